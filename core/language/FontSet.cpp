@@ -1,0 +1,7 @@
+#include "core/language/FontSet.h"
+
+namespace core {
+
+TFontSet FontSet;
+
+} // namespace core

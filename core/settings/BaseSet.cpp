@@ -1,0 +1,7 @@
+#include "core/settings/BaseSet.h"
+
+namespace core {
+
+TBaseSet BaseSet;
+
+} // namespace core

@@ -1,0 +1,61 @@
+#include "support/TempProgramFolder.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+namespace {
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString rel = QDir(from).relativeFilePath(src);
+        const QString dst = to + QLatin1Char('/') + rel;
+        if (it.fileInfo().isDir())
+            QDir().mkpath(dst);
+        else
+            QFile::copy(src, dst);
+    }
+}
+
+} // namespace
+
+TempProgramFolder::TempProgramFolder()
+    : m_previousAppPath(platform::AppPath()), m_previousRegistryRoot(platform::Registry::root())
+{
+    copyTree(QStringLiteral(PALVENORA_DIST_DIR), m_dir.path());
+    platform::setAppPath(m_dir.path());
+    // The machine-wide registry stand-in is private to the test too.
+    platform::Registry::setRoot(m_dir.path() + QStringLiteral("/.registry"));
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    platform::setAppPath(m_previousAppPath);
+    platform::Registry::setRoot(m_previousRegistryRoot);
+}
+
+QString TempProgramFolder::path() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
+
+void TempProgramFolder::writeFile(const QString &relative, const QByteArray &content) const
+{
+    const QString target = path() + relative;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile f(target);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+}
+
+} // namespace testsupport
