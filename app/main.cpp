@@ -1,5 +1,6 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
+#include "codepage/CodeTables.h"
 #include "core/forms/FrmMain.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     hooks.registryLanguageId = core::InstallerLanguageId;
     core::LoadSettings(*ini, core::BaseSet, hooks);
     core::ReadSysCodePage(*ini);
+    codepage::InitCodeTables(); // before any terminal exchange converts a text
 
     core::TFrmMain window;
     window.show();
