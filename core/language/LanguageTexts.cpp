@@ -56,7 +56,7 @@ struct LanguageCache {
     bool loaded = false;
     QHash<QString, QString> texts; // processed values by cacheKey
     bool recording = false;
-    QStringList recorded;
+    QList<RecordedLangKey> recorded;
     QSet<QString> recordedSet;
 
     void loadIfNeeded()
@@ -135,10 +135,10 @@ QString GetLangText(const QString &section, const QString &key, const QString &d
     LanguageCache &c = cache();
     QMutexLocker lock(&c.mutex);
     if (c.recording) {
-        const QString id = section + QLatin1Char('/') + key;
+        const QString id = cacheKey(section, key);
         if (!c.recordedSet.contains(id)) {
             c.recordedSet.insert(id);
-            c.recorded << id;
+            c.recorded.append({section, key, defaultText});
         }
     }
     c.loadIfNeeded();
@@ -157,7 +157,7 @@ void setLangKeyRecording(bool on)
     c.recordedSet.clear();
 }
 
-QStringList recordedLangKeys()
+QList<RecordedLangKey> recordedLangKeys()
 {
     LanguageCache &c = cache();
     QMutexLocker lock(&c.mutex);

@@ -25,10 +25,15 @@ void ReloadLanguageTexts();
 // characters. The file is read once per language, so a lookup per row costs no file access.
 QString GetLangText(const QString &section, const QString &key, const QString &defaultText);
 
-// Records every (section, key) asked for while enabled, so that a test can check that the
-// shipped language files hold the keys a dialog uses.
+// Records every (section, key) asked for while enabled, with the default given at its first
+// use, so that a test can check that the shipped language files hold the keys a window uses.
+struct RecordedLangKey {
+    QString section;
+    QString key;
+    QString defaultText;
+};
 void setLangKeyRecording(bool on);
-QStringList recordedLangKeys(); // "Section/Key", in order of first use
+QList<RecordedLangKey> recordedLangKeys(); // in order of first use
 
 // Tells open windows that the language changed, so that they translate themselves again.
 class LanguageNotifier : public QObject {
