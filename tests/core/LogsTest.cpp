@@ -6,6 +6,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -88,6 +89,58 @@ TEST_F(OpLogTest, DatabaseErrorsAreSwallowed)
 
     setOpLogTarget({});
     AddOpLog(QStringLiteral("no database yet"));
+}
+
+// The same insert on the server database, in a database of its own that the test drops.
+TEST(OpLogPostgresTest, WritesOnTheServer)
+{
+    if (qEnvironmentVariableIsEmpty("PGHOST")) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "PGHOST is not set under CI";
+        GTEST_SKIP() << "no PostgreSQL server (PGHOST)";
+    }
+    const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString dbName = QStringLiteral("oplog_") + suffix;
+    const auto connect = [](const QString &name, const QString &database) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(qEnvironmentVariable("PGHOST"));
+        db.setPort(qEnvironmentVariableIntValue("PGPORT"));
+        db.setUserName(qEnvironmentVariable("PGUSER", QStringLiteral("postgres")));
+        db.setDatabaseName(database);
+        return db;
+    };
+    const QString adminName = QStringLiteral("oplog-admin-") + suffix;
+    const QString testName = QStringLiteral("oplog-pg-") + suffix;
+    {
+        QSqlDatabase admin = connect(adminName, QStringLiteral("postgres"));
+        ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+        ASSERT_TRUE(QSqlQuery(admin).exec(QStringLiteral("create database ") + dbName));
+        {
+            QSqlDatabase db = connect(testName, dbName);
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
+                "create table OPLog (Logid serial primary key, OPid integer, OPlog varchar(250), Optime varchar(19))")));
+            platform::ManualClock clock(QDateTime(QDate(2024, 5, 17), QTime(14, 3, 7)));
+            setOpLogTarget({[testName] { return QSqlDatabase::database(testName, false); }, [] { return 12; }});
+            AddOpLog(QString(300, QChar(0x5220)));
+            AddOpLog(QStringLiteral("it's ok"));
+            setOpLogTarget({});
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("select OPid, OPlog, Optime from OPLog order by Logid")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 12);
+            EXPECT_EQ(q.value(1).toString(), QString(250, QChar(0x5220)));
+            EXPECT_EQ(q.value(2).toString(), "2024-05-17 14:03:07");
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(1).toString(), "it's ok");
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(testName);
+        QSqlQuery(admin).exec(QStringLiteral("drop database ") + dbName);
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(adminName);
 }
 
 TEST(ErrLogTest, TheSecondFailureKeepsTheTimeOfTheFirst)
