@@ -33,6 +33,7 @@ public:
 
     // The progress window: cleared and shown, with a gauge of `steps` steps.
     virtual void progressBegin(int steps) = 0;
+    virtual void progressCaption(const QString &caption) = 0; // the window's title
     virtual void progressStep(const QString &text) = 0;   // the current step line
     virtual void progressLine(const QString &line) = 0;   // appended to the log lines
     virtual void progressPosition(int position) = 0;      // the gauge

@@ -17,6 +17,12 @@ ProgressRun::~ProgressRun()
     finish();
 }
 
+void ProgressRun::caption(const QString &text)
+{
+    if (OperatorUi *ui = operatorUi())
+        ui->progressCaption(text);
+}
+
 void ProgressRun::step(const QString &text)
 {
     if (OperatorUi *ui = operatorUi())

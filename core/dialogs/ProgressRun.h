@@ -17,6 +17,7 @@ public:
     ProgressRun(const ProgressRun &) = delete;
     ProgressRun &operator=(const ProgressRun &) = delete;
 
+    void caption(const QString &text); // the window's title for this operation
     void step(const QString &text);
     void line(const QString &line);
     void advance();

@@ -74,6 +74,12 @@ void FormsOperatorUi::progressBegin(int steps)
     m_process->beginOperation(steps);
 }
 
+void FormsOperatorUi::progressCaption(const QString &caption)
+{
+    m_process->setWindowTitle(caption);
+    SkinDialogCaption(m_process, m_process->L_Caption, m_process->I_Caption);
+}
+
 void FormsOperatorUi::progressStep(const QString &text)
 {
     m_process->Label1->setText(text);

@@ -21,6 +21,7 @@ public:
     void infoBox(const QString &caption, const QString &message, int icon) override;
     SureAnswer sureBox(const SureRequest &request) override;
     void progressBegin(int steps) override;
+    void progressCaption(const QString &caption) override;
     void progressStep(const QString &text) override;
     void progressLine(const QString &line) override;
     void progressPosition(int position) override;

@@ -226,6 +226,8 @@ TEST_F(DialogFormsTest, ProgressWindowStopCloseAndReopen)
     int processed = 0;
     {
         ProgressRun run(5);
+        run.caption(QStringLiteral("下载记录"));
+        EXPECT_EQ(window->L_Caption->text(), QStringLiteral("下载记录"));
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(window->S_Stop->isEnabled());
         EXPECT_FALSE(window->S_Exit->isEnabled());

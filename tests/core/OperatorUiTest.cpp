@@ -96,6 +96,7 @@ TEST(ScriptedOperatorUiTest, RecordsBoxesAndFailsOnUnexpectedQuestions)
 int runItems(int count, QStringList &done)
 {
     ProgressRun run(count);
+    run.caption(QStringLiteral("批量操作"));
     for (int i = 1; i <= count; ++i) {
         run.step(QStringLiteral("item %1").arg(i));
         done << QStringLiteral("item %1").arg(i);
@@ -133,6 +134,7 @@ TEST(ProgressRunTest, WithoutStopEveryItemRunsAndTheEndClearsTheFlag)
     EXPECT_EQ(runItems(3, done), 3);
     EXPECT_EQ(ui.pumps, 3);
     EXPECT_EQ(ui.progressStepText, "item 3");
+    EXPECT_EQ(ui.progressCaptionText, QStringLiteral("批量操作"));
     EXPECT_FALSE(OpRunning);
 
     // Leaving the scope early (an error) still ends the operation.

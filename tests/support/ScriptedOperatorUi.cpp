@@ -55,6 +55,11 @@ void ScriptedOperatorUi::progressBegin(int steps)
     progressLines.clear();
 }
 
+void ScriptedOperatorUi::progressCaption(const QString &caption)
+{
+    progressCaptionText = caption;
+}
+
 void ScriptedOperatorUi::progressStep(const QString &text)
 {
     progressStepText = text;

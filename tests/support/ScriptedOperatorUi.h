@@ -46,6 +46,7 @@ public:
     bool progressEnded = false;
     int progressSteps = 0;
     int progressPositionValue = 0;
+    QString progressCaptionText;
     QString progressStepText;
     QStringList progressLines;
     int pumps = 0;
@@ -53,6 +54,7 @@ public:
     void infoBox(const QString &caption, const QString &message, int icon) override;
     core::SureAnswer sureBox(const core::SureRequest &request) override;
     void progressBegin(int steps) override;
+    void progressCaption(const QString &caption) override;
     void progressStep(const QString &text) override;
     void progressLine(const QString &line) override;
     void progressPosition(int position) override;
