@@ -7,7 +7,7 @@ namespace core {
 
 namespace {
 
-struct Spec {
+struct Placeholder {
     int index = -1; // explicit "%n:" index
     bool leftAlign = false;
     int width = -1;
@@ -26,27 +26,27 @@ int readNumber(const QString &s, int &pos)
 }
 
 // Parses a placeholder starting at the "%" at `at`; false when the text is not one.
-bool parseSpec(const QString &s, int at, Spec &spec)
+bool parsePlaceholder(const QString &s, int at, Placeholder &ph)
 {
     int pos = at + 1;
     int number = readNumber(s, pos);
     if (number >= 0 && pos < s.size() && s.at(pos) == QLatin1Char(':')) {
-        spec.index = number;
+        ph.index = number;
         ++pos;
         number = -1;
     }
     if (number < 0) {
         if (pos < s.size() && s.at(pos) == QLatin1Char('-')) {
-            spec.leftAlign = true;
+            ph.leftAlign = true;
             ++pos;
         }
         number = readNumber(s, pos);
     }
-    spec.width = number;
+    ph.width = number;
     if (pos < s.size() && s.at(pos) == QLatin1Char('.')) {
         ++pos;
-        spec.precision = readNumber(s, pos);
-        if (spec.precision < 0)
+        ph.precision = readNumber(s, pos);
+        if (ph.precision < 0)
             return false;
     }
     if (pos >= s.size())
@@ -55,18 +55,18 @@ bool parseSpec(const QString &s, int at, Spec &spec)
     static const QString conversions = QStringLiteral("sduxfnegm");
     if (!conversions.contains(c))
         return false;
-    spec.conversion = c;
-    spec.length = pos + 1 - at;
+    ph.conversion = c;
+    ph.length = pos + 1 - at;
     return true;
 }
 
-QString formatNumber(const Spec &spec, const LangArg &arg)
+QString formatNumber(const Placeholder &ph, const LangArg &arg)
 {
-    const QChar c = spec.conversion;
+    const QChar c = ph.conversion;
     if (c == QLatin1Char('s')) {
         QString text = arg.text();
-        if (spec.precision >= 0)
-            text.truncate(spec.precision);
+        if (ph.precision >= 0)
+            text.truncate(ph.precision);
         return text;
     }
     if (!arg.isNumber())
@@ -74,11 +74,11 @@ QString formatNumber(const Spec &spec, const LangArg &arg)
     if (c == QLatin1Char('d') || c == QLatin1Char('u') || c == QLatin1Char('x')) {
         const qint64 v = arg.integer();
         QString digits = c == QLatin1Char('x') ? QString::number(quint64(v), 16).toUpper() : QString::number(v < 0 ? -v : v);
-        if (spec.precision > digits.size())
-            digits = QString(spec.precision - digits.size(), QLatin1Char('0')) + digits;
+        if (ph.precision > digits.size())
+            digits = QString(ph.precision - digits.size(), QLatin1Char('0')) + digits;
         return (v < 0 && c != QLatin1Char('x')) ? QLatin1Char('-') + digits : digits;
     }
-    const int precision = spec.precision >= 0 ? spec.precision : 2;
+    const int precision = ph.precision >= 0 ? ph.precision : 2;
     const double v = arg.real();
     if (c == QLatin1Char('f') || c == QLatin1Char('m'))
         return QString::number(v, 'f', precision);
@@ -88,8 +88,8 @@ QString formatNumber(const Spec &spec, const LangArg &arg)
         return locale.toString(v, 'f', precision);
     }
     if (c == QLatin1Char('e'))
-        return QString::number(v, 'E', spec.precision >= 0 ? spec.precision : 15);
-    return QString::number(v, 'g', spec.precision >= 0 ? spec.precision : 15);
+        return QString::number(v, 'E', ph.precision >= 0 ? ph.precision : 15);
+    return QString::number(v, 'g', ph.precision >= 0 ? ph.precision : 15);
 }
 
 } // namespace
@@ -113,26 +113,26 @@ QString FormatLangText(const QString &pattern, std::initializer_list<LangArg> ar
             i += 2;
             continue;
         }
-        Spec spec;
-        if (!parseSpec(pattern, i, spec)) {
+        Placeholder ph;
+        if (!parsePlaceholder(pattern, i, ph)) {
             out += ch; // a lone "%" is text
             ++i;
             continue;
         }
-        const size_t argIndex = spec.index >= 0 ? size_t(spec.index) : next;
+        const size_t argIndex = ph.index >= 0 ? size_t(ph.index) : next;
         if (argIndex >= list.size()) {
-            out += pattern.mid(i, spec.length); // nothing to put there: leave the placeholder
-            i += spec.length;
+            out += pattern.mid(i, ph.length); // nothing to put there: leave the placeholder
+            i += ph.length;
             continue;
         }
         next = argIndex + 1;
-        QString text = formatNumber(spec, list[argIndex]);
-        if (spec.width > text.size()) {
-            const QString pad(spec.width - text.size(), QLatin1Char(' '));
-            text = spec.leftAlign ? text + pad : pad + text;
+        QString text = formatNumber(ph, list[argIndex]);
+        if (ph.width > text.size()) {
+            const QString pad(ph.width - text.size(), QLatin1Char(' '));
+            text = ph.leftAlign ? text + pad : pad + text;
         }
         out += text;
-        i += spec.length;
+        i += ph.length;
     }
     return out;
 }
