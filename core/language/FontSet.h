@@ -5,6 +5,7 @@
 namespace core {
 
 // The current language's font: name, point size, character set and code page.
+// The character set and code page are kept for the language files' sake; Qt renders Unicode.
 struct TFontSet {
     QString Name = QStringLiteral("宋体");
     int Size = 9;
@@ -13,5 +14,12 @@ struct TFontSet {
 };
 
 extern TFontSet FontSet;
+
+// [LanguageOptions] of the current language file. A missing or non-numeric value keeps its
+// default, so that a damaged file never leaves a language half applied.
+TFontSet ReadFontSet();
+
+// [LanguageOptions] "ReportFont": the font name of the statistics reports.
+QString ReadReportFontName();
 
 } // namespace core

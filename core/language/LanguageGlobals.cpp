@@ -1,0 +1,34 @@
+#include "core/language/LanguageGlobals.h"
+
+#include "core/language/FontSet.h"
+#include "core/language/LanguageTexts.h"
+#include "core/language/Syshint.h"
+
+namespace core {
+
+QString MsgCaption1 = QStringLiteral("系统提示");
+QString MsgCaption2 = QStringLiteral("请确认...");
+QString SelAll = QStringLiteral("<全部>");
+QString LeaveStaff = QStringLiteral("离职人员");
+QString DisposeRecordText = QStringLiteral("删除");
+
+void LoadLanguageGlobals()
+{
+    MsgCaption1 = GetLangText("Message", "MsgCaption1", "系统提示");
+    MsgCaption2 = GetLangText("Message", "MsgCaption2", "请确认...");
+    SelAll = GetLangText("Message", "SelAll", "<全部>");
+    LeaveStaff = GetLangText("Resource", "LeaveStaff", "离职人员");
+    DisposeRecordText = GetLangText("Resource", "DisposeRecord", "删除");
+    Syshint = ReadSyshint();
+}
+
+void ChangeLanguage(platform::IniFile &attIni, const QString &language)
+{
+    attIni.writeString(QStringLiteral("System"), QStringLiteral("Language"), language);
+    setCurrentLanguage(language);
+    FontSet = ReadFontSet();
+    LoadLanguageGlobals();
+    emit LanguageNotifier::instance()->languageChanged();
+}
+
+} // namespace core
