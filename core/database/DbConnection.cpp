@@ -115,6 +115,9 @@ DbOpenResult openPostgres(const DbConnectionInfo &info, const QString &connectio
         result.error = db.lastError().text();
         return result;
     }
+    // Notices ("view does not exist, skipping") are not for the operator's console.
+    QString ignored;
+    exec(db, QStringLiteral("SET client_min_messages TO WARNING"), &ignored);
     if (!isOurDatabase(db, &result.error)) {
         db.close();
         return result;

@@ -34,6 +34,8 @@ public:
         m_open = db.open();
         if (!m_open)
             m_error = db.lastError().text();
+        else
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
     ~ServerConnection() { closeDatabase(m_name); }
 

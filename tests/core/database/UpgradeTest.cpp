@@ -357,13 +357,16 @@ TEST(ServerDatabase, RefusesUnsafeNamesUnreachableServersAndDropsAHalfMadeDataba
 {
     PALVENORA_REQUIRE_POSTGRES();
     testsupport::TempProgramFolder folder;
-    const QStringList before = databasesOnServer();
 
     DbConnectionInfo hostile = testsupport::PgTestDatabase::serverInfo("x\"; DROP DATABASE postgres; --");
     PromptLog yes;
     yes.answer = true;
     EXPECT_FALSE(OpenServerDatabase(hostile, yes.prompts()).ok);
-    EXPECT_EQ(databasesOnServer(), before);
+    // Other tests make and drop databases meanwhile: look only for what this one could have done.
+    const QStringList after = databasesOnServer();
+    EXPECT_TRUE(after.contains("postgres"));
+    for (const QString &name : after)
+        EXPECT_FALSE(name.startsWith("x")) << name.toStdString();
 
     DbConnectionInfo unreachable = testsupport::PgTestDatabase::serverInfo("anything");
     unreachable.port = 1;
