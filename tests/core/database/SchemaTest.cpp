@@ -4,6 +4,7 @@
 #include "core/database/DataModule.h"
 #include "core/database/DbConnection.h"
 #include "core/database/SchemaText.h"
+#include "core/database/ValueCodes.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
@@ -160,12 +161,15 @@ TEST_P(SchemaTest, ViewsJoinTheirTables)
 TEST_P(SchemaTest, DefaultsFollowTheValueCodes)
 {
     ASSERT_TRUE(run("insert into FingerClient (ClientNumber, Clientid) values (1, '1')"));
-    EXPECT_EQ(scalar(db, "select deviceflag from FingerClient"), "2");
-    EXPECT_EQ(scalar(db, "select FloorID from FingerClient"), "-1");
-    EXPECT_EQ(scalar(db, "select MachineType from FingerClient"), "2011");
+    EXPECT_EQ(scalar(db, "select deviceflag from FingerClient").toInt(), ValueCodes::DeviceBoth);
+    EXPECT_EQ(scalar(db, "select FloorID from FingerClient").toInt(), ValueCodes::NoDeviceGroup);
+    EXPECT_EQ(scalar(db, "select MachineType from FingerClient").toInt(), ValueCodes::MachineType);
+    EXPECT_EQ(ValueCodes::commPortOf(scalar(db, "select CommPort from FingerClient")), "33302"); // empty reads as the face port
+    EXPECT_EQ(ValueCodes::baudrateOf(scalar(db, "select Baudrate from FingerClient")), "5");
+    EXPECT_EQ(ValueCodes::commPortOf("5010"), "5010");
     ASSERT_TRUE(run("insert into Userinfo (Userid, Name) values ('1', 'a')"));
     EXPECT_EQ(scalar(db, "select admingroupid from Userinfo"), "0");
-    EXPECT_EQ(scalar(db, "select Groupid from Userinfo"), "1");
+    EXPECT_EQ(scalar(db, "select Groupid from Userinfo").toInt(), ValueCodes::GroupAlwaysOpen);
     ASSERT_TRUE(run("insert into TimeTable (Timename) values ('a')"));
     EXPECT_EQ(scalar(db, "select Latetime || ',' || Leavetime || ',' || Longtime || ',' || Mustin || ',' || IsOvertime from TimeTable"),
               "5,5,480,1,0");
