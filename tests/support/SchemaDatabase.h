@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace testsupport {
@@ -15,6 +16,7 @@ namespace testsupport {
 enum class Backend { Sqlite, Postgres };
 
 std::string backendName(Backend b);
+inline void PrintTo(Backend b, std::ostream *os) { *os << backendName(b); }
 // For INSTANTIATE_TEST_SUITE_P(..., ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendParamName).
 std::string BackendParamName(const ::testing::TestParamInfo<Backend> &info);
 
