@@ -1,0 +1,252 @@
+#include "core/database/DataModule.h"
+
+#include "platform/Clock.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace core {
+
+TDM *DM = nullptr;
+
+namespace {
+
+int g_instances = 0;
+
+} // namespace
+
+TDM::TDM(QObject *parent)
+    : QObject(parent),
+      QryOP(QStringLiteral("QryOP"), QStringLiteral("Select * from OPinfo")),
+      QryUser(QStringLiteral("QryUser"), QStringLiteral("select * from Userinfo")),
+      QryDept(QStringLiteral("QryDept"), QStringLiteral("Select * from Dept")),
+      Tabholiday(QStringLiteral("Tabholiday"), QStringLiteral("select * from Holiday")),
+      TabClass(QStringLiteral("TabClass"), QStringLiteral("select * from Schedule")),
+      TabTime(QStringLiteral("TabTime"), QStringLiteral("select * from TimeTable")),
+      Tableave(QStringLiteral("Tableave"), QStringLiteral("select * from LeaveClass")),
+      TabWork(QStringLiteral("TabWork"), QStringLiteral("select * from WorkCode")),
+      TabFree(QStringLiteral("TabFree"), QStringLiteral("select * from UserLeave")),
+      QryClasstime(QStringLiteral("QryClasstime"),
+                   QStringLiteral("Select * from Schtime where Schid=:Schid order by Beginday,Timeid")),
+      QryUserClass(QStringLiteral("QryUserClass"),
+                   QStringLiteral("SELECT a.Userid, a.UserCode, a.Name, a.Deptid, a.ClassFlag, a.Isrest, b.DeptName "
+                                  "FROM Userinfo a LEFT JOIN Dept b ON a.Deptid=b.Deptid "
+                                  "where a.Userid='0' order by a.Userid")),
+      QryBClass(QStringLiteral("QryBClass"), QStringLiteral("Select * from Usershift")),
+      Insertcheck(QStringLiteral("Insertcheck"), QStringLiteral("select * from CheckLog where Logid=0")),
+      QryRlog(QStringLiteral("QryRlog"), QStringLiteral("select * from CheckLog where Logid=0")),
+      QryOlog(QStringLiteral("QryOlog"), QStringLiteral("Select * from OPLog where Logid=0")),
+      QryFree(QStringLiteral("QryFree"),
+              QStringLiteral("SELECT a.Lsh, a.Userid, a.BeginTime, a.EndTime, a.LeaveClassid, a.Whys, a.Checked, "
+                             "b.usercode, b.Name, b.Deptid, c.DeptName "
+                             "FROM (UserLeave a LEFT JOIN Userinfo b ON a.Userid=b.Userid) "
+                             "LEFT JOIN Dept c ON b.Deptid=c.Deptid "
+                             "where a.lsh=0 order by a.Userid")),
+      QryStatus(QStringLiteral("QryStatus"), QStringLiteral("Select * from Status order by Statusid")),
+      QryMachine(QStringLiteral("QryMachine"), QStringLiteral("Select * from UserPower order by Userid,clientnumber")),
+      QryRecStatus(QStringLiteral("QryRecStatus"),
+                   QStringLiteral("Select Clientid,ClientName,RecStatus,Clientnumber,ipaddress from FingerClient")),
+      QryCurrentTime(QStringLiteral("QryCurrentTime"), QStringLiteral("Select * from UserAutoClass")),
+      QryTemp1(QStringLiteral("QryTemp1"), QStringLiteral("select * from userinfo")),
+      QryTemp2(QStringLiteral("QryTemp2"), QStringLiteral("select * from userinfo")),
+      Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout")),
+      QryFingerView(QStringLiteral("QryFingerView"),
+                    QStringLiteral("Select Userid,Fingerid from UserFinger order by Userid,Fingerid")),
+      QrySearchUser(QStringLiteral("QrySearchUser")),
+      QryDevice(QStringLiteral("QryDevice"), QStringLiteral("select * from fingerclient order by clientid"))
+{
+    m_connectionName = g_instances++ == 0 ? QStringLiteral("ADOConnection1")
+                                          : QStringLiteral("ADOConnection1-%1").arg(g_instances);
+    Qryrecord.setBeforeOpen(&TDM::QryrecordBeforeOpen);
+    if (!DM)
+        DM = this;
+    DataModuleCreate();
+}
+
+TDM::~TDM()
+{
+    Disconnect();
+    if (DM == this)
+        DM = nullptr;
+}
+
+void TDM::DataModuleCreate()
+{
+    defineMemRec(MemRec);
+    defineMemRec2(MemRec2);
+    defineMemClass(MemClass);
+    defineMemTab(MemTab);
+    defineMemTabTemp(MemTabTemp);
+    defineMemUClass(MemUClass);
+    defineMemRecord(MemRecord);
+    defineMemRecord2(MemRecord2);
+    defineMemAbnor(MemAbnor);
+    defineMemDay(MemDay);
+    defineMemDayList(MemDayList);
+    defineMemDayHour(MemDayHour);
+    defineMemDayList2(MemDayList2);
+    defineMemUser(MemUser);
+    defineMemMessage(MemMessage);
+    MemStat.define({}); // the statistics run defines its columns
+}
+
+std::vector<TDataset *> TDM::datasets()
+{
+    return {&ADOQry,     &Qry,          &Qry2,      &Qry3,          &Qry4,        &QryTmp,     &QryReal,
+            &QryPower,   &qrystat,      &QryOP,     &QryUser,       &QryDept,     &Tabholiday, &TabClass,
+            &TabTime,    &Tableave,     &TabWork,   &TabFree,       &QryClasstime, &QryUserClass, &QryBClass,
+            &Insertcheck, &QryRlog,     &QryOlog,   &QryFree,       &QryStatus,   &QryMachine, &QryRecStatus,
+            &QryCurrentTime, &QryTemp1, &QryTemp2,  &Qryrecord,     &QryFingerView, &QrySearchUser, &QryDevice};
+}
+
+TDataset *TDM::dataset(const QString &name)
+{
+    for (TDataset *d : datasets())
+        if (d->name().compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+std::vector<platform::AbstractMemTable *> TDM::memoryTables()
+{
+    return {&MemRec,    &MemRec2,    &MemClass,   &MemTab,     &MemTabTemp, &MemUClass, &MemRecord, &MemRecord2,
+            &MemAbnor,  &MemDay,     &MemDayList, &MemDayHour, &MemDayList2, &MemUser,  &MemMessage, &MemStat};
+}
+
+bool TDM::Connect(const QString &dbConnStr)
+{
+    const auto info = parseConnectionString(dbConnStr);
+    if (!info) {
+        Disconnect();
+        m_lastError = QStringLiteral("the connection string cannot be read");
+        return false;
+    }
+    return ConnectTo(*info);
+}
+
+bool TDM::ConnectTo(const DbConnectionInfo &info)
+{
+    Disconnect();
+    const DbOpenResult r = openDatabase(info, m_connectionName);
+    m_lastError = r.error;
+    m_created = r.created;
+    if (!r.ok)
+        return false;
+    m_info = info;
+    QSqlDatabase db = ADOConnection1();
+    m_dialect = Dialect::of(db);
+    if (m_created && m_createdHook)
+        m_createdHook(db);
+    for (TDataset *d : datasets())
+        d->attach(db);
+    m_connected = true;
+    emit connectionChanged(true);
+    return true;
+}
+
+bool TDM::Reconnect(const QString &dbConnStr)
+{
+    return Connect(dbConnStr);
+}
+
+void TDM::Disconnect()
+{
+    for (TDataset *d : datasets())
+        d->detach();
+    if (QSqlDatabase::contains(m_connectionName))
+        closeDatabase(m_connectionName);
+    if (m_connected) {
+        m_connected = false;
+        emit connectionChanged(false);
+    }
+}
+
+QSqlDatabase TDM::ADOConnection1() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QString TDM::lang(const char *key, const char *defaultText) const
+{
+    const QString def = QString::fromUtf8(defaultText);
+    return m_langText ? m_langText(QStringLiteral("Resource"), QString::fromLatin1(key), def) : def;
+}
+
+std::optional<qint64> TDM::uid64(const QString &userid)
+{
+    bool ok = false;
+    const qint64 v = userid.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString TDM::UserClass(int classFlag, const QString &userid)
+{
+    if (SkipUserClassCalc)
+        return {};
+    if (classFlag == 2)
+        return lang("ScheduleType3", "智能排班");
+    if (classFlag == 0)
+        return lang("ScheduleType1", "不排班");
+    if (!m_connected)
+        return {};
+    const DbDateText today = DbDateText::fromDate(platform::Clock::now().date());
+    QSqlQuery q(ADOConnection1());
+    q.prepare(QStringLiteral("Select Schid from Usershift where Userid=:Userid and BeginDate<=:BeginDate "
+                             "and EndDate>=:EndDate order by BeginDate desc"));
+    q.bindValue(QStringLiteral(":Userid"), userid);
+    bindDateText(q, QStringLiteral(":BeginDate"), today);
+    bindDateText(q, QStringLiteral(":EndDate"), today);
+    if (!q.exec() || !q.next())
+        return {};
+    const QVariant schid = q.value(0);
+    q.finish();
+    q.prepare(QStringLiteral("Select Schname from Schedule where Schid=:Schid"));
+    q.bindValue(QStringLiteral(":Schid"), schid);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+QString TDM::Edittype(int opFlag) const
+{
+    switch (opFlag) {
+    case 1:
+        return lang("RecordEditType1", "增加");
+    case 2:
+        return lang("RecordEditType2", "修改");
+    case 3:
+        return lang("RecordEditType3", "删除");
+    default:
+        return {};
+    }
+}
+
+QString TDM::LeaveType(int leaveClassid)
+{
+    if (leaveClassid == 0)
+        return lang("Beaway", "公出");
+    if (!m_connected)
+        return {};
+    QSqlQuery q(ADOConnection1());
+    q.prepare(QStringLiteral("Select Classname from LeaveClass where Classid=:Classid"));
+    q.bindValue(QStringLiteral(":Classid"), leaveClassid);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+QString TDM::QryrecordBeforeOpen(const QString &sql)
+{
+    // Only the statement's own leading SELECT (after DISTINCT when present) gets the column, so a
+    // sub-select, a column such as "Selected" or a quoted word stays as written.
+    static const QRegularExpression lead(QStringLiteral("^(\\s*select\\s+(?:distinct\\s+)?)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = lead.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    return m.captured(1) + QStringLiteral("''as _datetime, ") + sql.mid(m.capturedEnd(1));
+}
+
+} // namespace core

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/database/Dataset.h"
+#include "core/database/DbConnection.h"
+#include "core/database/Dialect.h"
+#include "core/database/MemoryTables.h"
+#include "core/settings/ConnectionString.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <functional>
+#include <optional>
+
+namespace core {
+
+// A language text: section, key, default. The data module's calculated fields take their words
+// through it; the program points it at the current language file.
+using LangTextFunction = std::function<QString(const QString &section, const QString &key, const QString &defaultText)>;
+
+// The data module: the program's one database connection on the user-interface thread, the shared
+// datasets every page works through, and the memory tables of calculation results and terminal
+// transfers. Other threads open their own connection (ThreadDatabase) from connectionInfo().
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM(QObject *parent = nullptr); // runs DataModuleCreate; the first one becomes DM
+    ~TDM() override;
+
+    // Defines the memory tables, each emptied, in their fixed order.
+    void DataModuleCreate();
+
+    // Opens the connection described by a connection string (DBConnStr). False when the string is
+    // unusable, the database cannot be opened or is not one of this program's: the program then runs
+    // without data, and the start-up shows [Resource] LinkDBError; lastError() holds the reason.
+    bool Connect(const QString &dbConnStr);
+    bool ConnectTo(const DbConnectionInfo &info);
+    // Closes the connection and opens the one now stored, at the database page's request.
+    bool Reconnect(const QString &dbConnStr);
+    void Disconnect();
+
+    bool connected() const { return m_connected; }
+    const QString &lastError() const { return m_lastError; }
+    // The last successful connect made a new SQLite database from the creation script.
+    bool databaseCreated() const { return m_created; }
+    QSqlDatabase ADOConnection1() const;
+    Dialect dialect() const { return m_dialect; }
+    // The settings of the open connection, for the connections of other threads.
+    const DbConnectionInfo &connectionInfo() const { return m_info; }
+
+    // Called once right after a new database was made, before anything else uses it (the
+    // administrator's initial password is set here).
+    void setDatabaseCreatedHook(std::function<void(QSqlDatabase &)> hook) { m_createdHook = std::move(hook); }
+    void setLangText(LangTextFunction f) { m_langText = std::move(f); }
+
+    // Scratch queries.
+    TDataset ADOQry{QStringLiteral("ADOQry")}, Qry{QStringLiteral("Qry")}, Qry2{QStringLiteral("Qry2")},
+        Qry3{QStringLiteral("Qry3")}, Qry4{QStringLiteral("Qry4")}, QryReal{QStringLiteral("QryReal")},
+        QryPower{QStringLiteral("QryPower")}, qrystat{QStringLiteral("qrystat")};
+    TDataset QryTmp{QStringLiteral("QryTmp")}; // only the terminal server's lookups by machine number
+
+    // Shared queries and tables with their design SQL.
+    TDataset QryOP, QryUser, QryDept, Tabholiday, TabClass, TabTime, Tableave, TabWork, TabFree, QryClasstime,
+        QryUserClass, QryBClass, Insertcheck, QryRlog, QryOlog, QryFree, QryStatus, QryMachine, QryRecStatus,
+        QryCurrentTime, QryTemp1, QryTemp2, Qryrecord, QryFingerView, QrySearchUser, QryDevice;
+
+    // Every dataset, scratch ones first.
+    std::vector<TDataset *> datasets();
+    TDataset *dataset(const QString &name);
+
+    // While true, UserClass() computes nothing (the schedule page's select-all).
+    bool SkipUserClassCalc = false;
+
+    // Calculated fields.
+    static std::optional<qint64> uid64(const QString &userid); // null for a non-number
+    QString UserClass(int classFlag, const QString &userid);   // shift of today by ClassFlag
+    QString Edittype(int opFlag) const;                         // 1 added, 2 changed, 3 deleted
+    QString LeaveType(int leaveClassid);                        // 0 business trip, else the class name
+    // The record query's text with the empty first column "_datetime" for the grid.
+    static QString QryrecordBeforeOpen(const QString &sql);
+
+    // Memory tables.
+    TMemRec MemRec{QStringLiteral("MemRec")}, MemRec2{QStringLiteral("MemRec2")};
+    TMemClass MemClass{QStringLiteral("MemClass")};
+    TMemTab MemTab{QStringLiteral("MemTab")}, MemTabTemp{QStringLiteral("MemTabTemp")};
+    TMemUClass MemUClass{QStringLiteral("MemUClass")};
+    TMemRecord MemRecord{QStringLiteral("MemRecord")}, MemRecord2{QStringLiteral("MemRecord2")};
+    TMemAbnor MemAbnor{QStringLiteral("MemAbnor")};
+    TMemDay MemDay{QStringLiteral("MemDay")};
+    TMemDayList MemDayList{QStringLiteral("MemDayList")}, MemDayList2{QStringLiteral("MemDayList2")};
+    TMemDayHour MemDayHour{QStringLiteral("MemDayHour")};
+    TMemUser MemUser{QStringLiteral("MemUser")};
+    TMemMessage MemMessage{QStringLiteral("MemMessage")};
+    TMemStat MemStat{QStringLiteral("MemStat")};
+
+    // The memory tables in their definition order, MemStat last.
+    std::vector<platform::AbstractMemTable *> memoryTables();
+
+signals:
+    void connectionChanged(bool connected);
+
+private:
+    QString lang(const char *key, const char *defaultText) const;
+
+    QString m_connectionName;
+    DbConnectionInfo m_info;
+    Dialect m_dialect;
+    bool m_connected = false;
+    bool m_created = false;
+    QString m_lastError;
+    std::function<void(QSqlDatabase &)> m_createdHook;
+    LangTextFunction m_langText;
+};
+
+// The data module of the program.
+extern TDM *DM;
+
+} // namespace core

@@ -1,0 +1,58 @@
+#include "core/database/Dataset.h"
+
+#include "core/database/Dialect.h"
+
+#include <QSqlError>
+
+namespace core {
+
+TDataset::TDataset(QString name, QString designSql)
+    : m_name(std::move(name)), m_designSql(std::move(designSql)), m_sql(m_designSql)
+{
+}
+
+bool TDataset::open(const QVariantMap &params)
+{
+    if (!m_attached)
+        return false;
+    m_query.finish();
+    const QString text = m_beforeOpen ? m_beforeOpen(m_sql) : m_sql;
+    if (!m_query.prepare(text))
+        return false;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        m_query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                           toDbValue(it.value()));
+    return m_query.exec();
+}
+
+bool TDataset::open(const QString &sql, const QVariantMap &params)
+{
+    m_sql = sql;
+    return open(params);
+}
+
+void TDataset::close()
+{
+    m_query.finish();
+}
+
+QString TDataset::lastError() const
+{
+    if (!m_attached)
+        return QStringLiteral("no database connection");
+    return m_query.lastError().text();
+}
+
+void TDataset::attach(const QSqlDatabase &db)
+{
+    m_query = QSqlQuery(db);
+    m_attached = true;
+}
+
+void TDataset::detach()
+{
+    m_query = QSqlQuery();
+    m_attached = false;
+}
+
+} // namespace core

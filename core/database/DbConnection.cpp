@@ -1,0 +1,189 @@
+#include "core/database/DbConnection.h"
+
+#include "core/database/SqlScript.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace core {
+
+namespace {
+
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+void makeOwnerOnly(const QString &dbFile)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString f = dbFile + suffix;
+        if (QFileInfo::exists(f))
+            QFile::setPermissions(f, kOwnerOnly);
+    }
+}
+
+// Creates an empty owner-only file, so that SQLite gives its -wal and -shm files the same mode.
+bool createEmptyFile(const QString &path, QString *error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool exec(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
+// A database of this program holds at least these tables.
+bool isOurDatabase(QSqlDatabase &db, QString *error)
+{
+    for (const char *probe : {"select Userid, Checktime from Checkinout where 1=0",
+                              "select Userid, Name from Userinfo where 1=0",
+                              "select ClientNumber from FingerClient where 1=0"}) {
+        QString e;
+        if (!exec(db, QString::fromLatin1(probe), &e)) {
+            *error = QStringLiteral("not a database of this program: ") + e;
+            return false;
+        }
+    }
+    return true;
+}
+
+DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName)
+{
+    DbOpenResult result;
+    const QString path = info.sqliteFilePath();
+    const QFileInfo fi(path);
+    const bool fresh = !fi.exists() || (fi.isFile() && fi.size() == 0);
+    if (!fi.exists() && !createEmptyFile(path, &result.error))
+        return result;
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        result.error = db.lastError().text();
+        return result;
+    }
+    // A file that is not SQLite fails here ("file is not a database").
+    if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), &result.error)
+        || !exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), &result.error)
+        || !exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error)) {
+        db.close();
+        return result;
+    }
+    if (fresh) {
+        if (!createSchema(db, &result.error)) {
+            db.close();
+            QFile::remove(path); // an empty file again next time, not a half-made database
+            return result;
+        }
+        result.created = true;
+    }
+    makeOwnerOnly(path);
+    if (!isOurDatabase(db, &result.error)) {
+        db.close();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+DbOpenResult openPostgres(const DbConnectionInfo &info, const QString &connectionName)
+{
+    DbOpenResult result;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(info.host);
+    db.setPort(info.port);
+    db.setDatabaseName(info.database);
+    db.setUserName(info.user);
+    db.setPassword(info.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        result.error = db.lastError().text();
+        return result;
+    }
+    // Notices ("view does not exist, skipping") are not for the operator's console.
+    QString ignored;
+    exec(db, QStringLiteral("SET client_min_messages TO WARNING"), &ignored);
+    if (!isOurDatabase(db, &result.error)) {
+        db.close();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+QString creationScriptPath(bool sqlite)
+{
+    return platform::appFile(sqlite ? QStringLiteral("sql/createdb_sqlite.sql") : QStringLiteral("sql/createdb.sql"));
+}
+
+DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName)
+{
+    if (QSqlDatabase::contains(connectionName))
+        closeDatabase(connectionName);
+    DbOpenResult result = info.isSqlite() ? openSqlite(info, connectionName) : openPostgres(info, connectionName);
+    if (!result.ok)
+        QSqlDatabase::removeDatabase(connectionName);
+    return result;
+}
+
+void closeDatabase(const QString &connectionName)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool createSchema(QSqlDatabase &db, QString *error)
+{
+    const QString script = creationScriptPath(db.driverName() == QLatin1String("QSQLITE"));
+    const ScriptRunResult r = runSqlScriptFile(db, script, true);
+    if (!r.ok && error)
+        *error = QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), r.error);
+    return r.ok;
+}
+
+QString threadConnectionName()
+{
+    QThread *t = QThread::currentThread();
+    const QString name = t->objectName();
+    if (!name.isEmpty())
+        return QStringLiteral("palvenora-") + name;
+    return QStringLiteral("palvenora-thread-%1").arg(reinterpret_cast<quintptr>(t), 0, 16);
+}
+
+ThreadDatabase::ThreadDatabase(const DbConnectionInfo &info) : m_name(threadConnectionName())
+{
+    m_result = openDatabase(info, m_name);
+}
+
+ThreadDatabase::~ThreadDatabase()
+{
+    closeDatabase(m_name);
+}
+
+QSqlDatabase ThreadDatabase::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+} // namespace core

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/settings/ConnectionString.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace core {
+
+struct DbOpenResult {
+    bool ok = false;
+    bool created = false; // a new SQLite file was made from the creation script
+    QString error;        // technical reason when !ok; never holds the password
+};
+
+// The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".
+QString creationScriptPath(bool sqlite);
+
+// Opens a connection under connectionName (replacing one of that name).
+// SQLite: the folder and, when the file is missing or empty, the file (owner-only) are created and
+// filled from the creation script; every connection uses WAL, synchronous=NORMAL and a 5 s busy
+// timeout, and the database with its -wal/-shm files is made owner-only.
+// PostgreSQL: QPSQL with the host, port, user and password of the settings.
+// Either way the database must hold this program's tables; one that does not is refused.
+// On failure the connection is removed again.
+DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName);
+
+// Closes and removes a connection. Every QSqlQuery on it must be gone.
+void closeDatabase(const QString &connectionName);
+
+// Runs the creation script of the connection's dialect in one transaction.
+bool createSchema(QSqlDatabase &db, QString *error);
+
+// The connection name for the calling thread: "palvenora-" + the thread's object name, or its id
+// when it has none. Threads other than the user-interface thread use their own connection.
+QString threadConnectionName();
+
+// A connection of the calling thread, opened from the same settings as the data module's and closed
+// when it goes out of scope (before the thread ends). No query on it may cross threads.
+class ThreadDatabase {
+public:
+    explicit ThreadDatabase(const DbConnectionInfo &info);
+    ~ThreadDatabase();
+    ThreadDatabase(const ThreadDatabase &) = delete;
+    ThreadDatabase &operator=(const ThreadDatabase &) = delete;
+
+    bool isOpen() const { return m_result.ok; }
+    const QString &error() const { return m_result.error; }
+    QSqlDatabase database() const;
+    const QString &connectionName() const { return m_name; }
+
+private:
+    QString m_name;
+    DbOpenResult m_result;
+};
+
+} // namespace core

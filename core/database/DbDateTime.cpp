@@ -1,0 +1,115 @@
+#include "core/database/DbDateTime.h"
+
+#include <QRegularExpression>
+
+namespace core {
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+} // namespace
+
+DbDateTime DbDateTime::fromDateTime(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return {};
+    return DbDateTime(dt.toString(kDateTimeFormat));
+}
+
+DbDateTime DbDateTime::startOfDay(const QDate &day)
+{
+    if (!day.isValid())
+        return {};
+    return DbDateTime(day.toString(kDateFormat) + QStringLiteral(" 00:00:00"));
+}
+
+DbDateTime DbDateTime::endOfDay(const QDate &day)
+{
+    if (!day.isValid())
+        return {};
+    return DbDateTime(day.toString(kDateFormat) + QStringLiteral(" 23:59:59"));
+}
+
+std::optional<DbDateTime> DbDateTime::parse(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate day = QDate::fromString(m.captured(1), kDateFormat);
+    if (!day.isValid())
+        return std::nullopt;
+    if (m.captured(2).isEmpty())
+        return startOfDay(day);
+    const QTime time(m.captured(2).toInt(), m.captured(3).toInt(),
+                     m.captured(4).isEmpty() ? 0 : m.captured(4).toInt());
+    if (!time.isValid())
+        return std::nullopt;
+    return DbDateTime(day.toString(kDateFormat) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss")));
+}
+
+DbDateTime DbDateTime::fromDb(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return fromDateTime(value.toDateTime());
+    if (value.metaType().id() == QMetaType::QDate)
+        return startOfDay(value.toDate());
+    return parse(value.toString()).value_or(DbDateTime());
+}
+
+QDateTime DbDateTime::toDateTime() const
+{
+    return QDateTime::fromString(m_text, kDateTimeFormat);
+}
+
+QDate DbDateTime::date() const
+{
+    return QDate::fromString(m_text.left(10), kDateFormat);
+}
+
+QVariant DbDateTime::toDb() const
+{
+    return isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m_text);
+}
+
+DbDateText DbDateText::fromDate(const QDate &day)
+{
+    return day.isValid() ? DbDateText(day.toString(kDateFormat)) : DbDateText();
+}
+
+std::optional<DbDateText> DbDateText::parse(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 10)
+        return std::nullopt;
+    const QDate day = QDate::fromString(t, kDateFormat);
+    if (!day.isValid())
+        return std::nullopt;
+    return DbDateText(t);
+}
+
+DbDateText DbDateText::fromDb(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDate)
+        return fromDate(value.toDate());
+    return parse(value.toString()).value_or(DbDateText());
+}
+
+QDate DbDateText::date() const
+{
+    return QDate::fromString(m_text, kDateFormat);
+}
+
+QVariant DbDateText::toDb() const
+{
+    return isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m_text);
+}
+
+} // namespace core

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/settings/ConnectionString.h"
+
+#include <QString>
+#include <functional>
+
+namespace core {
+
+// What checking the server database asks of the operator; the forms answer through message boxes,
+// tests through fakes. An empty hook counts as "no".
+struct ServerDbPrompts {
+    // The server cannot be reached: [Resource] "LinkDBError2", picture 3.
+    std::function<void()> cannotReachServer;
+    // The database does not exist: [Resource] "LinkDBError3"; true when the operator confirms.
+    std::function<bool()> confirmCreate;
+};
+
+struct ServerDbResult {
+    bool ok = false;
+    QString databaseName; // the name as the server spells it (found without regard to case)
+    QString error;        // technical reason, for the log; never the password
+};
+
+// Checks that the PostgreSQL database of the settings exists on its server and, when the operator
+// agrees, creates it and fills it from the creation script "sql/createdb.sql" (in one transaction; a
+// database whose filling fails is dropped again). The name must be letters, digits and "_" (up to 63,
+// not starting with a digit). Uses a connection of its own; the data module reconnects afterwards.
+ServerDbResult OpenServerDatabase(const DbConnectionInfo &wanted, const ServerDbPrompts &prompts);
+
+} // namespace core

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "platform/memtable/MemField.h"
+
+#include <QObject>
+#include <algorithm>
+#include <optional>
+
+namespace platform {
+
+// What a view sees of any memory table: fields, visible rows (after the filter) and their values.
+// Bound views follow aboutToChange()/changed(); while controls are disabled (a long fill) no signal
+// is sent and enabling them sends one pair.
+class AbstractMemTable : public QObject {
+    Q_OBJECT
+public:
+    explicit AbstractMemTable(QString name, QObject *parent = nullptr);
+
+    const QString &name() const { return m_name; }
+    virtual int fieldCount() const = 0;
+    virtual FieldDef fieldDef(int field) const = 0;
+    int fieldIndex(const QString &name) const;
+    virtual int rowCount() const = 0;                         // visible rows
+    virtual QVariant value(int row, int field) const = 0;     // null when out of range
+    virtual bool setValue(int row, int field, const QVariant &value) = 0;
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+signals:
+    void aboutToChange();
+    void changed();
+
+protected:
+    // Wraps a change that alters rows or their order.
+    template <class F>
+    void structural(F &&change)
+    {
+        if (!m_disabled)
+            emit aboutToChange();
+        change();
+        if (!m_disabled)
+            emit changed();
+    }
+
+private:
+    QString m_name;
+    int m_disabled = 0;
+};
+
+// A memory table of typed rows. Appending and editing cut texts to their field's width and number
+// auto-increment fields; a filter is a named predicate; sorting compares texts without regard to case;
+// close() empties the table. Row indexes are those of the visible (filtered) rows.
+template <class Row>
+class MemTable : public AbstractMemTable {
+public:
+    using Predicate = std::function<bool(const Row &)>;
+
+    explicit MemTable(QString name, QObject *parent = nullptr) : AbstractMemTable(std::move(name), parent) {}
+
+    // Replaces the fields and indexes and empties the table.
+    void define(FieldList<Row> fields, std::vector<IndexDef> indexes = {})
+    {
+        structural([&] {
+            m_fields = std::move(fields);
+            m_indexes = std::move(indexes);
+            m_rows.clear();
+            m_nextAutoInc = 1;
+            m_filterName.clear();
+            m_filter = nullptr;
+            rebuildView();
+        });
+    }
+    const FieldList<Row> &fields() const { return m_fields; }
+    const std::vector<IndexDef> &indexes() const { return m_indexes; }
+
+    void close() { clear(); }
+    void clear()
+    {
+        structural([&] {
+            m_rows.clear();
+            m_nextAutoInc = 1;
+            rebuildView();
+        });
+    }
+
+    // Adds a row at the end and gives its visible index, or -1 when the filter hides it.
+    int append(Row row)
+    {
+        int visible = -1;
+        structural([&] {
+            fit(row);
+            for (int f = 0; f < m_fields.size(); ++f)
+                if (m_fields.at(f).type == FieldType::AutoInc)
+                    m_fields.at(f).set(row, QVariant(m_nextAutoInc));
+            ++m_nextAutoInc;
+            m_rows.push_back(std::move(row));
+            if (passes(m_rows.back())) {
+                m_view.push_back(m_rows.size() - 1);
+                visible = int(m_view.size()) - 1;
+            }
+        });
+        return visible;
+    }
+
+    // Changes a visible row; texts are cut afterwards and the filter applied again.
+    template <class F>
+    void edit(int row, F &&change)
+    {
+        structural([&] {
+            Row &r = m_rows[m_view[std::size_t(row)]];
+            change(r);
+            fit(r);
+            rebuildView();
+        });
+    }
+
+    void removeAt(int row)
+    {
+        structural([&] {
+            m_rows.erase(m_rows.begin() + std::ptrdiff_t(m_view[std::size_t(row)]));
+            rebuildView();
+        });
+    }
+
+    const Row &row(int visibleRow) const { return m_rows[m_view[std::size_t(visibleRow)]]; }
+    // Every row, filter or not, in table order.
+    const std::vector<Row> &allRows() const { return m_rows; }
+
+    // Filter: only rows for which the predicate holds are visible.
+    void setFilter(const QString &name, Predicate predicate)
+    {
+        structural([&] {
+            m_filterName = name;
+            m_filter = std::move(predicate);
+            rebuildView();
+        });
+    }
+    void clearFilter() { setFilter(QString(), nullptr); }
+    const QString &filterName() const { return m_filterName; }
+    bool filtered() const { return bool(m_filter); }
+
+    // Sorts the rows by the named fields (texts without regard to case); stable.
+    bool sortBy(const QStringList &fieldNames)
+    {
+        std::vector<int> keys;
+        for (const QString &n : fieldNames) {
+            const int i = m_fields.indexOf(n);
+            if (i < 0)
+                return false;
+            keys.push_back(i);
+        }
+        structural([&] {
+            std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
+                for (int k : keys) {
+                    const int c = compare(m_fields.at(k), a, b);
+                    if (c != 0)
+                        return c < 0;
+                }
+                return false;
+            });
+            rebuildView();
+        });
+        return true;
+    }
+    bool sortByIndex(const QString &indexName)
+    {
+        for (const IndexDef &ix : m_indexes)
+            if (ix.name.compare(indexName, Qt::CaseInsensitive) == 0)
+                return sortBy(ix.fields);
+        return false;
+    }
+
+    // The first visible row whose fields equal the values (texts without regard to case).
+    std::optional<int> locate(const QStringList &fieldNames, const QVariantList &values) const
+    {
+        if (fieldNames.size() != values.size())
+            return std::nullopt;
+        std::vector<int> keys;
+        for (const QString &n : fieldNames) {
+            const int i = m_fields.indexOf(n);
+            if (i < 0)
+                return std::nullopt;
+            keys.push_back(i);
+        }
+        for (std::size_t v = 0; v < m_view.size(); ++v) {
+            const Row &r = m_rows[m_view[v]];
+            bool all = true;
+            for (std::size_t k = 0; k < keys.size() && all; ++k)
+                all = equal(m_fields.at(keys[k]), m_fields.at(keys[k]).get(r), values[qsizetype(k)]);
+            if (all)
+                return int(v);
+        }
+        return std::nullopt;
+    }
+
+    int fieldCount() const override { return m_fields.size(); }
+    FieldDef fieldDef(int field) const override { return m_fields.at(field); }
+    int rowCount() const override { return int(m_view.size()); }
+    QVariant value(int row, int field) const override
+    {
+        if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount())
+            return {};
+        return m_fields.at(field).get(this->row(row));
+    }
+    bool setValue(int row, int field, const QVariant &value) override
+    {
+        if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount())
+            return false;
+        edit(row, [&](Row &r) { m_fields.at(field).set(r, fitToField(m_fields.at(field), value)); });
+        return true;
+    }
+
+    // A field of a visible row by name; null when there is no such field.
+    QVariant value(int row, const QString &fieldName) const { return value(row, m_fields.indexOf(fieldName)); }
+
+private:
+    void fit(Row &row) const
+    {
+        for (int f = 0; f < m_fields.size(); ++f) {
+            const Field<Row> &field = m_fields.at(f);
+            if (field.type == FieldType::Text && field.width > 0) {
+                const QString s = field.get(row).toString();
+                if (s.size() > field.width)
+                    field.set(row, QVariant(s.left(field.width)));
+            }
+        }
+    }
+    bool passes(const Row &r) const { return !m_filter || m_filter(r); }
+    void rebuildView()
+    {
+        m_view.clear();
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            if (passes(m_rows[i]))
+                m_view.push_back(i);
+    }
+    static int compare(const Field<Row> &f, const Row &a, const Row &b)
+    {
+        const QVariant x = f.get(a), y = f.get(b);
+        switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            return x.toString().compare(y.toString(), Qt::CaseInsensitive);
+        case FieldType::Float: {
+            const double p = x.toDouble(), q = y.toDouble();
+            return p < q ? -1 : (q < p ? 1 : 0);
+        }
+        default: {
+            const qint64 p = x.toLongLong(), q = y.toLongLong();
+            return p < q ? -1 : (q < p ? 1 : 0);
+        }
+        }
+    }
+    static bool equal(const Field<Row> &f, const QVariant &stored, const QVariant &wanted)
+    {
+        switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            return stored.toString().compare(wanted.toString(), Qt::CaseInsensitive) == 0;
+        case FieldType::Float:
+            return stored.toDouble() == wanted.toDouble();
+        case FieldType::Boolean:
+            return stored.toBool() == wanted.toBool();
+        default:
+            return stored.toLongLong() == wanted.toLongLong();
+        }
+    }
+
+    FieldList<Row> m_fields;
+    std::vector<IndexDef> m_indexes;
+    std::vector<Row> m_rows;
+    std::vector<std::size_t> m_view;
+    QString m_filterName;
+    Predicate m_filter;
+    qint64 m_nextAutoInc = 1;
+};
+
+// Rows whose columns are made at run time (a per-run statistics table): one QVariant per field.
+using DynamicRow = QVariantList;
+
+// A run-time field at position index of a DynamicRow.
+FieldList<DynamicRow> &addDynamicField(FieldList<DynamicRow> &fields, const FieldDef &def);
+
+} // namespace platform

@@ -1,0 +1,204 @@
+// The data module: its datasets on both databases, the calculated fields, the record query's extra
+// column and the memory tables' definitions.
+
+#include "core/database/DataModule.h"
+#include "platform/Clock.h"
+#include "support/QtPrinters.h"
+#include "support/SchemaDatabase.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace core;
+using testsupport::Backend;
+
+namespace {
+
+class DataModuleTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        s = std::make_unique<testsupport::SchemaDatabase>(GetParam());
+        ASSERT_TRUE(s->ok()) << s->error().toStdString();
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->Connect(s->connectionString())) << dm->lastError().toStdString();
+    }
+    void TearDown() override { dm.reset(); }
+    void run(const QString &sql)
+    {
+        ASSERT_TRUE(dm->Qry.open(sql)) << dm->Qry.lastError().toStdString() << "\n" << sql.toStdString();
+    }
+
+    std::unique_ptr<testsupport::SchemaDatabase> s;
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_P(DataModuleTest, EveryDesignQueryOpensOnTheSchema)
+{
+    for (TDataset *d : dm->datasets()) {
+        if (d->designSql().isEmpty())
+            continue;
+        const QVariantMap params = d->designSql().contains(":Schid") ? QVariantMap{{"Schid", 1}} : QVariantMap{};
+        EXPECT_TRUE(d->open(params)) << d->name().toStdString() << ": " << d->lastError().toStdString();
+        d->close();
+    }
+}
+
+TEST_P(DataModuleTest, TheRecordQueryStartsWithAnEmptyDateTimeColumn)
+{
+    run("insert into Checkinout (Userid, Checktime) values ('1', '2024-03-01 08:00:00')");
+    ASSERT_TRUE(dm->Qryrecord.open()) << dm->Qryrecord.lastError().toStdString();
+    const QSqlRecord r = dm->Qryrecord.query().record();
+    EXPECT_EQ(r.fieldName(0).toLower(), "_datetime");
+    EXPECT_EQ(r.fieldName(1).toLower(), "logid");
+    ASSERT_TRUE(dm->Qryrecord.query().next());
+    EXPECT_EQ(dm->Qryrecord.query().value(0).toString(), "");
+    // A sub-select stays as written.
+    ASSERT_TRUE(dm->Qryrecord.open("select Userid from Checkinout where Userid in (select Userid from Checkinout)"))
+        << dm->Qryrecord.lastError().toStdString();
+    EXPECT_EQ(dm->Qryrecord.query().record().count(), 2);
+}
+
+TEST_P(DataModuleTest, CalculatedFieldsFollowTheirCodes)
+{
+    dm->setLangText([](const QString &section, const QString &key, const QString &def) {
+        return section == "Resource" && key == "Beaway" ? QString("Business trip") : def;
+    });
+    EXPECT_EQ(dm->Edittype(1), "增加");
+    EXPECT_EQ(dm->Edittype(2), "修改");
+    EXPECT_EQ(dm->Edittype(3), "删除");
+    EXPECT_EQ(dm->Edittype(0), "");
+    EXPECT_EQ(dm->Edittype(4), "");
+
+    run("insert into LeaveClass (Classname) values ('Sick')");
+    dm->Qry.open("select Classid from LeaveClass where Classname='Sick'");
+    ASSERT_TRUE(dm->Qry.query().next());
+    const int sick = dm->Qry.query().value(0).toInt();
+    EXPECT_EQ(dm->LeaveType(0), "Business trip");
+    EXPECT_EQ(dm->LeaveType(sick), "Sick");
+    EXPECT_EQ(dm->LeaveType(sick + 100), "");
+
+    platform::ManualClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    run("insert into Schedule (Schname) values ('Old'), ('New')");
+    run("insert into Usershift (Userid, Schid, BeginDate, EndDate) values "
+        "('5', 1, '2024-01-01', '2024-12-31'), ('5', 2, '2024-03-15', '2024-03-15'), ('6', 1, '2023-01-01', '2024-03-14')");
+    EXPECT_EQ(dm->UserClass(2, "5"), "智能排班");
+    EXPECT_EQ(dm->UserClass(0, "5"), "不排班");
+    EXPECT_EQ(dm->UserClass(1, "5"), "New"); // the assignment that began last
+    EXPECT_EQ(dm->UserClass(1, "6"), "");    // ended yesterday
+    EXPECT_EQ(dm->UserClass(1, "7"), "");
+    dm->SkipUserClassCalc = true;
+    EXPECT_EQ(dm->UserClass(1, "5"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, DataModuleTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testsupport::BackendParamName);
+
+TEST(DataModule, Uid64ReadsTheIdAsANumber)
+{
+    struct Case { const char *id; std::optional<qint64> value; };
+    for (const Case c : {Case{"007", 7}, Case{"123", 123}, Case{"0", 0}, Case{"12a", std::nullopt}, Case{"", std::nullopt},
+                         Case{"9223372036854775807", INT64_MAX}, Case{"99999999999999999999", std::nullopt},
+                         Case{"1.5", std::nullopt}})
+        EXPECT_EQ(TDM::uid64(QString::fromLatin1(c.id)), c.value) << c.id;
+}
+
+TEST(DataModule, RecordQueryRewriteTouchesOnlyTheLeadingSelect)
+{
+    struct Case { const char *in; const char *out; };
+    for (const Case c : {
+             Case{"select * from Checkinout", "select ''as _datetime, * from Checkinout"},
+             Case{"  SELECT a.Userid FROM V_Record a", "  SELECT ''as _datetime, a.Userid FROM V_Record a"},
+             Case{"select distinct Userid from Checkinout", "select distinct ''as _datetime, Userid from Checkinout"},
+             Case{"select Selected from t where x in (select y from z) and w='select'",
+                  "select ''as _datetime, Selected from t where x in (select y from z) and w='select'"},
+             Case{"update t set a=1", "update t set a=1"},
+         })
+        EXPECT_EQ(TDM::QryrecordBeforeOpen(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(DataModule, MemoryTablesAreDefinedInTheirOrderWithFieldsAndIndexes)
+{
+    TDM dm;
+    QStringList names;
+    for (auto *t : dm.memoryTables())
+        names << t->name();
+    EXPECT_EQ(names, QStringList({"MemRec", "MemRec2", "MemClass", "MemTab", "MemTabTemp", "MemUClass", "MemRecord",
+                                  "MemRecord2", "MemAbnor", "MemDay", "MemDayList", "MemDayHour", "MemDayList2", "MemUser",
+                                  "MemMessage", "MemStat"}));
+
+    // Field count, first and last field, and text widths that other parts rely on.
+    struct Case {
+        platform::AbstractMemTable *table;
+        int fields;
+        const char *first, *last;
+        std::vector<std::pair<const char *, int>> widths;
+    };
+    const Case cases[] = {
+        {&dm.MemRec, 9, "Lsh", "Times", {{"Utime", 1000}, {"Uweek", 6}}},
+        {&dm.MemRec2, 10, "Lsh", "Worktime", {{"Udate", 10}}},
+        {&dm.MemClass, 6, "Uid", "OffTime", {{"OnTime", 16}}},
+        {&dm.MemTab, 38, "Uid", "gbreaktime", {{"MemoTime", 8}, {"AOntime", 19}}},
+        {&dm.MemTabTemp, 36, "Uid", "Checked", {{"UWorkname", 50}}},
+        {&dm.MemUClass, 45, "Lsh", "ShiftTime", {{"UidS", 20}, {"NoworkReport", 20}, {"ShiftTime", 11}, {"OnTime2", 5}}},
+        {&dm.MemRecord, 18, "Lsh", "gtype", {{"Checktime", 19}, {"ULogid", 12}}},
+        {&dm.MemRecord2, 18, "Lsh", "ULogid", {{"UidS", 20}}},
+        {&dm.MemAbnor, 13, "Lsh", "Remark", {{"Remark", 250}, {"Begintime", 19}}},
+        {&dm.MemDay, 39, "Uid", "ActualDays", {{"Day1", 50}, {"Day31", 50}}},
+        {&dm.MemDayList, 37, "Lsh", "fOverTime", {{"TimeTable1", 20}, {"TimeTable4", 20}, {"CheckTime8", 5}}},
+        {&dm.MemDayHour, 66, "Uid", "Over31", {}},
+        {&dm.MemDayList2, 37, "Lsh", "fOverTime", {{"TimeTable1", 11}}},
+        {&dm.MemUser, 17, "Lsh", "Uadmingroup", {{"Upwd", 10}, {"UCardNo", 10}}},
+        {&dm.MemMessage, 10, "Lsh", "Message_Text", {{"Message_Text", 48}, {"Message_SDate", 10}}},
+        {&dm.MemStat, 0, nullptr, nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        const auto t = c.table;
+        ASSERT_EQ(t->fieldCount(), c.fields) << t->name().toStdString();
+        if (c.fields == 0)
+            continue;
+        EXPECT_EQ(t->fieldDef(0).name, QString::fromLatin1(c.first)) << t->name().toStdString();
+        EXPECT_EQ(t->fieldDef(c.fields - 1).name, QString::fromLatin1(c.last)) << t->name().toStdString();
+        for (const auto &[field, width] : c.widths) {
+            const int i = t->fieldIndex(QString::fromLatin1(field));
+            ASSERT_GE(i, 0) << t->name().toStdString() << "." << field;
+            EXPECT_EQ(t->fieldDef(i).width, width) << t->name().toStdString() << "." << field;
+        }
+        EXPECT_EQ(t->rowCount(), 0);
+    }
+    EXPECT_EQ(dm.MemDayHour.fieldDef(dm.MemDayHour.fieldIndex("Day31")).type, platform::FieldType::Float);
+    EXPECT_EQ(dm.MemMessage.fieldDef(dm.MemMessage.fieldIndex("Message_id")).type, platform::FieldType::Integer);
+
+    std::vector<QString> recordIndexes;
+    for (const auto &ix : dm.MemRecord.indexes())
+        recordIndexes.push_back(ix.name + "=" + ix.fields.join(';'));
+    EXPECT_EQ(recordIndexes, (std::vector<QString>{"PKey=Lsh", "PKey2=ULogid", "PrimaryKey=Ucode;Checktime"}));
+}
+
+TEST(DataModule, MemoryTablesCutTextsAndNumberTheirRows)
+{
+    TDM dm;
+    TMemMessageRow m;
+    m.Message_Text = QString(60, 'x');
+    m.Ucode = "1";
+    dm.MemMessage.append(m);
+    dm.MemMessage.append(m);
+    EXPECT_EQ(dm.MemMessage.row(0).Message_Text.size(), 48);
+    EXPECT_EQ(dm.MemMessage.row(1).Lsh, 2);
+    TMemRecRow r;
+    r.Utime = QString(1200, '1');
+    dm.MemRec.append(r);
+    EXPECT_EQ(dm.MemRec.row(0).Utime.size(), 1000);
+    TMemDayRow day;
+    day.Day[30] = QString(80, 'd');
+    dm.MemDay.append(day);
+    EXPECT_EQ(dm.MemDay.value(0, "Day31").toString().size(), 50);
+
+    dm.DataModuleCreate(); // creation empties them all
+    EXPECT_EQ(dm.MemMessage.rowCount(), 0);
+    EXPECT_EQ(dm.MemRec.rowCount(), 0);
+}
+
+} // namespace

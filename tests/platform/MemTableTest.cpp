@@ -1,0 +1,189 @@
+// Memory tables: typed rows with a field list, widths, auto-increment, named filters, sorting,
+// locating, run-time columns, and the one table model that shows any of them.
+
+#include "platform/memtable/MemTable.h"
+#include "platform/memtable/MemTableModel.h"
+#include "support/QtPrinters.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct Person {
+    qint64 Lsh = 0;
+    QString Ucode, Uname;
+    double Uid = 0;
+    int Times = 0;
+    bool Checked = false;
+    std::array<QString, 3> Day;
+};
+
+class MemTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FieldList<Person> f;
+        f.autoInc("Lsh", &Person::Lsh).text("Ucode", 5, &Person::Ucode).text("Uname", 8, &Person::Uname)
+            .flt("Uid", &Person::Uid).integer("Times", &Person::Times).boolean("Checked", &Person::Checked)
+            .each("Day", 1, FieldType::Text, 2, &Person::Day);
+        t.define(std::move(f), {{"PKey", {"Lsh"}}, {"PrimaryKey", {"Ucode", "Uname"}}});
+    }
+    void add(const QString &code, const QString &name, double uid = 0, int times = 0)
+    {
+        Person p;
+        p.Ucode = code;
+        p.Uname = name;
+        p.Uid = uid;
+        p.Times = times;
+        t.append(p);
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (int i = 0; i < t.rowCount(); ++i)
+            out << t.row(i).Uname;
+        return out;
+    }
+
+    MemTable<Person> t{"People"};
+};
+
+TEST_F(MemTableTest, AppendCutsTextsToTheirWidthAndNumbersRows)
+{
+    Person p;
+    p.Ucode = "1234567";
+    p.Uname = "A very long name";
+    p.Day[2] = "abc";
+    t.append(p);
+    t.append(p);
+    EXPECT_EQ(t.row(0).Ucode, "12345");
+    EXPECT_EQ(t.row(0).Uname, "A very l");
+    EXPECT_EQ(t.value(0, "Day3").toString(), "ab");
+    EXPECT_EQ(t.row(0).Lsh, 1);
+    EXPECT_EQ(t.row(1).Lsh, 2);
+
+    // Edits through the field list and through edit() are cut too.
+    EXPECT_TRUE(t.setValue(0, t.fieldIndex("uname"), "Another long one"));
+    EXPECT_EQ(t.row(0).Uname, "Another ");
+    t.edit(1, [](Person &r) { r.Ucode = "99999999"; });
+    EXPECT_EQ(t.row(1).Ucode, "99999");
+
+    t.close(); // closing empties and restarts the numbering
+    EXPECT_EQ(t.rowCount(), 0);
+    t.append(p);
+    EXPECT_EQ(t.row(0).Lsh, 1);
+}
+
+TEST_F(MemTableTest, FieldsAreReachedByNameWithoutRegardToCase)
+{
+    EXPECT_EQ(t.fieldCount(), 9);
+    EXPECT_EQ(t.fieldIndex("UCODE"), 1);
+    EXPECT_EQ(t.fieldIndex("day1"), 6);
+    EXPECT_EQ(t.fieldIndex("Nope"), -1);
+    EXPECT_EQ(t.fieldDef(2).width, 8);
+    EXPECT_EQ(t.fieldDef(5).type, FieldType::Boolean);
+    add("1", "a", 7.5, 3);
+    EXPECT_EQ(t.value(0, "uid").toDouble(), 7.5);
+    EXPECT_EQ(t.value(0, "TIMES").toInt(), 3);
+    EXPECT_FALSE(t.value(0, "missing").isValid());
+    EXPECT_FALSE(t.value(5, 0).isValid());
+    EXPECT_FALSE(t.setValue(5, 0, 1));
+}
+
+TEST_F(MemTableTest, NamedFiltersSortingAndLocating)
+{
+    add("3", "carol", 3, 1);
+    add("1", "Bob", 1, 0);
+    add("2", "alice", 2, 5);
+    add("4", "bob", 4, 2);
+
+    ASSERT_TRUE(t.sortBy({"Uname"}));
+    EXPECT_EQ(names(), QStringList({"alice", "Bob", "bob", "carol"})); // case-insensitive and stable
+    ASSERT_TRUE(t.sortByIndex("primarykey"));
+    EXPECT_EQ(names(), QStringList({"Bob", "alice", "carol", "bob"}));
+    EXPECT_FALSE(t.sortBy({"NoSuchField"}));
+    EXPECT_FALSE(t.sortByIndex("NoSuchIndex"));
+
+    t.setFilter("with punches", [](const Person &p) { return p.Times > 0; });
+    EXPECT_TRUE(t.filtered());
+    EXPECT_EQ(t.filterName(), "with punches");
+    EXPECT_EQ(names(), QStringList({"alice", "carol", "bob"}));
+    EXPECT_EQ(t.allRows().size(), 4u);
+    EXPECT_EQ(t.locate({"uname"}, {"BOB"}), 2);          // the visible "bob", not the filtered "Bob"
+    EXPECT_EQ(t.locate({"Ucode", "Uid"}, {"3", 3.0}), 1);
+    EXPECT_FALSE(t.locate({"Ucode"}, {"1"}));            // filtered out
+    EXPECT_FALSE(t.locate({"Ucode"}, {"3", "x"}));       // field and value lists differ
+
+    add("5", "dave", 5, 0);                              // hidden by the filter at once
+    EXPECT_EQ(t.rowCount(), 3);
+    t.edit(0, [](Person &p) { p.Times = 0; });           // an edit can move a row out
+    EXPECT_EQ(names(), QStringList({"carol", "bob"}));
+    t.clearFilter();
+    EXPECT_EQ(t.rowCount(), 5);
+    t.removeAt(0);
+    EXPECT_EQ(t.rowCount(), 4);
+}
+
+TEST(DynamicMemTable, ColumnsMadeAtRunTime)
+{
+    MemTable<DynamicRow> stat("MemStat");
+    EXPECT_EQ(stat.fieldCount(), 0);
+    FieldList<DynamicRow> f;
+    addDynamicField(f, {"Ucode", FieldType::Text, 4});
+    addDynamicField(f, {"Late", FieldType::Float, 0});
+    stat.define(std::move(f));
+    stat.append({"12345678", 1.5});
+    stat.append({"2"}); // shorter rows are filled as they are written
+    EXPECT_EQ(stat.value(0, "ucode").toString(), "1234");
+    EXPECT_EQ(stat.value(0, "Late").toDouble(), 1.5);
+    EXPECT_FALSE(stat.value(1, "Late").isValid());
+    EXPECT_TRUE(stat.setValue(1, 1, 2.5));
+    EXPECT_EQ(stat.value(1, "Late").toDouble(), 2.5);
+    ASSERT_TRUE(stat.sortBy({"Late"}));
+    EXPECT_EQ(stat.value(0, "Ucode").toString(), "1234");
+}
+
+TEST_F(MemTableTest, TheModelShowsAnyTableAndFollowsItsChanges)
+{
+    MemTableModel model(&t);
+    add("1", "a");
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.columnCount(), 9);
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Uname");
+    model.setCaption("Uname", "Name");
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "a");
+    EXPECT_EQ(model.data(model.index(0, 5), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(model.data(model.index(0, 5)).isValid()); // Booleans show as check marks only
+
+    // Read-only until a view allows editing; edits go through the field list.
+    EXPECT_FALSE(model.setData(model.index(0, 2), "b"));
+    model.setEditable(true);
+    EXPECT_TRUE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable); // auto-increment
+    EXPECT_TRUE(model.setData(model.index(0, 2), "a much longer name"));
+    EXPECT_EQ(t.row(0).Uname, "a much l");
+    EXPECT_TRUE(model.setData(model.index(0, 5), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(t.row(0).Checked);
+
+    // A long fill with the controls disabled resets the model once.
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    t.disableControls();
+    EXPECT_EQ(model.rowCount(), 0);
+    for (int i = 0; i < 100; ++i)
+        add(QString::number(i), "n");
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(resets.count(), 0);
+    t.enableControls();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 101);
+
+    t.setFilter("one", [](const Person &p) { return p.Ucode == "7"; });
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "7");
+}
+
+} // namespace
