@@ -18,7 +18,7 @@ class TestLink {
 public:
     explicit TestLink(QIODevice &device) : m_device(device) {}
 
-    // Unsolicited pushes and status reports are put aside, as the program's links do.
+    // Unsolicited pushes, status reports and keep-alives are put aside.
     std::optional<terminals::Frame> exchange(quint32 id, quint8 command, const QByteArray &data = {}, int timeoutMs = 3000)
     {
         m_device.write(terminals::BuildRequest(id, command, data));
@@ -36,7 +36,8 @@ public:
                     rejects.push_back(item->verdict);
                     continue;
                 }
-                if (terminals::IsUnsolicitedDuring(item->frame.command, command)) {
+                if (terminals::IsUnsolicitedDuring(item->frame.command, command)
+                    || item->frame.command == terminals::cmd::KeepAlive) {
                     unsolicited.push_back(item->frame);
                     continue;
                 }
