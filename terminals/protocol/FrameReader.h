@@ -14,7 +14,10 @@ enum class FrameSource {
 
 // Cuts a byte stream into frames. Bytes may come in any split. A bad start byte, a length above the
 // limit or a wrong checksum rejects only the bytes up to the next start byte that can begin a frame,
-// so a good frame that follows is never lost.
+// so a good frame that follows is never lost. A stray start byte whose length looks plausible holds
+// the reader until that many bytes came; the caller's reply time-out ends such a wait (clear()). The
+// reader never guesses a frame inside the bytes it waits for: frame data (firmware, templates) may
+// well contain whole frames.
 class FrameReader {
 public:
     enum class Verdict {
