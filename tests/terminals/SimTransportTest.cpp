@@ -189,6 +189,24 @@ TEST(SimOverPty, ScriptedDownloadWithTwoTerminalsOnOneLine)
     EXPECT_FALSE(link.waitReply(cmd::Greeting, 200));
 }
 
+TEST(SimOverPty, LoginLastsUntilTheLineStaysQuiet)
+{
+    SimHost host;
+    auto terminal = makeTerminal(3, QStringLiteral("9"));
+    SimSerialBus *bus = host.startSerialBus({terminal});
+    ASSERT_NE(bus, nullptr);
+    host.call([bus] { bus->setSessionIdleMs(150); });
+    QSerialPort port(bus->devicePath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    TestLink link(port);
+
+    EXPECT_EQ(link.exchange(3, cmd::ReadCounts)->returnCode, 1);
+    EXPECT_EQ(link.exchange(3, cmd::Login, testlink::loginData("9"))->returnCode, 0);
+    EXPECT_EQ(link.exchange(3, cmd::ReadCounts)->returnCode, 0);
+    QThread::msleep(300);
+    EXPECT_EQ(link.exchange(3, cmd::ReadCounts)->returnCode, 1) << "a quiet line ends the session";
+}
+
 TEST(SimClientMode, GreetingKeepAlivesPushesAndRequestsOnOneConnection)
 {
     QTcpServer programServer;

@@ -47,6 +47,7 @@ public:
     SimTerminal(); // with the standard commands installed
 
     // Adds or replaces the handler of a command: how later work teaches the terminal new commands.
+    // Handlers run under the terminal's lock: they use the request's state, never the terminal.
     void registerCommand(quint8 command, Handler handler);
 
     // The answer to one frame from the program. Frames for another id are ignored (several terminals
