@@ -1,0 +1,83 @@
+#pragma once
+
+#include "terminals/protocol/Record.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace simterminal {
+
+struct SimRecord {
+    terminals::AttendanceRecord record;
+    bool isNew = true;
+};
+
+struct SimUser {
+    quint64 id = 0;
+    QString pin;                // digits; empty = none
+    std::optional<quint32> card;
+    QByteArray name;            // raw bytes in the terminal's layout
+    bool admin = false;
+};
+
+// Where a download of records stands; kept across connections, as a terminal keeps it.
+struct SimRecordCursor {
+    std::vector<size_t> selection; // indices into the records, chosen by the first request
+    size_t next = 0;
+    QByteArray lastBatch; // the last reply's data, for a repeat request
+};
+
+// Everything one simulated terminal holds. Later commands add their own members here.
+struct SimState {
+    // identity
+    quint32 machineNo = 1;
+    QString model = QStringLiteral("K8");
+    QString serial = QStringLiteral("SIM0000000000001");
+
+    // security: empty password = no login needed
+    QString commPassword;
+
+    // parameter pages; page 1 bytes 0-7 are the firmware text
+    QByteArray page1 = QByteArray("V1.00.00") + QByteArray::fromHex("000000 05 03 ff 00 ff");
+    QByteArray page2 = QByteArray::fromHex("00ff00000001000a0001f40a05");
+    QByteArray page3 = QByteArray::fromHex("01ffffff ff00ffffffffffff00ff02");
+    QByteArray extendedPage = QByteArray(320, '\0');
+
+    // people and punches
+    std::map<quint64, SimUser> users;
+    std::map<std::pair<quint64, int>, QByteArray> templates; // (user, finger number) -> template
+    std::vector<SimRecord> records;
+    SimRecordCursor recordCursor;
+
+    // clock: a fixed time, or the host's clock moved by an offset
+    std::optional<QDateTime> fixedClock;
+    qint64 clockOffsetSecs = 0;
+    QByteArray lastClockBytes; // the data of the last 0x39
+
+    quint8 status = 0; // for 0x2F and pushed 0xAF; bit 1 = alarm
+    std::optional<quint32> addCard;
+    std::optional<quint32> deleteCard;
+
+    // counters for assertions
+    int initialisations = 0;
+
+    QString firmware() const { return QString::fromLatin1(page1.left(8)); }
+    void setFirmware(const QString &text) { page1.replace(0, 8, text.toLatin1().leftJustified(8, '\0', true)); }
+    QDateTime now() const
+    {
+        return fixedClock ? *fixedClock : QDateTime::currentDateTime().addSecs(clockOffsetSecs);
+    }
+    int newRecordCount() const
+    {
+        int n = 0;
+        for (const SimRecord &r : records)
+            n += r.isNew;
+        return n;
+    }
+};
+
+} // namespace simterminal
