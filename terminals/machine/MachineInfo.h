@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace terminals {
+
+// The terminal being talked to. Every terminal operation fills it (from a terminal-list row or a
+// `FingerClient` row) before connecting.
+struct TMachineInfo {
+    int ClientNumber = 0;
+    std::int64_t MachineNo = 0; // gives the four id bytes of every frame
+    QString ClientName;
+    int LinkMode = 1; // 0 USB serial, 1 TCP client, 2 RS-232/485, 3 USB drive, 4 terminal connects to us
+    QString Address;  // IP address or host; COM port number on serial links
+    bool Connected = false;
+    QString Model;       // cached model name
+    QString FirmwareVer; // first 8 characters of parameter page 1
+    bool ExtraUserBytes = false;
+    int DeviceType = 0; // 0 fingerprint or card terminal, 1 face terminal
+    QString CommPwd;    // communication password in clear (never logged)
+    int CommPort = 33302;
+};
+
+// The six counters of a terminal, plus firmware and serial texts of face terminals.
+struct TCountInfo {
+    int UserCount = 0;
+    int FingerCount = 0;
+    int PwdCount = 0;
+    int CardCount = 0;
+    int RecordCount = 0;
+    int NewRecordCount = 0;
+    QString FirmwareVer;
+    QString SerialNo;
+};
+
+} // namespace terminals
