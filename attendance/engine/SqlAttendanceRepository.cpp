@@ -294,9 +294,11 @@ void SqlAttendanceRepository::insertSqlMemStat(const SqlMemStatRow &r)
         "Noout, Awaytime, BLeave, Leave, Freeovertime, Worktime, Attrate) values (:Userid, :Udept, :Uname, :Normal, "
         ":Actual, :Latetime, :Earlytime, :Absenttime, :Overtime, :Noin, :Noout, :Awaytime, :BLeave, :Leave, "
         ":Freeovertime, :Worktime, :Attrate)"));
-    q.bindValue(QStringLiteral(":Userid"), r.Userid.left(20));
-    q.bindValue(QStringLiteral(":Udept"), r.Udept.left(50));
-    q.bindValue(QStringLiteral(":Uname"), r.Uname.left(50));
+    // The columns are not null: an empty text is bound as empty, never as NULL.
+    auto text = [](const QString &s, int width) { return s.isNull() ? QStringLiteral("") : s.left(width); };
+    q.bindValue(QStringLiteral(":Userid"), text(r.Userid, 20));
+    q.bindValue(QStringLiteral(":Udept"), text(r.Udept, 50));
+    q.bindValue(QStringLiteral(":Uname"), text(r.Uname, 50));
     q.bindValue(QStringLiteral(":Normal"), r.Normal);
     q.bindValue(QStringLiteral(":Actual"), r.Actual);
     q.bindValue(QStringLiteral(":Latetime"), r.Latetime);
