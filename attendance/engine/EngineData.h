@@ -114,4 +114,7 @@ private:
     QString m_message;
 };
 
+// The operator's text of a database failure during a run.
+QString dbFailureText(const QString &databaseError);
+
 } // namespace attendance

@@ -31,7 +31,4 @@ private:
     core::Dialect m_dialect;
 };
 
-// The operator's text of a database failure during a run.
-QString dbFailureText(const QString &databaseError);
-
 } // namespace attendance
