@@ -142,10 +142,18 @@ std::vector<Period> MemoryAttendanceRepository::autoPeriods(const QString &useri
 std::vector<PunchRow> MemoryAttendanceRepository::punches(const QString &userid, Seconds from, Seconds to)
 {
     touch("punches");
+    if (m_indexedPunches != punchRows.size()) {
+        m_punchIndex.clear();
+        for (std::size_t i = 0; i < punchRows.size(); ++i)
+            m_punchIndex[punchRows[i].Userid].push_back(i);
+        m_indexedPunches = punchRows.size();
+    }
     std::vector<PunchRow> out;
-    for (const PunchRow &p : punchRows)
-        if (p.Userid == userid && p.Checktime >= from && p.Checktime <= to)
+    for (std::size_t i : m_punchIndex.value(userid)) {
+        const PunchRow &p = punchRows[i];
+        if (p.Checktime >= from && p.Checktime <= to)
             out.push_back(p);
+    }
     std::stable_sort(out.begin(), out.end(), [](const PunchRow &a, const PunchRow &b) { return a.Checktime < b.Checktime; });
     return out;
 }

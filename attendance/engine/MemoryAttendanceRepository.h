@@ -67,6 +67,9 @@ public:
 
 private:
     void touch(const char *query);
+    // Punch positions by person, rebuilt when punchRows changed size.
+    QHash<QString, std::vector<std::size_t>> m_punchIndex;
+    std::size_t m_indexedPunches = std::size_t(-1);
     const Period *findPeriod(int timeid) const;
 };
 
