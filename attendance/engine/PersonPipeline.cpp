@@ -1,0 +1,110 @@
+#include "attendance/engine/PersonPipeline.h"
+
+#include "attendance/engine/PunchCheck.h"
+#include "attendance/engine/ScheduleExpansion.h"
+
+namespace attendance {
+
+void EngineStages::StatUser(RunContext &run, PersonContext &person)
+{
+    writeZeroTotals(run, person);
+}
+
+void writeZeroTotals(RunContext &run, PersonContext &person)
+{
+    const StatColumnLayout &l = run.statLayout;
+    platform::DynamicRow row;
+    row.reserve(l.columnCount());
+    for (int c = 0; c < l.columnCount(); ++c) {
+        const bool integer = c == StatNoin || c == StatNoout || (c >= l.firstPeriod && c < l.firstPeriod + l.periodCount);
+        row.append(integer ? QVariant(0) : QVariant(0.0));
+    }
+    row[StatLsh] = QVariant(qint64(0));
+    row[StatUdept] = person.person.Deptname;
+    row[StatUcode] = person.Ucode;
+    row[StatUid] = person.Uid;
+    row[StatUname] = person.person.Name;
+    row[l.uidS] = uidText(person.person.Userid);
+    run.results.MemStat->append(std::move(row));
+
+    SqlMemStatRow sql;
+    sql.Userid = person.person.Userid;
+    sql.Udept = person.person.Deptname;
+    sql.Uname = person.person.Name;
+    run.repo.insertSqlMemStat(sql);
+}
+
+namespace {
+
+void insertMonthRows(RunContext &run, PersonContext &person)
+{
+    const Person &p = person.person;
+    if (p.ClassFlag != 0 && !run.LongRange) {
+        core::TMemDayRow day;
+        day.Uid = person.Uid;
+        day.Ucode = person.Ucode;
+        day.Uname = p.Name;
+        day.Udept = p.Deptname;
+        person.memDayRow = run.results.MemDay->append(std::move(day));
+    }
+    if (!run.LongRange) {
+        core::TMemDayHourRow hour;
+        hour.Uid = person.Uid;
+        hour.Ucode = person.Ucode;
+        hour.Uname = p.Name;
+        hour.Udept = p.Deptname;
+        person.memDayHourRow = run.results.MemDayHour->append(std::move(hour));
+    }
+}
+
+} // namespace
+
+void EvaluatePerson(RunContext &run, PersonContext &person, EngineStages &stages)
+{
+    const int classFlag = person.person.ClassFlag;
+    const bool monthSheet = classFlag != 0 && !run.LongRange;
+    insertMonthRows(run, person);
+
+    person.clearWorkingTables();
+    if (classFlag == 2)
+        ExpandAutoCandidates(run, person);
+    else if (classFlag == 1)
+        ExpandFixedSchedule(run, person);
+
+    stages.InitDayRows(run, person);
+    if (monthSheet)
+        stages.InitMonthSheetRows(run, person);
+
+    person.punches = run.repo.punches(person.person.Userid, run.RangeStart, run.RangeEnd);
+    if (!person.punches.empty()) {
+        for (const PunchRow &punch : person.punches) {
+            if (classFlag == 2)
+                stages.AssignAutoPunch(run, person, punch);
+            else if (classFlag == 1)
+                stages.AssignFixedPunch(run, person, punch);
+            else
+                stages.AssignUnscheduledPunch(run, person, punch);
+        }
+        CheckPunchSequence(person.MemRecord, person.MemTab, run.params.statuses, run.texts);
+        stages.CopyRecordRows(run, person);
+        stages.SumDayPunchPairs(run, person);
+        stages.StatUser(run, person);
+        stages.BuildShiftResultRows(run, person);
+        if (monthSheet) {
+            stages.SumMonthSheet(run, person);
+            stages.CopyMonthSheetRows(run, person);
+        }
+        if (!run.LongRange)
+            stages.SumDayHours(run, person);
+    } else {
+        stages.SumDayPunchPairs(run, person);
+        stages.StatUser(run, person);
+        stages.BuildShiftResultRows(run, person);
+        if (monthSheet) {
+            stages.SumMonthSheet(run, person);
+            stages.CopyMonthSheetRows(run, person);
+        }
+    }
+}
+
+} // namespace attendance

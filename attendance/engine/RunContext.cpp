@@ -1,0 +1,114 @@
+#include "attendance/engine/RunContext.h"
+
+#include "core/database/DataModule.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+
+namespace attendance {
+
+RunTexts RunTexts::load()
+{
+    using core::GetLangText;
+    const QString r = QStringLiteral("Resource");
+    RunTexts t;
+    t.recordNormal = GetLangText(r, QStringLiteral("RecordErrorType1"), QStringLiteral("正常记录"));
+    t.recordInvalid = GetLangText(r, QStringLiteral("RecordErrorType3"), QStringLiteral("无效记录"));
+    t.recordWrongStatus = GetLangText(r, QStringLiteral("RecordErrorType4"), QStringLiteral("状态错误"));
+    t.disposeRecord = core::DisposeRecordText.isEmpty()
+                          ? GetLangText(r, QStringLiteral("DisposeRecord"), QStringLiteral("删除"))
+                          : core::DisposeRecordText;
+    t.beaway = GetLangText(r, QStringLiteral("Beaway"), QStringLiteral("公出"));
+    const QString s = QStringLiteral("ReportSource");
+    t.week = {GetLangText(s, QStringLiteral("Week1"), QStringLiteral("日")),
+              GetLangText(s, QStringLiteral("Week2"), QStringLiteral("一")),
+              GetLangText(s, QStringLiteral("Week3"), QStringLiteral("二")),
+              GetLangText(s, QStringLiteral("Week4"), QStringLiteral("三")),
+              GetLangText(s, QStringLiteral("Week5"), QStringLiteral("四")),
+              GetLangText(s, QStringLiteral("Week6"), QStringLiteral("五")),
+              GetLangText(s, QStringLiteral("Week7"), QStringLiteral("六"))};
+    return t;
+}
+
+RunParameters RunParameters::current()
+{
+    return {core::BasePar, core::StatRules, core::StatusList};
+}
+
+ResultTables ResultTables::of(core::TDM &dm)
+{
+    return {&dm.MemRecord2, &dm.MemRec2, &dm.MemUClass, &dm.MemAbnor,
+            &dm.MemStat,    &dm.MemDay,  &dm.MemDayHour, &dm.MemDayList2};
+}
+
+std::vector<platform::AbstractMemTable *> ResultTables::all() const
+{
+    return {MemRecord2, MemRec2, MemUClass, MemAbnor, MemStat, MemDay, MemDayHour, MemDayList2};
+}
+
+StatColumns RunContext::buildStatColumns()
+{
+    leaveClasses = repo.leaveClasses();
+    workCodes = repo.workCodes();
+    StatColumnSources sources;
+    for (const LeaveClassRow &l : leaveClasses)
+        sources.leaveClasses << l.Classname;
+    for (const PreparedPeriod *p : reference.periodsInOrder())
+        sources.periods << p->row.Timename;
+    for (const WorkCodeRow &w : workCodes)
+        sources.workCodes << w.Workname;
+    StatColumns columns = BuildStatColumns(*results.MemStat, sources, params.statuses, params.rules);
+    statLayout = columns.layout;
+    return columns;
+}
+
+QString uidText(const QString &userid)
+{
+    const QString id = userid.trimmed();
+    bool digitsOnly = !id.isEmpty();
+    for (QChar c : id)
+        digitsOnly = digitsOnly && c.isDigit() && c.unicode() < 128;
+    if (!digitsOnly)
+        return id;
+    qsizetype zeros = 0;
+    while (zeros < id.size() - 1 && id.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    return id.mid(zeros);
+}
+
+Seconds rangeStartOf(DayNumber from)
+{
+    return startOfDay(from - 1) + 14 * 3600;
+}
+
+Seconds rangeEndOf(DayNumber to)
+{
+    return startOfDay(to + 1) + 12 * 3600;
+}
+
+bool isLongRange(DayNumber from, DayNumber to)
+{
+    return to - from > 30;
+}
+
+RunContext::RunContext(AttendanceRepository &r, ResultTables res, DayNumber from, DayNumber to)
+    : repo(r), reference(r), results(res), params(RunParameters::current()), texts(RunTexts::load()), From(from),
+      To(to), RangeStart(rangeStartOf(from)), RangeEnd(rangeEndOf(to)), LongRange(isLongRange(from, to))
+{
+}
+
+PersonContext::PersonContext(const Person &p)
+    : person(p), Uid(p.Userid.toDouble()), Ucode(p.UserCode.isEmpty() ? p.Userid : p.UserCode)
+{
+}
+
+void PersonContext::clearWorkingTables()
+{
+    MemTab.clear();
+    MemTabTemp.clear();
+    MemRec.clear();
+    MemRecord.clear();
+    MemDayList.clear();
+    punches.clear();
+}
+
+} // namespace attendance

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "attendance/engine/EvalRow.h"
+#include "attendance/engine/ReferenceCache.h"
+#include "attendance/engine/ShiftInstance.h"
+#include "attendance/engine/StatColumns.h"
+#include "core/database/MemoryTables.h"
+#include "core/params/AttParams.h"
+
+#include <array>
+#include <vector>
+
+namespace core {
+class TDM;
+}
+
+namespace attendance {
+
+// The language texts a run uses, read once when it starts (the ribbon, and with it the language
+// combo, is disabled while it runs).
+struct RunTexts {
+    QString recordNormal;   // [Resource] RecordErrorType1
+    QString recordInvalid;  // [Resource] RecordErrorType3
+    QString recordWrongStatus; // [Resource] RecordErrorType4
+    QString disposeRecord;  // DisposeRecordText: the plan of a dropped punch
+    QString beaway;         // [Resource] Beaway
+    std::array<QString, 7> week; // [ReportSource] Week1 (Sunday) ... Week7
+
+    static RunTexts load();
+};
+
+// The parameters, rules and statuses as they stood when the run started.
+struct RunParameters {
+    core::TBasePar basePar;
+    std::array<core::TRULE, core::kStatItemCount> rules;
+    std::array<core::TStatusEntry, core::kStatusCount> statuses;
+
+    static RunParameters current(); // the process-wide BasePar, StatRules and StatusList
+};
+
+// The data module's tables that a run fills for the whole run.
+struct ResultTables {
+    core::TMemRecord *MemRecord2 = nullptr;
+    core::TMemRec *MemRec2 = nullptr;
+    core::TMemUClass *MemUClass = nullptr;
+    core::TMemAbnor *MemAbnor = nullptr;
+    core::TMemStat *MemStat = nullptr;
+    core::TMemDay *MemDay = nullptr;
+    core::TMemDayHour *MemDayHour = nullptr;
+    core::TMemDayList *MemDayList2 = nullptr;
+
+    static ResultTables of(core::TDM &dm);
+    std::vector<platform::AbstractMemTable *> all() const;
+};
+
+// Everything a statistics run shares between people: the range, the parameters, the texts, the
+// reference data read once, the repository and the result tables.
+struct RunContext {
+    RunContext(AttendanceRepository &repo, ResultTables results, DayNumber from, DayNumber to);
+
+    AttendanceRepository &repo;
+    ReferenceCache reference;
+    ResultTables results;
+    RunParameters params;
+    RunTexts texts;
+
+    DayNumber From = 0, To = 0;
+    Seconds RangeStart = 0; // the day before From, 14:00:00
+    Seconds RangeEnd = 0;   // the day after To, 12:00:00
+    bool LongRange = false; // more than 30 days between From and To
+
+    std::vector<LeaveClassRow> leaveClasses;
+    std::vector<WorkCodeRow> workCodes;
+    StatColumnLayout statLayout; // this run's MemStat columns
+
+    // Reads the leave classes and work codes and rebuilds MemStat's columns from them, the periods
+    // and the statuses.
+    StatColumns buildStatColumns();
+};
+
+// The id as text for UidS: leading zeros of a numeric id dropped (as the number would be written,
+// without its precision limit).
+QString uidText(const QString &userid);
+
+// RangeStart, RangeEnd and LongRange of a range.
+Seconds rangeStartOf(DayNumber from);
+Seconds rangeEndOf(DayNumber to);
+bool isLongRange(DayNumber from, DayNumber to);
+
+// The person being evaluated and the working tables that hold one person.
+struct PersonContext {
+    explicit PersonContext(const Person &p);
+
+    Person person;
+    double Uid = 0;        // the user id as a number (the grids sort by it)
+    QString Ucode;         // UserCode, or the user id when that is empty
+    std::vector<ShiftInstance> MemTab;     // shift instances, in "Udate;OnTime" order
+    std::vector<ShiftInstance> MemTabTemp; // candidates of automatic scheduling
+    std::vector<core::TMemRecRow> MemRec;  // punches per day
+    std::vector<EvalRow> MemRecord;        // evaluation rows, by Lsh
+    std::vector<core::TMemDayListRow> MemDayList; // monthly detail per day
+    std::vector<PunchRow> punches;         // V_Record rows of the range, by time
+    int memDayRow = -1;     // the person's MemDay row, when written
+    int memDayHourRow = -1; // the person's MemDayHour row, when written
+
+    // Empties the working tables for the next person.
+    void clearWorkingTables();
+};
+
+} // namespace attendance

@@ -1,0 +1,171 @@
+#include "attendance/engine/StatColumns.h"
+
+#include "attendance/engine/EngineData.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageTexts.h"
+#include "core/language/Syshint.h"
+
+#include <QSet>
+
+namespace attendance {
+
+using platform::FieldDef;
+using platform::FieldType;
+
+namespace {
+
+struct ColumnSpec {
+    const char *name;
+    FieldType type;
+    int width;
+};
+
+const ColumnSpec kFixed[StatFixedColumnCount] = {
+    {"Lsh", FieldType::AutoInc, 0},        {"Udept", FieldType::Text, 50},      {"Ucode", FieldType::Text, 20},
+    {"Uid", FieldType::Float, 0},          {"Uname", FieldType::Text, 50},      {"Normal", FieldType::Float, 0},
+    {"Actual", FieldType::Float, 0},       {"Latetime", FieldType::Float, 0},   {"Earlytime", FieldType::Float, 0},
+    {"Absenttime", FieldType::Float, 0},   {"Overtime", FieldType::Float, 0},   {"Overtime1", FieldType::Float, 0},
+    {"Overtime2", FieldType::Float, 0},    {"Overtime3", FieldType::Float, 0},  {"Freeovertime", FieldType::Float, 0},
+    {"Noin", FieldType::Integer, 0},       {"Noout", FieldType::Integer, 0},    {"Awaytime", FieldType::Float, 0},
+    {"Busyleave", FieldType::Float, 0},    {"Leave", FieldType::Float, 0},      {"Worktime", FieldType::Float, 0},
+    {"UWorktime", FieldType::Float, 0},    {"Attrate", FieldType::Float, 0},
+};
+
+QString resourceText(const char *key, const char *defaultText)
+{
+    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
+}
+
+QString unitOf(int item, const std::array<core::TRULE, core::kStatItemCount> &rules)
+{
+    QString word;
+    ItemUnitLabel(item, word, rules);
+    return word;
+}
+
+QString suffix(const QString &word)
+{
+    return QStringLiteral(" [") + word + QLatin1Char(']');
+}
+
+} // namespace
+
+void ItemUnitLabel(int item, QString &text, const std::array<core::TRULE, core::kStatItemCount> &rules)
+{
+    if (item < 0 || item >= core::kStatItemCount)
+        return;
+    const core::TRULE &r = rules[std::size_t(item)];
+    if (r.Istimes) {
+        text = core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Times"), QStringLiteral("次"));
+        return;
+    }
+    switch (r.Units) {
+    case 0:
+        text = core::Syshint.MinuteText;
+        break;
+    case 1:
+        text = core::Syshint.HourText;
+        break;
+    case 2:
+        text = core::Syshint.DayText;
+        break;
+    default:
+        break;
+    }
+}
+
+StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &sources,
+                             const std::array<core::TStatusEntry, core::kStatusCount> &statuses,
+                             const std::array<core::TRULE, core::kStatItemCount> &rules)
+{
+    std::vector<FieldDef> defs;
+    for (const ColumnSpec &c : kFixed)
+        defs.push_back({QString::fromLatin1(c.name), c.type, c.width});
+
+    StatColumns out;
+    StatColumnLayout &l = out.layout;
+    l.firstLeaveClass = int(defs.size());
+    for (const QString &n : sources.leaveClasses)
+        defs.push_back({n, FieldType::Float, 0});
+    l.leaveClassCount = int(sources.leaveClasses.size());
+    l.firstPeriod = int(defs.size());
+    for (const QString &n : sources.periods)
+        defs.push_back({n, FieldType::Integer, 0});
+    l.periodCount = int(sources.periods.size());
+    l.firstWorkCode = int(defs.size());
+    for (const QString &n : sources.workCodes)
+        defs.push_back({n, FieldType::Float, 0});
+    l.workCodeCount = int(sources.workCodes.size());
+    l.firstStatus = int(defs.size());
+    for (int s = 4; s < core::kStatusCount; ++s) {
+        const core::TStatusEntry &e = statuses[std::size_t(s)];
+        if (e.StatusText == QString::number(s))
+            break; // an unnamed status ends the named ones
+        defs.push_back({e.StatusText, FieldType::Float, 0});
+        ++l.statusCount;
+    }
+    l.uidS = int(defs.size());
+    defs.push_back({QStringLiteral("UidS"), FieldType::Text, 20});
+
+    // Names come from the operator's data: refuse what a table cannot hold, before touching MemStat.
+    QSet<QString> seen;
+    for (const FieldDef &d : defs) {
+        const QString key = d.name.trimmed().toLower();
+        if (key.isEmpty())
+            throw EngineError(resourceText("StatAttEmptyColumn",
+                                           "假类、时间段、工作代码或考勤状态中有空名称，无法建立统计列，统计已停止。"));
+        if (seen.contains(key))
+            throw EngineError(core::FormatLangText(
+                resourceText("StatAttDuplicateColumn",
+                             "名称“%s”在统计列中重复（假类、时间段、工作代码、考勤状态和统计项目的名称不能相同），统计已停止。"),
+                {d.name}));
+        seen.insert(key);
+    }
+
+    platform::FieldList<platform::DynamicRow> fields;
+    for (const FieldDef &d : defs)
+        platform::addDynamicField(fields, d);
+    memStat.define(std::move(fields), {{QStringLiteral("PKey"), {QStringLiteral("Lsh")}},
+                                       {QStringLiteral("PrimaryKey"), {QStringLiteral("Ucode")}}});
+
+    const QString hour = core::Syshint.HourText;
+    const QString times = core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Times"), QStringLiteral("次"));
+    for (int i = 1; i < int(defs.size()) - 1; ++i) {
+        const QString name = defs[std::size_t(i)].name;
+        QString caption = core::GetLangText(QStringLiteral("FrmMain"),
+                                            QStringLiteral("cxGridDBTableView4Column%1.Caption").arg(i), name);
+        switch (i) {
+        case StatNormal:
+        case StatActual: caption += suffix(unitOf(core::ItemNormal, rules)); break;
+        case StatLatetime: caption += suffix(unitOf(core::ItemLate, rules)); break;
+        case StatEarlytime: caption += suffix(unitOf(core::ItemEarly, rules)); break;
+        case StatAbsenttime: caption += suffix(unitOf(core::ItemAbsent, rules)); break;
+        case StatOvertime: caption += suffix(unitOf(core::ItemOvertime, rules)); break;
+        case StatOvertime1:
+            caption = resourceText("OTLevel1", "Overtime1") + suffix(unitOf(core::ItemOvertime, rules));
+            break;
+        case StatOvertime2:
+            caption = resourceText("OTLevel2", "Overtime2") + suffix(unitOf(core::ItemOvertime, rules));
+            break;
+        case StatOvertime3:
+            caption = resourceText("OTLevel3", "Overtime3") + suffix(unitOf(core::ItemOvertime, rules));
+            break;
+        case StatFreeovertime: caption += suffix(unitOf(core::ItemFreeOT, rules)); break;
+        case StatNoin:
+        case StatNoout: caption += suffix(times); break;
+        case StatAwaytime: caption += suffix(unitOf(core::ItemOut, rules)); break;
+        case StatBusyleave: caption += suffix(unitOf(core::ItemBLeave, rules)); break;
+        case StatLeave: caption += suffix(unitOf(core::ItemLeave, rules)); break;
+        case StatWorktime:
+        case StatUWorktime: caption += suffix(hour); break;
+        default: break;
+        }
+        out.grid.push_back({name, caption, 120});
+    }
+    static const int firstWidths[4] = {100, 80, 70, 100};
+    for (std::size_t c = 0; c < 4 && c < out.grid.size(); ++c)
+        out.grid[c].width = firstWidths[c];
+    return out;
+}
+
+} // namespace attendance

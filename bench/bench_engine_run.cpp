@@ -1,0 +1,262 @@
+// A generated company of 1,000 people with a month of schedules: the time of the schedule
+// expansion for everyone, and of a whole statistics run with the stages built so far, on the
+// in-memory repository and on SQLite.
+
+#include "attendance/engine/MemoryAttendanceRepository.h"
+#include "attendance/engine/ScheduleExpansion.h"
+#include "attendance/engine/SqlAttendanceRepository.h"
+#include "attendance/engine/StatisticsRun.h"
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/language/LanguageTexts.h"
+#include "support/SchemaDatabase.h"
+#include "support/TempProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+using namespace attendance;
+
+namespace {
+
+constexpr int kPeople = 1000;
+
+// Answers OK and shows nothing.
+class SilentOperator : public core::OperatorUi {
+public:
+    void infoBox(const QString &, const QString &, int) override {}
+    core::SureAnswer sureBox(const core::SureRequest &) override { return {true, false}; }
+    void progressBegin(int) override {}
+    void progressCaption(const QString &) override {}
+    void progressStep(const QString &) override {}
+    void progressLine(const QString &) override {}
+    void progressPosition(int) override {}
+    void progressEnd() override {}
+    void pumpEvents() override {}
+};
+
+Period makePeriod(int id, const char *name, const char *in, const char *out, const char *bin, const char *ein,
+                  const char *bout, const char *eout)
+{
+    Period p;
+    p.Timeid = id;
+    p.Timename = QString::fromLatin1(name);
+    p.Intime = QString::fromLatin1(in);
+    p.Outtime = QString::fromLatin1(out);
+    p.BIntime = QString::fromLatin1(bin);
+    p.EIntime = QString::fromLatin1(ein);
+    p.BOuttime = QString::fromLatin1(bout);
+    p.EOuttime = QString::fromLatin1(eout);
+    p.Workdays = 1;
+    p.Longtime = 480;
+    p.MustIn = p.MustOut = true;
+    return p;
+}
+
+// Four schedules (office week, two-week rota with nights, four-day cycle, month cycle), holidays,
+// a temporary shift per ten people, one person in ten on automatic scheduling; four punches a day.
+MemoryAttendanceRepository makeCompany()
+{
+    MemoryAttendanceRepository r;
+    r.timeTable = {makePeriod(1, "Day", "08:00", "17:00", "07:00", "09:00", "16:00", "18:00"),
+                   makePeriod(2, "Night", "22:00", "06:00", "21:00", "23:00", "05:00", "07:00"),
+                   makePeriod(3, "AM", "08:00", "12:00", "07:00", "09:00", "11:30", "12:30"),
+                   makePeriod(4, "PM", "13:00", "17:30", "12:30", "13:30", "17:00", "19:00")};
+    r.schedules = {{1, QStringLiteral("Office"), 1, 1}, {2, QStringLiteral("Rota"), 2, 1},
+                   {3, QStringLiteral("Four"), 4, 0}, {4, QStringLiteral("Month"), 1, 2}};
+    for (int wd = 1; wd <= 5; ++wd) {
+        r.schtimes.push_back({1, wd, 3});
+        r.schtimes.push_back({1, wd, 4});
+        r.schtimes.push_back({2, wd, 1});
+        r.schtimes.push_back({2, 7 + wd, 2});
+    }
+    r.schtimes.push_back({3, 0, 1});
+    r.schtimes.push_back({3, 1, 1});
+    r.schtimes.push_back({3, 2, 2});
+    for (int d = 0; d < 31; d += 2)
+        r.schtimes.push_back({4, d, 1});
+    r.holidayRows = {{*parseDayText(QStringLiteral("2024-05-01")), 3}};
+    const DayNumber from = *parseDayText(QStringLiteral("2024-05-01"));
+    for (int i = 1; i <= kPeople; ++i) {
+        Person p;
+        p.Userid = QString::number(i);
+        p.Name = QStringLiteral("Person %1").arg(i);
+        p.Deptid = 1 + i % 10;
+        p.Deptname = QStringLiteral("Department %1").arg(p.Deptid);
+        p.ClassFlag = i % 10 == 0 ? 2 : 1;
+        p.Isrest = i % 2 == 0;
+        r.people.push_back(p);
+        if (p.ClassFlag == 2) {
+            r.autoClassRows.push_back({p.Userid, 1});
+            r.autoClassRows.push_back({p.Userid, 2});
+        } else {
+            r.usershifts.push_back({p.Userid, {1 + i % 4, from - 40 - i % 20, from + 3650}});
+            if (i % 10 == 3)
+                r.tempshiftRows.push_back({p.Userid, {from + 10, 2}});
+        }
+        for (int d = 0; d < 31; ++d) {
+            const Seconds day = startOfDay(from + d);
+            for (Seconds t : {8 * 3600 - 120, 12 * 3600 + 30, 13 * 3600 - 60, 17 * 3600 + 300}) {
+                PunchRow pr;
+                pr.Userid = p.Userid;
+                pr.Checktime = day + t + i % 50;
+                pr.Checktype = t < 12 * 3600 ? 0 : 1;
+                r.punchRows.push_back(pr);
+            }
+        }
+    }
+    return r;
+}
+
+MemoryAttendanceRepository &company()
+{
+    static MemoryAttendanceRepository r = makeCompany();
+    return r;
+}
+
+StatRunRequest monthRequest()
+{
+    StatRunRequest req;
+    req.from = QDate(2024, 5, 1);
+    req.to = QDate(2024, 5, 31);
+    req.operatorDeptList = QStringLiteral("0,1,2,3,4,5,6,7,8,9,10");
+    return req;
+}
+
+} // namespace
+
+static void ExpandSchedulesOfAllPeople(benchmark::State &state)
+{
+    MemoryAttendanceRepository &repo = company();
+    core::TDM dm;
+    std::int64_t instances = 0;
+    for (auto _ : state) {
+        RunContext run(repo, ResultTables::of(dm), *parseDayText(QStringLiteral("2024-05-01")),
+                       *parseDayText(QStringLiteral("2024-05-31")));
+        instances = 0;
+        for (const Person &p : repo.people) {
+            PersonContext person(p);
+            if (p.ClassFlag == 1)
+                ExpandFixedSchedule(run, person);
+            else
+                ExpandAutoCandidates(run, person);
+            instances += std::int64_t(person.MemTab.size() + person.MemTabTemp.size());
+        }
+    }
+    state.counters["instances"] = double(instances);
+}
+BENCHMARK(ExpandSchedulesOfAllPeople)->Unit(benchmark::kMillisecond);
+
+static void WholeRunInMemory(benchmark::State &state)
+{
+    SilentOperator ui;
+    core::setOperatorUi(&ui);
+    core::TDM dm;
+    for (auto _ : state) {
+        StatisticsRun command(company(), ResultTables::of(dm));
+        if (command.execute(monthRequest()) != StatisticsRun::Outcome::Completed)
+            state.SkipWithError("the run did not complete");
+    }
+    state.counters["people"] = dm.MemStat.rowCount();
+    core::setOperatorUi(nullptr);
+}
+BENCHMARK(WholeRunInMemory)->Unit(benchmark::kMillisecond);
+
+static void WholeRunOnSqlite(benchmark::State &state)
+{
+    SilentOperator ui;
+    core::setOperatorUi(&ui);
+    testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
+    QSqlDatabase db = s.db();
+    const MemoryAttendanceRepository &c = company();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("Insert into TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, "
+                             "Eouttime, WorkDays, Longtime) values (?, ?, ?, ?, ?, ?, ?, ?, 1, 480)"));
+    for (const Period &p : c.timeTable) {
+        for (const QVariant &v : {QVariant(p.Timeid), QVariant(p.Timename), QVariant(p.Intime), QVariant(p.Outtime),
+                                  QVariant(p.BIntime), QVariant(p.EIntime), QVariant(p.BOuttime), QVariant(p.EOuttime)})
+            q.addBindValue(v);
+        q.exec();
+    }
+    q.prepare(QStringLiteral("Insert into Schedule (Schid, Schname, Cycles, Units) values (?, ?, ?, ?)"));
+    for (const auto &sc : c.schedules) {
+        q.addBindValue(sc.Schid);
+        q.addBindValue(sc.Schname);
+        q.addBindValue(sc.Cycles);
+        q.addBindValue(sc.Units);
+        q.exec();
+    }
+    q.prepare(QStringLiteral("Insert into Schtime (Schid, BeginDay, Timeid) values (?, ?, ?)"));
+    for (const auto &t : c.schtimes) {
+        q.addBindValue(t.Schid);
+        q.addBindValue(t.BeginDay);
+        q.addBindValue(t.Timeid);
+        q.exec();
+    }
+    q.prepare(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid, ClassFlag, Isrest) values (?, ?, ?, ?, ?)"));
+    for (const Person &p : c.people) {
+        q.addBindValue(p.Userid);
+        q.addBindValue(p.Name);
+        q.addBindValue(p.Deptid);
+        q.addBindValue(p.ClassFlag);
+        q.addBindValue(p.Isrest ? 1 : 0);
+        q.exec();
+    }
+    q.exec(QStringLiteral("Insert into Dept (Deptid, DeptName) values (2, 'D2'), (3, 'D3'), (4, 'D4'), (5, 'D5'), "
+                          "(6, 'D6'), (7, 'D7'), (8, 'D8'), (9, 'D9'), (10, 'D10')"));
+    q.prepare(QStringLiteral("Insert into Usershift (Userid, Schid, BeginDate, EndDate) values (?, ?, ?, ?)"));
+    for (const auto &u : c.usershifts) {
+        q.addBindValue(u.Userid);
+        q.addBindValue(u.assignment.Schid);
+        q.addBindValue(dayText(u.assignment.BeginDate));
+        q.addBindValue(dayText(u.assignment.EndDate));
+        q.exec();
+    }
+    q.prepare(QStringLiteral("Insert into UserAutoClass (Userid, Timeid) values (?, ?)"));
+    for (const auto &a : c.autoClassRows) {
+        q.addBindValue(a.Userid);
+        q.addBindValue(a.Timeid);
+        q.exec();
+    }
+    q.prepare(QStringLiteral("Insert into Holiday (Name, BDate, Days) values ('H', ?, ?)"));
+    for (const auto &h : c.holidayRows) {
+        q.addBindValue(secondText(startOfDay(h.BDate)));
+        q.addBindValue(h.Days);
+        q.exec();
+    }
+    q.prepare(QStringLiteral("Insert into Checkinout (Userid, Checktime, Checktype, Sensorid) values (?, ?, ?, 1)"));
+    for (const PunchRow &p : c.punchRows) {
+        q.addBindValue(p.Userid);
+        q.addBindValue(secondText(p.Checktime));
+        q.addBindValue(p.Checktype);
+        q.exec();
+    }
+    db.commit();
+
+    core::TDM dm;
+    SqlAttendanceRepository repo(db);
+    for (auto _ : state) {
+        StatisticsRun command(repo, ResultTables::of(dm));
+        if (command.execute(monthRequest()) != StatisticsRun::Outcome::Completed)
+            state.SkipWithError(command.failure().toStdString().c_str());
+    }
+    state.counters["people"] = dm.MemStat.rowCount();
+    core::setOperatorUi(nullptr);
+}
+BENCHMARK(WholeRunOnSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    testsupport::TempProgramFolder folder;
+    core::setCurrentLanguage(QString());
+    for (int n = 0; n < core::kStatusCount; ++n) // as LoadStatusTable leaves a new database
+        core::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
+    core::BasePar.Workdaylong = 480;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
