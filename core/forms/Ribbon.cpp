@@ -31,6 +31,11 @@ void followAction(QAction *action, QWidget *widget)
     sync();
 }
 
+bool isCjk(QChar c)
+{
+    return c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF;
+}
+
 // A large ribbon command: the icon over a caption that wraps onto a second line at a blank
 // rather than being cut.
 class LargeButton : public QToolButton {
@@ -42,9 +47,16 @@ public:
         const QFontMetrics metrics(font());
         const QString text = defaultAction() ? defaultAction()->text().remove(QLatin1Char('&')) : QString();
         // The narrowest split into at most two lines.
+        // A line may break at a blank, or between two Chinese characters.
         int width = metrics.horizontalAdvance(text);
-        for (int i = text.indexOf(QLatin1Char(' ')); i >= 0; i = text.indexOf(QLatin1Char(' '), i + 1))
-            width = std::min(width, std::max(metrics.horizontalAdvance(text.left(i)), metrics.horizontalAdvance(text.mid(i + 1))));
+        const int oneLine = metrics.horizontalAdvance(QStringLiteral("MMMMMM")); // short captions stay on one line
+        for (int i = 1; i < text.size() && metrics.horizontalAdvance(text) > oneLine; ++i) {
+            const bool blank = text[i] == QLatin1Char(' ');
+            if (!blank && !(isCjk(text[i - 1]) && isCjk(text[i])))
+                continue;
+            const int split = std::max(metrics.horizontalAdvance(text.left(i)), metrics.horizontalAdvance(text.mid(blank ? i + 1 : i)));
+            width = std::min(width, split);
+        }
         width = std::max({width + 12, iconSize().width() + 12, 48});
         return QSize(width, iconSize().height() + 2 * metrics.height() + 10);
     }

@@ -44,12 +44,19 @@ std::optional<int> TStartup::FormCreate()
     settingsHooks.languages = m_languages;
     settingsHooks.registryLanguageId = InstallerLanguageId;
     settingsHooks.selectLanguage = [this](const QString &language) { m_frame.selectLanguage(language); };
-    settingsHooks.runSetupWizard = hooks.runSetupWizard;
+    bool wizardLeft = false;
+    if (hooks.runSetupWizard)
+        settingsHooks.runSetupWizard = [&](const QString &language) { wizardLeft = !hooks.runSetupWizard(language); };
     settingsHooks.closeDatabase = [] {
         if (DM)
             DM->Disconnect();
     };
     m_settings = LoadSettings(m_ini, BaseSet, settingsHooks);
+    if (wizardLeft)
+        return 0; // the wizard was closed before its end: the program ends as the operator chose
+    if (m_settings.firstRun && !hooks.runSetupWizard)
+        m_ini.writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
+                          platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     MainState.DBConnStr = m_settings.dbConnStr;
     m_frame.applySettings(m_settings);
 

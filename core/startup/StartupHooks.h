@@ -11,7 +11,9 @@ namespace core {
 // nothing yet. All run on the user-interface thread.
 struct StartupHooks {
     // --- creating the main window
-    std::function<void(const QString &language)> runSetupWizard; // first run, modal
+    // The setup wizard of the first run, modal. False: it was left before its end, the program
+    // ends. Unset: the first run counts as done at once.
+    std::function<bool(const QString &language)> runSetupWizard;
     std::function<void()> initCodeTables;      // the code-pair tables, before any terminal text
     std::function<void()> createServerState;   // the terminal server's lock and connection list
     std::function<void()> loadStatusTable;     // the attendance statuses (also on tab changes)
