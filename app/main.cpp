@@ -1,42 +1,71 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
 #include "codepage/CodeTables.h"
+#include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FormsOperatorUi.h"
 #include "core/forms/FrmMain.h"
-#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
-#include "core/settings/AttIni.h"
-#include "core/settings/BaseSet.h"
-#include "core/settings/LoadSettings.h"
+#include "core/startup/SingleInstance.h"
+#include "core/startup/StartupHooks.h"
 #include "platform/AppPaths.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace {
+
+// A message before any window exists, also on the terminal for a start without a desktop.
+void plainMessage(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    QMessageBox::warning(nullptr, QStringLiteral("Palvenora Roririzu"), text);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Palvenora Roririzu"));
+    QApplication::setApplicationVersion(QStringLiteral(PALVENORA_VERSION));
+    // The tray menu's Exit and the exit command end the program, not closing the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::setAppPathFromExecutable();
 
-    auto ini = core::openAttIni();
-    const QStringList languages = core::ListLanguageFiles();
-    core::SettingsHooks hooks;
-    hooks.languages = languages;
-    hooks.registryLanguageId = core::InstallerLanguageId;
-    hooks.selectLanguage = [&ini](const QString &language) { core::ChangeLanguage(*ini, language); };
-    core::LoadSettings(*ini, core::BaseSet, hooks);
-    core::ReadSysCodePage(*ini);
-    codepage::InitCodeTables(); // before any terminal exchange converts a text
-    // The stored language when its file exists; otherwise the built-in texts stay.
-    if (core::BaseSet.LanguageIndex >= 0 && core::BaseSet.LanguageIndex < languages.size())
-        core::ChangeLanguage(*ini, languages[core::BaseSet.LanguageIndex]);
+    core::SingleInstanceGuard instance;
+    switch (instance.acquire()) {
+    case core::SingleInstanceGuard::Result::Acquired:
+        break;
+    case core::SingleInstanceGuard::Result::AlreadyRunning:
+        plainMessage(QStringLiteral("Already running"));
+        return 1;
+    case core::SingleInstanceGuard::Result::CannotLock:
+        plainMessage(QStringLiteral("Cannot write in the program folder %1.\nThe program needs a folder it may write into.")
+                         .arg(platform::AppPath()));
+        return 2;
+    }
 
-    core::TFrmMain window;
-    core::FormsOperatorUi operatorUi(&window);
-    core::setOperatorUi(&operatorUi);
-    window.show();
-    const int exitCode = app.exec();
-    core::setOperatorUi(nullptr);
+    core::StartupHooks &hooks = core::startupHooks();
+    hooks.initCodeTables = [] { codepage::InitCodeTables(); };
+
+    core::TDM dataModule;
+    dataModule.setLangText(core::GetLangText);
+
+    int exitCode = 0;
+    {
+        core::TFrmMain window;
+        core::FormsOperatorUi operatorUi(&window);
+        core::setOperatorUi(&operatorUi);
+        if (const auto code = window.FormCreate()) {
+            exitCode = *code;
+        } else {
+            window.show();
+            exitCode = app.exec();
+        }
+        core::setOperatorUi(nullptr);
+    }
+    dataModule.Disconnect();
     return exitCode;
 }

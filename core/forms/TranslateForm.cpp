@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -125,11 +126,15 @@ void LanguageApplier::apply()
     if (m_mode == TranslationMode::Dialog && !keepCaption)
         m_window->setWindowTitle(GetLangText(section, section + QStringLiteral(".Caption"), m_window->windowTitle()));
 
-    const QList<QObject *> components = m_window->findChildren<QObject *>();
-    for (QObject *object : components) {
+    // Pending events may delete a component (a deferred deletion): such ones are skipped.
+    QList<QPointer<QObject>> components;
+    for (QObject *object : m_window->findChildren<QObject *>())
+        components.append(object);
+    for (const QPointer<QObject> &object : components) {
         if (m_mode == TranslationMode::MainWindow)
             QCoreApplication::processEvents();
-        translate(object, section);
+        if (object)
+            translate(object, section);
     }
 
     if (m_mode == TranslationMode::MainWindow && !keepCaption)

@@ -72,7 +72,10 @@ std::vector<UsedKey> translateCatalogForms()
     core::setLangKeyRecording(true);
     for (const auto &form : testsupport::translatableForms()) {
         auto widget = form.make();
-        core::TranslateForm(widget.get());
+        if (form.translate)
+            form.translate(widget.get());
+        else
+            core::TranslateForm(widget.get());
     }
     std::vector<UsedKey> used;
     for (const core::RecordedLangKey &k : core::recordedLangKeys())

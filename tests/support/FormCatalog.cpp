@@ -1,6 +1,7 @@
 #include "support/FormCatalog.h"
 
 #include "core/forms/FrmInfo.h"
+#include "core/forms/FrmMain.h"
 #include "core/forms/FrmProcess.h"
 #include "core/forms/FrmSure.h"
 
@@ -22,6 +23,8 @@ const std::vector<CatalogForm> &translatableForms()
         form<core::TFrmInfo>("TFrmInfo"),
         form<core::TFrmSure>("TFrmSure"),
         form<core::TFrmProcess>("TFrmProcess"),
+        {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
     };
     return forms;
 }

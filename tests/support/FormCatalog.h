@@ -13,6 +13,8 @@ namespace testsupport {
 struct CatalogForm {
     const char *name;
     std::function<std::unique_ptr<QWidget>()> make;
+    // How the window translates itself; empty: TranslateForm (a dialog).
+    std::function<void(QWidget *)> translate = {};
 };
 const std::vector<CatalogForm> &translatableForms();
 

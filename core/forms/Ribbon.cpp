@@ -1,0 +1,316 @@
+#include "core/forms/Ribbon.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+constexpr int kStackHeight = 3; // small items per column
+
+// Keeps an item's widget as visible and enabled as its action.
+void followAction(QAction *action, QWidget *widget)
+{
+    const auto sync = [action, widget] {
+        widget->setVisible(action->isVisible());
+        widget->setEnabled(action->isEnabled());
+    };
+    QObject::connect(action, &QAction::changed, widget, sync);
+    sync();
+}
+
+bool isCjk(QChar c)
+{
+    return c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF;
+}
+
+// A large ribbon command: the icon over a caption that wraps onto a second line at a blank
+// rather than being cut.
+class LargeButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        const QString text = defaultAction() ? defaultAction()->text().remove(QLatin1Char('&')) : QString();
+        // The narrowest split into at most two lines.
+        // A line may break at a blank, or between two Chinese characters.
+        int width = metrics.horizontalAdvance(text);
+        const int oneLine = metrics.horizontalAdvance(QStringLiteral("MMMMMM")); // short captions stay on one line
+        for (int i = 1; i < text.size() && metrics.horizontalAdvance(text) > oneLine; ++i) {
+            const bool blank = text[i] == QLatin1Char(' ');
+            if (!blank && !(isCjk(text[i - 1]) && isCjk(text[i])))
+                continue;
+            const int split = std::max(metrics.horizontalAdvance(text.left(i)), metrics.horizontalAdvance(text.mid(blank ? i + 1 : i)));
+            width = std::min(width, split);
+        }
+        width = std::max({width + 12, iconSize().width() + 12, 48});
+        return QSize(width, iconSize().height() + 2 * metrics.height() + 10);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QIcon icon = option.icon;
+        const QString text = option.text;
+        option.icon = QIcon();
+        option.text.clear();
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        const QRect iconRect((width() - iconSize().width()) / 2, 4, iconSize().width(), iconSize().height());
+        icon.paint(&painter, iconRect, Qt::AlignCenter, mode);
+        const QRect textRect(2, iconRect.bottom() + 3, width() - 4, height() - iconRect.bottom() - 4);
+        painter.drawItemText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, palette(), isEnabled(),
+                             QString(text).remove(QLatin1Char('&')), QPalette::ButtonText);
+    }
+};
+
+} // namespace
+
+TRibbonGroup::TRibbonGroup(const QString &name, const QString &caption, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(name);
+    setProperty("ribbonGroup", true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 2, 4, 0);
+    outer->setSpacing(0);
+    m_items = new QHBoxLayout;
+    m_items->setSpacing(2);
+    outer->addLayout(m_items, 1);
+    m_title = new QLabel(caption, this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setProperty("ribbonGroupTitle", true);
+    outer->addWidget(m_title);
+}
+
+QString TRibbonGroup::title() const
+{
+    return m_title->text();
+}
+
+void TRibbonGroup::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void TRibbonGroup::addCommand(QAction *action, bool large)
+{
+    QToolButton *button = large ? new LargeButton(this) : new QToolButton(this);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    if (large) {
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(32, 32));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    } else {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(16, 16));
+    }
+    if (action->menu())
+        button->setPopupMode(QToolButton::InstantPopup);
+    place(action, button, large);
+}
+
+QWidgetAction *TRibbonGroup::addEditor(const QString &name, const QString &caption, QWidget *editor)
+{
+    auto *action = new QWidgetAction(this);
+    action->setObjectName(name);
+    action->setText(caption);
+    editor->setObjectName(name);
+
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *label = new QLabel(caption, row);
+    layout->addWidget(label);
+    layout->addWidget(editor, 1);
+    editor->setMinimumWidth(qobject_cast<QLineEdit *>(editor) ? 80 : 110);
+    connect(action, &QAction::changed, label, [action, label] { label->setText(action->text()); });
+    // A new caption or font may need a wider button.
+    connect(action, &QAction::changed, this, [this] { updateGeometry(); });
+    action->setDefaultWidget(row);
+    place(action, row, false);
+    return action;
+}
+
+void TRibbonGroup::place(QAction *action, QWidget *widget, bool large)
+{
+    addAction(action);
+    followAction(action, widget);
+    if (large) {
+        m_stack = nullptr;
+        m_items->addWidget(widget);
+        return;
+    }
+    if (!m_stack || m_stacked == kStackHeight) {
+        m_stack = new QVBoxLayout;
+        m_stack->setSpacing(2);
+        m_items->addLayout(m_stack);
+        m_stacked = 0;
+    }
+    m_stack->addWidget(widget);
+    ++m_stacked;
+}
+
+TRibbon::TRibbon(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dxRibbon1"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *top = new QWidget(this);
+    top->setProperty("ribbonTop", true);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(4, 2, 4, 0);
+    m_quickAccess = new QWidget(top);
+    m_quickLayout = new QHBoxLayout(m_quickAccess);
+    m_quickLayout->setContentsMargins(0, 0, 12, 0);
+    m_quickLayout->setSpacing(2);
+    topLayout->addWidget(m_quickAccess);
+    m_tabs = new QTabBar(top);
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    topLayout->addWidget(m_tabs, 1);
+    outer->addWidget(top);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setProperty("ribbonPages", true);
+    m_pages->setFixedHeight(100);
+    outer->addWidget(m_pages);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        m_pages->setCurrentIndex(index);
+        emit tabChanged(index);
+    });
+}
+
+int TRibbon::addTab(const QString &name, const QString &caption)
+{
+    // A narrow window scrolls a tab's groups rather than squeezing them.
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setProperty("ribbonScroll", true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    page->setProperty("ribbonPage", true);
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    scroll->setWidget(page);
+    m_pages->addWidget(scroll);
+    m_pageWidgets.append(page);
+    m_groups.append(QList<TRibbonGroup *>());
+    const QSignalBlocker blocker(m_tabs); // the first tab is not a change
+    const int index = m_tabs->addTab(caption);
+    m_tabs->setTabData(index, name);
+    return index;
+}
+
+TRibbonGroup *TRibbon::addGroup(int tab, const QString &name, const QString &caption)
+{
+    QWidget *page = m_pageWidgets.value(tab);
+    auto *group = new TRibbonGroup(name, caption, page);
+    auto *layout = static_cast<QHBoxLayout *>(page->layout());
+    layout->insertWidget(layout->count() - 1, group); // before the stretch
+    m_groups[tab].append(group);
+    return group;
+}
+
+void TRibbon::addQuickAccess(QAction *action)
+{
+    auto *button = new QToolButton(m_quickAccess);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(16, 16));
+    m_quickLayout->addWidget(button);
+    followAction(action, button);
+}
+
+int TRibbon::count() const
+{
+    return m_tabs->count();
+}
+
+int TRibbon::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+void TRibbon::setCurrentTab(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
+
+QString TRibbon::tabName(int index) const
+{
+    return m_tabs->tabData(index).toString();
+}
+
+int TRibbon::tabIndex(const QString &name) const
+{
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (tabName(i) == name)
+            return i;
+    return -1;
+}
+
+QString TRibbon::tabCaption(int index) const
+{
+    return m_tabs->tabText(index);
+}
+
+void TRibbon::setTabCaption(int index, const QString &caption)
+{
+    m_tabs->setTabText(index, caption);
+}
+
+void TRibbon::setTabVisible(int index, bool visible)
+{
+    m_tabs->setTabVisible(index, visible);
+}
+
+bool TRibbon::isTabVisible(int index) const
+{
+    return m_tabs->isTabVisible(index);
+}
+
+TRibbonGroup *TRibbon::group(const QString &name) const
+{
+    for (const auto &tab : m_groups)
+        for (TRibbonGroup *g : tab)
+            if (g->objectName() == name)
+                return g;
+    return nullptr;
+}
+
+QList<TRibbonGroup *> TRibbon::groups(int tab) const
+{
+    return m_groups.value(tab);
+}
+
+} // namespace core

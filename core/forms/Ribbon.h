@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+class QWidgetAction;
+
+namespace core {
+
+// One toolbar of the ribbon: a captioned group of items in a fixed order. The order is part of
+// the contract (rights address items by their position): actions() lists them as added.
+// Large commands stand as columns of their own; editors and small commands stack three high.
+class TRibbonGroup : public QFrame {
+    Q_OBJECT
+public:
+    TRibbonGroup(const QString &name, const QString &caption, QWidget *parent = nullptr);
+
+    QString title() const;
+    void setTitle(const QString &title);
+
+    // Appends a command. The same action may stand in several groups.
+    void addCommand(QAction *action, bool large = true);
+    // Appends an editor with its caption in front of it; the editor gets the item's name too.
+    QWidgetAction *addEditor(const QString &name, const QString &caption, QWidget *editor);
+
+private:
+    void place(QAction *action, QWidget *widget, bool large);
+
+    QHBoxLayout *m_items;
+    QVBoxLayout *m_stack = nullptr; // the column small items are stacking into
+    int m_stacked = 0;
+    QLabel *m_title;
+};
+
+// The ribbon: a quick-access row and a tab bar over one page of groups per tab.
+class TRibbon : public QWidget {
+    Q_OBJECT
+public:
+    explicit TRibbon(QWidget *parent = nullptr);
+
+    int addTab(const QString &name, const QString &caption);
+    TRibbonGroup *addGroup(int tab, const QString &name, const QString &caption);
+    void addQuickAccess(QAction *action);
+
+    int count() const;
+    int currentTab() const;
+    void setCurrentTab(int index);
+    QString tabName(int index) const;
+    int tabIndex(const QString &name) const;
+    QString tabCaption(int index) const;
+    void setTabCaption(int index, const QString &caption);
+    void setTabVisible(int index, bool visible);
+    bool isTabVisible(int index) const;
+
+    TRibbonGroup *group(const QString &name) const;
+    QList<TRibbonGroup *> groups(int tab) const;
+
+signals:
+    void tabChanged(int index);
+
+private:
+    QWidget *m_quickAccess;
+    QHBoxLayout *m_quickLayout;
+    QTabBar *m_tabs;
+    QStackedWidget *m_pages;
+    QList<QWidget *> m_pageWidgets;
+    QList<QList<TRibbonGroup *>> m_groups;
+};
+
+} // namespace core

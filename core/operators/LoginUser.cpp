@@ -1,0 +1,7 @@
+#include "core/operators/LoginUser.h"
+
+namespace core {
+
+TLoginUser LoginUser;
+
+} // namespace core

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/DateTimeFormat.h"
+
+#include <QString>
+#include <atomic>
+
+namespace core {
+
+// The program is on its way out: set by the first step of exiting. Timers and worker threads
+// that see it stop touching terminals and the database.
+extern std::atomic<bool> Closing;
+
+// The system's own date separator and date formats, saved before the program sets its own.
+extern platform::FormatSettings SysFormat;
+
+// Saves the system's formats into SysFormat, then sets the program's: date "yyyy-mm-dd" with
+// "-", time "hh:nn:ss" with ":".
+void SetProgramFormats();
+
+// The main window's shared state that other parts of the program read and set.
+struct TMainState {
+    QString DBConnStr;        // the connection string of the settings
+    bool DBConnected = false; // the data module's connection is open
+    bool LoggedOn = false;    // an operator is logged on
+    bool ReloginMode = false; // the window is shown again after a lock or re-login
+    bool DeptTreesDirty = false;
+    // Nobody logged on through a login dialog: the start-up proceeds as the administrator.
+    bool ProvisionalLogin = false;
+};
+extern TMainState MainState;
+
+} // namespace core

@@ -1,0 +1,198 @@
+#include "core/startup/Startup.h"
+
+#include "core/database/DataModule.h"
+#include "core/database/DbTexts.h"
+#include "core/database/SchemaUpgrade.h"
+#include "core/database/UpdateScripts.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/language/FontSet.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/logs/ErrLog.h"
+#include "core/logs/OpLog.h"
+#include "core/operators/LoginUser.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/BaseSet.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "core/startup/WorkFolders.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace core {
+
+TStartup::TStartup(platform::IniFile &attIni, StartupFrame &frame) : m_ini(attIni), m_frame(frame)
+{
+}
+
+std::optional<int> TStartup::FormCreate()
+{
+    StartupHooks &hooks = startupHooks();
+
+    SetProgramFormats();
+    MainState = TMainState{};
+
+    m_languages = ListLanguageFiles();
+    m_frame.setLanguageList(m_languages);
+
+    SettingsHooks settingsHooks;
+    settingsHooks.languages = m_languages;
+    settingsHooks.registryLanguageId = InstallerLanguageId;
+    settingsHooks.selectLanguage = [this](const QString &language) { m_frame.selectLanguage(language); };
+    bool wizardLeft = false;
+    if (hooks.runSetupWizard)
+        settingsHooks.runSetupWizard = [&](const QString &language) { wizardLeft = !hooks.runSetupWizard(language); };
+    settingsHooks.closeDatabase = [] {
+        if (DM)
+            DM->Disconnect();
+    };
+    m_settings = LoadSettings(m_ini, BaseSet, settingsHooks);
+    if (wizardLeft)
+        return 0; // the wizard was closed before its end: the program ends as the operator chose
+    if (m_settings.firstRun && !hooks.runSetupWizard)
+        m_ini.writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
+                          platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    MainState.DBConnStr = m_settings.dbConnStr;
+    m_frame.applySettings(m_settings);
+
+    m_frame.splashShow();
+
+    if (BaseSet.LanguageIndex < 0 || BaseSet.LanguageIndex >= m_languages.size()) {
+        FontSet = TFontSet{};
+        MsgCaption1 = QStringLiteral("系统提示");
+        MsgCaption2 = QStringLiteral("请确认...");
+        m_frame.useBuiltInLanguage();
+    } else {
+        m_frame.selectLanguage(m_languages[BaseSet.LanguageIndex]);
+    }
+
+    const QString flash = platform::appFile(QStringLiteral("Flash.jpg"));
+    if (QFileInfo(flash).isFile())
+        m_frame.splashPicture(flash);
+
+    if (!SwapUpdater())
+        WriteErrLog(QStringLiteral("Update"), QStringLiteral("cannot replace the updater"));
+
+    m_frame.splashProgress(20);
+    SureChecked = 2;
+    m_frame.splashProgress(40);
+
+    const WorkFoldersResult folders = CreateWorkFolders();
+    if (!folders.ok) {
+        // The program cannot keep its logs or database: it opens without data, as when the
+        // database cannot be reached, after saying which folder failed.
+        m_frame.splashClose();
+        ShowInfoBox(MsgCaption1,
+                    FormatLangText(GetLangText("Resource", "CreateFolderError", "无法创建文件夹：%s"), {folders.failedFolder}), 2);
+        return std::nullopt;
+    }
+
+    MainState.DeptTreesDirty = false;
+    m_frame.splashProgress(60);
+
+    ReadSysCodePage(m_ini);
+    runHook(hooks.initCodeTables);
+    runHook(hooks.createServerState);
+
+    m_frame.layOut();
+    m_frame.splashProgress(80);
+
+    if (!connectDatabase()) {
+        m_frame.splashClose();
+        ShowInfoBox(MsgCaption1, GetLangText(DbTexts::LinkDBError.section, DbTexts::LinkDBError.key, DbTexts::LinkDBError.defaultText), 2);
+        return std::nullopt;
+    }
+    Closing = false;
+    upgradeAndLoad();
+
+    m_frame.splashProgress(100);
+    m_frame.splashClose();
+
+    if (!logIn())
+        return 0; // nobody logged on: the program ends as the operator chose
+    m_frame.addTrayIcon();
+    return std::nullopt;
+}
+
+bool TStartup::connectDatabase()
+{
+    MainState.DBConnected = false;
+    if (!DM)
+        return false;
+    DM->Disconnect();
+    if (!DM->Connect(MainState.DBConnStr))
+        return false;
+    MainState.DBConnected = true;
+    setOpLogTarget({[] { return DM ? DM->ADOConnection1() : QSqlDatabase(); }, [] { return LoginUser.OPid; }});
+    return true;
+}
+
+void TStartup::upgradeAndLoad()
+{
+    StartupHooks &hooks = startupHooks();
+    QSqlDatabase db = DM->ADOConnection1();
+    UpgradeDatabase(db);
+    RunUpdateScripts(db, {}, [](const ScriptOutcome &outcome) {
+        WriteErrLog(QStringLiteral("UpSql"), QFileInfo(outcome.file).fileName() + QStringLiteral(": ") + outcome.error);
+    });
+    runHook(hooks.loadStatusTable);
+    runHook(hooks.loadBasePara);
+    DM->QryFingerView.open();
+}
+
+bool TStartup::logIn()
+{
+    StartupHooks &hooks = startupHooks();
+    if (hooks.login) {
+        MainState.LoggedOn = hooks.login();
+        return MainState.LoggedOn;
+    }
+    // No login dialog yet: the session belongs to the shipped administrator.
+    LoginUser = TLoginUser{};
+    LoginUser.Name = QStringLiteral("ADMIN");
+    LoginUser.Depts = QStringLiteral("0");
+    QSqlQuery query(DM->ADOConnection1());
+    query.prepare(QStringLiteral("select OPid from OPinfo where upper(OPName)=:name"));
+    query.bindValue(QStringLiteral(":name"), LoginUser.Name);
+    if (query.exec() && query.next())
+        LoginUser.OPid = query.value(0).toInt();
+    MainState.LoggedOn = true;
+    MainState.ProvisionalLogin = true;
+    return true;
+}
+
+void TStartup::Exit(const ExitChoices &choices)
+{
+    StartupHooks &hooks = startupHooks();
+    m_frame.removeTrayIcon();
+    Closing = true;
+    runHook(hooks.stopUdpListener);
+    m_frame.switchRealTimeOff();
+    SaveSettingsAndStopServer(m_ini, choices.language, choices.style);
+    if (choices.backupAllowed && BaseSet.AutoBackupDB && MainState.DBConnected)
+        runHook(hooks.backupDatabase);
+}
+
+void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style)
+{
+    const QString system = QStringLiteral("System");
+    attIni.writeString(system, QStringLiteral("LastRunTime"), platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    attIni.writeString(system, QStringLiteral("Language"), language);
+    attIni.writeString(system, QStringLiteral("Style"), style);
+    if (!LoginUser.Name.isEmpty())
+        attIni.writeString(QStringLiteral("FormSetting"), QStringLiteral("LogonUser"), LoginUser.Name);
+    runHook(startupHooks().stopServer);
+}
+
+QString clockText(const QDateTime &now)
+{
+    return now.toString(QStringLiteral("yyyy-MM-dd ")) + QLocale::system().dayName(now.date().dayOfWeek(), QLocale::LongFormat)
+        + now.toString(QStringLiteral(" HH:mm:ss"));
+}
+
+} // namespace core

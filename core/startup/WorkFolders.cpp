@@ -1,0 +1,38 @@
+#include "core/startup/WorkFolders.h"
+
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace core {
+
+QStringList workFolderNames()
+{
+    return {QStringLiteral("Log"), QStringLiteral("DB"), QStringLiteral("Text")};
+}
+
+WorkFoldersResult CreateWorkFolders()
+{
+    for (const QString &name : workFolderNames()) {
+        const QString path = platform::appFile(name);
+        if (QFileInfo(path).isDir())
+            continue;
+        if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+            return {false, path};
+    }
+    return {};
+}
+
+bool SwapUpdater()
+{
+    const QString waiting = platform::appFile(QLatin1String(UpdaterNewFileName));
+    if (!QFileInfo(waiting).isFile())
+        return true;
+    const QString updater = platform::appFile(QLatin1String(UpdaterFileName));
+    // rename(2) replaces the old file in one step.
+    return std::rename(QFile::encodeName(waiting).constData(), QFile::encodeName(updater).constData()) == 0;
+}
+
+} // namespace core

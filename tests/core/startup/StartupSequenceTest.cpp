@@ -1,0 +1,345 @@
+// The start-up and exit of the program, driven through the main window offscreen: a fresh
+// program folder, the database made and upgraded, the window shown in a language, the session's
+// settings saved at exit; the paths without a database, without a login and without a finished
+// setup wizard; and the frame's own behaviour (skins, clock, page switching, closing, rights).
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/CaptionDialog.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
+#include "core/forms/StretchedImage.h"
+#include "core/logs/OpLog.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/BaseSet.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "platform/Clock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core;
+
+class StartupSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startupHooks() = StartupHooks{};
+        LoginUser = TLoginUser{};
+        MainState = TMainState{};
+        Closing = false;
+        BaseSet = TBaseSet{};
+        setRightsCheck(nullptr);
+        StartupHooks &h = startupHooks();
+        const auto record = [this](const char *name) { return [this, name] { calls.push_back(name); }; };
+        h.initCodeTables = record("initCodeTables");
+        h.createServerState = record("createServerState");
+        h.loadStatusTable = record("loadStatusTable");
+        h.loadBasePara = record("loadBasePara");
+        h.startFaceControl = [this](int port) { calls.push_back("startFaceControl " + std::to_string(port)); };
+        h.fillMachineList = record("fillMachineList");
+        h.startUpdateCheck = record("startUpdateCheck");
+        h.stopUdpListener = record("stopUdpListener");
+        h.stopServer = record("stopServer");
+        h.backupDatabase = record("backupDatabase");
+    }
+    void TearDown() override
+    {
+        startupHooks() = StartupHooks{};
+        setRightsCheck(nullptr);
+        setOpLogTarget({});
+        Closing = false;
+    }
+
+    // Settings of a program that has run before, in a language.
+    void writeSettings(const QString &language)
+    {
+        auto ini = openAttIni();
+        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), language);
+    }
+    QString setting(const char *section, const char *key)
+    {
+        return openAttIni()->readString(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
+    }
+    bool called(const std::string &name) const { return std::find(calls.begin(), calls.end(), name) != calls.end(); }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    platform::ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))};
+    std::vector<std::string> calls;
+};
+
+struct LanguageCase {
+    const char *language;
+    const char *systemTab;
+    const char *exitCaption;
+    const char *operatorPanel;
+    const char *exitQuestion;
+};
+
+class StartupInLanguageTest : public StartupSequenceTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesTheSession)
+{
+    const LanguageCase &c = GetParam();
+    for (const char *name : {"Log", "DB", "Text"})
+        QDir(folder.file(QLatin1String(name))).removeRecursively();
+    writeSettings(QLatin1String(c.language));
+
+    TDM dm;
+    TFrmMain window;
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    for (const char *name : {"Log", "DB", "Text"})
+        EXPECT_TRUE(QFileInfo(folder.file(QLatin1String(name))).isDir()) << name;
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("DB/Palvenora.db"))).isFile());
+    EXPECT_TRUE(MainState.DBConnected);
+    EXPECT_TRUE(MainState.LoggedOn);
+    EXPECT_TRUE(MainState.ProvisionalLogin); // no login dialog wired: the administrator
+    EXPECT_EQ(LoginUser.Name, QStringLiteral("ADMIN"));
+    EXPECT_GT(LoginUser.OPid, 0);
+    EXPECT_TRUE(ui.infos().empty());
+
+    window.show();
+    const std::vector<std::string> expected = {"initCodeTables", "createServerState", "loadStatusTable", "loadBasePara",
+                                               "startFaceControl 33302", "fillMachineList", "startUpdateCheck"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(window.dxRibbon1->tabCaption(0), QString::fromUtf8(c.systemTab));
+    EXPECT_EQ(window.command(QStringLiteral("S_Exit"))->text(), QString::fromUtf8(c.exitCaption));
+    EXPECT_EQ(window.SB_Panels[0]->text(), QString::fromUtf8(c.operatorPanel));
+
+    clock.set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8)));
+    window.Timer1Timer();
+    EXPECT_EQ(window.SB_Panels[3]->text(), clockText(clock.now()));
+    EXPECT_TRUE(window.SB_Panels[3]->text().startsWith(QStringLiteral("2026-03-04 ")));
+    EXPECT_TRUE(window.SB_Panels[3]->text().endsWith(QStringLiteral(" 05:06:08")));
+
+    calls.clear();
+    ui.setNextAnswer(true);
+    window.command(QStringLiteral("S_Exit"))->trigger();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_EQ(ui.questions()[0].message, QString::fromUtf8(c.exitQuestion));
+    EXPECT_TRUE(Closing);
+    EXPECT_EQ(calls, (std::vector<std::string>{"stopUdpListener", "stopServer", "backupDatabase"}));
+    EXPECT_EQ(setting("System", "LastRunTime"), QStringLiteral("2026-03-04 05:06:08"));
+    EXPECT_EQ(setting("System", "Language"), QLatin1String(c.language));
+    EXPECT_EQ(setting("System", "Style"), QStringLiteral("Blue"));
+    EXPECT_EQ(setting("FormSetting", "LogonUser"), QStringLiteral("ADMIN"));
+
+    // After Closing the clock stops for good.
+    const QString last = window.SB_Panels[3]->text();
+    clock.advanceSeconds(5);
+    window.Timer1Timer();
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_EQ(window.SB_Panels[3]->text(), last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StartupInLanguageTest,
+                         ::testing::Values(LanguageCase{"English", "System", "Exit", "Operator [ADMIN]",
+                                                        "Exit the attendance management system?"},
+                                           LanguageCase{"Chinese", "系统管理", "退出系统", "登录用户[ADMIN]",
+                                                        "确定要退出考勤管理系统吗？"}),
+                         [](const auto &info) { return std::string(info.param.language); });
+
+TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsCleanly)
+{
+    writeSettings(QStringLiteral("English"));
+    folder.writeFile(QStringLiteral("DB/Palvenora.db"), QByteArray(4096, 'x')); // not a database
+    bool loginAsked = false;
+    startupHooks().login = [&] { return loginAsked = true; };
+
+    TDM dm;
+    TFrmMain window;
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("Cannot connect to the database. Please configure the database again!"));
+    EXPECT_EQ(ui.infos()[0].icon, 2);
+    EXPECT_FALSE(MainState.DBConnected);
+    EXPECT_FALSE(loginAsked);
+    EXPECT_FALSE(window.trayIcon()->isVisible());
+
+    window.show();
+    EXPECT_EQ(calls, (std::vector<std::string>{"initCodeTables", "createServerState", "startFaceControl 33302"}));
+    QWidget *front = window.workArea->currentWidget();
+    window.dxRibbon1->setCurrentTab(1); // changing tabs changes nothing but the ribbon
+    EXPECT_EQ(window.workArea->currentWidget(), front);
+
+    calls.clear();
+    window.Exit1->trigger(); // the tray menu's Exit does not ask
+    EXPECT_TRUE(ui.questions().empty());
+    EXPECT_EQ(calls, (std::vector<std::string>{"stopUdpListener", "stopServer"})); // no backup without data
+    EXPECT_EQ(setting("System", "Language"), QStringLiteral("English"));
+    EXPECT_EQ(setting("FormSetting", "LogonUser"), QStringLiteral("<none>")); // nobody logged on
+}
+
+TEST_F(StartupSequenceTest, NobodyLoggingOnOrLeavingTheWizardEndsTheProgramWithAnExitCode)
+{
+    {
+        writeSettings(QStringLiteral("English"));
+        startupHooks().login = [] { return false; };
+        TDM dm;
+        TFrmMain window;
+        EXPECT_EQ(window.FormCreate(), 0);
+        EXPECT_FALSE(MainState.LoggedOn);
+        EXPECT_FALSE(window.trayIcon()->isVisible());
+    }
+    {
+        openAttIni()->deleteKey(QStringLiteral("System"), QStringLiteral("firstTime"));
+        QString wizardLanguage;
+        startupHooks().runSetupWizard = [&](const QString &language) {
+            wizardLanguage = language;
+            return false;
+        };
+        startupHooks().login = [] { return true; };
+        TDM dm;
+        TFrmMain window;
+        EXPECT_EQ(window.FormCreate(), 0);
+        EXPECT_FALSE(wizardLanguage.isEmpty());
+        EXPECT_FALSE(MainState.DBConnected); // it ends before the database is opened
+    }
+}
+
+TEST_F(StartupSequenceTest, ADamagedSettingsFileAndMissingPicturesFallBackToDefaults)
+{
+    folder.writeFile(QStringLiteral("Att.ini"), QByteArray("\xff\xfe\x00garbage[[[\n=\n[System\nStyle=\x01\x02", 30));
+    QFile::remove(folder.file(QStringLiteral("Images/BackGround_Blue.png")));
+    QFile::remove(folder.file(QStringLiteral("Images/Start.png")));
+
+    TDM dm;
+    TFrmMain window;
+    EXPECT_EQ(window.FormCreate(), std::nullopt);
+    EXPECT_EQ(window.skinName(), QStringLiteral("Blue"));
+    EXPECT_TRUE(window.Img_back->picture().isNull());
+    EXPECT_TRUE(MainState.DBConnected);
+}
+
+TEST_F(StartupSequenceTest, AFolderThatCannotBeMadeIsNamedAndTheWindowOpensWithoutData)
+{
+    writeSettings(QStringLiteral("English"));
+    QDir(folder.file(QStringLiteral("Log"))).removeRecursively();
+    folder.writeFile(QStringLiteral("Log"), "a file where the folder belongs");
+    TDM dm;
+    TFrmMain window;
+    EXPECT_EQ(window.FormCreate(), std::nullopt);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("Cannot create the folder ") + folder.file(QStringLiteral("Log")));
+    EXPECT_FALSE(MainState.DBConnected);
+}
+
+TEST_F(StartupSequenceTest, ASkinWithoutItsBackgroundKeepsThePreviousOne)
+{
+    TFrmMain window;
+    window.ApplySkin(QStringLiteral("Black"));
+    EXPECT_TRUE(window.Img_back->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
+    EXPECT_TRUE(window.S_Black->isChecked());
+    EXPECT_EQ(dialogSkin(), DialogSkin::Black);
+
+    QFile::remove(folder.file(QStringLiteral("Images/BackGround_Silver.png")));
+    window.S_Silver->trigger();
+    EXPECT_EQ(window.skinName(), QStringLiteral("Silver"));
+    EXPECT_TRUE(window.S_Silver->isChecked());
+    EXPECT_FALSE(window.S_Black->isChecked());
+    EXPECT_EQ(dialogSkin(), DialogSkin::Silver);
+    EXPECT_TRUE(window.Img_back->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
+
+    window.ApplySkin(QStringLiteral("Green")); // any other name is Blue
+    EXPECT_EQ(window.skinName(), QStringLiteral("Blue"));
+    EXPECT_TRUE(window.S_blue->isChecked());
+}
+
+TEST_F(StartupSequenceTest, PageSwitchesPressOneButtonAndRunThePagesLoader)
+{
+    TFrmMain window;
+    int loaded = 0;
+    window.setSettingsPageLoader(3, [&] { ++loaded; });
+    window.ShowSettingsPage(3);
+    EXPECT_EQ(window.PageControl2->currentWidget()->objectName(), QStringLiteral("TabSheet9"));
+    EXPECT_EQ(loaded, 1);
+    for (int code = 0; code < settingsPageButtons().size(); ++code)
+        EXPECT_EQ(window.command(settingsPageButtons()[code])->isChecked(), code == 3) << code;
+
+    window.ShowSettingsPage(13); // out of range: every button released, the page stays
+    for (const QString &name : settingsPageButtons())
+        EXPECT_FALSE(window.command(name)->isChecked()) << name.toStdString();
+    EXPECT_EQ(window.PageControl2->currentIndex(), 3);
+
+    window.ShowDataPage(5);
+    EXPECT_EQ(window.PageControl3->currentWidget()->objectName(), QStringLiteral("TabSheet25"));
+    EXPECT_EQ(window.Panel16->currentWidget(), window.PageControl3);
+    EXPECT_TRUE(window.command(QStringLiteral("S_ManagerLog"))->isChecked());
+}
+
+TEST_F(StartupSequenceTest, TheTerminalCommandsKeepTheirOrder)
+{
+    TFrmMain window;
+    QStringList names;
+    for (QAction *item : window.dxRibbon1->group(QStringLiteral("dxBarManager1Bar18"))->actions())
+        names << item->objectName();
+    EXPECT_EQ(names, (QStringList{"S_SyncTime", "S_Init", "S_Set", "S_SetRing", "S_ReadNewRec", "S_ReadRec", "S_DelRec",
+                                  "S_Backup", "S_Restore", "E_From3", "E_To3", "E_Uid3", "S_ReadRecord"}));
+    EXPECT_FALSE(window.command(QStringLiteral("S_Init"))->isVisible());
+    EXPECT_FALSE(window.command(QStringLiteral("S_ReadNewRec"))->isEnabled()); // no handler yet
+}
+
+TEST_F(StartupSequenceTest, AGovernedCommandRefusesWithoutTheRight)
+{
+    TFrmMain window;
+    int ran = 0;
+    window.setCommandHandler(QStringLiteral("S_AddU"), [&] { ++ran; });
+    EXPECT_TRUE(window.command(QStringLiteral("S_AddU"))->isEnabled());
+    setRightsCheck([](const QString &name) { return name != QLatin1String("S_AddU"); });
+    window.command(QStringLiteral("S_AddU"))->trigger();
+    EXPECT_EQ(ran, 0);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].icon, 1);
+    setRightsCheck(nullptr);
+    window.command(QStringLiteral("S_AddU"))->trigger();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(StartupSequenceTest, ClosingTheWindowAsksToExitOrMinimisesWithMinClose)
+{
+    TFrmMain window;
+    window.show();
+    ui.setNextAnswer(false); // the operator stays
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(ui.questions().size(), 1u);
+    EXPECT_FALSE(Closing);
+
+    window.setMinClose(true);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(ui.questions().size(), 1u); // no question
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_TRUE(window.isMinimized()); // no tray to come back from: minimised, not hidden
+    }
+}
+
+TEST_F(StartupSequenceTest, ExitWithoutTheBackupRightNeverBacksUp)
+{
+    writeSettings(QStringLiteral("English"));
+    TDM dm;
+    TFrmMain window;
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    setRightsCheck([](const QString &name) { return name != QLatin1String("S_BackupToDB"); });
+    calls.clear();
+    window.Exit1->trigger();
+    EXPECT_EQ(calls, (std::vector<std::string>{"stopUdpListener", "stopServer"}));
+}
+
+} // namespace
