@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct ExchangerKind {
     std::string name;
     std::function<std::unique_ptr<terminals::IPacketExchanger>(std::shared_ptr<simterminal::SimTerminal>)> make;
 };
+
+inline void PrintTo(const ExchangerKind &kind, std::ostream *os) { *os << kind.name; }
 
 inline std::vector<ExchangerKind> exchangerKinds()
 {
