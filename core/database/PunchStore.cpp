@@ -34,6 +34,7 @@ PunchBatchResult PunchWriter::store(const std::vector<PunchRecord> &batch)
         if (p.Checktime.isNull()) {
             result.error = QStringLiteral("a punch without its time");
             m_db.rollback();
+            result.inserted.clear();
             return result;
         }
         m_insert.bindValue(QStringLiteral(":Userid"), p.Userid);
@@ -46,9 +47,13 @@ PunchBatchResult PunchWriter::store(const std::vector<PunchRecord> &batch)
         if (!m_insert.exec()) {
             result.error = m_insert.lastError().text();
             m_db.rollback();
+            result.stored = result.duplicates = 0;
+            result.inserted.clear();
             return result;
         }
-        if (m_insert.numRowsAffected() > 0)
+        const bool isNew = m_insert.numRowsAffected() > 0;
+        result.inserted.push_back(isNew);
+        if (isNew)
             ++result.stored;
         else
             ++result.duplicates;
@@ -57,6 +62,7 @@ PunchBatchResult PunchWriter::store(const std::vector<PunchRecord> &batch)
         result.error = m_db.lastError().text();
         m_db.rollback();
         result.stored = result.duplicates = 0;
+        result.inserted.clear();
         return result;
     }
     result.ok = true;

@@ -24,6 +24,7 @@ struct PunchBatchResult {
     bool ok = false;
     int stored = 0;     // new rows
     int duplicates = 0; // already stored (same person and second) and skipped
+    std::vector<bool> inserted; // per punch of the batch: stored as a new row (empty when !ok)
     QString error;
 };
 

@@ -1,0 +1,41 @@
+#include "terminals/commands/CommandTexts.h"
+
+#include "core/language/LanguageTexts.h"
+
+using core::GetLangText;
+
+namespace terminals {
+
+CommandTexts CommandTexts::current()
+{
+    CommandTexts t;
+    t.Msg13 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg13"), QStringLiteral("设置考勤机参数失败"));
+    t.Msg14 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg14"), QStringLiteral("设置考勤机参数成功"));
+    t.Msg15 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg15"), QStringLiteral("读取考勤记录失败"));
+    t.Msg16 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg16"),
+                          QStringLiteral("读取考勤记录完成，记录总数：%d ，读取成功：%d "));
+    t.Msg46 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg46"), QStringLiteral("获取终端参数失败"));
+    t.Msg47 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg47"), QStringLiteral("没有新记录"));
+    t.Msg48 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg48"), QStringLiteral("没有记录"));
+    t.Msg119 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg119"),
+                           QStringLiteral("读取考勤机上的记录数信息失败"));
+    t.Msg165 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg165"), QStringLiteral("获取终端型号失败"));
+    return t;
+}
+
+CommandTexts CommandTexts::builtIn()
+{
+    CommandTexts t;
+    t.Msg13 = QStringLiteral("设置考勤机参数失败");
+    t.Msg14 = QStringLiteral("设置考勤机参数成功");
+    t.Msg15 = QStringLiteral("读取考勤记录失败");
+    t.Msg16 = QStringLiteral("读取考勤记录完成，记录总数：%d ，读取成功：%d ");
+    t.Msg46 = QStringLiteral("获取终端参数失败");
+    t.Msg47 = QStringLiteral("没有新记录");
+    t.Msg48 = QStringLiteral("没有记录");
+    t.Msg119 = QStringLiteral("读取考勤机上的记录数信息失败");
+    t.Msg165 = QStringLiteral("获取终端型号失败");
+    return t;
+}
+
+} // namespace terminals

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace terminals {
+
+// The language texts the terminal commands write into the progress memo. A job takes them when it
+// is posted, on the user-interface thread, so that the worker never reads the language files.
+struct CommandTexts {
+    QString Msg13;  // setting the parameters failed
+    QString Msg14;  // parameters set
+    QString Msg15;  // reading records failed
+    QString Msg16;  // reading records done, total %d, read %d
+    QString Msg46;  // reading the parameters failed
+    QString Msg47;  // no new records
+    QString Msg48;  // no records
+    QString Msg119; // reading the record counts failed
+    QString Msg165; // reading the model failed
+
+    static CommandTexts current(); // from the current language file
+    static CommandTexts builtIn();
+};
+
+} // namespace terminals
