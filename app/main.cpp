@@ -6,9 +6,13 @@
 #include "core/forms/FormsOperatorUi.h"
 #include "core/forms/FrmMain.h"
 #include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "core/params/AttParamLoaders.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/AppPaths.h"
+#include "terminals/forms/MachineListView.h"
+#include "terminals/list/MachineListModel.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -49,6 +53,8 @@ int main(int argc, char *argv[])
 
     core::StartupHooks &hooks = core::startupHooks();
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };
+    hooks.loadStatusTable = [] { core::LoadStatusTable(); };
+    hooks.loadBasePara = [] { core::LoadBasePara(); };
 
     core::TDM dataModule;
     dataModule.setLangText(core::GetLangText);
@@ -58,6 +64,12 @@ int main(int argc, char *argv[])
         core::TFrmMain window;
         core::FormsOperatorUi operatorUi(&window);
         core::setOperatorUi(&operatorUi);
+        terminals::MachineListModel machineList;
+        terminals::bindMachineListView(window.cxListView1, &machineList);
+        hooks.fillMachineList = [&machineList] {
+            machineList.FillMachineList(DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,
+                                        core::LoginUser.OPid);
+        };
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
         } else {

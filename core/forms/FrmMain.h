@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QTreeView>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -86,7 +87,8 @@ public:
     QWidget *Panel15, *pnl3, *Panel12, *Panel2, *Panel6, *Panel4, *pnl5;
     QStackedWidget *Panel15Lower;
     QSplitter *spl1;
-    QTreeWidget *cxTreeView2, *cxListView1, *cxTreeView1, *ListView;
+    QTreeWidget *cxTreeView2, *cxTreeView1, *ListView;
+    QTreeView *cxListView1; // the terminal list; its model comes from the terminal side
     QTableView *cxGrid2, *cxGrid1, *cxGrid21, *cxGrid3;
     QGroupBox *grp6;
     QComboBox *cbb1;

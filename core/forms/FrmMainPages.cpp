@@ -99,9 +99,8 @@ void TFrmMain::buildWorkAreas()
     cxTreeView2 = named<QTreeWidget>("cxTreeView2", terminals);
     cxTreeView2->setHeaderHidden(true);
     cxTreeView2->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("All Device Group")}));
-    cxListView1 = named<QTreeWidget>("cxListView1", terminals);
+    cxListView1 = named<QTreeView>("cxListView1", terminals);
     cxListView1->setRootIsDecorated(false);
-    cxListView1->setHeaderLabels({QString()}); // the terminal list's columns come with its rows
     terminals->setStretchFactor(1, 1);
     terminals->setSizes({200, 800});
     fill(pnl3, Panel12);
