@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
         terminals::MachineListModel machineList;
         terminals::bindMachineListView(window.cxListView1, &machineList);
         hooks.fillMachineList = [&machineList] {
-            machineList.FillMachineList(DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,
+            machineList.FillMachineList(core::DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,
                                         core::LoginUser.OPid);
         };
         if (const auto code = window.FormCreate()) {
