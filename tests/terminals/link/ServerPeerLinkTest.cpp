@@ -191,7 +191,7 @@ TEST(PeerMailbox, WaitEndsOnPostCloseCancelOrTimeout)
     poster.join();
 
     std::atomic<bool> cancel{false};
-    env.cancelled = [&] { return cancel; };
+    env.cancelled = [&] { return cancel.load(); };
     std::thread canceller([&] {
         QThread::msleep(50);
         cancel = true;
