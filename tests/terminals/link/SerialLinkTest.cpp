@@ -2,6 +2,7 @@
 // simulated terminals, and the COM-number rule.
 
 #include "LinkTestSupport.h"
+#include "core/settings/BaseSet.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
@@ -209,6 +210,25 @@ TEST(ComNumbers, MappedDevicesThatExistJoinTheScanList)
     EXPECT_TRUE(ports.contains(ComPort{40, bus->devicePath()}));
     for (const ComPort &p : ports)
         EXPECT_NE(p.number, 41);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SessionOptions, StandardOptionsComeFromTheSettings)
+{
+    testsupport::TempProgramFolder folder;
+    folder.writeFile(QStringLiteral("Att.ini"), "[CommSetting]\r\nCOM2=/dev/ttyACM0\r\nDefaultCommPwd=111\r\n");
+    platform::IniFile ini(folder.file(QStringLiteral("Att.ini")));
+    core::TBaseSet settings;
+    settings.NET_RespTimeout = 9;
+    const SessionOptions o = SessionOptions::standard(settings, &ini);
+    EXPECT_EQ(o.comPorts, (ComPortMap{{2, QStringLiteral("/dev/ttyACM0")}}));
+    EXPECT_EQ(o.defaultCommPassword, QStringLiteral("111"));
+    EXPECT_EQ(o.env.timings.netRespTimeoutMs, 9000);
+    EXPECT_NE(o.log, nullptr);
+    EXPECT_EQ(SessionOptions::standard(settings, nullptr).defaultCommPassword, QStringLiteral("68093"));
 }
 
 } // namespace
