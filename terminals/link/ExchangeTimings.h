@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace core {
+struct TBaseSet;
+}
+
+namespace terminals {
+
+// Every wait of the links, in milliseconds. The defaults are the program's; the settings give the
+// reply time-outs and the delays, and tests pass short values so that nothing is waited out.
+struct ExchangeTimings {
+    int connectTimeoutMs = 3000;      // TCP connect
+    int tcpReconnectPauseMs = 100;    // after dropping a still-open TCP connection
+    int netRespTimeoutMs = 5000;      // reply time-out on TCP and server connections
+    int comRespTimeoutMs = 3000;      // reply time-out on serial lines
+    int delayMs = 20;                 // before every attempt
+    int rs485DelayMs = 250;           // before every attempt on an RS-232/485 line, in addition
+    int enrolTimeoutMs = 30000;       // enrolment on the terminal (0x5C)
+    int faceEnrolTimeoutMs = 120000;  // the same on models whose name begins with "FACE"
+    int peerReconnectWaitMs = 10000;  // a server-mode terminal's time to come back after a failure
+    int serialSettleMs = 20;          // after opening a serial port
+    int probeSilenceMs = 1000;        // the COM-port probe gives up after this long without bytes
+    int xdiskEnrolPreWaitMs = 3100;   // USB drive link: pause before reading an enrolment's reply
+    int xdiskFirstReadMs = 10000;     // USB drive link: until the first read succeeds
+    int xdiskReplyWaitMs = 20000;     // USB drive link: until the reply shows its command
+    int xdiskPollMs = 100;            // USB drive link: between reads
+    int scsiCommandTimeoutMs = 5000;  // one SCSI command
+    int faceConnectWaitMs = 30000;    // a face terminal's connect event
+
+    // The settings' time-outs (seconds) and delays (ms); the rest keeps its default.
+    static ExchangeTimings fromSettings(const core::TBaseSet &settings);
+};
+
+// Link modes of a terminal (FingerClient.Linkmode).
+namespace linkmode {
+constexpr int UsbSerial = 0;  // USB virtual serial port, found by scanning
+constexpr int Tcp = 1;        // the program connects to the terminal
+constexpr int Serial = 2;     // RS-232 / RS-485 line
+constexpr int UsbDrive = 3;   // USB device seen as a CD-ROM drive, SCSI pass-through
+constexpr int ServerPeer = 4; // the terminal connects to the program's server
+} // namespace linkmode
+
+// How many attempts a request gets: one for the handshake's counters and for enrolment (neither
+// may run twice), three for the rest.
+int MaxAttempts(quint8 command);
+
+// The batched reads whose callers repeat a lost batch themselves (mode 16): once a reply arrived,
+// however broken, another attempt would move the terminal's cursor on.
+bool StopsAfterReplyArrived(quint8 command);
+
+// TCP and server-mode links reconnect (with the handshake) between attempts; the others retry on
+// the open link.
+bool ReconnectsBetweenAttempts(int linkMode);
+
+// The pause before every attempt.
+int DelayBeforeAttemptMs(int linkMode, const ExchangeTimings &timings);
+
+// How long a transport waits for the reply, counted from the end of sending.
+int ResponseTimeoutMs(quint8 command, int linkMode, const QString &model, const ExchangeTimings &timings);
+
+} // namespace terminals

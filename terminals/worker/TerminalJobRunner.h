@@ -1,0 +1,36 @@
+#pragma once
+
+#include "terminals/worker/TerminalWorker.h"
+
+#include <QObject>
+
+namespace terminals {
+
+// The user-interface side of a terminal job: it shows the shared progress window with the job's
+// title, sets OpRunning, posts the job and shows what the worker reports (progress lines, the
+// gauge, the operation log). At the end the window reads "操作完成" (CommProcess2), or "操作被终止"
+// (CommProcess3) after Stop, its Close button is enabled and OpRunning is cleared. While a job
+// runs, busyChanged(true) tells the main window to disable its grid, ribbon, terminal list and
+// trees. The user-interface thread stays free: nothing here waits for the worker.
+class TerminalJobRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminalJobRunner(TerminalWorker &worker, QObject *parent = nullptr);
+
+    // False, with nothing shown, while another job runs or once the program is closing.
+    bool start(const QString &title, int gaugeSteps, TerminalJob job);
+    bool busy() const { return m_busy; }
+
+signals:
+    void busyChanged(bool busy);
+    void machineOnline(int clientNumber, bool online);
+    void finished(bool stopped);
+
+private:
+    void onFinished(bool stopped);
+
+    TerminalWorker &m_worker;
+    bool m_busy = false;
+};
+
+} // namespace terminals

@@ -1,0 +1,219 @@
+// The exchange policy apart from the transports: attempts, reconnects, the rule that batched reads
+// are not repeated once a reply arrived, the time-out table and the closing flag.
+
+#include "ScriptedLink.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "terminals/link/TerminalSession.h"
+#include "terminals/protocol/TerminalId.h"
+
+#include <gtest/gtest.h>
+
+using namespace terminals;
+using linktest::LinkJournal;
+using linktest::ScriptedLink;
+using Outcome = AttemptResult::Outcome;
+
+namespace {
+
+AttemptResult silence() { return AttemptResult::of(Outcome::NoReply); }
+AttemptResult cutReply() { return AttemptResult::of(Outcome::NoReply, true); }
+AttemptResult badChecksum() { return AttemptResult::of(Outcome::BadReply, true, QByteArray(12, '\xA5')); }
+AttemptResult good() { return AttemptResult::of(Outcome::Reply, true); }
+
+class Policy : public ::testing::Test {
+protected:
+    SessionOptions options()
+    {
+        SessionOptions o;
+        o.env.timings.delayMs = 0;
+        o.env.timings.rs485DelayMs = 0;
+        o.env.timings.peerReconnectWaitMs = 0;
+        o.env.cancelled = [] { return core::Closing.load(); };
+        o.makeLink = [this](TMachineInfo &) { return std::make_unique<ScriptedLink>(journal); };
+        return o;
+    }
+    // Connects (handshake without login) and forgets what that did.
+    std::unique_ptr<TerminalSession> connected(int linkMode)
+    {
+        machine.LinkMode = linkMode;
+        auto session = std::make_unique<TerminalSession>(machine, options());
+        EXPECT_TRUE(session->ConnectMachine());
+        journal.opens = journal.closes = 0;
+        journal.commands.clear();
+        journal.timeouts.clear();
+        return session;
+    }
+    int count(quint8 command) const
+    {
+        return int(std::count(journal.commands.begin(), journal.commands.end(), command));
+    }
+    void TearDown() override { core::Closing = false; }
+
+    TMachineInfo machine;
+    LinkJournal journal;
+};
+
+struct PolicyCase {
+    const char *name;
+    int linkMode;
+    quint8 command;
+    std::vector<AttemptResult> script;
+    bool ok;
+    int attempts;   // requests of the command
+    int reconnects; // opens after the first connect
+};
+
+class PolicyTable : public Policy, public ::testing::WithParamInterface<PolicyCase> {};
+
+TEST_P(PolicyTable, AttemptsAndReconnects)
+{
+    const PolicyCase &c = GetParam();
+    auto session = connected(c.linkMode);
+    journal.script.assign(c.script.begin(), c.script.end());
+    journal.scriptCounts = c.command == cmd::ReadCounts;
+    QByteArray reply;
+    EXPECT_EQ(session->ExchangePacket(BuildRequest(1, c.command), reply), c.ok);
+    EXPECT_EQ(count(c.command), c.attempts);
+    EXPECT_EQ(journal.opens, c.reconnects);
+    EXPECT_EQ(reply.isEmpty(), !c.ok);
+    // Each reconnect repeats the handshake.
+    EXPECT_EQ(count(cmd::ReadCounts) - (c.command == cmd::ReadCounts ? c.attempts : 0), c.reconnects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, PolicyTable,
+    ::testing::Values(
+        PolicyCase{"TcpFirstTry", 1, cmd::ReadModel, {good()}, true, 1, 0},
+        PolicyCase{"TcpSilentThenGood", 1, cmd::ReadModel, {silence(), good()}, true, 2, 1},
+        PolicyCase{"TcpAlwaysSilent", 1, cmd::ReadModel, {silence(), silence(), silence()}, false, 3, 2},
+        PolicyCase{"SerialRetriesOnOpenLink", 2, cmd::ReadModel, {silence(), badChecksum(), good()}, true, 3, 0},
+        PolicyCase{"UsbSerialRetriesOnOpenLink", 0, cmd::ReadModel, {silence(), silence(), silence()}, false, 3, 0},
+        PolicyCase{"UsbDriveRetriesOnOpenLink", 3, cmd::ReadModel, {cutReply(), good()}, true, 2, 0},
+        PolicyCase{"ServerPeerReconnects", 4, cmd::ReadModel, {silence(), good()}, true, 2, 1},
+        PolicyCase{"CountsGetOneAttempt", 1, cmd::ReadCounts, {silence()}, false, 1, 0},
+        PolicyCase{"EnrolGetsOneAttempt", 2, cmd::Enrol, {badChecksum()}, false, 1, 0},
+        PolicyCase{"RecordBatchCutReplyNotRepeated", 1, cmd::ReadRecords, {cutReply()}, false, 1, 1},
+        PolicyCase{"RecordBatchBadChecksumNotRepeated", 2, cmd::ReadRecords, {badChecksum()}, false, 1, 0},
+        PolicyCase{"UserBatchNotRepeated", 1, cmd::ReadUsers, {badChecksum()}, false, 1, 1},
+        PolicyCase{"LongUserBatchNotRepeated", 4, cmd::ReadLongUsers, {cutReply()}, false, 1, 1},
+        PolicyCase{"RecordBatchWithoutReplyRepeated", 1, cmd::ReadRecords, {silence(), silence(), good()}, true, 3, 2},
+        PolicyCase{"OtherCommandBadReplyRepeated", 1, cmd::ReadParamPage1, {badChecksum(), good()}, true, 2, 1}),
+    [](const ::testing::TestParamInfo<PolicyCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Policy, LostConnectionThatCannotBeRestoredFailsEveryAttempt)
+{
+    auto session = connected(1);
+    journal.script = {AttemptResult::of(Outcome::LinkLost)};
+    journal.openFails = true;
+    QByteArray reply;
+    EXPECT_FALSE(session->ExchangePacket(BuildRequest(1, cmd::ReadModel), reply));
+    EXPECT_EQ(count(cmd::ReadModel), 1) << "no link, no request";
+    EXPECT_EQ(journal.opens, 2);
+}
+
+TEST_F(Policy, NothingIsSentOnceTheProgramIsClosing)
+{
+    auto session = connected(1);
+    core::Closing = true;
+    QByteArray reply;
+    EXPECT_FALSE(session->ExchangePacket(BuildRequest(1, cmd::ReadModel), reply));
+    EXPECT_FALSE(session->ConnectMachine());
+    EXPECT_TRUE(journal.commands.empty());
+}
+
+TEST_F(Policy, CancelledAttemptEndsTheExchange)
+{
+    auto session = connected(1);
+    journal.script = {AttemptResult::of(Outcome::Cancelled)};
+    QByteArray reply;
+    EXPECT_FALSE(session->ExchangePacket(BuildRequest(1, cmd::ReadModel), reply));
+    EXPECT_EQ(count(cmd::ReadModel), 1);
+    EXPECT_EQ(journal.opens, 0);
+}
+
+TEST_F(Policy, HandshakeLogsInOnlyWhenAskedAndNeverReconnectsInside)
+{
+    machine.LinkMode = 1;
+    machine.CommPwd = QStringLiteral("1234");
+    TerminalSession session(machine, options());
+    EXPECT_TRUE(session.ConnectMachine());
+    EXPECT_EQ(journal.commands, std::vector<quint8>{cmd::ReadCounts});
+    EXPECT_TRUE(machine.Connected);
+
+    // Login asked; the login gets no answer: three attempts on the open link, no reconnect loop.
+    journal.commands.clear();
+    journal.opens = 0;
+    journal.countsReturnCode = 1;
+    journal.script = {silence(), silence(), silence()};
+    EXPECT_FALSE(session.ConnectMachine());
+    EXPECT_EQ(journal.commands, (std::vector<quint8>{cmd::ReadCounts, cmd::Login, cmd::Login, cmd::Login}));
+    EXPECT_EQ(journal.opens, 1);
+    EXPECT_FALSE(machine.Connected);
+}
+
+TEST_F(Policy, HandshakeNeedsTheCountersReply)
+{
+    machine.LinkMode = 2;
+    TerminalSession session(machine, options());
+    journal.scriptCounts = true;
+    journal.script = {ScriptedLink::reply(cmd::ReadModel, 0)};
+    EXPECT_FALSE(session.ConnectMachine());
+    EXPECT_EQ(journal.closes, 1) << "a failed handshake closes what was opened";
+}
+
+TEST_F(Policy, UsbDriveHasNoHandshake)
+{
+    machine.LinkMode = 3;
+    TerminalSession session(machine, options());
+    EXPECT_TRUE(session.ConnectMachine());
+    EXPECT_TRUE(journal.commands.empty());
+}
+
+TEST_F(Policy, TimeoutTable)
+{
+    ExchangeTimings t;
+    t.comRespTimeoutMs = 3000;
+    t.netRespTimeoutMs = 5000;
+    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, 0, "K8", t), 3000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, 2, "K8", t), 3000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, 1, "K8", t), 5000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, 4, "K8", t), 5000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, 1, "K8", t), 30000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, 2, "FACE702", t), 120000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, 2, "face702", t), 30000);
+
+    EXPECT_EQ(DelayBeforeAttemptMs(2, t), 270);
+    EXPECT_EQ(DelayBeforeAttemptMs(0, t), 20);
+    EXPECT_EQ(DelayBeforeAttemptMs(1, t), 20);
+
+    core::TBaseSet settings;
+    settings.COM_RespTimeout = 4;
+    settings.NET_RespTimeout = 7;
+    settings.RS485DelayTime = 100;
+    settings.DelayTime = 5;
+    const ExchangeTimings s = ExchangeTimings::fromSettings(settings);
+    EXPECT_EQ(s.comRespTimeoutMs, 4000);
+    EXPECT_EQ(s.netRespTimeoutMs, 7000);
+    EXPECT_EQ(DelayBeforeAttemptMs(2, s), 105);
+}
+
+TEST_F(Policy, TheSessionPassesTheTimeoutOfTheLinkAndModel)
+{
+    machine.Model = QStringLiteral("FACE7");
+    auto session = connected(2);
+    QByteArray reply;
+    session->ExchangePacket(BuildRequest(1, cmd::Enrol), reply);
+    session->ExchangePacket(BuildRequest(1, cmd::ReadModel), reply);
+    EXPECT_EQ(journal.timeouts, (std::vector<int>{120000, 3000}));
+}
+
+TEST(LoginData, UserAndPasswordFields)
+{
+    EXPECT_EQ(LoginData(QStringLiteral("68093")),
+              QByteArray("admin\0\0\0\0\0\0\0" "68093\0\0\0\0\0\0\0", 24));
+    EXPECT_EQ(LoginData(QStringLiteral("123456789012345")).mid(12), QByteArray("123456789012"));
+    EXPECT_EQ(LoginData(QString()).mid(12), QByteArray(12, '\0'));
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The terminal worker thread and the user-interface side of a job: own thread and database
+// connection, progress reaching the progress window, Stop between items, refusal while busy or
+// closing, cancellation at exit, and a real exchange with a simulated terminal from the worker.
+
+#include "../link/LinkTestSupport.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "support/QtPrinters.h"
+#include "support/SchemaDatabase.h"
+#include "support/ScriptedOperatorUi.h"
+#include "terminals/protocol/CommandCodes.h"
+#include "terminals/worker/TerminalJobRunner.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace terminals;
+
+namespace {
+
+class Worker : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        worker.shutdown(5000);
+        core::Closing = false;
+        core::OpRunning = false;
+    }
+    bool waitFinished(QSignalSpy &spy, int ms = 5000) { return !spy.isEmpty() || spy.wait(ms); }
+
+    testsupport::ScriptedOperatorUi ui;
+    TerminalWorker worker;
+    TerminalJobRunner runner{worker};
+};
+
+TEST_F(Worker, JobRunsOnItsOwnThreadWithItsOwnConnection)
+{
+    testsupport::SchemaDatabase schema(testsupport::Backend::Sqlite);
+    ASSERT_TRUE(schema.ok()) << schema.error().toStdString();
+    QThread *jobThread = nullptr;
+    QString connection;
+    int rows = -1;
+    TerminalJob job;
+    job.database = schema.info();
+    job.run = [&](JobContext &ctx) {
+        jobThread = QThread::currentThread();
+        QSqlDatabase db = ctx.database();
+        connection = db.connectionName();
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("select count(*) from FingerClient")) && q.next())
+            rows = q.value(0).toInt();
+    };
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ASSERT_TRUE(runner.start(QStringLiteral("job"), 0, std::move(job)));
+    ASSERT_TRUE(waitFinished(finished));
+    EXPECT_NE(jobThread, QThread::currentThread());
+    EXPECT_EQ(connection, QStringLiteral("palvenora-terminal-worker"));
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(QSqlDatabase::contains(connection)) << "closed at the end of the job, on its thread";
+}
+
+TEST_F(Worker, ProgressReachesTheWindowWhileTheInterfaceStaysAlive)
+{
+    QSignalSpy busy(&runner, &TerminalJobRunner::busyChanged);
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    QSignalSpy online(&runner, &TerminalJobRunner::machineOnline);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+
+    TerminalJob job;
+    job.texts.take(QStringLiteral("Message"), QStringLiteral("Msg42"), QStringLiteral("连接不到机器"));
+    job.run = [](JobContext &ctx) {
+        for (int i = 1; i <= 3; ++i) {
+            ctx.step(QStringLiteral("item %1").arg(i));
+            ctx.line(QStringLiteral("[t]T%1").arg(i) + ctx.texts().text(QStringLiteral("Message"), QStringLiteral("Msg42")));
+            ctx.position(i);
+            ctx.online(i, i != 2);
+            ctx.wait(60);
+        }
+    };
+    ASSERT_TRUE(runner.start(QStringLiteral("Title"), 3, std::move(job)));
+    EXPECT_TRUE(core::OpRunning);
+    EXPECT_TRUE(runner.busy());
+    ASSERT_TRUE(waitFinished(finished));
+
+    EXPECT_TRUE(ui.progressShown);
+    EXPECT_EQ(ui.progressSteps, 3);
+    EXPECT_EQ(ui.progressCaptionText, QStringLiteral("Title"));
+    EXPECT_EQ(ui.progressLines, (QStringList{QStringLiteral("[t]T1连接不到机器"), QStringLiteral("[t]T2连接不到机器"),
+                                             QStringLiteral("[t]T3连接不到机器")}));
+    EXPECT_EQ(ui.progressPositionValue, 3);
+    EXPECT_EQ(ui.progressStepText, QStringLiteral("操作完成"));
+    EXPECT_TRUE(ui.progressEnded);
+    EXPECT_FALSE(core::OpRunning);
+    EXPECT_FALSE(runner.busy());
+    ASSERT_EQ(busy.size(), 2);
+    EXPECT_TRUE(busy[0][0].toBool());
+    EXPECT_FALSE(busy[1][0].toBool());
+    ASSERT_EQ(online.size(), 3);
+    EXPECT_FALSE(online[1][1].toBool());
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_GT(ticks, 3) << "the user-interface thread ran its timer during the job";
+}
+
+TEST_F(Worker, StopEndsTheJobBetweenItems)
+{
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    std::atomic<int> done{0};
+    TerminalJob job;
+    job.run = [&](JobContext &ctx) {
+        for (int i = 0; i < 100 && !ctx.stopRequested(); ++i) {
+            ctx.line(QString::number(i));
+            ctx.wait(20);
+            ++done; // the item in progress always completes
+        }
+    };
+    // The progress window's Stop clears OpRunning.
+    QObject::connect(&worker, &TerminalWorker::progressLine, [](const QString &) { core::OpRunning = false; });
+    ASSERT_TRUE(runner.start(QStringLiteral("Title"), 0, std::move(job)));
+    ASSERT_TRUE(waitFinished(finished));
+    EXPECT_TRUE(finished[0][0].toBool());
+    EXPECT_LT(done, 100);
+    EXPECT_EQ(ui.progressStepText, QStringLiteral("操作被终止"));
+}
+
+TEST_F(Worker, RefusedWhileBusyAndOnceClosing)
+{
+    std::atomic<bool> release{false};
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    TerminalJob job;
+    job.run = [&](JobContext &) {
+        while (!release)
+            QThread::msleep(5);
+    };
+    ASSERT_TRUE(runner.start(QStringLiteral("first"), 0, job));
+    EXPECT_FALSE(runner.start(QStringLiteral("second"), 0, TerminalJob{}));
+    EXPECT_FALSE(worker.post(TerminalJob{}));
+    EXPECT_EQ(ui.progressCaptionText, QStringLiteral("first"));
+    release = true;
+    ASSERT_TRUE(waitFinished(finished));
+
+    core::Closing = true;
+    EXPECT_FALSE(runner.start(QStringLiteral("third"), 0, TerminalJob{}));
+    EXPECT_FALSE(core::OpRunning);
+    EXPECT_EQ(ui.progressCaptionText, QStringLiteral("first"));
+}
+
+TEST_F(Worker, ExchangeWithATerminalAndClosingEndsItsWaits)
+{
+    simterminal::SimHost host;
+    auto terminal = linktest::simTerminal(4);
+    simterminal::SimTcpServer *server = host.startTcpServer(terminal);
+    ASSERT_NE(server, nullptr);
+
+    TerminalJob job;
+    job.session = linktest::fastOptions();
+    job.session.env.timings.netRespTimeoutMs = 30000; // would take minutes unless cancelled
+    const quint16 port = server->port();
+    job.run = [port](JobContext &ctx) {
+        TMachineInfo m;
+        m.ClientNumber = 5;
+        m.MachineNo = 4;
+        m.Address = QStringLiteral("127.0.0.1");
+        m.CommPort = port;
+        TerminalSession session(m, ctx.sessionOptions());
+        const bool ok = session.ConnectMachine() && session.Command(cmd::ReadModel);
+        ctx.online(m.ClientNumber, ok);
+        ctx.line(QStringLiteral("silence"));
+        session.Command(cmd::ReadModel);
+    };
+    terminal->addFault({cmd::ReadModel, simterminal::SimFault::Silence, 0, 2, -1});
+    QSignalSpy online(&runner, &TerminalJobRunner::machineOnline);
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ASSERT_TRUE(runner.start(QStringLiteral("read"), 1, std::move(job)));
+    // Once the unanswered request is out, the program closes: the worker's wait ends at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linktest::countOf(*terminal, cmd::ReadModel) == 2; }, 5000));
+    core::Closing = true;
+    ASSERT_TRUE(waitFinished(finished, 5000));
+    ASSERT_EQ(online.size(), 1);
+    EXPECT_EQ(online[0][0].toInt(), 5);
+    EXPECT_TRUE(online[0][1].toBool());
+    EXPECT_EQ(linktest::countOf(*terminal, cmd::ReadModel), 2) << "no attempt after closing";
+}
+
+TEST_F(Worker, ShutdownCancelsTheRunningJob)
+{
+    TerminalJob job;
+    job.run = [](JobContext &ctx) { ctx.wait(60000); };
+    ASSERT_TRUE(worker.post(std::move(job)));
+    EXPECT_TRUE(worker.shutdown(5000));
+    EXPECT_FALSE(worker.post(TerminalJob{})) << "the thread is gone";
+}
+
+TEST(TextSnapshot, KeepsTextsTakenAtPosting)
+{
+    TextSnapshot texts;
+    texts.take(QStringLiteral("Message"), QStringLiteral("Msg42"), QStringLiteral("default"));
+    EXPECT_EQ(texts.text(QStringLiteral("message"), QStringLiteral("MSG42")), QStringLiteral("default"));
+    EXPECT_EQ(texts.text(QStringLiteral("Message"), QStringLiteral("Other"), QStringLiteral("x")), QStringLiteral("x"));
+}
+
+} // namespace
