@@ -4,7 +4,6 @@
 
 namespace core {
 
-std::atomic<bool> Closing{false};
 platform::FormatSettings SysFormat;
 TMainState MainState;
 

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "core/shutdown/ClosingFlag.h"
 #include "platform/DateTimeFormat.h"
 
 #include <QString>
 #include <atomic>
 
 namespace core {
-
-// The program is on its way out: set by the first step of exiting. Timers and worker threads
-// that see it stop touching terminals and the database.
-extern std::atomic<bool> Closing;
 
 // The system's own date separator and date formats, saved before the program sets its own.
 extern platform::FormatSettings SysFormat;
