@@ -1,5 +1,6 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
+#include "attendance/forms/StatisticsCommand.h"
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
@@ -66,6 +67,7 @@ int main(int argc, char *argv[])
         core::setOperatorUi(&operatorUi);
         terminals::MachineListModel machineList;
         terminals::bindMachineListView(window.cxListView1, &machineList);
+        attendance::installStatisticsCommand(window);
         hooks.fillMachineList = [&machineList] {
             machineList.FillMachineList(core::DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,
                                         core::LoginUser.OPid);

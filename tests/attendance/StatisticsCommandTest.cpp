@@ -1,0 +1,91 @@
+// The statistics command from the main window's ribbon: the dates and people of the statistics
+// bar, the confirmation, the run filling the statistics table, and the right check.
+
+#include "attendance/forms/StatisticsCommand.h"
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
+#include "core/operators/LoginUser.h"
+#include "core/params/AttParamLoaders.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core;
+
+class StatisticsCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startupHooks() = StartupHooks{};
+        LoginUser = TLoginUser{};
+        MainState = TMainState{};
+        Closing = false;
+        setRightsCheck(nullptr);
+        auto ini = openAttIni();
+        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        startupHooks().loadStatusTable = [] { LoadStatusTable(); };
+        startupHooks().loadBasePara = [] { LoadBasePara(); };
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        LoginUser.Depts = QStringLiteral("0,1");
+        QSqlQuery q(DM->ADOConnection1());
+        for (const char *row : {"('1', 'One', 1)", "('2', 'Two', 1)"})
+            ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ") + QLatin1String(row)));
+        attendance::installStatisticsCommand(window);
+        window.E_From2->setDate(QDate(2026, 3, 1));
+        window.E_To2->setDate(QDate(2026, 3, 31));
+    }
+    void TearDown() override
+    {
+        startupHooks() = StartupHooks{};
+        setRightsCheck(nullptr);
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    TDM dm;
+    TFrmMain window;
+};
+
+TEST_F(StatisticsCommandTest, RunsOverTheOperatorsDepartmentsAndFillsTheStatisticsGrid)
+{
+    ui.setNextAnswer(true);
+    window.command(QStringLiteral("S_Check"))->trigger();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_EQ(DM->MemStat.rowCount(), 2);
+    auto *grid = window.PageControl1->findChild<QTableView *>(QStringLiteral("cxGrid4"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_TRUE(window.dxRibbon1->isEnabled());
+}
+
+TEST_F(StatisticsCommandTest, RefusalAndMissingRightLeaveTheTablesAlone)
+{
+    ui.setNextAnswer(false);
+    window.command(QStringLiteral("S_Check"))->trigger();
+    EXPECT_EQ(DM->MemStat.rowCount(), 0);
+
+    setRightsCheck([](const QString &item) { return item != QLatin1String("S_Check"); });
+    window.command(QStringLiteral("S_Check"))->trigger();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(DM->MemStat.rowCount(), 0);
+    EXPECT_EQ(ui.questions().size(), 1u); // no second confirmation: refused before asking
+}
+
+} // namespace
