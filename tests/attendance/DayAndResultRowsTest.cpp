@@ -180,9 +180,11 @@ TEST(ShiftResultRows, EveryInstanceGoesToTheRunsTable)
 {
     AssignmentScenario s;
     s.everyDay(period(1, "Day", "08:00-17:00", "07:00-08:30", "17:00-19:00"));
+    assign(s.repo, "007", 1, "2024-01-01", "2099-12-31");
     s.start(1);
     s.person = std::make_unique<PersonContext>(person("007", 1));
     ExpandFixedSchedule(*s.run, *s.person);
+    ASSERT_EQ(s.person->MemTab.size(), 5u);
     s.person->MemTab[0].AOntime = at("2024-05-06 07:55:00");
     BuildShiftResultRows(*s.run, *s.person);
     ASSERT_EQ(s.dm.MemUClass.rowCount(), 5);
