@@ -1,9 +1,65 @@
 #include "attendance/engine/PersonPipeline.h"
 
+#include "attendance/engine/AutoScheduleAssignment.h"
+#include "attendance/engine/DayRows.h"
+#include "attendance/engine/FixedScheduleAssignment.h"
+#include "attendance/engine/NoScheduleAssignment.h"
 #include "attendance/engine/PunchCheck.h"
+#include "attendance/engine/RecordCopy.h"
+#include "attendance/engine/ResultRows.h"
 #include "attendance/engine/ScheduleExpansion.h"
 
 namespace attendance {
+
+void EngineStages::InitDayRows(RunContext &run, PersonContext &person)
+{
+    attendance::InitDayRows(run, person);
+}
+
+void EngineStages::InitMonthSheetRows(RunContext &run, PersonContext &person)
+{
+    attendance::InitMonthSheetRows(run, person);
+}
+
+void EngineStages::AssignAutoPunch(RunContext &run, PersonContext &person, const PunchRow &punch)
+{
+    attendance::AssignAutoPunch(run, person, punch);
+}
+
+void EngineStages::AssignFixedPunch(RunContext &run, PersonContext &person, const PunchRow &punch)
+{
+    attendance::AssignFixedPunch(run, person, punch);
+}
+
+void EngineStages::AssignUnscheduledPunch(RunContext &run, PersonContext &person, const PunchRow &punch)
+{
+    attendance::AssignUnscheduledPunch(run, person, punch);
+}
+
+void EngineStages::CopyRecordRows(RunContext &run, PersonContext &person)
+{
+    attendance::CopyRecordRows(run, person);
+}
+
+void EngineStages::SumDayPunchPairs(RunContext &run, PersonContext &person)
+{
+    attendance::SumDayPunchPairs(run, person);
+}
+
+void EngineStages::BuildShiftResultRows(RunContext &run, PersonContext &person)
+{
+    attendance::BuildShiftResultRows(run, person);
+}
+
+void EngineStages::CopyMonthSheetRows(RunContext &run, PersonContext &person)
+{
+    attendance::CopyMonthSheetRows(run, person);
+}
+
+void EngineStages::SumDayHours(RunContext &run, PersonContext &person)
+{
+    attendance::SumDayHours(run, person);
+}
 
 void EngineStages::StatUser(RunContext &run, PersonContext &person)
 {

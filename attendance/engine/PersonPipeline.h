@@ -4,25 +4,26 @@
 
 namespace attendance {
 
-// The steps of a person's evaluation that follow the schedule expansion. Each is a no-op here
-// until the punch assignment and the statistics fill them in; StatUser writes the person's totals
-// rows with zero totals.
+// The steps of a person's evaluation that follow the schedule expansion: the day and month rows,
+// the punch assignment by schedule kind, the record copy and day work time, the shift results and
+// the day hours. The statistics steps (StatUser, SumMonthSheet) are still to come: StatUser writes
+// the person's totals rows with zero totals. Tests may replace any step.
 class EngineStages {
 public:
     virtual ~EngineStages() = default;
 
-    virtual void InitDayRows(RunContext &, PersonContext &) {}
-    virtual void InitMonthSheetRows(RunContext &, PersonContext &) {}
-    virtual void AssignAutoPunch(RunContext &, PersonContext &, const PunchRow &) {}
-    virtual void AssignFixedPunch(RunContext &, PersonContext &, const PunchRow &) {}
-    virtual void AssignUnscheduledPunch(RunContext &, PersonContext &, const PunchRow &) {}
-    virtual void CopyRecordRows(RunContext &, PersonContext &) {}
-    virtual void SumDayPunchPairs(RunContext &, PersonContext &) {}
+    virtual void InitDayRows(RunContext &run, PersonContext &person);
+    virtual void InitMonthSheetRows(RunContext &run, PersonContext &person);
+    virtual void AssignAutoPunch(RunContext &run, PersonContext &person, const PunchRow &punch);
+    virtual void AssignFixedPunch(RunContext &run, PersonContext &person, const PunchRow &punch);
+    virtual void AssignUnscheduledPunch(RunContext &run, PersonContext &person, const PunchRow &punch);
+    virtual void CopyRecordRows(RunContext &run, PersonContext &person);
+    virtual void SumDayPunchPairs(RunContext &run, PersonContext &person);
     virtual void StatUser(RunContext &run, PersonContext &person);
-    virtual void BuildShiftResultRows(RunContext &, PersonContext &) {}
+    virtual void BuildShiftResultRows(RunContext &run, PersonContext &person);
     virtual void SumMonthSheet(RunContext &, PersonContext &) {}
-    virtual void CopyMonthSheetRows(RunContext &, PersonContext &) {}
-    virtual void SumDayHours(RunContext &, PersonContext &) {}
+    virtual void CopyMonthSheetRows(RunContext &run, PersonContext &person);
+    virtual void SumDayHours(RunContext &run, PersonContext &person);
 };
 
 // The person's row of MemStat with the identity columns and every total 0, and the same in the

@@ -18,6 +18,13 @@ RunTexts RunTexts::load()
                           ? GetLangText(r, QStringLiteral("DisposeRecord"), QStringLiteral("删除"))
                           : core::DisposeRecordText;
     t.beaway = GetLangText(r, QStringLiteral("Beaway"), QStringLiteral("公出"));
+    t.attFlag = {GetLangText(r, QStringLiteral("AttFlag0"), QStringLiteral("指纹")),
+                 GetLangText(r, QStringLiteral("AttFlag1"), QStringLiteral("指纹1")),
+                 GetLangText(r, QStringLiteral("AttFlag2"), QStringLiteral("指纹2")),
+                 GetLangText(r, QStringLiteral("AttFlag3"), QStringLiteral("密码")),
+                 GetLangText(r, QStringLiteral("AttFlag4"), QStringLiteral("卡")),
+                 GetLangText(r, QStringLiteral("AttFlag5"), QStringLiteral("面部")),
+                 GetLangText(r, QStringLiteral("AttFlag6"), QStringLiteral("虹膜"))};
     const QString s = QStringLiteral("ReportSource");
     t.week = {GetLangText(s, QStringLiteral("Week1"), QStringLiteral("日")),
               GetLangText(s, QStringLiteral("Week2"), QStringLiteral("一")),

@@ -25,6 +25,7 @@ struct RunTexts {
     QString disposeRecord;  // DisposeRecordText: the plan of a dropped punch
     QString beaway;         // [Resource] Beaway
     std::array<QString, 7> week; // [ReportSource] Week1 (Sunday) ... Week7
+    std::array<QString, 7> attFlag; // [Resource] AttFlag0 ... AttFlag6: verify-mode names
 
     static RunTexts load();
 };

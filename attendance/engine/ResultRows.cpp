@@ -1,0 +1,114 @@
+#include "attendance/engine/ResultRows.h"
+
+#include "platform/Rounding.h"
+
+namespace attendance {
+
+namespace {
+
+QString punchText(const std::optional<Seconds> &t)
+{
+    return t ? secondText(*t) : QString();
+}
+
+double roundTwoDecimals(double v)
+{
+    return double(platform::roundHalfEven(v * 100.0)) / 100.0;
+}
+
+double hoursOf(const ClockDuration &d)
+{
+    return double(*d) / 3600.0;
+}
+
+} // namespace
+
+core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS)
+{
+    core::TMemUClassRow r;
+    r.Uid = s.Uid;
+    r.UidS = uidS;
+    r.Ucode = s.Ucode;
+    r.UDate = dayText(s.UDate);
+    r.Udept = s.Udept;
+    r.Uname = s.Uname;
+    r.TimeName = s.TimeName;
+    r.OnTime = minuteText(s.OnTime);
+    r.OffTime = minuteText(s.OffTime);
+    r.SOntime = minuteText(s.SOntime);
+    r.SOfftime = minuteText(s.SOfftime);
+    r.EOntime = minuteText(s.EOntime);
+    r.EOfftime = minuteText(s.EOfftime);
+    r.LateTime = s.LateTime;
+    r.EarlyTime = s.EarlyTime;
+    r.OnFlag = s.OnFlag;
+    r.OffFlag = s.OffFlag;
+    r.Workday = s.Workday;
+    r.WorkLong = s.WorkLong;
+    r.AOntime = punchText(s.AOntime);
+    r.AOfftime = punchText(s.AOfftime);
+    r.TLate = clockDurationText(s.TLate);
+    r.TEarly = clockDurationText(s.TEarly);
+    r.TAdd = clockDurationText(s.TAdd);
+    r.IsNoIn = s.IsNoIn;
+    r.IsNoOut = s.IsNoOut;
+    r.IsNowork = s.IsNowork;
+    r.Memo = s.Memo;
+    r.MemoTime = clockDurationText(s.MemoTime);
+    r.AbnorFlag = s.AbnorFlag;
+    r.IsFreeTime = s.IsFreeTime;
+    r.IsOverTime = s.IsOverTime;
+    r.AOntime2 = clockDurationText(s.AOntime2);
+    r.AOfftime2 = clockDurationText(s.AOfftime2);
+    r.UWorkname = s.UWorkname;
+    r.Checked = s.Checked;
+    r.gbreaktime = clockDurationText(s.gbreaktime);
+
+    r.gshifttime = clockText(s.OffTime - s.OnTime);
+    const Seconds worked = s.AWorktime.value_or(0);
+    r.AWorktime = clockDurationText(s.UWorktime);
+    if (!s.gbreaktime)
+        r.UWorktime = clockText(worked);
+    else if (worked != 0)
+        r.UWorktime = clockText(worked - *s.gbreaktime);
+    else
+        r.UWorktime = clockDurationText(s.UWorktime);
+    r.OnTime2 = r.OnTime.mid(11, 5);
+    r.OffTime2 = r.OffTime.mid(11, 5);
+    r.ShiftTime = r.OnTime2 + QLatin1Char('-') + r.OffTime2;
+    return r;
+}
+
+void BuildShiftResultRows(RunContext &run, PersonContext &person)
+{
+    // Every instance has its nominal times (an unreadable period stops the run at the expansion).
+    const QString uidS = uidText(person.person.Userid);
+    for (const ShiftInstance &s : person.MemTab)
+        run.results.MemUClass->append(shiftResultRow(s, uidS));
+}
+
+void CopyMonthSheetRows(RunContext &run, PersonContext &person)
+{
+    for (const core::TMemDayListRow &row : person.MemDayList)
+        run.results.MemDayList2->append(row);
+}
+
+void SumDayHours(RunContext &run, PersonContext &person)
+{
+    if (person.memDayHourRow < 0)
+        return;
+    run.results.MemDayHour->edit(person.memDayHourRow, [&](core::TMemDayHourRow &row) {
+        for (const ShiftInstance &s : person.MemTab) {
+            const DayNumber n = s.UDate - run.From + 1;
+            if (n < 1 || n > DayNumber(row.Day.size()))
+                continue;
+            const std::size_t i = std::size_t(n - 1);
+            if (s.AWorktime)
+                row.Day[i] = roundTwoDecimals(row.Day[i] + hoursOf(s.AWorktime));
+            if (s.TAdd)
+                row.Over[i] = roundTwoDecimals(row.Over[i] + hoursOf(s.TAdd));
+        }
+    });
+}
+
+} // namespace attendance
