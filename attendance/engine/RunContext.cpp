@@ -23,7 +23,7 @@ RunTexts RunTexts::load()
                  GetLangText(r, QStringLiteral("AttFlag2"), QStringLiteral("指纹2")),
                  GetLangText(r, QStringLiteral("AttFlag3"), QStringLiteral("密码")),
                  GetLangText(r, QStringLiteral("AttFlag4"), QStringLiteral("卡")),
-                 GetLangText(r, QStringLiteral("AttFlag5"), QStringLiteral("面部")),
+                 GetLangText(r, QStringLiteral("AttFlag5"), QStringLiteral("人脸")),
                  GetLangText(r, QStringLiteral("AttFlag6"), QStringLiteral("虹膜"))};
     const QString s = QStringLiteral("ReportSource");
     t.week = {GetLangText(s, QStringLiteral("Week1"), QStringLiteral("日")),
