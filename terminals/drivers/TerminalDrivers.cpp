@@ -139,6 +139,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     plan.texts = CommandTexts::current();
     plan.realTimeMode = m_env.realTimeMode && m_env.realTimeMode();
 
+    const QString windowTitle = plan.title;
     TerminalJob job;
     if (m_env.database)
         job.database = m_env.database();
@@ -158,7 +159,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
         });
         RunBatchLoop(plan, report);
     };
-    return m_runner.start(plan.title, batch::IsTerminalWide(code) ? checked : 0, std::move(job));
+    return m_runner.start(windowTitle, batch::IsTerminalWide(code) ? checked : 0, std::move(job));
 }
 
 bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(bool ok)> done)
