@@ -12,8 +12,14 @@
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/AppPaths.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/MachineListView.h"
+#include "terminals/forms/TerminalCommands.h"
+#include "terminals/link/TrafficLog.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/worker/TerminalJobRunner.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -72,9 +78,35 @@ int main(int argc, char *argv[])
             machineList.FillMachineList(core::DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,
                                         core::LoginUser.OPid);
         };
+
+        // --- terminal operations: the worker thread, the drivers and the terminal tab's commands
+        terminals::TerminalWorker terminalWorker;
+        terminals::TerminalJobRunner terminalJobs(terminalWorker);
+        terminals::TerminalDrivers terminalDrivers(
+            machineList, terminalWorker, terminalJobs,
+            terminals::DriverEnvironment{
+                [&window] { return terminals::SessionOptions::standard(core::BaseSet, &window.attIni()); },
+                []() -> std::optional<core::DbConnectionInfo> {
+                    if (!core::DM || !core::DM->ADOConnection1().isOpen())
+                        return std::nullopt;
+                    return core::DM->connectionInfo();
+                },
+                [&window] { return window.attIni().readInteger(QStringLiteral("System"), QStringLiteral("Timezone"), -1); },
+                {}});
+        terminals::InstallTerminalCommands(window, terminalDrivers, terminalJobs);
+        // At exit (Closing is already set): the running terminal job ends at its next wait. The
+        // database page stops the server too, without closing: the worker stays then.
+        hooks.stopServer = [previous = hooks.stopServer, &terminalWorker] {
+            core::runHook(previous);
+            if (core::Closing)
+                terminalWorker.shutdown(3000);
+        };
+        // --- end of terminal operations
+
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
         } else {
+            terminals::TrafficLog::instance().setEnableLog(core::BaseSet.EnableLog);
             window.show();
             exitCode = app.exec();
         }

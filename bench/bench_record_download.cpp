@@ -5,21 +5,22 @@
 // are never all held at once; peak under 100 MB).
 //
 // Two exchanges: in-process (the simulated terminal answers on the calling thread, so almost all
-// time is storage) and TCP on loopback to the simulated terminal on its own thread, through a
-// minimal blocking client of this benchmark. The program's own TCP link replaces that client once
-// it exists; a real terminal answers far slower than the simulator, so the storage share only drops.
+// time is storage) and the program's own TCP link (TerminalSession with the settings' default
+// timings) on loopback to the simulated terminal on its own thread. There the pause before every
+// request ([CommSetting] DelayTime, 20 ms) bounds the rate; a real terminal also answers far slower
+// than the simulator, so the storage share only drops.
 
 #include "core/database/DbConnection.h"
+#include "core/settings/BaseSet.h"
 #include "support/TempProgramFolder.h"
 #include "support/simterminal/SimDirectExchanger.h"
 #include "support/simterminal/SimHost.h"
-#include "terminals/protocol/FrameReader.h"
+#include "terminals/link/TerminalSession.h"
 #include "terminals/commands/RecordCommands.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTcpSocket>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <cstdio>
@@ -52,37 +53,6 @@ public:
 
 private:
     terminals::IPacketExchanger &m_inner;
-};
-
-// One blocking request and reply over TCP; pushes and status reports are skipped.
-class LoopbackTcpExchanger : public terminals::IPacketExchanger {
-public:
-    explicit LoopbackTcpExchanger(quint16 port)
-    {
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        m_socket.waitForConnected(3000);
-    }
-    bool ExchangePacket(const QByteArray &request, QByteArray &reply) override
-    {
-        using namespace terminals;
-        const quint8 command = quint8(request.at(5));
-        m_socket.write(request);
-        for (;;) {
-            while (auto item = m_reader.next()) {
-                if (item->verdict != FrameReader::Verdict::Frame || IsUnsolicitedDuring(item->frame.command, command))
-                    continue;
-                reply = item->frame.raw;
-                return true;
-            }
-            if (!m_socket.waitForReadyRead(5000))
-                return false;
-            m_reader.append(m_socket.readAll());
-        }
-    }
-
-private:
-    QTcpSocket m_socket;
-    terminals::FrameReader m_reader{terminals::FrameSource::Terminal};
 };
 
 struct FreshDatabase {
@@ -132,6 +102,7 @@ void download(benchmark::State &state, bool overTcp, Outcome &outcome)
         auto fresh = std::make_unique<FreshDatabase>();
         auto sim = terminalWithRecords();
         simterminal::SimHost host;
+        terminals::TMachineInfo linkMachine; // the session's record of the terminal
         std::unique_ptr<terminals::IPacketExchanger> inner;
         if (overTcp) {
             simterminal::SimTcpServer *server = host.startTcpServer(sim);
@@ -139,7 +110,18 @@ void download(benchmark::State &state, bool overTcp, Outcome &outcome)
                 state.SkipWithError("no loopback listener");
                 return;
             }
-            inner = std::make_unique<LoopbackTcpExchanger>(server->port());
+            linkMachine.MachineNo = 1;
+            linkMachine.LinkMode = terminals::linkmode::Tcp;
+            linkMachine.Address = QStringLiteral("127.0.0.1");
+            linkMachine.CommPort = server->port();
+            terminals::SessionOptions options;
+            options.env.timings = terminals::ExchangeTimings::fromSettings(core::TBaseSet{});
+            auto session = std::make_unique<terminals::TerminalSession>(linkMachine, std::move(options));
+            if (!session->ConnectMachine()) {
+                state.SkipWithError("the session did not connect");
+                return;
+            }
+            inner = std::move(session);
         } else {
             inner = std::make_unique<simterminal::SimDirectExchanger>(sim);
         }
@@ -165,6 +147,8 @@ void download(benchmark::State &state, bool overTcp, Outcome &outcome)
             outcome.rate = kRecords / (double(totalNs) / 1e9);
             outcome.storageShare = double(totalNs - link.nanoseconds) / double(totalNs);
         }
+        if (auto *session = dynamic_cast<terminals::TerminalSession *>(inner.get()))
+            session->DisconnectMachine();
         inner.reset();
         fresh.reset();
         state.ResumeTiming();
@@ -173,10 +157,10 @@ void download(benchmark::State &state, bool overTcp, Outcome &outcome)
 }
 
 void DownloadNewRecordsInProcess(benchmark::State &state) { download(state, false, g_direct); }
-void DownloadNewRecordsOverLoopbackTcp(benchmark::State &state) { download(state, true, g_tcp); }
+void DownloadNewRecordsOverTcpSession(benchmark::State &state) { download(state, true, g_tcp); }
 
 BENCHMARK(DownloadNewRecordsInProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(DownloadNewRecordsOverLoopbackTcp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(DownloadNewRecordsOverTcpSession)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
@@ -186,7 +170,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto &[name, o] : {std::pair{"in-process", g_direct}, std::pair{"loopback TCP", g_tcp}})
+    for (const auto &[name, o] : {std::pair{"in-process", g_direct}, std::pair{"TCP session", g_tcp}})
         std::printf("\n%-13s %8.0f records/s, %3.0f %% of the time decoding and storing (goal: under 50 %%)", name, o.rate,
                     o.storageShare * 100);
     std::printf("\npeak memory: %.1f MB before the downloads, %.1f MB after (goal: under 100 MB)\n",

@@ -2,6 +2,7 @@
 
 #include "core/database/Dialect.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 
 namespace core {
@@ -22,7 +23,17 @@ bool TDataset::open(const QVariantMap &params)
     for (auto it = params.begin(); it != params.end(); ++it)
         m_query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
                            toDbValue(it.value()));
-    return m_query.exec();
+    if (!m_query.exec())
+        return false;
+    // An SQLite statement that still has rows to give keeps a read transaction open: the
+    // connection would go on seeing the database as it was (not the rows the terminal worker
+    // writes) and its own writes would fail. The rows are read into the query's cache at once,
+    // which ends the statement, and the query stands before the first row as after exec.
+    if (m_query.driver() && m_query.driver()->dbmsType() == QSqlDriver::SQLite && m_query.isSelect()) {
+        m_query.last();
+        m_query.seek(QSql::BeforeFirstRow);
+    }
+    return true;
 }
 
 bool TDataset::open(const QString &sql, const QVariantMap &params)

@@ -20,6 +20,13 @@ CommandTexts CommandTexts::current()
     t.Msg119 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg119"),
                            QStringLiteral("读取考勤机上的记录数信息失败"));
     t.Msg165 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg165"), QStringLiteral("获取终端型号失败"));
+    t.Msg1 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg1"), QStringLiteral("同步时间失败"));
+    t.Msg2 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg2"), QStringLiteral("同步时间成功"));
+    t.Msg3 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg3"), QStringLiteral("初始化失败"));
+    t.Msg4 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg4"), QStringLiteral("初始化成功"));
+    t.Msg99 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg99"), QStringLiteral("该机型无此功能"));
+    t.Msg116 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg116"), QStringLiteral("清除考勤记录成功"));
+    t.Msg117 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg117"), QStringLiteral("清除考勤记录失败"));
     return t;
 }
 
@@ -35,6 +42,13 @@ CommandTexts CommandTexts::builtIn()
     t.Msg48 = QStringLiteral("没有记录");
     t.Msg119 = QStringLiteral("读取考勤机上的记录数信息失败");
     t.Msg165 = QStringLiteral("获取终端型号失败");
+    t.Msg1 = QStringLiteral("同步时间失败");
+    t.Msg2 = QStringLiteral("同步时间成功");
+    t.Msg3 = QStringLiteral("初始化失败");
+    t.Msg4 = QStringLiteral("初始化成功");
+    t.Msg99 = QStringLiteral("该机型无此功能");
+    t.Msg116 = QStringLiteral("清除考勤记录成功");
+    t.Msg117 = QStringLiteral("清除考勤记录失败");
     return t;
 }
 

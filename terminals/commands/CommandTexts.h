@@ -16,6 +16,13 @@ struct CommandTexts {
     QString Msg48;  // no records
     QString Msg119; // reading the record counts failed
     QString Msg165; // reading the model failed
+    QString Msg1;   // setting the time failed
+    QString Msg2;   // time set
+    QString Msg3;   // initialising failed
+    QString Msg4;   // initialised
+    QString Msg99;  // the model has no such function
+    QString Msg116; // records deleted
+    QString Msg117; // deleting the records failed
 
     static CommandTexts current(); // from the current language file
     static CommandTexts builtIn();

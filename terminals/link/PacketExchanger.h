@@ -11,7 +11,8 @@ class IPacketExchanger {
 public:
     virtual ~IPacketExchanger() = default;
     // True when a complete reply with a correct checksum is in reply; the caller checks the reply
-    // command and return code.
+    // command and return code. False with bytes in reply: a reply came but was broken (wrong
+    // checksum), which the batched reads answer with their repeat request.
     virtual bool ExchangePacket(const QByteArray &request, QByteArray &reply) = 0;
 };
 

@@ -201,6 +201,9 @@ bool TerminalSession::ExchangePacket(const QByteArray &request, QByteArray &repl
             reply = result.reply;
             return true;
         }
+        // A broken reply stays in hand, so that the caller knows one came (the batched reads ask
+        // for it again with their repeat mode instead of moving on).
+        reply = result.outcome == AttemptResult::Outcome::BadReply ? result.reply : QByteArray();
         if (attempts == 1 || attempt == attempts || result.outcome == AttemptResult::Outcome::Cancelled)
             return false;
         if (ReconnectsBetweenAttempts(m_machine.LinkMode) && !m_inConnect) {

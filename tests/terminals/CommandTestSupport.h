@@ -4,8 +4,11 @@
 // simulated terminal. Download suites are parameterised by the way, so that a link (TCP, serial)
 // joins them as one more entry of exchangerKinds().
 
+#include "link/LinkTestSupport.h"
 #include "support/simterminal/SimDirectExchanger.h"
+#include "support/simterminal/SimHost.h"
 #include "terminals/commands/CommandContext.h"
+#include "terminals/link/TerminalSession.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -39,21 +42,87 @@ public:
     int batchesAsked = 0;
 };
 
-// A way to reach a simulated terminal with the program's exchange interface.
+// The program's own link to a simulated terminal: the terminal runs on the simulator's thread (TCP
+// server or serial line), the test thread drives a connected TerminalSession with short timings.
+class SimLinkExchanger : public terminals::IPacketExchanger {
+public:
+    enum class Way { Tcp, Serial };
+    static constexpr int kComNumber = 3;
+
+    SimLinkExchanger(std::shared_ptr<simterminal::SimTerminal> terminal, Way way)
+    {
+        terminals::SessionOptions options = linktest::fastOptions();
+        m_machine.MachineNo = terminal->machineNo();
+        if (way == Way::Tcp) {
+            simterminal::SimTcpServer *server = m_host.startTcpServer(terminal);
+            if (!server) {
+                ADD_FAILURE() << "the simulated terminal cannot listen on 127.0.0.1";
+                return;
+            }
+            m_machine.LinkMode = terminals::linkmode::Tcp;
+            m_machine.Address = QStringLiteral("127.0.0.1");
+            m_machine.CommPort = server->port();
+        } else {
+            simterminal::SimSerialBus *bus = m_host.startSerialBus({terminal});
+            if (!bus) {
+                ADD_FAILURE() << "no pseudo-terminal for the simulated serial line";
+                return;
+            }
+            options.comPorts.insert(kComNumber, bus->devicePath());
+            m_machine.LinkMode = terminals::linkmode::Serial;
+            m_machine.Address = QString::number(kComNumber);
+        }
+        m_session = std::make_unique<terminals::TerminalSession>(m_machine, std::move(options));
+        if (!m_session->ConnectMachine())
+            ADD_FAILURE() << "the session did not connect to the simulated terminal";
+    }
+    ~SimLinkExchanger() override
+    {
+        if (m_session)
+            m_session->DisconnectMachine();
+        m_session.reset(); // before the host ends its transports
+    }
+
+    bool ExchangePacket(const QByteArray &request, QByteArray &reply) override
+    {
+        return m_session && m_session->ExchangePacket(request, reply);
+    }
+
+private:
+    simterminal::SimHost m_host;
+    terminals::TMachineInfo m_machine;
+    std::unique_ptr<terminals::TerminalSession> m_session;
+};
+
+// A way to reach a simulated terminal with the program's exchange interface. attempts: how often a
+// request that gets no reply at all is sent (the links' retries; the in-process way makes one).
 struct ExchangerKind {
     std::string name;
     std::function<std::unique_ptr<terminals::IPacketExchanger>(std::shared_ptr<simterminal::SimTerminal>)> make;
+    int attempts = 1;
 };
 
 inline void PrintTo(const ExchangerKind &kind, std::ostream *os) { *os << kind.name; }
 
 inline std::vector<ExchangerKind> exchangerKinds()
 {
+    using simterminal::SimTerminal;
     return {
         {"Direct",
-         [](std::shared_ptr<simterminal::SimTerminal> t) -> std::unique_ptr<terminals::IPacketExchanger> {
+         [](std::shared_ptr<SimTerminal> t) -> std::unique_ptr<terminals::IPacketExchanger> {
              return std::make_unique<simterminal::SimDirectExchanger>(std::move(t));
-         }},
+         },
+         1},
+        {"Tcp",
+         [](std::shared_ptr<SimTerminal> t) -> std::unique_ptr<terminals::IPacketExchanger> {
+             return std::make_unique<SimLinkExchanger>(std::move(t), SimLinkExchanger::Way::Tcp);
+         },
+         3},
+        {"Serial",
+         [](std::shared_ptr<SimTerminal> t) -> std::unique_ptr<terminals::IPacketExchanger> {
+             return std::make_unique<SimLinkExchanger>(std::move(t), SimLinkExchanger::Way::Serial);
+         },
+         3},
     };
 }
 

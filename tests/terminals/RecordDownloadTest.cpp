@@ -194,7 +194,8 @@ TEST_P(RecordDownload, BatchBrokenFourTimesFailsAndKeepsTheMark)
 TEST_P(RecordDownload, DroppedConnectionMidDownloadKeepsTheMarkAndTheStoredRecords)
 {
     sim->addRecords(punches(60));
-    sim->addFault({cmd::ReadRecords, SimFault::DropConnection, 0, 2, 1});
+    // Every later read loses the connection: the links' reconnects cannot save the download.
+    sim->addFault({cmd::ReadRecords, SimFault::DropConnection, 0, 2, -1});
     RecordSink s = sink();
     EXPECT_FALSE(ReadNewRecords(*ctx, s));
     EXPECT_TRUE(sim->requestsOf(cmd::ClearRecords).empty());
@@ -209,7 +210,10 @@ TEST_P(RecordDownload, SilenceFailsTheDownload)
     sim->addFault({cmd::ReadRecords, SimFault::Silence, 0, 2, -1});
     RecordSink s = sink();
     EXPECT_FALSE(ReadNewRecords(*ctx, s));
-    EXPECT_EQ(sim->requestsOf(cmd::ReadRecords).size(), 2u) << "no reply: no repeat with mode 16";
+    const auto reads = sim->requestsOf(cmd::ReadRecords);
+    EXPECT_EQ(reads.size(), size_t(1 + std::get<0>(GetParam()).attempts)) << "the link's attempts of the second batch";
+    for (const QByteArray &r : reads)
+        EXPECT_NE(quint8(r.at(0)), cmd::mode::Repeat) << "no reply: no repeat with mode 16";
     EXPECT_EQ(simNewRecords(), 30);
 }
 

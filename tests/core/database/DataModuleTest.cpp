@@ -6,6 +6,7 @@
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -44,6 +45,32 @@ TEST_P(DataModuleTest, EveryDesignQueryOpensOnTheSchema)
         EXPECT_TRUE(d->open(params)) << d->name().toStdString() << ": " << d->lastError().toStdString();
         d->close();
     }
+}
+
+TEST_P(DataModuleTest, AnOpenDatasetStillSeesAnotherConnectionsWritesAndMayWrite)
+{
+    QSqlQuery seed(dm->ADOConnection1());
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(seed.exec(QStringLiteral("insert into OPLog (OPid, OPlog) values (1, 'seed %1')").arg(i)));
+    seed.finish();
+    ASSERT_TRUE(dm->Qry.open(QStringLiteral("select OPlog from OPLog order by Logid")));
+
+    // Another thread's connection (the terminal worker's) writes while the dataset stays open.
+    QSqlQuery other(s->db());
+    ASSERT_TRUE(other.exec(QStringLiteral("insert into OPLog (OPid, OPlog) values (2, 'from the worker')")));
+
+    QSqlQuery own(dm->ADOConnection1());
+    ASSERT_TRUE(own.exec(QStringLiteral("select count(*) from OPLog")));
+    ASSERT_TRUE(own.next());
+    EXPECT_EQ(own.value(0).toInt(), 4);
+    own.finish();
+    EXPECT_TRUE(own.exec(QStringLiteral("insert into OPLog (OPid, OPlog) values (1, 'own')"))) << own.lastError().text().toStdString();
+
+    // The dataset still gives its rows from the first.
+    QStringList rows;
+    while (dm->Qry.query().next())
+        rows << dm->Qry.query().value(0).toString();
+    EXPECT_EQ(rows, (QStringList{"seed 1", "seed 2", "seed 3"}));
 }
 
 TEST_P(DataModuleTest, TheRecordQueryStartsWithAnEmptyDateTimeColumn)

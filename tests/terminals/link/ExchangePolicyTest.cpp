@@ -76,7 +76,9 @@ TEST_P(PolicyTable, AttemptsAndReconnects)
     EXPECT_EQ(session->ExchangePacket(BuildRequest(1, c.command), reply), c.ok);
     EXPECT_EQ(count(c.command), c.attempts);
     EXPECT_EQ(journal.opens, c.reconnects);
-    EXPECT_EQ(reply.isEmpty(), !c.ok);
+    // A failure leaves the last attempt's broken reply in hand, so that the caller sees one came.
+    const bool brokenLast = !c.ok && c.script.at(size_t(c.attempts - 1)).outcome == AttemptResult::Outcome::BadReply;
+    EXPECT_EQ(reply.isEmpty(), !c.ok && !brokenLast);
     // Each reconnect repeats the handshake.
     EXPECT_EQ(count(cmd::ReadCounts) - (c.command == cmd::ReadCounts ? c.attempts : 0), c.reconnects);
 }

@@ -1,0 +1,74 @@
+#include "terminals/drivers/BatchOperations.h"
+
+#include "core/database/PunchStore.h"
+#include "core/timezone/TimeZones.h"
+#include "platform/Clock.h"
+#include "terminals/commands/ClockCommands.h"
+#include "terminals/drivers/BatchCodes.h"
+#include "terminals/models/ModelFeatures.h"
+
+namespace terminals {
+
+namespace {
+
+OperationOutcome outcomeOf(bool ok) { return ok ? OperationOutcome::Done : OperationOutcome::Failed; }
+
+// A download into Checkinout with the terminal's storage rules.
+template <typename Download>
+OperationOutcome download(const CommandContext &ctx, QSqlDatabase db, Download run)
+{
+    if (!db.isOpen()) {
+        ctx.line(ctx.texts.Msg15);
+        return OperationOutcome::Failed;
+    }
+    core::PunchWriter writer(db);
+    RecordSink sink(writer, RecordStorageRules{ctx.machine.Model, ReadRecStatus(db, ctx.machine.MachineNo),
+                                                ctx.machine.ClientNumber, false});
+    return outcomeOf(run(sink));
+}
+
+} // namespace
+
+BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
+{
+    BatchOperation op;
+    switch (code) {
+    case batch::ReadNewRecords:
+        op.run = [](const CommandContext &ctx, QSqlDatabase db) {
+            return download(ctx, db, [&](RecordSink &sink) { return ReadNewRecords(ctx, sink); });
+        };
+        break;
+    case batch::ReadAllRecords:
+        op.run = [](const CommandContext &ctx, QSqlDatabase db) {
+            return download(ctx, db, [&](RecordSink &sink) { return ReadAllRecords(ctx, sink); });
+        };
+        break;
+    case batch::QueryRecords:
+        op.modelAllows = [](const TMachineInfo &m) {
+            return ModelHasFeature(m.Model, feature::RecordQueryAndFirmware, m.FirmwareVer);
+        };
+        op.run = [query = inputs.query](const CommandContext &ctx, QSqlDatabase db) {
+            return download(ctx, db, [&](RecordSink &sink) { return QueryRecords(ctx, query, sink); });
+        };
+        op.writesOpLog = false;
+        break;
+    case batch::SyncTime:
+        op.run = [timezoneOn = inputs.timezoneOn](const CommandContext &ctx, QSqlDatabase db) {
+            const QString zoneName = timezoneOn > 0 ? TerminalZoneName(db, ctx.machine.MachineNo) : QString();
+            const core::TTimeZones zones;
+            return outcomeOf(SetMachineTime(ctx, TerminalClockTime(platform::Clock::now(), timezoneOn, zoneName, zones)));
+        };
+        break;
+    case batch::InitMachine:
+        op.run = [](const CommandContext &ctx, QSqlDatabase) { return outcomeOf(InitMachine(ctx)); };
+        break;
+    case batch::ClearRecords:
+        op.run = [](const CommandContext &ctx, QSqlDatabase) { return outcomeOf(ClearMachineRecords(ctx)); };
+        break;
+    default:
+        break; // the people, access-right, parameter, bell and status operations come with their parts
+    }
+    return op;
+}
+
+} // namespace terminals

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "terminals/commands/RecordCommands.h"
+#include "terminals/drivers/BatchRun.h"
+
+namespace terminals {
+
+// What the operations take from the user-interface thread when the batch is posted.
+struct BatchInputs {
+    RecordQuery query;     // code 11: the ribbon's user id and day range
+    int timezoneOn = -1;   // [System] Timezone: above 0, terminals keep their own zones
+};
+
+// The operation of a code on a terminal of device type 0 with its model test; an operation
+// without run when the code has none in this program yet.
+BatchOperation BatchOperationFor(int code, const BatchInputs &inputs);
+
+} // namespace terminals

@@ -1,0 +1,92 @@
+#include "terminals/drivers/BatchRun.h"
+
+#include "core/dialogs/ProgressRun.h"
+#include "terminals/commands/InfoCommands.h"
+#include "terminals/drivers/BatchCodes.h"
+
+namespace terminals {
+
+namespace {
+
+void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &report)
+{
+    const bool terminalWide = batch::IsTerminalWide(plan.code);
+    const int clientNumber = terminal.machine.ClientNumber;
+    const auto stepGauge = [&] {
+        if (terminalWide)
+            report.gaugeStep();
+    };
+
+    TMachineInfo machine = terminal.machine;
+    if (!terminalWide)
+        report.line(core::ProgressMemoLine(plan.title + QLatin1Char(' '), terminal.caption));
+
+    TerminalSession session(machine, plan.session);
+    if (!session.ConnectMachine()) {
+        report.line(core::ProgressMemoLine(terminal.caption, plan.msg42));
+        report.online(clientNumber, false);
+        stepGauge();
+        return;
+    }
+
+    CommandContext ctx{session, machine, terminal.caption, &report};
+    ctx.texts = plan.texts;
+    ctx.realTimeMode = plan.realTimeMode;
+    const auto finish = [&] {
+        session.DisconnectMachine();
+        machine.Connected = false;
+    };
+
+    QString model = terminal.cachedModel;
+    QString firmware = terminal.cachedFirmware;
+    QByteArray page1;
+    if (!GetMachineModel(ctx, model) || !GetDeviceInfo(ctx, firmware, page1)) {
+        report.online(clientNumber, false);
+        stepGauge();
+        finish();
+        return;
+    }
+    if (model != terminal.cachedModel || firmware != terminal.cachedFirmware)
+        report.cacheFilled(clientNumber, model, firmware);
+
+    if (plan.operation.modelAllows && !plan.operation.modelAllows(machine)) {
+        report.line(core::ProgressMemoLine(terminal.caption, plan.texts.Msg99));
+        finish();
+        stepGauge();
+        return;
+    }
+    const OperationOutcome outcome = plan.operation.run
+        ? plan.operation.run(ctx, plan.database ? plan.database() : QSqlDatabase())
+        : OperationOutcome::NotSupported;
+    switch (outcome) {
+    case OperationOutcome::Done:
+        report.online(clientNumber, true);
+        if (plan.operation.writesOpLog)
+            report.opLog(plan.title + QLatin1Char(' ') + terminal.caption);
+        break;
+    case OperationOutcome::NotSupported:
+        report.line(core::ProgressMemoLine(terminal.caption, plan.texts.Msg99));
+        report.online(clientNumber, true);
+        break;
+    case OperationOutcome::Failed:
+        // Stopped by the operator: the terminal was reached all the same.
+        report.online(clientNumber, report.stopRequested());
+        break;
+    }
+    finish();
+    stepGauge();
+}
+
+} // namespace
+
+void RunBatchLoop(const BatchPlan &plan, IBatchReport &report)
+{
+    for (const BatchTerminal &terminal : plan.terminals) {
+        if (report.stopRequested())
+            return;
+        report.step(plan.currentUnit + terminal.caption);
+        runOne(plan, terminal, report);
+    }
+}
+
+} // namespace terminals

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "terminals/commands/CommandContext.h"
+
+namespace terminals {
+
+// The single-terminal dialogs' codes (RunSingleCommand).
+namespace single {
+constexpr int Network = 1;
+constexpr int Information = 2;
+constexpr int OpenDoor = 3;
+constexpr int Messages = 4;
+constexpr int ClearAdministrators = 5;
+constexpr int MachineNumber = 6;
+constexpr int AdministratorCards = 7;
+constexpr int Photos = 8;
+constexpr int MobileNetwork = 9;
+constexpr int FirmwareUpdate = 10;
+constexpr int StatusSwitching = 11;
+} // namespace single
+
+// Whether the model (known in ctx.machine) allows the dialog of the code.
+bool SingleCommandAllowed(int code, const TMachineInfo &machine);
+// The code's preparation on the open link (a read the dialog shows, or the action itself); true
+// when it succeeded or the code has none.
+bool PrepareSingleCommand(int code, const CommandContext &ctx);
+
+} // namespace terminals

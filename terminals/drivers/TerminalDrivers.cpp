@@ -1,0 +1,358 @@
+#include "terminals/drivers/TerminalDrivers.h"
+
+#include "core/dialogs/OperatorUi.h"
+#include "core/dialogs/ProgressRun.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "terminals/commands/InfoCommands.h"
+#include "terminals/drivers/BatchCodes.h"
+#include "terminals/drivers/BatchConfirmation.h"
+#include "terminals/drivers/SingleCommand.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/worker/TerminalJobRunner.h"
+
+#include <QPointer>
+
+namespace terminals {
+
+namespace {
+
+QString messageText(const char *key, const char *defaultText)
+{
+    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(defaultText));
+}
+
+// The batch loop's reports, leaving the worker thread as the job's queued signals.
+class JobBatchReport : public IBatchReport {
+public:
+    JobBatchReport(JobContext &job, std::function<void(int, const QString &, const QString &)> cache)
+        : m_job(job), m_cache(std::move(cache))
+    {
+    }
+    void line(const QString &memoLine) override { m_job.line(memoLine); }
+    void gaugeStart(int maximum) override
+    {
+        Q_UNUSED(maximum);
+        m_operationGauge = 0;
+        m_job.position(0);
+    }
+    void gaugeAdvance(int steps) override { m_job.position(m_operationGauge += steps); }
+    bool stopRequested() override { return m_job.stopRequested(); }
+    void step(const QString &text) override { m_job.step(text); }
+    void gaugeStep() override { m_job.position(++m_terminalsDone); }
+    void online(int clientNumber, bool online) override { m_job.online(clientNumber, online); }
+    void opLog(const QString &text) override { m_job.opLog(text); }
+    void cacheFilled(int clientNumber, const QString &model, const QString &firmware) override
+    {
+        m_cache(clientNumber, model, firmware);
+    }
+
+private:
+    JobContext &m_job;
+    std::function<void(int, const QString &, const QString &)> m_cache;
+    int m_operationGauge = 0;
+    int m_terminalsDone = 0;
+};
+
+} // namespace
+
+// The link a single-terminal command leaves open for its dialog; used on the worker thread only.
+struct TerminalDrivers::OpenTerminal {
+    TMachineInfo machine;
+    QString caption;
+    std::unique_ptr<TerminalSession> session;
+    CommandTexts texts;
+};
+
+TerminalDrivers::TerminalDrivers(MachineListModel &list, TerminalWorker &worker, TerminalJobRunner &runner,
+                                 DriverEnvironment env, QObject *parent)
+    : QObject(parent), m_list(list), m_worker(worker), m_runner(runner), m_env(std::move(env))
+{
+    connect(&m_runner, &TerminalJobRunner::machineOnline, this, &TerminalDrivers::markOnline);
+}
+
+TerminalDrivers::~TerminalDrivers() = default;
+
+bool TerminalDrivers::HasOperation(int code)
+{
+    return bool(BatchOperationFor(code, {}).run);
+}
+
+void TerminalDrivers::markOnline(int clientNumber, bool online)
+{
+    const int row = m_list.rowOfClientNumber(clientNumber);
+    if (row >= 0)
+        m_list.setOnline(row, online);
+}
+
+void TerminalDrivers::fillCache(int clientNumber, const QString &model, const QString &firmware)
+{
+    const int row = m_list.rowOfClientNumber(clientNumber);
+    if (row < 0)
+        return;
+    m_list.setSubItem(row, subitem::Model, model);
+    m_list.setSubItem(row, subitem::DeviceInfo, firmware);
+}
+
+bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
+{
+    BatchInputs taken = inputs;
+    if (m_env.timezoneOn)
+        taken.timezoneOn = m_env.timezoneOn();
+    BatchOperation operation = BatchOperationFor(code, taken);
+    if (!operation.run || m_runner.busy() || core::Closing)
+        return false;
+
+    const int checked = m_list.CountCheckedMachines();
+    if (checked == 0) {
+        if (core::SureChecked == 2)
+            core::ShowInfoBox(core::MsgCaption1, messageText("Msg40", "尚未选择考勤机！"), 1);
+        return false;
+    }
+
+    BatchPlan plan;
+    QStringList captions;
+    for (int row : m_list.checkedRows()) {
+        BatchTerminal t;
+        t.machine = m_list.machineFromRow(row);
+        t.caption = m_list.item(row).caption();
+        t.cachedModel = m_list.subItem(row, subitem::Model);
+        t.cachedFirmware = m_list.subItem(row, subitem::DeviceInfo);
+        captions << t.caption;
+        plan.terminals.push_back(std::move(t));
+    }
+
+    if (core::SureChecked == 2) {
+        const QString question = BatchConfirmationText(
+            messageText("Msg00", "本操作将处理所有选择的机器：%s确定要继续吗？"), captions);
+        if (core::AskSure(core::MsgCaption2, question) != 1)
+            return false;
+    }
+
+    const BatchTitle title = BatchTitleOf(code);
+    plan.code = code;
+    plan.title = core::GetLangText(QStringLiteral("Resource"), title.key, title.defaultText);
+    plan.currentUnit = messageText("CurrentUnit", "正在处理终端：");
+    plan.msg42 = messageText("Msg42", "连接不到机器");
+    plan.operation = std::move(operation);
+    plan.texts = CommandTexts::current();
+    plan.realTimeMode = m_env.realTimeMode && m_env.realTimeMode();
+
+    const QString windowTitle = plan.title;
+    TerminalJob job;
+    if (m_env.database)
+        job.database = m_env.database();
+    if (m_env.sessionOptions)
+        job.session = m_env.sessionOptions();
+    QPointer<TerminalDrivers> self(this);
+    job.run = [plan = std::move(plan), self](JobContext &ctx) mutable {
+        plan.session = ctx.sessionOptions();
+        plan.database = [&ctx] { return ctx.database(); };
+        JobBatchReport report(ctx, [self](int clientNumber, const QString &model, const QString &firmware) {
+            QMetaObject::invokeMethod(
+                self.data(), [self, clientNumber, model, firmware] {
+                    if (self)
+                        self->fillCache(clientNumber, model, firmware);
+                },
+                Qt::QueuedConnection);
+        });
+        RunBatchLoop(plan, report);
+    };
+    return m_runner.start(windowTitle, batch::IsTerminalWide(code) ? checked : 0, std::move(job));
+}
+
+bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(bool ok)> done)
+{
+    if (core::Closing || core::OpRunning || row < 0 || row >= m_list.rowCount())
+        return false;
+    core::OpRunning = true;
+    LoadMachineFromRow(m_list, row);
+
+    auto open = std::make_shared<OpenTerminal>();
+    open->machine = m_list.machineFromRow(row);
+    open->caption = m_list.item(row).caption();
+    open->texts = CommandTexts::current();
+    const QString cachedModel = m_list.subItem(row, subitem::Model);
+    const QString cachedFirmware = m_list.subItem(row, subitem::DeviceInfo);
+    const QString msg42 = messageText("Msg42", "连接不到机器");
+
+    // What the worker found, shown on the user-interface thread.
+    enum class Result { Ready, NoConnection, Offline, Refused };
+    QPointer<TerminalDrivers> self(this);
+    const auto finish = [self, open, done, msg42](Result result, QString model, QString firmware) {
+        if (!self) {
+            core::OpRunning = false;
+            return;
+        }
+        const int clientNumber = open->machine.ClientNumber;
+        if (!model.isEmpty())
+            self->fillCache(clientNumber, model, firmware);
+        core::OpRunning = false;
+        switch (result) {
+        case Result::Ready:
+            self->markOnline(clientNumber, true);
+            break;
+        case Result::NoConnection:
+            core::ShowInfoBox(core::MsgCaption1, open->caption + msg42, 1);
+            self->markOnline(clientNumber, false);
+            break;
+        case Result::Offline:
+            self->markOnline(clientNumber, false);
+            break;
+        case Result::Refused:
+            core::ShowInfoBox(core::MsgCaption1, open->caption + open->texts.Msg99, 1);
+            break;
+        }
+        if (result != Result::Ready)
+            self->m_open.reset();
+        if (done)
+            done(result == Result::Ready);
+    };
+
+    TerminalJob job;
+    if (m_env.database)
+        job.database = m_env.database();
+    if (m_env.sessionOptions)
+        job.session = m_env.sessionOptions();
+    job.run = [open, code, cachedModel, cachedFirmware, finish, self](JobContext &ctx) {
+        const auto report = [&](Result r, const QString &model = {}, const QString &firmware = {}) {
+            QMetaObject::invokeMethod(self.data(), [finish, r, model, firmware] { finish(r, model, firmware); },
+                                      Qt::QueuedConnection);
+        };
+        // The session stays open after the job: it must not depend on this job's checks.
+        SessionOptions options = ctx.sessionOptions();
+        options.env.cancelled = [] { return bool(core::Closing); };
+        options.stopRequested = {};
+        open->session = std::make_unique<TerminalSession>(open->machine, std::move(options));
+        TerminalSession &session = *open->session;
+        if (!session.ConnectMachine()) {
+            open->session.reset();
+            report(Result::NoConnection);
+            return;
+        }
+        if (open->machine.DeviceType == 1) {
+            // Face terminals show only their information here.
+            if (code == single::Information) {
+                report(Result::Ready);
+            } else {
+                session.DisconnectMachine();
+                open->session.reset();
+                report(Result::Refused);
+            }
+            return;
+        }
+        CommandContext cmd{session, open->machine, open->caption};
+        cmd.texts = open->texts;
+        QString model = cachedModel;
+        QString firmware = cachedFirmware;
+        QByteArray page1;
+        if (!GetMachineModel(cmd, model) || !GetDeviceInfo(cmd, firmware, page1)) {
+            session.DisconnectMachine();
+            open->session.reset();
+            report(Result::Offline);
+            return;
+        }
+        if (!SingleCommandAllowed(code, open->machine)) {
+            session.DisconnectMachine();
+            open->session.reset();
+            report(Result::Refused, model, firmware);
+            return;
+        }
+        if (!PrepareSingleCommand(code, cmd)) {
+            session.DisconnectMachine();
+            open->session.reset();
+            report(Result::Offline, model, firmware);
+            return;
+        }
+        report(Result::Ready, model, firmware);
+    };
+    m_open = open;
+    if (!m_worker.post(std::move(job))) {
+        m_open.reset();
+        core::OpRunning = false;
+        return false;
+    }
+    return true;
+}
+
+bool TerminalDrivers::PostToOpenTerminal(std::function<void(const CommandContext &ctx)> work)
+{
+    std::shared_ptr<OpenTerminal> open = m_open;
+    if (!open)
+        return false;
+    TerminalJob job;
+    job.run = [open, work = std::move(work)](JobContext &) {
+        if (!open->session)
+            return;
+        CommandContext cmd{*open->session, open->machine, open->caption};
+        cmd.texts = open->texts;
+        work(cmd);
+    };
+    return m_worker.post(std::move(job));
+}
+
+void TerminalDrivers::CloseSingleCommand()
+{
+    std::shared_ptr<OpenTerminal> open = std::move(m_open);
+    if (!open)
+        return;
+    TerminalJob job;
+    job.run = [open](JobContext &) {
+        if (open->session) {
+            open->session->DisconnectMachine();
+            open->session.reset(); // on the thread that made it
+        }
+        open->machine.Connected = false;
+    };
+    m_worker.post(std::move(job));
+}
+
+bool TerminalDrivers::TestMachineConnection(int row, std::function<void(bool online)> done)
+{
+    if (core::OpRunning || core::Closing || row < 0 || row >= m_list.rowCount())
+        return false;
+    core::OpRunning = true;
+    LoadMachineFromRow(m_list, row);
+    TMachineInfo machine = m_list.machineFromRow(row);
+    const QString cachedModel = m_list.subItem(row, subitem::Model);
+    const QString cachedFirmware = m_list.subItem(row, subitem::DeviceInfo);
+
+    TerminalJob job;
+    if (m_env.sessionOptions)
+        job.session = m_env.sessionOptions();
+    QPointer<TerminalDrivers> self(this);
+    job.run = [machine, cachedModel, cachedFirmware, self, done](JobContext &ctx) mutable {
+        TerminalSession session(machine, ctx.sessionOptions());
+        bool online = session.ConnectMachine();
+        QString model = cachedModel;
+        QString firmware = cachedFirmware;
+        if (online && machine.DeviceType == 0) {
+            CommandContext cmd{session, machine, QString()};
+            QByteArray page1;
+            online = GetMachineModel(cmd, model) && GetDeviceInfo(cmd, firmware, page1);
+        }
+        session.DisconnectMachine();
+        const int clientNumber = machine.ClientNumber;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, done, clientNumber, online, model, firmware, changed = model != cachedModel || firmware != cachedFirmware] {
+                core::OpRunning = false;
+                if (self) {
+                    if (changed && online)
+                        self->fillCache(clientNumber, model, firmware);
+                    self->markOnline(clientNumber, online);
+                }
+                if (done)
+                    done(online);
+            },
+            Qt::QueuedConnection);
+    };
+    if (!m_worker.post(std::move(job))) {
+        core::OpRunning = false;
+        return false;
+    }
+    return true;
+}
+
+} // namespace terminals

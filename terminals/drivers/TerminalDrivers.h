@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/settings/ConnectionString.h"
+#include "terminals/drivers/BatchOperations.h"
+#include "terminals/link/TerminalSession.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace terminals {
+
+class MachineListModel;
+class TerminalJobRunner;
+class TerminalWorker;
+
+// What the drivers take from the program when they post a job (user-interface thread).
+struct DriverEnvironment {
+    std::function<SessionOptions()> sessionOptions;                   // SessionOptions::standard
+    std::function<std::optional<core::DbConnectionInfo>()> database;  // none: no database
+    std::function<int()> timezoneOn;                                  // [System] Timezone
+    std::function<bool()> realTimeMode;                               // real-time monitoring is on
+};
+
+// The three drivers of terminal operations started from the main window. They run on the
+// user-interface thread and post the terminal work to the worker; the operator is asked and told
+// through core's dialogs, the terminal list gets the online marks and the caches.
+class TerminalDrivers : public QObject {
+    Q_OBJECT
+public:
+    TerminalDrivers(MachineListModel &list, TerminalWorker &worker, TerminalJobRunner &runner, DriverEnvironment env,
+                    QObject *parent = nullptr);
+    ~TerminalDrivers() override;
+
+    // Whether the program has the operation of a batch code yet.
+    static bool HasOperation(int code);
+
+    // One operation on every checked terminal: the empty-selection message, the confirmation
+    // (both skipped while SureChecked is 1), then the job with its progress window. True when the
+    // job started.
+    bool RunBatchCommand(int code, const BatchInputs &inputs = {});
+
+    // Connects the terminal of the row, checks that its model has the dialog of the code and runs
+    // the code's preparation; done(true) leaves the link open for the dialog (PostToOpenTerminal,
+    // then CloseSingleCommand). False when it could not start (busy or closing).
+    bool RunSingleCommand(int code, int row, std::function<void(bool ok)> done);
+    // Work for the dialog on the link RunSingleCommand left open (worker thread).
+    bool PostToOpenTerminal(std::function<void(const CommandContext &ctx)> work);
+    void CloseSingleCommand();
+
+    // Connects the terminal of the row, reads its model and device information and marks it
+    // online or offline; no message. False when busy.
+    bool TestMachineConnection(int row, std::function<void(bool online)> done = {});
+
+private:
+    struct OpenTerminal;
+    void markOnline(int clientNumber, bool online);
+    void fillCache(int clientNumber, const QString &model, const QString &firmware);
+
+    MachineListModel &m_list;
+    TerminalWorker &m_worker;
+    TerminalJobRunner &m_runner;
+    DriverEnvironment m_env;
+    std::shared_ptr<OpenTerminal> m_open;
+};
+
+} // namespace terminals

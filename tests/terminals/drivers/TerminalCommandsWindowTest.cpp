@@ -1,0 +1,258 @@
+// The terminal tab's "read new records" from the real main window offscreen: a terminal registered
+// in FingerClient that a simulated terminal answers on 127.0.0.1, the command clicked, the
+// confirmation answered through the scripted operator, the download on the worker with its
+// progress, then the records, the online mark and the operation log. Also the operator's right
+// and a cancelled confirmation.
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/FrmMain.h"
+#include "core/logs/OpLog.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+#include "support/simterminal/SimHost.h"
+#include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/MachineListView.h"
+#include "terminals/forms/TerminalCommands.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/worker/TerminalJobRunner.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QSqlError>
+#include "core/forms/Ribbon.h"
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace terminals;
+
+namespace {
+
+class TerminalCommandsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::startupHooks() = core::StartupHooks{};
+        core::LoginUser = core::TLoginUser{};
+        core::MainState = core::TMainState{};
+        core::Closing = false;
+        core::OpRunning = false;
+        core::BaseSet = core::TBaseSet{};
+        core::setRightsCheck(nullptr);
+        auto ini = core::openAttIni();
+        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
+
+        sim->withState([](simterminal::SimState &s) {
+            s.machineNo = 7;
+            s.model = QStringLiteral("K8");
+        });
+        server = host.startTcpServer(sim);
+        ASSERT_NE(server, nullptr);
+
+        dm = std::make_unique<core::TDM>();
+        window = std::make_unique<core::TFrmMain>();
+        bindMachineListView(window->cxListView1, &list);
+        core::startupHooks().fillMachineList = [this] {
+            list.FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
+        };
+        drivers = std::make_unique<TerminalDrivers>(
+            list, worker, runner,
+            DriverEnvironment{[this] { return SessionOptions::standard(core::BaseSet, &window->attIni()); },
+                              [] { return std::optional<core::DbConnectionInfo>(core::DM->connectionInfo()); },
+                              [] { return -1; },
+                              {}});
+        InstallTerminalCommands(*window, *drivers, runner);
+        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_TRUE(core::MainState.DBConnected);
+
+        // The registry dialog comes later: the terminal's row is written here.
+        QSqlQuery q(core::DM->ADOConnection1());
+        q.prepare(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort) "
+                                 "values (1, '7', 'Gate', 1, '127.0.0.1', ?)"));
+        q.addBindValue(QString::number(server->port()));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        q.prepare(QStringLiteral("insert into OpClient (OPid, ClientNumber) values (?, 1)"));
+        q.addBindValue(core::LoginUser.OPid);
+        ASSERT_TRUE(q.exec());
+        window->show();
+        ASSERT_EQ(list.rowCount(), 1);
+        ASSERT_TRUE(list.item(0).checked);
+    }
+    void TearDown() override
+    {
+        worker.shutdown(5000);
+        drivers.reset();
+        window.reset();
+        dm.reset();
+        core::startupHooks() = core::StartupHooks{};
+        core::setRightsCheck(nullptr);
+        core::setOpLogTarget({});
+        core::Closing = false;
+        core::OpRunning = false;
+    }
+
+    void addRecords(int n)
+    {
+        std::vector<AttendanceRecord> records;
+        for (int i = 0; i < n; ++i) {
+            AttendanceRecord r;
+            r.userId = quint64(10 + i);
+            r.seconds = RecordSeconds(QDateTime(QDate(2026, 3, 2), QTime(8, i), Qt::UTC));
+            r.verifyMode = 1;
+            records.push_back(r);
+        }
+        sim->addRecords(records);
+    }
+    int count(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        if (!q.exec(sql) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    simterminal::SimHost host;
+    std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
+    simterminal::SimTcpServer *server = nullptr;
+    std::unique_ptr<core::TDM> dm;
+    std::unique_ptr<core::TFrmMain> window;
+    MachineListModel list;
+    TerminalWorker worker;
+    TerminalJobRunner runner{worker};
+    std::unique_ptr<TerminalDrivers> drivers;
+};
+
+TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)
+{
+    addRecords(30);
+    QSignalSpy busy(&runner, &TerminalJobRunner::busyChanged);
+    std::vector<bool> listEnabledWhileBusy;
+    QObject::connect(&runner, &TerminalJobRunner::busyChanged, [&](bool on) {
+        if (on)
+            listEnabledWhileBusy = {window->dxRibbon1->isEnabled(), window->cxListView1->isEnabled()};
+    });
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    window->command(QStringLiteral("S_ReadNewRec"))->trigger();
+
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_EQ(ui.questions()[0].message, QStringLiteral("本操作将处理所有选择的机器：\n1[Gate]\n确定要继续吗？"));
+    ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
+    ASSERT_EQ(busy.size(), 2);
+    EXPECT_EQ(listEnabledWhileBusy, (std::vector<bool>{false, false})) << "ribbon and list disabled while it runs";
+    EXPECT_TRUE(window->dxRibbon1->isEnabled());
+    EXPECT_TRUE(window->cxListView1->isEnabled());
+
+    // Read on the window's own connection, which keeps the start-up's datasets open.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Checkinout where Sensorid = '1'")), 30);
+    EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("1"));
+    EXPECT_EQ(list.item(0).icon, MachineIcon::Online);
+    EXPECT_EQ(list.subItem(0, subitem::Model), QStringLiteral("K8"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPLog where OPlog = '读取新记录 1[Gate]'")), 1);
+    EXPECT_EQ(sim->snapshot().newRecordCount(), 0);
+
+    EXPECT_EQ(ui.progressCaptionText, QStringLiteral("读取新记录"));
+    EXPECT_EQ(ui.progressStepText, QStringLiteral("操作完成"));
+    EXPECT_TRUE(ui.progressEnded);
+    EXPECT_TRUE(ui.progressLines.filter(QStringLiteral("读取新记录 1[Gate]")).size() == 1) << ui.progressLines.join('|').toStdString();
+    EXPECT_EQ(ui.progressLines.filter(QStringLiteral("1[Gate]读取考勤记录完成，记录总数：30 ，读取成功：30 ")).size(), 1)
+        << ui.progressLines.join('|').toStdString();
+    EXPECT_FALSE(core::OpRunning);
+}
+
+TEST_F(TerminalCommandsWindow, CancelledConfirmationTouchesNothing)
+{
+    addRecords(3);
+    ui.setNextAnswer(false);
+    window->command(QStringLiteral("S_ReadNewRec"))->trigger();
+    EXPECT_FALSE(runner.busy());
+    EXPECT_FALSE(ui.progressShown);
+    EXPECT_EQ(sim->log().size(), 0u);
+    EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("0"));
+}
+
+TEST_F(TerminalCommandsWindow, EveryCommandChecksTheOperatorsRight)
+{
+    core::setRightsCheck([](const QString &item) { return item != QStringLiteral("S_ReadNewRec") && item != QStringLiteral("S_Init"); });
+    for (const char *name : {"S_ReadNewRec", "S_Init"}) {
+        window->command(QLatin1String(name))->trigger();
+        ASSERT_FALSE(ui.infos().empty()) << name;
+        EXPECT_EQ(ui.infos().back().message, QStringLiteral("没有操作权限！")) << name;
+    }
+    EXPECT_TRUE(ui.questions().empty());
+    EXPECT_FALSE(runner.busy());
+}
+
+TEST_F(TerminalCommandsWindow, NothingCheckedSaysSoAndTheQueryNeedsAnOrderedRange)
+{
+    list.setAllChecked(false);
+    window->command(QStringLiteral("S_ReadRec"))->trigger();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("尚未选择考勤机！"));
+
+    list.setAllChecked(true);
+    window->E_From3->setDate(QDate(2026, 3, 5));
+    window->E_To3->setDate(QDate(2026, 3, 4));
+    window->command(QStringLiteral("S_ReadRecord"))->trigger();
+    EXPECT_TRUE(ui.questions().empty());
+    EXPECT_FALSE(runner.busy());
+}
+
+TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTerminal)
+{
+    std::optional<bool> tested;
+    ASSERT_TRUE(drivers->TestMachineConnection(0, [&](bool online) { tested = online; }));
+    EXPECT_FALSE(drivers->TestMachineConnection(0)) << "one at a time";
+    for (int i = 0; i < 200 && !tested; ++i)
+        QTest::qWait(25);
+    ASSERT_EQ(tested, true);
+    EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("1"));
+    EXPECT_EQ(list.subItem(0, subitem::Model), QStringLiteral("K8"));
+    EXPECT_FALSE(core::OpRunning);
+
+    // The photo manager needs a model with photos: the link is closed and the operator told.
+    std::optional<bool> single;
+    ASSERT_TRUE(drivers->RunSingleCommand(8, 0, [&](bool ok) { single = ok; }));
+    for (int i = 0; i < 200 && !single; ++i)
+        QTest::qWait(25);
+    ASSERT_EQ(single, false);
+    ASSERT_FALSE(ui.infos().empty());
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("1[Gate]该机型无此功能"));
+
+    // The information dialog needs nothing more: the link stays open for the dialog's work.
+    single.reset();
+    ASSERT_TRUE(drivers->RunSingleCommand(2, 0, [&](bool ok) { single = ok; }));
+    for (int i = 0; i < 200 && !single; ++i)
+        QTest::qWait(25);
+    ASSERT_EQ(single, true);
+    std::atomic<bool> asked{false};
+    for (int i = 0; i < 200 && !drivers->PostToOpenTerminal([&](const CommandContext &ctx) {
+                         asked = SendCommand(ctx, 0x48).accepted;
+                     });
+         ++i)
+        QTest::qWait(25);
+    for (int i = 0; i < 200 && !asked; ++i)
+        QTest::qWait(25);
+    EXPECT_TRUE(asked);
+    const int accepted = host.call([this] { return server->connectionsAccepted(); });
+    for (int i = 0; i < 200 && worker.isBusy(); ++i)
+        QTest::qWait(25);
+    drivers->CloseSingleCommand();
+    EXPECT_EQ(accepted, 3) << "the dialog's work used the link the command opened";
+}
+
+} // namespace
