@@ -5,6 +5,7 @@
 
 #include "core/database/DbConnection.h"
 #include "core/database/PunchStore.h"
+#include "support/SchemaDatabase.h"
 #include "support/TempProgramFolder.h"
 
 #include <QCoreApplication>
@@ -41,19 +42,13 @@ const std::vector<core::PunchRecord> &punches()
     return p;
 }
 
-// A fresh database in a fresh program folder, opened as the program opens it (WAL, NORMAL).
-struct FreshDatabase {
-    testsupport::TempProgramFolder folder;
-    QString name = QStringLiteral("bench");
-    FreshDatabase()
+// A fresh SQLite database in a fresh program folder, opened as the program opens it (WAL, NORMAL).
+struct FreshDatabase : testsupport::SchemaDatabase {
+    FreshDatabase() : SchemaDatabase(testsupport::Backend::Sqlite)
     {
-        core::DbConnectionInfo info;
-        info.database = folder.file(QStringLiteral("DB/Palvenora.db"));
-        if (!core::openDatabase(info, name).ok)
+        if (!ok())
             std::abort();
     }
-    ~FreshDatabase() { core::closeDatabase(name); }
-    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
 };
 
 double g_bareRate = 0, g_batchedRate = 0;

@@ -12,6 +12,7 @@
 
 #include "core/database/DbConnection.h"
 #include "core/settings/BaseSet.h"
+#include "support/SchemaDatabase.h"
 #include "support/TempProgramFolder.h"
 #include "support/simterminal/SimDirectExchanger.h"
 #include "support/simterminal/SimHost.h"
@@ -55,18 +56,13 @@ private:
     terminals::IPacketExchanger &m_inner;
 };
 
-struct FreshDatabase {
-    testsupport::TempProgramFolder folder;
-    QString name = QStringLiteral("bench-download");
-    FreshDatabase()
+// A fresh SQLite database in a fresh program folder, opened as the program opens it (WAL, NORMAL).
+struct FreshDatabase : testsupport::SchemaDatabase {
+    FreshDatabase() : SchemaDatabase(testsupport::Backend::Sqlite)
     {
-        core::DbConnectionInfo info;
-        info.database = folder.file(QStringLiteral("DB/Palvenora.db"));
-        if (!core::openDatabase(info, name).ok)
+        if (!ok())
             std::abort();
     }
-    ~FreshDatabase() { core::closeDatabase(name); }
-    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
 };
 
 std::shared_ptr<simterminal::SimTerminal> terminalWithRecords()
