@@ -12,11 +12,15 @@
 #include "core/startup/StartupHooks.h"
 #include "platform/AppPaths.h"
 #include "terminals/forms/MachineListView.h"
+#include "terminals/forms/TerminalRealTime.h"
+#include "terminals/worker/TerminalJobRunner.h"
+#include "terminals/worker/TerminalWorker.h"
 #include "terminals/list/MachineListModel.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -70,12 +74,26 @@ int main(int argc, char *argv[])
             machineList.FillMachineList(core::DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,
                                         core::LoginUser.OPid);
         };
+
+        // --- terminal server, real-time monitoring and the scheduled download
+        // The one terminal worker and its progress side; the terminal commands share them.
+        terminals::TerminalWorker terminalWorker;
+        terminals::TerminalJobRunner terminalJobs(terminalWorker);
+        auto terminalRealTime =
+            std::make_unique<terminals::TerminalRealTime>(window, machineList, terminalWorker, terminalJobs);
+        // --- end of terminal server block
+
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
         } else {
             window.show();
             exitCode = app.exec();
         }
+
+        // --- terminal server block: the worker ends (bounded) before the server and the window go
+        terminalWorker.shutdown(3000);
+        terminalRealTime.reset();
+        // --- end of terminal server block
         core::setOperatorUi(nullptr);
     }
     dataModule.Disconnect();
