@@ -5,6 +5,7 @@
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/TranslateForm.h"
+#include "core/logs/ErrLog.h"
 #include "core/settings/BaseSet.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
@@ -79,6 +80,8 @@ TerminalRealTime::TerminalRealTime(core::TFrmMain &window, MachineListModel &lis
     connect(m_monitor.get(), &RealTimeMonitor::machineIcon, this,
             [this](int clientNumber, int icon) { markMachine(clientNumber, MachineIcon(icon)); });
     connect(&m_server, &TerminalServer::punchStored, m_monitor.get(), &RealTimeMonitor::showPunch);
+    connect(&m_server, &TerminalServer::storeFailed, this,
+            [](const QString &error) { core::WriteErrLog(QStringLiteral("TerminalServer"), error); });
     connect(&m_server, &TerminalServer::terminalOnline, this,
             [this](int clientNumber, qint64) { markMachine(clientNumber, MachineIcon::Online); });
     connect(&m_server, &TerminalServer::terminalAlarm, this,
