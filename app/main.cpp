@@ -17,13 +17,16 @@
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/MachineListView.h"
 #include "terminals/forms/TerminalCommands.h"
+#include "terminals/forms/TerminalRealTime.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
+#include "terminals/worker/TerminalWorker.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -79,9 +82,12 @@ int main(int argc, char *argv[])
                                         core::LoginUser.OPid);
         };
 
-        // --- terminal operations: the worker thread, the drivers and the terminal tab's commands
+        // --- terminal work: one worker thread and its progress side, shared by the terminal
+        // commands, real-time monitoring, the scheduled download and the terminal server
         terminals::TerminalWorker terminalWorker;
         terminals::TerminalJobRunner terminalJobs(terminalWorker);
+        auto terminalRealTime =
+            std::make_unique<terminals::TerminalRealTime>(window, machineList, terminalWorker, terminalJobs);
         terminals::TerminalDrivers terminalDrivers(
             machineList, terminalWorker, terminalJobs,
             terminals::DriverEnvironment{
@@ -94,14 +100,14 @@ int main(int argc, char *argv[])
                 [&window] { return window.attIni().readInteger(QStringLiteral("System"), QStringLiteral("Timezone"), -1); },
                 {}});
         terminals::InstallTerminalCommands(window, terminalDrivers, terminalJobs);
-        // At exit (Closing is already set): the running terminal job ends at its next wait. The
-        // database page stops the server too, without closing: the worker stays then.
+        // At exit (Closing is already set) the server stops and the running terminal job ends at
+        // its next wait. The database page stops the server too, without closing: the worker stays.
         hooks.stopServer = [previous = hooks.stopServer, &terminalWorker] {
             core::runHook(previous);
             if (core::Closing)
                 terminalWorker.shutdown(3000);
         };
-        // --- end of terminal operations
+        // --- end of terminal work
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
@@ -110,6 +116,10 @@ int main(int argc, char *argv[])
             window.show();
             exitCode = app.exec();
         }
+
+        // The worker ends (bounded) before the server and the window go.
+        terminalWorker.shutdown(3000);
+        terminalRealTime.reset();
         core::setOperatorUi(nullptr);
     }
     dataModule.Disconnect();

@@ -53,6 +53,23 @@ PeerMailbox::Wait PeerMailbox::wait(QByteArray &frame, int timeoutMs, const Link
     }
 }
 
+namespace {
+QMutex programPeersMutex;
+std::shared_ptr<IPeerRegistry> programPeers;
+} // namespace
+
+void SetProgramPeerRegistry(std::shared_ptr<IPeerRegistry> registry)
+{
+    QMutexLocker lock(&programPeersMutex);
+    programPeers = std::move(registry);
+}
+
+std::shared_ptr<IPeerRegistry> ProgramPeerRegistry()
+{
+    QMutexLocker lock(&programPeersMutex);
+    return programPeers;
+}
+
 ServerPeerLink::ServerPeerLink(std::shared_ptr<IPeerRegistry> peers, qint64 machineNo, LinkEnv env)
     : m_peers(std::move(peers)), m_machineNo(machineNo), m_env(std::move(env))
 {

@@ -50,6 +50,11 @@ public:
     virtual std::shared_ptr<IPeerConnection> findBound(qint64 machineNo) = 0;
 };
 
+// The program's terminal server as the standard session options see it; none until the server
+// exists. Set on the user-interface thread at start-up.
+void SetProgramPeerRegistry(std::shared_ptr<IPeerRegistry> registry);
+std::shared_ptr<IPeerRegistry> ProgramPeerRegistry();
+
 // Link 4: the terminal connected to the program's server. Opening looks up its connection (which
 // outlives the link); closing lets go of it. Only a frame with the request's reply command is taken
 // as the reply: anything else in the mailbox is stale or belongs to no request.

@@ -87,6 +87,7 @@ SessionOptions SessionOptions::standard(const core::TBaseSet &settings, const pl
     o.listComPorts = [map = o.comPorts] { return SystemComPorts(map); };
     o.usbDrives = std::make_shared<LinuxScsiDrives>();
     o.log = &TrafficLog::instance();
+    o.peers = ProgramPeerRegistry();
     return o;
 }
 

@@ -46,7 +46,7 @@ std::optional<core::PunchRecord> PunchFromRecord(const AttendanceRecord &r, cons
         status = 0;
     else if (rules.recStatus == 2)
         status = 1;
-    if (rebuildLongUserId(userId, workCode, rules.model))
+    if (rules.rebuildLongIds && rebuildLongUserId(userId, workCode, rules.model))
         attFlag = kInvalidRecordFlag;
     if (userId == 0 || userId == 0xFFFFFFFFull)
         return std::nullopt;

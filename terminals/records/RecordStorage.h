@@ -17,6 +17,7 @@ struct RecordStorageRules {
     int recStatus = 0;   // FingerClient.RecStatus: 0 keep, 1 store every record as in (0), 2 as out (1)
     int sensorId = 0;    // the terminal number, written to Checkinout.Sensorid
     bool pushed = false; // the records came as a push: invalid (FF-prefixed) records are skipped
+    bool rebuildLongIds = true; // false when the model is not known (a push before any operation)
 };
 
 // The row for one record; nothing for a record that is not stored (user id 0 or 4294967295, or an

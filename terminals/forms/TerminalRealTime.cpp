@@ -1,0 +1,217 @@
+#include "terminals/forms/TerminalRealTime.h"
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
+#include "core/forms/TranslateForm.h"
+#include "core/logs/ErrLog.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "platform/IniFile.h"
+#include "terminals/forms/RealTimePanel.h"
+#include "terminals/link/TrafficLog.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/worker/TerminalJobRunner.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace terminals {
+
+namespace {
+
+const QString kTerminalTab = QStringLiteral("dxRibbon1Tab6");
+const QString kCommBar = QStringLiteral("dxBarManager1Bar18");
+
+std::optional<core::DbConnectionInfo> programDatabase()
+{
+    if (!core::DM || !core::MainState.DBConnected)
+        return std::nullopt;
+    return core::DM->connectionInfo();
+}
+
+} // namespace
+
+TerminalRealTime::TerminalRealTime(core::TFrmMain &window, MachineListModel &list, TerminalWorker &worker,
+                                   TerminalJobRunner &runner)
+    : m_window(window), m_list(list), m_worker(worker), m_runner(runner)
+{
+    SetProgramPeerRegistry(m_server.peers());
+    m_server.setTrafficLog(&TrafficLog::instance());
+
+    // The live panel and grid.
+    m_panel = new RealTimePanel(window.Panel4);
+    window.cxGrid1->setModel(&m_grid);
+    window.cxGrid1->setColumnHidden(LiveGridModel::HiddenColumn, true);
+    window.cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    window.cxGrid1->verticalHeader()->hide();
+    core::setColumnNames(window.cxGrid1, LiveGridColumnNames());
+
+    RealTimeEnv env;
+    env.checkedTerminals = [this] {
+        std::vector<TMachineInfo> out;
+        for (int row : m_list.checkedRows())
+            out.push_back(m_list.machineFromRow(row));
+        return out;
+    };
+    env.terminalTabActive = [this] {
+        return m_window.dxRibbon1->currentTab() == m_window.dxRibbon1->tabIndex(kTerminalTab);
+    };
+    env.sessionOptions = [this] { return SessionOptions::standard(core::BaseSet, &m_window.attIni()); };
+    env.database = programDatabase;
+    m_monitor = std::make_unique<RealTimeMonitor>(worker, window.Timer2, env);
+
+    ScheduleEnv schedule;
+    schedule.times = [] { return core::BaseSet.DownloadTime; };
+    schedule.busy = [this] { return core::OpRunning.load() || m_monitor->isOn() || m_runner.busy(); };
+    schedule.startRun = [this](std::function<void()> done) { return startScheduledRun(std::move(done)); };
+    m_schedule = std::make_unique<ScheduledDownload>(window.Timer3, schedule);
+
+    connect(m_monitor.get(), &RealTimeMonitor::modeChanged, this, &TerminalRealTime::setRealTimeWidgets);
+    connect(m_monitor.get(), &RealTimeMonitor::busyChanged, this, &TerminalRealTime::setBusy);
+    connect(m_monitor.get(), &RealTimeMonitor::punchShown, this, &TerminalRealTime::showPunch);
+    connect(m_monitor.get(), &RealTimeMonitor::machineIcon, this,
+            [this](int clientNumber, int icon) { markMachine(clientNumber, MachineIcon(icon)); });
+    connect(&m_server, &TerminalServer::punchStored, m_monitor.get(), &RealTimeMonitor::showPunch);
+    connect(&m_server, &TerminalServer::storeFailed, this,
+            [](const QString &error) { core::WriteErrLog(QStringLiteral("TerminalServer"), error); });
+    connect(&m_server, &TerminalServer::terminalOnline, this,
+            [this](int clientNumber, qint64) { markMachine(clientNumber, MachineIcon::Online); });
+    connect(&m_server, &TerminalServer::terminalAlarm, this,
+            [this](int clientNumber, qint64) { markMachine(clientNumber, MachineIcon::OnlineAlarm); });
+    connect(&m_server, &TerminalServer::terminalOffline, this, [this](int clientNumber, qint64, const QString &time) {
+        markMachine(clientNumber, MachineIcon::Offline);
+        if (const int row = m_list.rowOfClientNumber(clientNumber); row >= 0)
+            m_list.setSubItem(row, subitem::LastDisconnect, time);
+    });
+
+    window.setCommandHandler(QStringLiteral("S_Start"), [this] { m_monitor->S_StartClick(); });
+    window.setCommandHandler(QStringLiteral("S_End"), [this] { m_monitor->S_EndClick(); });
+    for (const char *name : {"S_Start", "S_End"})
+        window.command(QLatin1String(name))->setCheckable(true);
+    setRealTimeWidgets(false);
+
+    core::StartupHooks &hooks = core::startupHooks();
+    hooks.createServerState = [] {}; // the connection list and RecLock exist with the server
+    hooks.startServerIfNeeded = [this] { startServerIfNeeded(); };
+    hooks.stopServer = [this] { m_server.stop(); };
+    hooks.scheduleNextDownload = [this] { m_schedule->ScheduleNextDownload(); };
+}
+
+TerminalRealTime::~TerminalRealTime()
+{
+    SetProgramPeerRegistry(nullptr);
+}
+
+void TerminalRealTime::startServerIfNeeded()
+{
+    const auto database = programDatabase();
+    if (!database || core::Closing)
+        return;
+    QSqlDatabase db = core::DM->ADOConnection1();
+    m_server.setDatabase(*database);
+    m_server.reloadClientModeTerminals(db);
+    if (m_server.isActive() || !AnyClientModeTerminal(db))
+        return;
+    m_server.start(quint16(core::BaseSet.NETPort)); // an activation error is ignored, as before
+}
+
+void TerminalRealTime::restartServer()
+{
+    m_server.stop();
+    startServerIfNeeded();
+}
+
+void TerminalRealTime::setRealTimeWidgets(bool on)
+{
+    QAction *start = m_window.command(QStringLiteral("S_Start"));
+    QAction *end = m_window.command(QStringLiteral("S_End"));
+    start->setEnabled(!on);
+    start->setChecked(on);
+    end->setEnabled(on);
+    end->setChecked(!on);
+    // Items that were off already (no handler, no right) stay off afterwards.
+    if (on) {
+        m_commBarOff.clear();
+        if (core::TRibbonGroup *bar = m_window.dxRibbon1->group(kCommBar))
+            for (QAction *item : bar->actions())
+                if (item->isEnabled()) {
+                    item->setEnabled(false);
+                    m_commBarOff.append(item);
+                }
+    } else {
+        for (const QPointer<QAction> &item : std::exchange(m_commBarOff, {}))
+            if (item)
+                item->setEnabled(true);
+    }
+    m_window.Panel6->setVisible(on);
+    m_window.pnl5->setVisible(!on);
+}
+
+void TerminalRealTime::setBusy(bool busy)
+{
+    m_window.dxRibbon1->setEnabled(!busy);
+    m_window.cxListView1->setEnabled(!busy);
+    m_window.cxTreeView2->setEnabled(!busy);
+}
+
+void TerminalRealTime::showPunch(const LivePunch &punch)
+{
+    std::optional<LivePerson> person;
+    if (core::DM && core::MainState.DBConnected)
+        person = FindLivePerson(core::DM->ADOConnection1(), punch.punch.Userid);
+    m_grid.append(BuildLiveRow(punch, person));
+    m_window.cxGrid1->scrollToBottom();
+    m_panel->showPerson(punch.punch.Userid, person);
+}
+
+void TerminalRealTime::markMachine(int clientNumber, MachineIcon icon)
+{
+    const int row = m_list.rowOfClientNumber(clientNumber);
+    if (row < 0)
+        return;
+    m_list.setOnline(row, icon != MachineIcon::Offline);
+    if (icon != MachineIcon::Offline)
+        m_list.setStatusAlarm(row, icon == MachineIcon::OnlineAlarm);
+}
+
+bool TerminalRealTime::startScheduledRun(std::function<void()> done)
+{
+    const auto database = programDatabase();
+    if (!database)
+        return false;
+    MachineListModel all;
+    if (!all.FillMachineList(core::DM->ADOConnection1(), MachineListScope::AllTerminals) || all.rowCount() == 0)
+        return false;
+    std::vector<TMachineInfo> terminals;
+    for (int row = 0; row < all.rowCount(); ++row)
+        terminals.push_back(all.machineFromRow(row));
+
+    const ScheduledRunTexts texts = ScheduledRunTexts::current();
+    const ExportSettings exportSettings = ExportSettings::from(core::BaseSet);
+    TerminalJob job;
+    job.database = database;
+    job.session = SessionOptions::standard(core::BaseSet, &m_window.attIni());
+    job.run = [terminals = std::move(terminals), texts, exportSettings](JobContext &ctx) {
+        RunScheduledDownload(ctx, terminals, texts, exportSettings);
+    };
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&m_runner, &TerminalJobRunner::finished, this, [connection, done = std::move(done)] {
+        QObject::disconnect(*connection);
+        done();
+    });
+    if (!m_runner.start(texts.title, 0, std::move(job))) {
+        QObject::disconnect(*connection);
+        return false;
+    }
+    return true;
+}
+
+} // namespace terminals

@@ -1,0 +1,7 @@
+#include "terminals/server/RecLock.h"
+
+namespace terminals {
+
+QMutex RecLock;
+
+} // namespace terminals

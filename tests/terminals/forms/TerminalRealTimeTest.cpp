@@ -1,0 +1,85 @@
+// The main window's real-time side offscreen: S_Start / S_End with the panel and the communication
+// bar, and a pushed punch reaching the grid and the person panel with the mode off.
+
+#include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
+#include "core/startup/StartupHooks.h"
+#include "support/TempProgramFolder.h"
+#include "terminals/forms/RealTimePanel.h"
+#include "terminals/forms/TerminalRealTime.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/worker/TerminalJobRunner.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace terminals;
+
+namespace {
+
+class TerminalRealTimeForms : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        realTime.reset();
+        worker.shutdown(3000);
+        core::startupHooks() = {};
+    }
+
+    testsupport::TempProgramFolder folder;
+    core::TFrmMain window;
+    MachineListModel list;
+    TerminalWorker worker;
+    TerminalJobRunner runner{worker};
+    std::unique_ptr<TerminalRealTime> realTime;
+};
+
+TEST_F(TerminalRealTimeForms, StartAndEndSwitchThePanelAndTheCommunicationBar)
+{
+    window.setCommandHandler(QStringLiteral("S_SyncTime"), [] {});
+    realTime = std::make_unique<TerminalRealTime>(window, list, worker, runner);
+    QAction *start = window.command(QStringLiteral("S_Start"));
+    QAction *end = window.command(QStringLiteral("S_End"));
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(end->isEnabled());
+    EXPECT_TRUE(window.Panel6->isHidden());
+
+    start->trigger();
+    EXPECT_TRUE(realTime->monitor().isOn());
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(end->isEnabled());
+    EXPECT_FALSE(window.Panel6->isHidden());
+    EXPECT_FALSE(window.command(QStringLiteral("S_SyncTime"))->isEnabled());
+    EXPECT_TRUE(window.Timer2->isActive());
+
+    end->trigger();
+    EXPECT_FALSE(realTime->monitor().isOn());
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(end->isEnabled());
+    EXPECT_TRUE(window.command(QStringLiteral("S_SyncTime"))->isEnabled());
+    EXPECT_FALSE(window.command(QStringLiteral("S_ReadNewRec"))->isEnabled()) << "no handler: stays off";
+    EXPECT_FALSE(window.Timer2->isActive());
+}
+
+TEST_F(TerminalRealTimeForms, APushedPunchIsShownWithTheModeOff)
+{
+    realTime = std::make_unique<TerminalRealTime>(window, list, worker, runner);
+    LivePunch p;
+    p.punch.Userid = QStringLiteral("42");
+    p.punch.Checktime = *core::DbDateTime::parse(QStringLiteral("2024-05-06 08:00:00"));
+    p.machineNo = 7;
+    p.clientNumber = 1;
+    p.pushed = true;
+    emit realTime->server().punchStored(p);
+    ASSERT_EQ(window.cxGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(window.cxGrid1->model()->index(0, 1).data().toString(), "42");
+    EXPECT_TRUE(window.cxGrid1->isColumnHidden(LiveGridModel::HiddenColumn));
+    auto *userId = window.Panel4->findChild<QLabel *>(QStringLiteral("R_Userid"));
+    ASSERT_TRUE(userId);
+    EXPECT_EQ(userId->text(), "42");
+}
+
+} // namespace
