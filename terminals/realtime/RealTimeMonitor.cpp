@@ -8,7 +8,7 @@
 #include "terminals/link/TrafficLog.h"
 #include "terminals/models/ModelFeatures.h"
 #include "terminals/realtime/JobCommandReport.h"
-#include "terminals/realtime/StatusPoll.h"
+#include "terminals/commands/ClockCommands.h"
 
 #include <QTimer>
 
@@ -47,8 +47,8 @@ void RunRealTimeCycle(JobContext &job, std::vector<TMachineInfo> terminals, Live
             ReadNewRecords(ctx, sink);
             if (ModelHasFeature(machine.Model, feature::StatusPoll)) {
                 switch (ReadMachineStatus(ctx)) {
-                case 0: icon = MachineIcon::Offline; break;
-                case 2: icon = MachineIcon::OnlineAlarm; break;
+                case MachineStatus::Failed: icon = MachineIcon::Offline; break;
+                case MachineStatus::ReachedWithFlag: icon = MachineIcon::OnlineAlarm; break;
                 default: break;
                 }
             }
