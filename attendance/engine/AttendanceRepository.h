@@ -32,12 +32,19 @@ public:
     // Punches within [from, to] (both ends included), by time, without those of access-only terminals.
     virtual std::vector<PunchRow> punches(const QString &userid, Seconds from, Seconds to) = 0;
 
+    // Leave of a person that overlaps [from, to]: beginning before the day after `to` and ending at
+    // or after `from` 00:00, in the order they were entered.
+    virtual std::vector<LeaveRecord> leaves(const QString &userid, DayNumber from, DayNumber to) = 0;
+
     virtual std::vector<LeaveClassRow> leaveClasses() = 0; // table order (Classid)
     virtual std::vector<WorkCodeRow> workCodes() = 0;      // table order (workid)
 
     // The database table MemStat made ready for a run: created when missing, then emptied.
     virtual void prepareSqlMemStat() = 0;
+    // A person's totals row; it may wait until flushSqlMemStat, which writes every waiting row in
+    // one transaction.
     virtual void insertSqlMemStat(const SqlMemStatRow &row) = 0;
+    virtual void flushSqlMemStat() {}
 };
 
 } // namespace attendance

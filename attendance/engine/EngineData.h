@@ -95,6 +95,15 @@ struct WorkCodeRow {
     int SRControl = 0;
 };
 
+// A row of UserLeave: leave of a class, or a business trip (class 0).
+struct LeaveRecord {
+    qint64 Lsh = 0;
+    QString Userid;
+    Seconds BeginTime = 0, EndTime = 0;
+    int LeaveClassid = 0;
+    QString Whys;
+};
+
 // The run's totals row of one person in the database table MemStat.
 struct SqlMemStatRow {
     QString Userid, Udept, Uname;

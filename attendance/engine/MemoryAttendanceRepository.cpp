@@ -158,6 +158,17 @@ std::vector<PunchRow> MemoryAttendanceRepository::punches(const QString &userid,
     return out;
 }
 
+std::vector<LeaveRecord> MemoryAttendanceRepository::leaves(const QString &userid, DayNumber from, DayNumber to)
+{
+    touch("leaves");
+    std::vector<LeaveRecord> out;
+    for (const LeaveRecord &l : leaveRows)
+        if (l.Userid == userid && l.BeginTime < startOfDay(to + 1) && l.EndTime >= startOfDay(from))
+            out.push_back(l);
+    std::stable_sort(out.begin(), out.end(), [](const LeaveRecord &a, const LeaveRecord &b) { return a.Lsh < b.Lsh; });
+    return out;
+}
+
 std::vector<LeaveClassRow> MemoryAttendanceRepository::leaveClasses()
 {
     touch("leaveClasses");

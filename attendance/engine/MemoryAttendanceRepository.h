@@ -44,6 +44,7 @@ public:
     std::vector<UserTempshiftRow> tempshiftRows;
     std::vector<UserAutoClassRow> autoClassRows;
     std::vector<PunchRow> punchRows;
+    std::vector<LeaveRecord> leaveRows;
     std::vector<LeaveClassRow> leaveClassRows;
     std::vector<WorkCodeRow> workCodeRows;
     std::vector<SqlMemStatRow> sqlMemStat;
@@ -60,6 +61,7 @@ public:
     std::vector<Period> periods() override;
     std::vector<Period> autoPeriods(const QString &userid) override;
     std::vector<PunchRow> punches(const QString &userid, Seconds from, Seconds to) override;
+    std::vector<LeaveRecord> leaves(const QString &userid, DayNumber from, DayNumber to) override;
     std::vector<LeaveClassRow> leaveClasses() override;
     std::vector<WorkCodeRow> workCodes() override;
     void prepareSqlMemStat() override;

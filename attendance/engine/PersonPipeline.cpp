@@ -3,11 +3,13 @@
 #include "attendance/engine/AutoScheduleAssignment.h"
 #include "attendance/engine/DayRows.h"
 #include "attendance/engine/FixedScheduleAssignment.h"
+#include "attendance/engine/MonthSheet.h"
 #include "attendance/engine/NoScheduleAssignment.h"
 #include "attendance/engine/PunchCheck.h"
 #include "attendance/engine/RecordCopy.h"
 #include "attendance/engine/ResultRows.h"
 #include "attendance/engine/ScheduleExpansion.h"
+#include "attendance/engine/StatUser.h"
 
 namespace attendance {
 
@@ -63,31 +65,12 @@ void EngineStages::SumDayHours(RunContext &run, PersonContext &person)
 
 void EngineStages::StatUser(RunContext &run, PersonContext &person)
 {
-    writeZeroTotals(run, person);
+    attendance::StatUser(run, person);
 }
 
-void writeZeroTotals(RunContext &run, PersonContext &person)
+void EngineStages::SumMonthSheet(RunContext &run, PersonContext &person)
 {
-    const StatColumnLayout &l = run.statLayout;
-    platform::DynamicRow row;
-    row.reserve(l.columnCount());
-    for (int c = 0; c < l.columnCount(); ++c) {
-        const bool integer = c == StatNoin || c == StatNoout || (c >= l.firstPeriod && c < l.firstPeriod + l.periodCount);
-        row.append(integer ? QVariant(0) : QVariant(0.0));
-    }
-    row[StatLsh] = QVariant(qint64(0));
-    row[StatUdept] = person.person.Deptname;
-    row[StatUcode] = person.Ucode;
-    row[StatUid] = person.Uid;
-    row[StatUname] = person.person.Name;
-    row[l.uidS] = uidText(person.person.Userid);
-    run.results.MemStat->append(std::move(row));
-
-    SqlMemStatRow sql;
-    sql.Userid = person.person.Userid;
-    sql.Udept = person.person.Deptname;
-    sql.Uname = person.person.Name;
-    run.repo.insertSqlMemStat(sql);
+    attendance::SumMonthSheet(run, person);
 }
 
 namespace {

@@ -5,9 +5,8 @@
 namespace attendance {
 
 // The steps of a person's evaluation that follow the schedule expansion: the day and month rows,
-// the punch assignment by schedule kind, the record copy and day work time, the shift results and
-// the day hours. The statistics steps (StatUser, SumMonthSheet) are still to come: StatUser writes
-// the person's totals rows with zero totals. Tests may replace any step.
+// the punch assignment by schedule kind, the record copy and day work time, the person's totals,
+// the shift results, the monthly symbol sheet and the day hours. Tests may replace any step.
 class EngineStages {
 public:
     virtual ~EngineStages() = default;
@@ -21,14 +20,10 @@ public:
     virtual void SumDayPunchPairs(RunContext &run, PersonContext &person);
     virtual void StatUser(RunContext &run, PersonContext &person);
     virtual void BuildShiftResultRows(RunContext &run, PersonContext &person);
-    virtual void SumMonthSheet(RunContext &, PersonContext &) {}
+    virtual void SumMonthSheet(RunContext &run, PersonContext &person);
     virtual void CopyMonthSheetRows(RunContext &run, PersonContext &person);
     virtual void SumDayHours(RunContext &run, PersonContext &person);
 };
-
-// The person's row of MemStat with the identity columns and every total 0, and the same in the
-// database table MemStat.
-void writeZeroTotals(RunContext &run, PersonContext &person);
 
 // One person of a statistics run (a person taking part in attendance): the person's MemDay and
 // MemDayHour rows, the schedule expanded, the punches of the range read and assigned, the punch

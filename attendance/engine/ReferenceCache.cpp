@@ -61,4 +61,13 @@ const std::vector<HolidayRow> &ReferenceCache::holidays(DayNumber from, DayNumbe
     return m_holidays;
 }
 
+const std::vector<HolidayRow> &ReferenceCache::holidaysUpTo(DayNumber to)
+{
+    if (m_allHolidaysTo != to) {
+        m_allHolidays = m_repo.holidays(dayFromCivil(1900, 1, 1), to);
+        m_allHolidaysTo = to;
+    }
+    return m_allHolidays;
+}
+
 } // namespace attendance

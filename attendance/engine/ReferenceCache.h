@@ -43,6 +43,8 @@ public:
     const std::vector<const PreparedPeriod *> &periodsInOrder();
     // Holidays beginning within [from, to]; read once per range.
     const std::vector<HolidayRow> &holidays(DayNumber from, DayNumber to);
+    // Every holiday beginning on or before `to` (for the kinds of days); read once.
+    const std::vector<HolidayRow> &holidaysUpTo(DayNumber to);
 
 private:
     void loadPeriods();
@@ -54,6 +56,8 @@ private:
     bool m_periodsLoaded = false;
     std::optional<std::pair<DayNumber, DayNumber>> m_holidayRange;
     std::vector<HolidayRow> m_holidays;
+    std::optional<DayNumber> m_allHolidaysTo;
+    std::vector<HolidayRow> m_allHolidays;
 };
 
 } // namespace attendance

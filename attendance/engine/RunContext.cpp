@@ -18,6 +18,7 @@ RunTexts RunTexts::load()
                           ? GetLangText(r, QStringLiteral("DisposeRecord"), QStringLiteral("删除"))
                           : core::DisposeRecordText;
     t.beaway = GetLangText(r, QStringLiteral("Beaway"), QStringLiteral("公出"));
+    t.scheduleType1 = GetLangText(r, QStringLiteral("ScheduleType1"), QStringLiteral("不排班"));
     t.attFlag = {GetLangText(r, QStringLiteral("AttFlag0"), QStringLiteral("指纹")),
                  GetLangText(r, QStringLiteral("AttFlag1"), QStringLiteral("指纹1")),
                  GetLangText(r, QStringLiteral("AttFlag2"), QStringLiteral("指纹2")),
@@ -65,6 +66,10 @@ StatColumns RunContext::buildStatColumns()
         sources.workCodes << w.Workname;
     StatColumns columns = BuildStatColumns(*results.MemStat, sources, params.statuses, params.rules);
     statLayout = columns.layout;
+    statColumnByName.clear();
+    const auto &fields = results.MemStat->fields();
+    for (int c = statLayout.firstLeaveClass; c < statLayout.uidS && c < fields.size(); ++c)
+        statColumnByName.insert(fields.at(c).name.toLower(), c);
     return columns;
 }
 

@@ -7,6 +7,7 @@
 #include "core/database/MemoryTables.h"
 #include "core/params/AttParams.h"
 
+#include <QHash>
 #include <array>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct RunTexts {
     QString recordWrongStatus; // [Resource] RecordErrorType4
     QString disposeRecord;  // DisposeRecordText: the plan of a dropped punch
     QString beaway;         // [Resource] Beaway
+    QString scheduleType1;  // [Resource] ScheduleType1: work punched without schedule
     std::array<QString, 7> week; // [ReportSource] Week1 (Sunday) ... Week7
     std::array<QString, 7> attFlag; // [Resource] AttFlag0 ... AttFlag6: verify-mode names
 
@@ -73,6 +75,10 @@ struct RunContext {
     std::vector<LeaveClassRow> leaveClasses;
     std::vector<WorkCodeRow> workCodes;
     StatColumnLayout statLayout; // this run's MemStat columns
+    QHash<QString, int> statColumnByName; // run-time columns of MemStat by lower-case name
+
+    // The run-time column of MemStat with this name (any case), or -1.
+    int statColumn(const QString &name) const { return statColumnByName.value(name.toLower(), -1); }
 
     // Reads the leave classes and work codes and rebuilds MemStat's columns from them, the periods
     // and the statuses.

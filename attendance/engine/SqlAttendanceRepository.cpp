@@ -250,6 +250,36 @@ std::vector<PunchRow> SqlAttendanceRepository::punches(const QString &userid, Se
     return rows;
 }
 
+std::vector<LeaveRecord> SqlAttendanceRepository::leaves(const QString &userid, DayNumber from, DayNumber to)
+{
+    // The texts "EndTime > 'yyyy-mm-dd'" compared: a leave ending at the first day's midnight still
+    // counts, one beginning at the midnight after the last day does not.
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("Select Lsh, Userid, BeginTime, EndTime, LeaveClassid, Whys from UserLeave "
+                             "where Userid=:Userid and BeginTime<:Rq1 and EndTime>=:Rq2 order by Lsh"));
+    q.bindValue(QStringLiteral(":Userid"), userid);
+    core::bindDateTime(q, QStringLiteral(":Rq1"), core::DbDateTime::startOfDay(dateFromDay(to + 1)));
+    core::bindDateTime(q, QStringLiteral(":Rq2"), core::DbDateTime::startOfDay(dateFromDay(from)));
+    run(q);
+    std::vector<LeaveRecord> rows;
+    while (q.next()) {
+        const auto begin = parseDateTimeText(q.value(2).toString());
+        const auto end = parseDateTimeText(q.value(3).toString());
+        if (!begin || !end)
+            continue; // not a time: never stored by this program
+        LeaveRecord l;
+        l.Lsh = q.value(0).toLongLong();
+        l.Userid = q.value(1).toString().trimmed();
+        l.BeginTime = *begin;
+        l.EndTime = *end;
+        l.LeaveClassid = q.value(4).toInt();
+        l.Whys = q.value(5).toString();
+        rows.push_back(std::move(l));
+    }
+    return rows;
+}
+
 std::vector<LeaveClassRow> SqlAttendanceRepository::leaveClasses()
 {
     QSqlQuery q(m_db);
@@ -281,6 +311,7 @@ void SqlAttendanceRepository::prepareSqlMemStat()
     if (!core::EnsureMemStatTable(m_db))
         throw EngineError(dbFailureText(m_db.lastError().text().isEmpty() ? QStringLiteral("MemStat")
                                                                           : m_db.lastError().text()));
+    m_waitingMemStat.clear();
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("Delete from MemStat"));
     run(q);
@@ -288,6 +319,18 @@ void SqlAttendanceRepository::prepareSqlMemStat()
 
 void SqlAttendanceRepository::insertSqlMemStat(const SqlMemStatRow &r)
 {
+    // Written with the run's other rows at its end: one transaction, none open while events run.
+    m_waitingMemStat.push_back(r);
+}
+
+void SqlAttendanceRepository::flushSqlMemStat()
+{
+    if (m_waitingMemStat.empty())
+        return;
+    std::vector<SqlMemStatRow> rows;
+    rows.swap(m_waitingMemStat);
+    if (!m_db.transaction())
+        throw EngineError(dbFailureText(m_db.lastError().text()));
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral(
         "Insert into MemStat (Userid, Udept, Uname, Normal, Actual, Latetime, Earlytime, Absenttime, Overtime, Noin, "
@@ -296,24 +339,35 @@ void SqlAttendanceRepository::insertSqlMemStat(const SqlMemStatRow &r)
         ":Freeovertime, :Worktime, :Attrate)"));
     // The columns are not null: an empty text is bound as empty, never as NULL.
     auto text = [](const QString &s, int width) { return s.isNull() ? QStringLiteral("") : s.left(width); };
-    q.bindValue(QStringLiteral(":Userid"), text(r.Userid, 20));
-    q.bindValue(QStringLiteral(":Udept"), text(r.Udept, 50));
-    q.bindValue(QStringLiteral(":Uname"), text(r.Uname, 50));
-    q.bindValue(QStringLiteral(":Normal"), r.Normal);
-    q.bindValue(QStringLiteral(":Actual"), r.Actual);
-    q.bindValue(QStringLiteral(":Latetime"), r.Latetime);
-    q.bindValue(QStringLiteral(":Earlytime"), r.Earlytime);
-    q.bindValue(QStringLiteral(":Absenttime"), r.Absenttime);
-    q.bindValue(QStringLiteral(":Overtime"), r.Overtime);
-    q.bindValue(QStringLiteral(":Noin"), r.Noin);
-    q.bindValue(QStringLiteral(":Noout"), r.Noout);
-    q.bindValue(QStringLiteral(":Awaytime"), r.Awaytime);
-    q.bindValue(QStringLiteral(":BLeave"), r.BLeave);
-    q.bindValue(QStringLiteral(":Leave"), r.Leave);
-    q.bindValue(QStringLiteral(":Freeovertime"), r.Freeovertime);
-    q.bindValue(QStringLiteral(":Worktime"), r.Worktime);
-    q.bindValue(QStringLiteral(":Attrate"), r.Attrate);
-    run(q);
+    for (const SqlMemStatRow &r : rows) {
+        q.bindValue(QStringLiteral(":Userid"), text(r.Userid, 20));
+        q.bindValue(QStringLiteral(":Udept"), text(r.Udept, 50));
+        q.bindValue(QStringLiteral(":Uname"), text(r.Uname, 50));
+        q.bindValue(QStringLiteral(":Normal"), r.Normal);
+        q.bindValue(QStringLiteral(":Actual"), r.Actual);
+        q.bindValue(QStringLiteral(":Latetime"), r.Latetime);
+        q.bindValue(QStringLiteral(":Earlytime"), r.Earlytime);
+        q.bindValue(QStringLiteral(":Absenttime"), r.Absenttime);
+        q.bindValue(QStringLiteral(":Overtime"), r.Overtime);
+        q.bindValue(QStringLiteral(":Noin"), r.Noin);
+        q.bindValue(QStringLiteral(":Noout"), r.Noout);
+        q.bindValue(QStringLiteral(":Awaytime"), r.Awaytime);
+        q.bindValue(QStringLiteral(":BLeave"), r.BLeave);
+        q.bindValue(QStringLiteral(":Leave"), r.Leave);
+        q.bindValue(QStringLiteral(":Freeovertime"), r.Freeovertime);
+        q.bindValue(QStringLiteral(":Worktime"), r.Worktime);
+        q.bindValue(QStringLiteral(":Attrate"), r.Attrate);
+        if (!q.exec()) {
+            const QString error = q.lastError().text();
+            m_db.rollback();
+            throw EngineError(dbFailureText(error));
+        }
+    }
+    if (!m_db.commit()) {
+        const QString error = m_db.lastError().text();
+        m_db.rollback();
+        throw EngineError(dbFailureText(error));
+    }
 }
 
 } // namespace attendance

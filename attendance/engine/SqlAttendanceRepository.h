@@ -21,12 +21,15 @@ public:
     std::vector<Period> periods() override;
     std::vector<Period> autoPeriods(const QString &userid) override;
     std::vector<PunchRow> punches(const QString &userid, Seconds from, Seconds to) override;
+    std::vector<LeaveRecord> leaves(const QString &userid, DayNumber from, DayNumber to) override;
     std::vector<LeaveClassRow> leaveClasses() override;
     std::vector<WorkCodeRow> workCodes() override;
     void prepareSqlMemStat() override;
     void insertSqlMemStat(const SqlMemStatRow &row) override;
+    void flushSqlMemStat() override;
 
 private:
+    std::vector<SqlMemStatRow> m_waitingMemStat;
     QSqlDatabase m_db;
     core::Dialect m_dialect;
 };

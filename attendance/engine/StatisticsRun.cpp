@@ -143,6 +143,7 @@ StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request)
         progress->line(core::ProgressMemoLine(QString(), startText));
 
         outcome = runPeople(run, people, *progress);
+        m_repo.flushSqlMemStat();
 
         const QString endText = outcome == Outcome::Stopped ? resourceText("CommProcess3", "考勤统计分析被终止！ ")
                                                             : resourceText("StatAttProcess3", "考勤统计分析完成！ ");
@@ -158,6 +159,11 @@ StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request)
     }
 
     if (outcome == Outcome::Failed) {
+        // The rows of the people completed before the failure are kept, as after Stop.
+        try {
+            m_repo.flushSqlMemStat();
+        } catch (const EngineError &) {
+        }
         if (m_failure.isEmpty())
             m_failure = resourceText("StatAttFailed", "考勤统计分析出错，统计已停止。");
         if (progress) {

@@ -172,6 +172,7 @@ TEST_P(EngineDatabaseTest, SqlMemStatIsPreparedAndWritten)
     row.Udept = QString(60, QLatin1Char('d'));
     row.Worktime = 31.72;
     repo.insertSqlMemStat(row);
+    repo.flushSqlMemStat();
     EXPECT_EQ(count(QStringLiteral("select count(*) from MemStat")), 1);
     repo.prepareSqlMemStat();
     EXPECT_EQ(count(QStringLiteral("select count(*) from MemStat")), 0);

@@ -1,0 +1,311 @@
+// The full statistics run of a month for 1,000 people with four punches a day: on SQLite (the
+// punches, schedules, leave and reference rows read from the database, the totals written in one
+// transaction) and the engine's share on the in-memory repository. Prints the whole time, the
+// engine's share and the peak memory of the SQLite run (measured before the in-memory company is
+// made); the goals are under 2 s on one core and under 200 MB. Run it on one core:
+// taskset -c 0 build/bench/bench_engine_statistics
+
+#include "attendance/engine/MemoryAttendanceRepository.h"
+#include "attendance/engine/SqlAttendanceRepository.h"
+#include "attendance/engine/StatisticsRun.h"
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/language/LanguageTexts.h"
+#include "support/SchemaDatabase.h"
+#include "support/TempProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace attendance;
+
+namespace {
+
+constexpr int kPeople = 1000;
+
+class SilentOperator : public core::OperatorUi {
+public:
+    void infoBox(const QString &, const QString &, int) override {}
+    core::SureAnswer sureBox(const core::SureRequest &) override { return {true, false}; }
+    void progressBegin(int) override {}
+    void progressCaption(const QString &) override {}
+    void progressStep(const QString &) override {}
+    void progressLine(const QString &) override {}
+    void progressPosition(int) override {}
+    void progressEnd() override {}
+    void pumpEvents() override {}
+};
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss; // kilobytes on Linux
+}
+
+Period makePeriod(int id, const char *name, const char *in, const char *out, const char *bin, const char *ein,
+                  const char *bout, const char *eout, int minutes)
+{
+    Period p;
+    p.Timeid = id;
+    p.Timename = QString::fromLatin1(name);
+    p.Intime = QString::fromLatin1(in);
+    p.Outtime = QString::fromLatin1(out);
+    p.BIntime = QString::fromLatin1(bin);
+    p.EIntime = QString::fromLatin1(ein);
+    p.BOuttime = QString::fromLatin1(bout);
+    p.EOuttime = QString::fromLatin1(eout);
+    p.Latetime = p.Leavetime = 5;
+    p.Workdays = minutes / 480.0;
+    p.Longtime = minutes;
+    p.MustIn = p.MustOut = true;
+    return p;
+}
+
+// Office weeks of two periods, a day-and-night rota, a four-day cycle; one person in ten on
+// automatic scheduling, one in ten without schedule; holidays, leave, trips, work codes; four
+// punches a day with lateness, overtime and a break now and then.
+MemoryAttendanceRepository makeCompany()
+{
+    MemoryAttendanceRepository r;
+    r.timeTable = {makePeriod(1, "Day", "08:00", "17:00", "07:00", "09:00", "16:00", "20:00", 480),
+                   makePeriod(2, "Night", "22:00", "06:00", "21:00", "23:00", "05:00", "07:00", 480),
+                   makePeriod(3, "AM", "08:00", "12:00", "07:00", "09:00", "11:30", "12:30", 240),
+                   makePeriod(4, "PM", "13:00", "17:30", "12:30", "13:30", "17:00", "20:00", 270)};
+    r.schedules = {{1, QStringLiteral("Office"), 1, 1}, {2, QStringLiteral("Rota"), 2, 1}, {3, QStringLiteral("Four"), 4, 0}};
+    for (int wd = 1; wd <= 5; ++wd) {
+        r.schtimes.push_back({1, wd, 3});
+        r.schtimes.push_back({1, wd, 4});
+        r.schtimes.push_back({2, wd, 1});
+        r.schtimes.push_back({2, 7 + wd, 1});
+    }
+    r.schtimes.push_back({3, 0, 1});
+    r.schtimes.push_back({3, 1, 1});
+    r.schtimes.push_back({3, 2, 2});
+    r.holidayRows = {{*parseDayText(QStringLiteral("2024-05-01")), 2}};
+    r.leaveClassRows = {{1, QStringLiteral("Sick"), 0, 1, 0.5, 0, false, false, QStringLiteral("S"), true},
+                        {2, QStringLiteral("Annual"), 0, 2, 0.5, 2, false, false, QStringLiteral("Y"), true}};
+    r.workCodeRows = {{QStringLiteral("1"), QStringLiteral("Assembly"), false, 1, 0.5, 0},
+                      {QStringLiteral("2"), QStringLiteral("Repair"), true, 0, 1, 2}};
+    const DayNumber from = *parseDayText(QStringLiteral("2024-05-01"));
+    for (int i = 1; i <= kPeople; ++i) {
+        Person p;
+        p.Userid = QString::number(i);
+        p.Name = QStringLiteral("Person %1").arg(i);
+        p.Deptid = 1 + i % 10;
+        p.Deptname = QStringLiteral("Department %1").arg(p.Deptid);
+        p.ClassFlag = i % 10 == 0 ? 2 : i % 10 == 5 ? 0 : 1;
+        p.Isrest = i % 2 == 0;
+        p.Isovertime = i % 3 == 0;
+        r.people.push_back(p);
+        if (p.ClassFlag == 2) {
+            r.autoClassRows.push_back({p.Userid, 1});
+            r.autoClassRows.push_back({p.Userid, 3});
+        } else if (p.ClassFlag == 1) {
+            r.usershifts.push_back({p.Userid, {1 + i % 3, from - 40 - i % 20, from + 3650}});
+        }
+        if (i % 7 == 0) {
+            LeaveRecord l;
+            l.Lsh = qint64(r.leaveRows.size()) + 1;
+            l.Userid = p.Userid;
+            l.BeginTime = startOfDay(from + 9) + 10 * 3600;
+            l.EndTime = startOfDay(from + 9) + 12 * 3600;
+            l.LeaveClassid = 1 + i % 2;
+            r.leaveRows.push_back(l);
+            l.Lsh += 1;
+            l.BeginTime = startOfDay(from + 20);
+            l.EndTime = startOfDay(from + 22) - 60;
+            l.LeaveClassid = 0;
+            r.leaveRows.push_back(l);
+        }
+        for (int d = 0; d < 31; ++d) {
+            const Seconds day = startOfDay(from + d);
+            const int late = (i + d) % 9 == 0 ? 900 : 0;
+            const int after = (i + d) % 5 == 0 ? 5400 : 300;
+            const bool breakPunches = (i + d) % 4 == 0;
+            const std::pair<Seconds, int> punches[] = {{8 * 3600 - 120 + late, 0},
+                                                       {12 * 3600 + 30, breakPunches ? 2 : 1},
+                                                       {13 * 3600 - 60, breakPunches ? 2 : 0},
+                                                       {17 * 3600 + after, 1}};
+            for (const auto &[t, type] : punches) {
+                PunchRow pr;
+                pr.Userid = p.Userid;
+                pr.Checktime = day + t + i % 50;
+                pr.Checktype = type;
+                pr.WorkType = i % 11 == 0 ? 1 + d % 2 : 0;
+                r.punchRows.push_back(pr);
+            }
+        }
+    }
+    return r;
+}
+
+MemoryAttendanceRepository &company()
+{
+    static MemoryAttendanceRepository r = makeCompany();
+    return r;
+}
+
+StatRunRequest monthRequest()
+{
+    StatRunRequest req;
+    req.from = QDate(2024, 5, 1);
+    req.to = QDate(2024, 5, 31);
+    req.operatorDeptList = QStringLiteral("0,1,2,3,4,5,6,7,8,9,10");
+    return req;
+}
+
+void insert(QSqlDatabase db, const QString &sql, const std::vector<QVariantList> &rows)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariantList &row : rows) {
+        for (const QVariant &v : row)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("%s", qPrintable(sql));
+    }
+}
+
+void loadIntoDatabase(QSqlDatabase db, const MemoryAttendanceRepository &c)
+{
+    db.transaction();
+    std::vector<QVariantList> rows;
+    for (const Period &p : c.timeTable)
+        rows.push_back({p.Timeid, p.Timename, p.Intime, p.Outtime, p.BIntime, p.EIntime, p.BOuttime, p.EOuttime,
+                        p.Workdays, p.Longtime});
+    insert(db, QStringLiteral("Insert into TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, "
+                              "Eouttime, WorkDays, Longtime) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), rows);
+    rows.clear();
+    for (const auto &s : c.schedules)
+        rows.push_back({s.Schid, s.Schname, s.Cycles, s.Units});
+    insert(db, QStringLiteral("Insert into Schedule (Schid, Schname, Cycles, Units) values (?, ?, ?, ?)"), rows);
+    rows.clear();
+    for (const auto &t : c.schtimes)
+        rows.push_back({t.Schid, t.BeginDay, t.Timeid});
+    insert(db, QStringLiteral("Insert into Schtime (Schid, BeginDay, Timeid) values (?, ?, ?)"), rows);
+    rows.clear();
+    for (const Person &p : c.people)
+        rows.push_back({p.Userid, p.Name, p.Deptid, p.ClassFlag, p.Isrest ? 1 : 0, p.Isovertime ? 1 : 0});
+    insert(db, QStringLiteral("Insert into Userinfo (Userid, Name, Deptid, ClassFlag, Isrest, Isovertime) values "
+                              "(?, ?, ?, ?, ?, ?)"), rows);
+    rows.clear();
+    for (int d = 2; d <= 10; ++d)
+        rows.push_back({d, QStringLiteral("D%1").arg(d)});
+    insert(db, QStringLiteral("Insert into Dept (Deptid, DeptName) values (?, ?)"), rows);
+    rows.clear();
+    for (const auto &u : c.usershifts)
+        rows.push_back({u.Userid, u.assignment.Schid, dayText(u.assignment.BeginDate), dayText(u.assignment.EndDate)});
+    insert(db, QStringLiteral("Insert into Usershift (Userid, Schid, BeginDate, EndDate) values (?, ?, ?, ?)"), rows);
+    rows.clear();
+    for (const auto &a : c.autoClassRows)
+        rows.push_back({a.Userid, a.Timeid});
+    insert(db, QStringLiteral("Insert into UserAutoClass (Userid, Timeid) values (?, ?)"), rows);
+    rows.clear();
+    for (const auto &h : c.holidayRows)
+        rows.push_back({secondText(startOfDay(h.BDate)), h.Days});
+    insert(db, QStringLiteral("Insert into Holiday (Name, BDate, Days) values ('H', ?, ?)"), rows);
+    rows.clear();
+    for (const auto &l : c.leaveClassRows)
+        rows.push_back({l.Classid, l.Classname, l.Units, l.MinUnit, l.SRControl, l.Showas, l.IsLeave ? 1 : 0});
+    insert(db, QStringLiteral("Insert into LeaveClass (Classid, Classname, Units, MinUnit, SRControl, Showas, IsLeave) "
+                              "values (?, ?, ?, ?, ?, ?, ?)"), rows);
+    rows.clear();
+    for (const auto &w : c.workCodeRows)
+        rows.push_back({w.Workid, w.Workname, w.Units, w.MinUnit, w.SRControl, w.IsTimes ? 1 : 0});
+    insert(db, QStringLiteral("Insert into WorkCode (workid, workname, Units, MinUnit, SRControl, IsTimes) values "
+                              "(?, ?, ?, ?, ?, ?)"), rows);
+    rows.clear();
+    for (const auto &l : c.leaveRows)
+        rows.push_back({l.Userid, secondText(l.BeginTime), secondText(l.EndTime), l.LeaveClassid});
+    insert(db, QStringLiteral("Insert into UserLeave (Userid, BeginTime, EndTime, LeaveClassid) values (?, ?, ?, ?)"), rows);
+    rows.clear();
+    for (const PunchRow &p : c.punchRows)
+        rows.push_back({p.Userid, secondText(p.Checktime), p.Checktype, p.WorkType});
+    insert(db, QStringLiteral("Insert into Checkinout (Userid, Checktime, Checktype, Sensorid, WorkType) values "
+                              "(?, ?, ?, 1, ?)"), rows);
+    db.commit();
+}
+
+double g_wholeSeconds = 0, g_engineSeconds = 0;
+long g_peakKilobytes = 0; // after the SQLite run, before the in-memory company exists
+
+double timedRun(AttendanceRepository &repo, core::TDM &dm, benchmark::State &state)
+{
+    const auto start = std::chrono::steady_clock::now();
+    StatisticsRun command(repo, ResultTables::of(dm));
+    if (command.execute(monthRequest()) != StatisticsRun::Outcome::Completed)
+        state.SkipWithError(command.failure().toStdString().c_str());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+static void StatisticsRunOnSqlite(benchmark::State &state)
+{
+    SilentOperator ui;
+    core::setOperatorUi(&ui);
+    testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
+    loadIntoDatabase(s.db(), makeCompany()); // the generated rows are gone before the run
+
+    core::TDM dm;
+    SqlAttendanceRepository repo(s.db());
+    for (auto _ : state)
+        g_wholeSeconds = timedRun(repo, dm, state);
+    state.counters["people"] = dm.MemStat.rowCount();
+    g_peakKilobytes = peakKilobytes();
+    state.counters["peak_MB"] = double(g_peakKilobytes) / 1024.0;
+    core::setOperatorUi(nullptr);
+}
+BENCHMARK(StatisticsRunOnSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void StatisticsRunInMemory(benchmark::State &state)
+{
+    SilentOperator ui;
+    core::setOperatorUi(&ui);
+    core::TDM dm;
+    MemoryAttendanceRepository &repo = company();
+    for (auto _ : state)
+        g_engineSeconds = timedRun(repo, dm, state);
+    state.counters["people"] = dm.MemStat.rowCount();
+    state.counters["abnor_rows"] = dm.MemAbnor.rowCount();
+    core::setOperatorUi(nullptr);
+}
+BENCHMARK(StatisticsRunInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    testsupport::TempProgramFolder folder;
+    core::setCurrentLanguage(QString());
+    for (int n = 0; n < core::kStatusCount; ++n) // as LoadStatusTable leaves a new database
+        core::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
+    core::BasePar.Workdaylong = 480;
+    core::BasePar.RestDays = 96;
+    core::BasePar.MinWorkLong = 10;
+    core::BasePar.MaxWorkLong = 720;
+    core::BasePar.Isovertime = core::BasePar.IsovertimeIn = true;
+    core::BasePar.Overtime = core::BasePar.OvertimeIn = 30;
+    core::BasePar.gw_leave1 = core::BasePar.gr_leave2 = core::BasePar.gh_leave3 = 24;
+    core::BasePar.WOvertime = 1.5L, core::BasePar.HOvertime = 2, core::BasePar.FOvertime = 3;
+    for (int i = 0; i < core::kStatItemCount; ++i) // as a new database's items: minutes, step 1, nearest
+        core::StatRules[std::size_t(i)] = {core::statItemName(i), 0, 1, 2, false, false, QString()};
+    core::StatRules[core::ItemOvertime].Units = 1;
+    core::StatRules[core::ItemOvertime].MinUnit = 0.5L;
+    core::StatRules[core::ItemFreeOT].Units = 1;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nStatistics run of %d people x 31 days x 4 punches:\n", kPeople);
+    std::printf("  whole run on SQLite: %.3f s (goal under 2 s)\n", g_wholeSeconds);
+    std::printf("  engine's share (in-memory repository): %.3f s (%.0f %% of the whole run)\n", g_engineSeconds,
+                g_wholeSeconds > 0 ? 100.0 * g_engineSeconds / g_wholeSeconds : 0.0);
+    std::printf("  peak memory of the SQLite run: %.1f MB (goal under 200 MB)\n", double(g_peakKilobytes) / 1024.0);
+    return 0;
+}
