@@ -127,7 +127,7 @@ void TFrmMain::updateStatusPanels()
     const auto panel = [this](int i, const char *key) {
         return GetLangText(QStringLiteral("FrmMain"), QLatin1String(key), SB_Panels[i]->property("designedText").toString());
     };
-    SB_Panels[0]->setText(FormatLangText(panel(0, "SB_.Panels[0].Text"), {LoginUser.Name}));
+    SB_Panels[0]->setText(FormatLangText(panel(0, "SB_.Panels[0].Text"), {LoginUser.OPName}));
     const auto &versionHook = startupHooks().currentVersion;
     const QString version = versionHook ? versionHook() : QCoreApplication::applicationVersion();
     SB_Panels[1]->setText(FormatLangText(panel(1, "SB_.Panels[1].Text"), {version}));
