@@ -5,6 +5,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FormsOperatorUi.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/LoginAndRights.h"
 #include "core/language/LanguageTexts.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
         core::TFrmMain window;
         core::FormsOperatorUi operatorUi(&window);
         core::setOperatorUi(&operatorUi);
+        core::InstallLoginAndRights(window); // login, lock, rights, operator pages
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
         } else {

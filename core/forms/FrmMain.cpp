@@ -271,6 +271,8 @@ void TFrmMain::SaveSettingsAndStopServer()
 
 void TFrmMain::Show1Click()
 {
+    if (!MainState.LoggedOn)
+        return; // locked: only the login window leads back
     show();
     raise();
     activateWindow();
@@ -283,8 +285,8 @@ void TFrmMain::Hide1Click()
 
 void TFrmMain::trayActivated(int reason)
 {
-    if (reason != QSystemTrayIcon::DoubleClick)
-        return; // the context menu opens by itself
+    if (reason != QSystemTrayIcon::DoubleClick || !MainState.LoggedOn)
+        return; // the context menu opens by itself; a locked window stays hidden
     if (isVisible())
         Hide1Click();
     else

@@ -1,6 +1,8 @@
 #include "support/FormCatalog.h"
 
+#include "core/database/DataModule.h"
 #include "core/forms/FrmInfo.h"
+#include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/FrmProcess.h"
 #include "core/forms/FrmSure.h"
@@ -23,6 +25,7 @@ const std::vector<CatalogForm> &translatableForms()
         form<core::TFrmInfo>("TFrmInfo"),
         form<core::TFrmSure>("TFrmSure"),
         form<core::TFrmProcess>("TFrmProcess"),
+        {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
     };

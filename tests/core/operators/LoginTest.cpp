@@ -4,6 +4,7 @@
 
 #include "core/operators/InitialPassword.h"
 #include "core/operators/Login.h"
+#include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorStore.h"
 #include "core/security/PasswordHash.h"
@@ -29,6 +30,7 @@ protected:
         PALVENORA_REQUIRE_BACKEND(GetParam());
         schema = std::make_unique<testsupport::SchemaDatabase>(GetParam());
         ASSERT_TRUE(schema->ok()) << schema->error().toStdString();
+        setCurrentLanguage(QString()); // built-in texts
         LoginUser = TLoginUser{};
         MainState = TMainState{};
         startupHooks() = StartupHooks{};

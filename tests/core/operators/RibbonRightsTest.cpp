@@ -5,6 +5,7 @@
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/RibbonRights.h"
+#include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/RightsTable.h"
 #include "core/rights/HasRight.h"
@@ -72,6 +73,7 @@ class RibbonRightsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        setCurrentLanguage(QString()); // built-in texts
         LoginUser = TLoginUser{};
         window = std::make_unique<TFrmMain>();
         layout = ribbonLayoutOf(*window->dxRibbon1);

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace core {
+
+class TFrmMain;
+
+// Plugs the operators' parts into the main window and the start-up: the login at start-up (the
+// shipped administrator's password set from the initial-password setting first), the lock and
+// re-login commands, the ribbon rights and the check behind HasRight, and the initial password
+// of a newly created database.
+void InstallLoginAndRights(TFrmMain &window);
+
+// S_Lock: the window hides and only its operator may come back. S_ReLoad: anybody may log on.
+// Nobody logging on ends the program. While the login window is open the window cannot be
+// reached, not through the tray either.
+void S_LockClick(TFrmMain &window);
+void S_ReLoadClick(TFrmMain &window);
+
+} // namespace core
