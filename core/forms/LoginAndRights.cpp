@@ -3,6 +3,7 @@
 #include "core/database/DataModule.h"
 #include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/MainDeptTrees.h"
 #include "core/forms/RibbonRights.h"
 #include "core/operators/InitialPassword.h"
 #include "core/operators/Login.h"
@@ -64,6 +65,18 @@ void InstallLoginAndRights(TFrmMain &window)
         return RunLoginDialog(database());
     };
     hooks.applyRibbonRights = [&window] { ApplyRibbonRights(window); };
+
+    auto *trees = new MainDeptTrees(window);
+    hooks.refreshDeptTrees = [trees] {
+        if (DM)
+            DM->QryDept.open();
+        trees->RefreshDeptTrees();
+    };
+    hooks.buildDeptTrees = [trees] {
+        MainState.DeptTreesDirty = true;
+        trees->RefreshDeptTrees();
+    };
+    hooks.fillDeviceGroups = [&window] { FillDeviceGroups(window.cxTreeView2, database()); };
     InstallRightsCheck(window);
     window.setCommandHandler(QStringLiteral("S_Lock"), [&window] { S_LockClick(window); }, TFrmMain::Right::Free);
     window.setCommandHandler(QStringLiteral("S_ReLoad"), [&window] { S_ReLoadClick(window); }, TFrmMain::Right::Free);

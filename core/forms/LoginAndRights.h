@@ -6,8 +6,8 @@ class TFrmMain;
 
 // Plugs the operators' parts into the main window and the start-up: the login at start-up (the
 // shipped administrator's password set from the initial-password setting first), the lock and
-// re-login commands, the ribbon rights and the check behind HasRight, and the initial password
-// of a newly created database.
+// re-login commands, the ribbon rights and the check behind HasRight, the department trees and
+// the device groups, and the initial password of a newly created database.
 void InstallLoginAndRights(TFrmMain &window);
 
 // S_Lock: the window hides and only its operator may come back. S_ReLoad: anybody may log on.
