@@ -9,6 +9,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
+#include "terminals/list/AllTerminalsChecklist.h"
 #include "platform/AppPaths.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
 
     core::StartupHooks &hooks = core::startupHooks();
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };
+    core::setTerminalChecklistFactory([] { return std::make_unique<terminals::AllTerminalsChecklist>(); });
 
     core::TDM dataModule;
     dataModule.setLangText(core::GetLangText);

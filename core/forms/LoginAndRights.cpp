@@ -4,6 +4,8 @@
 #include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/MainDeptTrees.h"
+#include "core/forms/OperatorsPage.h"
+#include "core/forms/PasswordPage.h"
 #include "core/forms/RibbonRights.h"
 #include "core/operators/InitialPassword.h"
 #include "core/operators/Login.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 
 namespace core {
 
@@ -54,6 +57,34 @@ void S_ReLoadClick(TFrmMain &window)
     loginAgain(window, QString());
 }
 
+void InstallOperatorPages(TFrmMain &window)
+{
+    const auto place = [](QWidget *page, QWidget *content) {
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    };
+    auto *operators = new TOperatorsPage;
+    place(window.settingsPage(9), operators);
+    operators->ownRightsChanged = [&window] {
+        ApplyRibbonRights(window);
+        if (MainDeptTrees *trees = MainDeptTrees::of(window))
+            trees->syncLeavingStaffNode();
+    };
+    operators->ownDeptsChanged = [&window] {
+        runHook(startupHooks().fillMachineList);
+        if (MainDeptTrees *trees = MainDeptTrees::of(window))
+            trees->checkOperatorDepts();
+    };
+    window.setSettingsPageLoader(9, [&window, operators] { operators->load(database(), InitialOperatorPassword(window.attIni())); });
+    window.setCommandHandler(QStringLiteral("S_ManagerUser"), [&window] { window.ShowSettingsPage(9); });
+
+    auto *password = new TPasswordPage;
+    place(window.settingsPage(11), password);
+    window.setSettingsPageLoader(11, [password] { password->load(database()); });
+    window.setCommandHandler(QStringLiteral("S_ModifyPWD"), [&window] { window.ShowSettingsPage(11); }, TFrmMain::Right::Free);
+}
+
 void InstallLoginAndRights(TFrmMain &window)
 {
     StartupHooks &hooks = startupHooks();
@@ -80,6 +111,7 @@ void InstallLoginAndRights(TFrmMain &window)
     InstallRightsCheck(window);
     window.setCommandHandler(QStringLiteral("S_Lock"), [&window] { S_LockClick(window); }, TFrmMain::Right::Free);
     window.setCommandHandler(QStringLiteral("S_ReLoad"), [&window] { S_ReLoadClick(window); }, TFrmMain::Right::Free);
+    InstallOperatorPages(window);
 }
 
 } // namespace core

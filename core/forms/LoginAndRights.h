@@ -10,6 +10,10 @@ class TFrmMain;
 // the device groups, and the initial password of a newly created database.
 void InstallLoginAndRights(TFrmMain &window);
 
+// The operators page into settings page 9 (S_ManagerUser, governed) and the own-password page
+// into page 11 (S_ModifyPWD), loaded when shown.
+void InstallOperatorPages(TFrmMain &window);
+
 // S_Lock: the window hides and only its operator may come back. S_ReLoad: anybody may log on.
 // Nobody logging on ends the program. While the login window is open the window cannot be
 // reached, not through the tray either.

@@ -4,6 +4,7 @@
 #include "core/forms/FrmInfo.h"
 #include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/LoginAndRights.h"
 #include "core/forms/FrmProcess.h"
 #include "core/forms/FrmSure.h"
 
@@ -27,6 +28,13 @@ const std::vector<CatalogForm> &translatableForms()
         form<core::TFrmProcess>("TFrmProcess"),
         {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        {"TFrmMain with the operator pages",
+         [] {
+             auto window = std::make_unique<core::TFrmMain>();
+             core::InstallOperatorPages(*window);
+             return std::unique_ptr<QWidget>(window.release());
+         },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
     };
     return forms;
