@@ -7,7 +7,7 @@ namespace core {
 // Operator passwords are kept as salted PBKDF2-HMAC-SHA256 hashes in OPinfo.OPPwd:
 // "pbkdf2-sha256$<iterations>$<salt, base64>$<hash, base64>" (well under the column's 255).
 // The iteration count keeps one check far below 100 ms on an ordinary desktop.
-inline constexpr int PasswordHashIterations = 60000;
+inline constexpr int PasswordHashIterations = 100000;
 
 // A new hash of the password with a fresh random salt. Empty when the system's random source
 // fails (nothing is stored then).
