@@ -6,19 +6,21 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FormsOperatorUi.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/LoginAndRights.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/params/AttParamLoaders.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/AppPaths.h"
-#include "core/settings/BaseSet.h"
-#include "core/shutdown/ClosingFlag.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/MachineListView.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/forms/TerminalRealTime.h"
 #include "terminals/link/TrafficLog.h"
+#include "terminals/list/AllTerminalsChecklist.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
 #include "terminals/worker/TerminalWorker.h"
@@ -65,6 +67,7 @@ int main(int argc, char *argv[])
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };
     hooks.loadStatusTable = [] { core::LoadStatusTable(); };
     hooks.loadBasePara = [] { core::LoadBasePara(); };
+    core::setTerminalChecklistFactory([] { return std::make_unique<terminals::AllTerminalsChecklist>(); });
 
     core::TDM dataModule;
     dataModule.setLangText(core::GetLangText);
@@ -108,6 +111,8 @@ int main(int argc, char *argv[])
                 terminalWorker.shutdown(3000);
         };
         // --- end of terminal work
+
+        core::InstallLoginAndRights(window); // login, lock, rights, operator pages
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;

@@ -53,7 +53,7 @@ void installStatisticsCommand(core::TFrmMain &window, StatisticsCommandSources s
         request.personItem = window.E_User2->currentText();
         if (sources.deptSelection)
             request.dept = sources.deptSelection();
-        request.operatorDeptList = core::LoginUser.Depts;
+        request.operatorDeptList = core::LoginUser.DeptList;
 
         StatRunHooks hooks;
         hooks.prepareCommands = [&window](bool) {

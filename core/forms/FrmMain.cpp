@@ -127,7 +127,7 @@ void TFrmMain::updateStatusPanels()
     const auto panel = [this](int i, const char *key) {
         return GetLangText(QStringLiteral("FrmMain"), QLatin1String(key), SB_Panels[i]->property("designedText").toString());
     };
-    SB_Panels[0]->setText(FormatLangText(panel(0, "SB_.Panels[0].Text"), {LoginUser.Name}));
+    SB_Panels[0]->setText(FormatLangText(panel(0, "SB_.Panels[0].Text"), {LoginUser.OPName}));
     const auto &versionHook = startupHooks().currentVersion;
     const QString version = versionHook ? versionHook() : QCoreApplication::applicationVersion();
     SB_Panels[1]->setText(FormatLangText(panel(1, "SB_.Panels[1].Text"), {version}));
@@ -271,6 +271,8 @@ void TFrmMain::SaveSettingsAndStopServer()
 
 void TFrmMain::Show1Click()
 {
+    if (!MainState.LoggedOn)
+        return; // locked: only the login window leads back
     show();
     raise();
     activateWindow();
@@ -283,8 +285,8 @@ void TFrmMain::Hide1Click()
 
 void TFrmMain::trayActivated(int reason)
 {
-    if (reason != QSystemTrayIcon::DoubleClick)
-        return; // the context menu opens by itself
+    if (reason != QSystemTrayIcon::DoubleClick || !MainState.LoggedOn)
+        return; // the context menu opens by itself; a locked window stays hidden
     if (isVisible())
         Hide1Click();
     else

@@ -26,6 +26,7 @@ class QTabWidget;
 class QTableView;
 class QTextBrowser;
 class QTimer;
+class QTreeView;
 class QTreeWidget;
 
 namespace platform {
@@ -87,8 +88,9 @@ public:
     QWidget *Panel15, *pnl3, *Panel12, *Panel2, *Panel6, *Panel4, *pnl5;
     QStackedWidget *Panel15Lower;
     QSplitter *spl1;
-    QTreeWidget *cxTreeView2, *cxTreeView1, *ListView;
+    QTreeWidget *cxTreeView2, *ListView;
     QTreeView *cxListView1; // the terminal list; its model comes from the terminal side
+    QTreeView *cxTreeView1; // the personnel department tree (a DeptTreeModel)
     QTableView *cxGrid2, *cxGrid1, *cxGrid21, *cxGrid3;
     QGroupBox *grp6;
     QComboBox *cbb1;

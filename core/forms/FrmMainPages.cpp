@@ -110,7 +110,7 @@ void TFrmMain::buildWorkAreas()
     Panel2 = named<QWidget>("Panel2", Panel15Lower);
     auto *personnel = new QSplitter(Qt::Horizontal, Panel2);
     fill(Panel2, personnel);
-    cxTreeView1 = named<QTreeWidget>("cxTreeView1", personnel);
+    cxTreeView1 = named<QTreeView>("cxTreeView1", personnel);
     cxTreeView1->setHeaderHidden(true);
     cxGrid2 = named<QTableView>("cxGrid2", personnel);
     personnel->setStretchFactor(1, 1);

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
@@ -329,6 +330,11 @@ void TFrmMain::buildLanguageRules()
         if (auto *combo = qobject_cast<QComboBox *>(object);
             combo && (combo->property("dataItems").toBool() || combo->count() == 0)) {
             applyFontSetName(combo);
+            return true;
+        }
+        // Lists holding data (group and operator names) have no texts either.
+        if (auto *list = qobject_cast<QListWidget *>(object); list && list->property("dataItems").toBool()) {
+            applyFontSetName(list);
             return true;
         }
         // The scroll buttons of a tab bar are Qt's own.

@@ -5,13 +5,16 @@
 
 namespace core {
 
-// The logged-on operator.
+// The logged-on operator. The password typed at login is never kept: a password change checks
+// the old one against the stored hash.
 struct TLoginUser {
     int OPid = 0;
-    QString Name;     // upper case
-    QString Password; // as typed at login
-    std::array<int, 14> Powers{}; // the rights masks 1 to 14 of the operator's group
-    QString Depts;    // comma list of the managed department ids, beginning with 0
+    QString OPName;                // the name as typed, upper case
+    std::array<int, 14> Powers{};  // the rights masks 1 to 14 of the operator's group (Powers[0] is mask 1)
+    QString DeptList;              // "0" and ",<Deptid>" for each managed department, ascending
+
+    // Mask n (1-14) has bit k.
+    bool hasPower(int mask, int bit) const;
 };
 
 extern TLoginUser LoginUser;

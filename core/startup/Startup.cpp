@@ -154,11 +154,11 @@ bool TStartup::logIn()
     }
     // No login dialog yet: the session belongs to the shipped administrator.
     LoginUser = TLoginUser{};
-    LoginUser.Name = QStringLiteral("ADMIN");
-    LoginUser.Depts = QStringLiteral("0");
+    LoginUser.OPName = QStringLiteral("ADMIN");
+    LoginUser.DeptList = QStringLiteral("0");
     QSqlQuery query(DM->ADOConnection1());
     query.prepare(QStringLiteral("select OPid from OPinfo where upper(OPName)=:name"));
-    query.bindValue(QStringLiteral(":name"), LoginUser.Name);
+    query.bindValue(QStringLiteral(":name"), LoginUser.OPName);
     if (query.exec() && query.next())
         LoginUser.OPid = query.value(0).toInt();
     MainState.LoggedOn = true;
@@ -184,8 +184,8 @@ void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &languag
     attIni.writeString(system, QStringLiteral("LastRunTime"), platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     attIni.writeString(system, QStringLiteral("Language"), language);
     attIni.writeString(system, QStringLiteral("Style"), style);
-    if (!LoginUser.Name.isEmpty())
-        attIni.writeString(QStringLiteral("FormSetting"), QStringLiteral("LogonUser"), LoginUser.Name);
+    if (!LoginUser.OPName.isEmpty())
+        attIni.writeString(QStringLiteral("FormSetting"), QStringLiteral("LogonUser"), LoginUser.OPName);
     runHook(startupHooks().stopServer);
 }
 

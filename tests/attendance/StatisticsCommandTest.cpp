@@ -42,7 +42,7 @@ protected:
         startupHooks().loadStatusTable = [] { LoadStatusTable(); };
         startupHooks().loadBasePara = [] { LoadBasePara(); };
         ASSERT_EQ(window.FormCreate(), std::nullopt);
-        LoginUser.Depts = QStringLiteral("0,1");
+        LoginUser.DeptList = QStringLiteral("0,1");
         QSqlQuery q(DM->ADOConnection1());
         for (const char *row : {"('1', 'One', 1)", "('2', 'Two', 1)"})
             ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ") + QLatin1String(row)));

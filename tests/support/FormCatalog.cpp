@@ -1,7 +1,10 @@
 #include "support/FormCatalog.h"
 
+#include "core/database/DataModule.h"
 #include "core/forms/FrmInfo.h"
+#include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/LoginAndRights.h"
 #include "core/forms/FrmProcess.h"
 #include "core/forms/FrmSure.h"
 
@@ -23,7 +26,15 @@ const std::vector<CatalogForm> &translatableForms()
         form<core::TFrmInfo>("TFrmInfo"),
         form<core::TFrmSure>("TFrmSure"),
         form<core::TFrmProcess>("TFrmProcess"),
+        {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        {"TFrmMain with the operator pages",
+         [] {
+             auto window = std::make_unique<core::TFrmMain>();
+             core::InstallOperatorPages(*window);
+             return std::unique_ptr<QWidget>(window.release());
+         },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
     };
     return forms;

@@ -112,7 +112,7 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
     EXPECT_TRUE(MainState.DBConnected);
     EXPECT_TRUE(MainState.LoggedOn);
     EXPECT_TRUE(MainState.ProvisionalLogin); // no login dialog wired: the administrator
-    EXPECT_EQ(LoginUser.Name, QStringLiteral("ADMIN"));
+    EXPECT_EQ(LoginUser.OPName, QStringLiteral("ADMIN"));
     EXPECT_GT(LoginUser.OPid, 0);
     EXPECT_TRUE(ui.infos().empty());
 

@@ -1,0 +1,117 @@
+#include "core/forms/LoginAndRights.h"
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmLogin.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/MainDeptTrees.h"
+#include "core/forms/OperatorsPage.h"
+#include "core/forms/PasswordPage.h"
+#include "core/forms/RibbonRights.h"
+#include "core/operators/InitialPassword.h"
+#include "core/operators/Login.h"
+#include "core/operators/LoginUser.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace core {
+
+namespace {
+
+QSqlDatabase database()
+{
+    return DM ? DM->ADOConnection1() : QSqlDatabase();
+}
+
+void loginAgain(TFrmMain &window, const QString &lockedName)
+{
+    window.hide();
+    MainState.ReloginMode = true;
+    if (RunLoginDialog(database(), lockedName)) {
+        window.command(QStringLiteral("S_Guide"))->trigger();
+        window.show(); // the show sequence applies the rights of the operator now logged on
+        return;
+    }
+    // Nobody logged on: the program ends without the exit sequence, but its threads stop.
+    if (window.trayIcon())
+        window.trayIcon()->hide();
+    Closing = true;
+    runHook(startupHooks().stopUdpListener);
+    runHook(startupHooks().stopServer);
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
+void S_LockClick(TFrmMain &window)
+{
+    loginAgain(window, LoginUser.OPName);
+}
+
+void S_ReLoadClick(TFrmMain &window)
+{
+    loginAgain(window, QString());
+}
+
+void InstallOperatorPages(TFrmMain &window)
+{
+    const auto place = [](QWidget *page, QWidget *content) {
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    };
+    auto *operators = new TOperatorsPage;
+    place(window.settingsPage(9), operators);
+    operators->ownRightsChanged = [&window] {
+        ApplyRibbonRights(window);
+        if (MainDeptTrees *trees = MainDeptTrees::of(window))
+            trees->syncLeavingStaffNode();
+    };
+    operators->ownDeptsChanged = [&window] {
+        runHook(startupHooks().fillMachineList);
+        if (MainDeptTrees *trees = MainDeptTrees::of(window))
+            trees->checkOperatorDepts();
+    };
+    window.setSettingsPageLoader(9, [&window, operators] { operators->load(database(), InitialOperatorPassword(window.attIni())); });
+    window.setCommandHandler(QStringLiteral("S_ManagerUser"), [&window] { window.ShowSettingsPage(9); });
+
+    auto *password = new TPasswordPage;
+    place(window.settingsPage(11), password);
+    window.setSettingsPageLoader(11, [password] { password->load(database()); });
+    window.setCommandHandler(QStringLiteral("S_ModifyPWD"), [&window] { window.ShowSettingsPage(11); }, TFrmMain::Right::Free);
+}
+
+void InstallLoginAndRights(TFrmMain &window)
+{
+    StartupHooks &hooks = startupHooks();
+    if (DM)
+        DM->setDatabaseCreatedHook([&window](QSqlDatabase &db) { ProvisionMissingPasswords(db, InitialOperatorPassword(window.attIni())); });
+    hooks.login = [&window] {
+        // A server database made by its creation script has an administrator without password.
+        ProvisionMissingPasswords(database(), InitialOperatorPassword(window.attIni()));
+        return RunLoginDialog(database());
+    };
+    hooks.applyRibbonRights = [&window] { ApplyRibbonRights(window); };
+
+    auto *trees = new MainDeptTrees(window);
+    hooks.refreshDeptTrees = [trees] {
+        if (DM)
+            DM->QryDept.open();
+        trees->RefreshDeptTrees();
+    };
+    hooks.buildDeptTrees = [trees] {
+        MainState.DeptTreesDirty = true;
+        trees->RefreshDeptTrees();
+    };
+    hooks.fillDeviceGroups = [&window] { FillDeviceGroups(window.cxTreeView2, database()); };
+    InstallRightsCheck(window);
+    window.setCommandHandler(QStringLiteral("S_Lock"), [&window] { S_LockClick(window); }, TFrmMain::Right::Free);
+    window.setCommandHandler(QStringLiteral("S_ReLoad"), [&window] { S_ReLoadClick(window); }, TFrmMain::Right::Free);
+    InstallOperatorPages(window);
+}
+
+} // namespace core

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/trees/DeptTree.h"
+
+class QComboBox;
+class QTreeWidget;
+
+namespace core {
+
+class TFrmMain;
+
+// The department trees of the main window: the personnel tree cxTreeView1, the record query's
+// E_Dept and the statistics' E_Dept2 (a copy of E_Dept). Pages of other parts that show the same
+// trees take their models from here.
+class MainDeptTrees : public QObject {
+    Q_OBJECT
+public:
+    explicit MainDeptTrees(TFrmMain &window); // a child of the window
+    // The window's trees, once InstallLoginAndRights made them.
+    static MainDeptTrees *of(const TFrmMain &window);
+
+    DeptTreeModel &personnel() { return m_personnel; } // cxTreeView1
+    DeptTreeModel &records() { return m_records; }     // E_Dept
+    DeptTreeModel &statistics() { return m_statistics; } // E_Dept2
+
+    // Rebuilds the trees for the logged-on operator when DeptTreesDirty is set, then clears it.
+    void RefreshDeptTrees();
+    // After the operator's own rights changed: the leaving-staff node follows mask 4 bit 8.
+    void syncLeavingStaffNode();
+    // After the operator's own departments changed.
+    void checkOperatorDepts();
+
+private:
+    TFrmMain &m_window;
+    DeptTreeModel m_personnel, m_records, m_statistics;
+};
+
+// A combo that drops its department tree down; the chosen node is its current index.
+void useDeptTreeInCombo(QComboBox *combo, DeptTreeModel *tree);
+// The chosen department node of such a combo.
+QModelIndex comboDeptNode(const QComboBox *combo);
+
+// The device groups into a combo (position = the group's place in id order) or under the tree's
+// root [FrmMain] "cxTreeview2.Items[0].Text".
+void FillDeviceGroups(QComboBox *combo, QSqlDatabase db);
+void FillDeviceGroups(QTreeWidget *tree, QSqlDatabase db);
+
+} // namespace core
