@@ -3,6 +3,7 @@
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/MainDeptTrees.h"
 #include "core/forms/Ribbon.h"
 #include "core/operators/LoginUser.h"
 #include "platform/memtable/MemTableModel.h"
@@ -38,7 +39,46 @@ QTableView *statisticsGrid(core::TFrmMain &window)
     return grid;
 }
 
+// Marked: checked (2) or the chosen one among siblings (4).
+bool marked(const core::DeptTreeModel &tree, const QModelIndex &node)
+{
+    const int state = tree.state(node);
+    return state == 2 || state == 4;
+}
+
+void collectMarkedBelow(const core::DeptTreeModel &tree, const QModelIndex &node, QList<int> &ids)
+{
+    for (int row = 0; row < tree.rowCount(node); ++row) {
+        const QModelIndex child = tree.index(row, 0, node);
+        if (marked(tree, child))
+            ids << tree.deptId(child);
+        collectMarkedBelow(tree, child, ids);
+    }
+}
+
 } // namespace
+
+DeptSelection statisticsDeptSelection(const core::TFrmMain &window)
+{
+    DeptSelection selection;
+    core::MainDeptTrees *trees = core::MainDeptTrees::of(window);
+    if (!trees)
+        return selection;
+    const core::DeptTreeModel &tree = trees->statistics();
+    const QModelIndex node = core::comboDeptNode(window.E_Dept2);
+    if (!node.isValid())
+        return selection;
+    if (!node.parent().isValid()) {
+        selection.kind = node.row() == 0 ? DeptSelection::Kind::FirstRoot : DeptSelection::Kind::OtherRoot;
+        selection.deptId = tree.deptId(node);
+        return selection;
+    }
+    selection.kind = DeptSelection::Kind::Node;
+    selection.deptId = tree.deptId(node);
+    selection.checked = marked(tree, node);
+    collectMarkedBelow(tree, node, selection.checkedBelow);
+    return selection;
+}
 
 void installStatisticsCommand(core::TFrmMain &window, StatisticsCommandSources sources)
 {
@@ -51,8 +91,7 @@ void installStatisticsCommand(core::TFrmMain &window, StatisticsCommandSources s
         request.to = window.E_To2->date();
         request.personIndex = qMax(0, window.E_User2->currentIndex());
         request.personItem = window.E_User2->currentText();
-        if (sources.deptSelection)
-            request.dept = sources.deptSelection();
+        request.dept = sources.deptSelection ? sources.deptSelection() : statisticsDeptSelection(window);
         request.operatorDeptList = core::LoginUser.DeptList;
 
         StatRunHooks hooks;

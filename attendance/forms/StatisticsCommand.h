@@ -12,9 +12,12 @@ namespace attendance {
 
 // Where the statistics command reads what the main window's department picker says.
 struct StatisticsCommandSources {
-    std::function<DeptSelection()> deptSelection; // unset: the operator's own departments
+    std::function<DeptSelection()> deptSelection; // unset: the statistics bar's department combo
     std::function<EngineStages *()> stages;       // unset: the engine's built-in stages
 };
+
+// What the statistics bar's department combo (`E_Dept2`) has chosen.
+DeptSelection statisticsDeptSelection(const core::TFrmMain &window);
 
 // Puts the statistics result grid on its analysis page and installs the statistics command
 // (`S_Check`) on the main window's ribbon.

@@ -5,6 +5,7 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/MainDeptTrees.h"
 #include "core/forms/Ribbon.h"
 #include "core/operators/LoginUser.h"
 #include "core/params/AttParamLoaders.h"
@@ -18,6 +19,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QSqlQuery>
 #include <QTableView>
@@ -86,6 +88,30 @@ TEST_F(StatisticsCommandTest, RefusalAndMissingRightLeaveTheTablesAlone)
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(DM->MemStat.rowCount(), 0);
     EXPECT_EQ(ui.questions().size(), 1u); // no second confirmation: refused before asking
+}
+
+TEST_F(StatisticsCommandTest, TheDepartmentComboChoosesThePeople)
+{
+    QSqlQuery q(DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(QStringLiteral("Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)")));
+    ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('3', 'Three', 2)")));
+    auto *trees = new MainDeptTrees(window);
+    BuildDeptTree(trees->statistics(), DM->ADOConnection1(), LeavingNode::Never);
+    useDeptTreeInCombo(window.E_Dept2, &trees->statistics());
+    const QModelIndex root = trees->statistics().index(0, 0);
+    const QModelIndex sales = trees->statistics().index(0, 0, root);
+    ASSERT_EQ(trees->statistics().deptId(sales), 2);
+    trees->statistics().setState(sales, 2);
+    window.E_Dept2->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
+
+    const attendance::DeptSelection selection = attendance::statisticsDeptSelection(window);
+    EXPECT_EQ(selection.kind, attendance::DeptSelection::Kind::Node);
+    EXPECT_EQ(selection.deptId, 2);
+    EXPECT_TRUE(selection.checked);
+
+    ui.setNextAnswer(true);
+    window.command(QStringLiteral("S_Check"))->trigger();
+    EXPECT_EQ(DM->MemStat.rowCount(), 1); // only the person of Sales
 }
 
 } // namespace
