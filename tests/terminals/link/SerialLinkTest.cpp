@@ -179,10 +179,13 @@ TEST_F(SerialLine, ProbeWantsExactlySeventeenBytes)
     start({terminal});
     const ComPort line{7, bus->devicePath()};
     const LinkEnv env = fastOptions().env;
-    terminal->addFault({cmd::Greeting, SimFault::Duplicate});
-    EXPECT_FALSE(ProbeComPort(line, 21, env));
+    // A reply that is not 0xB8, then more than 17 bytes (a reply after other bytes, sent in one
+    // piece so that no prefix is exactly 17 bytes long).
     terminal->addFault({cmd::Greeting, SimFault::WrongCommand});
     EXPECT_FALSE(ProbeComPort(line, 21, env));
+    terminal->addFault({cmd::Greeting, SimFault::GarbageBefore});
+    EXPECT_FALSE(ProbeComPort(line, 21, env));
+    EXPECT_TRUE(ProbeComPort(line, 21, env));
 }
 
 TEST(ComNumbers, MapAndDefaultRule)
