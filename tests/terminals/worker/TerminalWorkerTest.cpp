@@ -201,8 +201,9 @@ TEST_F(Worker, ShutdownCancelsTheRunningJob)
 TEST(TextSnapshot, KeepsTextsTakenAtPosting)
 {
     TextSnapshot texts;
-    texts.take(QStringLiteral("Message"), QStringLiteral("Msg42"), QStringLiteral("default"));
-    EXPECT_EQ(texts.text(QStringLiteral("message"), QStringLiteral("MSG42")), QStringLiteral("default"));
+    // A key no language file has, so the built-in text is what any current language gives.
+    texts.take(QStringLiteral("Message"), QStringLiteral("SnapshotProbe"), QStringLiteral("default"));
+    EXPECT_EQ(texts.text(QStringLiteral("message"), QStringLiteral("SNAPSHOTPROBE")), QStringLiteral("default"));
     EXPECT_EQ(texts.text(QStringLiteral("Message"), QStringLiteral("Other"), QStringLiteral("x")), QStringLiteral("x"));
 }
 
