@@ -6,6 +6,7 @@
 #include "attendance/engine/ScheduleExpansion.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
+#include "bench/EngineBenchDatabase.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageTexts.h"
@@ -169,71 +170,7 @@ static void WholeRunOnSqlite(benchmark::State &state)
     core::setOperatorUi(&ui);
     testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
     QSqlDatabase db = s.db();
-    const MemoryAttendanceRepository &c = company();
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("Insert into TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, "
-                             "Eouttime, WorkDays, Longtime) values (?, ?, ?, ?, ?, ?, ?, ?, 1, 480)"));
-    for (const Period &p : c.timeTable) {
-        for (const QVariant &v : {QVariant(p.Timeid), QVariant(p.Timename), QVariant(p.Intime), QVariant(p.Outtime),
-                                  QVariant(p.BIntime), QVariant(p.EIntime), QVariant(p.BOuttime), QVariant(p.EOuttime)})
-            q.addBindValue(v);
-        q.exec();
-    }
-    q.prepare(QStringLiteral("Insert into Schedule (Schid, Schname, Cycles, Units) values (?, ?, ?, ?)"));
-    for (const auto &sc : c.schedules) {
-        q.addBindValue(sc.Schid);
-        q.addBindValue(sc.Schname);
-        q.addBindValue(sc.Cycles);
-        q.addBindValue(sc.Units);
-        q.exec();
-    }
-    q.prepare(QStringLiteral("Insert into Schtime (Schid, BeginDay, Timeid) values (?, ?, ?)"));
-    for (const auto &t : c.schtimes) {
-        q.addBindValue(t.Schid);
-        q.addBindValue(t.BeginDay);
-        q.addBindValue(t.Timeid);
-        q.exec();
-    }
-    q.prepare(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid, ClassFlag, Isrest) values (?, ?, ?, ?, ?)"));
-    for (const Person &p : c.people) {
-        q.addBindValue(p.Userid);
-        q.addBindValue(p.Name);
-        q.addBindValue(p.Deptid);
-        q.addBindValue(p.ClassFlag);
-        q.addBindValue(p.Isrest ? 1 : 0);
-        q.exec();
-    }
-    q.exec(QStringLiteral("Insert into Dept (Deptid, DeptName) values (2, 'D2'), (3, 'D3'), (4, 'D4'), (5, 'D5'), "
-                          "(6, 'D6'), (7, 'D7'), (8, 'D8'), (9, 'D9'), (10, 'D10')"));
-    q.prepare(QStringLiteral("Insert into Usershift (Userid, Schid, BeginDate, EndDate) values (?, ?, ?, ?)"));
-    for (const auto &u : c.usershifts) {
-        q.addBindValue(u.Userid);
-        q.addBindValue(u.assignment.Schid);
-        q.addBindValue(dayText(u.assignment.BeginDate));
-        q.addBindValue(dayText(u.assignment.EndDate));
-        q.exec();
-    }
-    q.prepare(QStringLiteral("Insert into UserAutoClass (Userid, Timeid) values (?, ?)"));
-    for (const auto &a : c.autoClassRows) {
-        q.addBindValue(a.Userid);
-        q.addBindValue(a.Timeid);
-        q.exec();
-    }
-    q.prepare(QStringLiteral("Insert into Holiday (Name, BDate, Days) values ('H', ?, ?)"));
-    for (const auto &h : c.holidayRows) {
-        q.addBindValue(secondText(startOfDay(h.BDate)));
-        q.addBindValue(h.Days);
-        q.exec();
-    }
-    q.prepare(QStringLiteral("Insert into Checkinout (Userid, Checktime, Checktype, Sensorid) values (?, ?, ?, 1)"));
-    for (const PunchRow &p : c.punchRows) {
-        q.addBindValue(p.Userid);
-        q.addBindValue(secondText(p.Checktime));
-        q.addBindValue(p.Checktype);
-        q.exec();
-    }
-    db.commit();
+    enginebench::loadIntoDatabase(db, company());
 
     core::TDM dm;
     SqlAttendanceRepository repo(db);
