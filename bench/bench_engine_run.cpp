@@ -6,7 +6,7 @@
 #include "attendance/engine/ScheduleExpansion.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
-#include "bench/EngineBenchDatabase.h"
+#include "bench/EngineBench.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageTexts.h"
@@ -116,15 +116,6 @@ MemoryAttendanceRepository &company()
     return r;
 }
 
-StatRunRequest monthRequest()
-{
-    StatRunRequest req;
-    req.from = QDate(2024, 5, 1);
-    req.to = QDate(2024, 5, 31);
-    req.operatorDeptList = QStringLiteral("0,1,2,3,4,5,6,7,8,9,10");
-    return req;
-}
-
 } // namespace
 
 static void ExpandSchedulesOfAllPeople(benchmark::State &state)
@@ -156,7 +147,7 @@ static void WholeRunInMemory(benchmark::State &state)
     core::TDM dm;
     for (auto _ : state) {
         StatisticsRun command(company(), ResultTables::of(dm));
-        if (command.execute(monthRequest()) != StatisticsRun::Outcome::Completed)
+        if (command.execute(enginebench::monthRequest()) != StatisticsRun::Outcome::Completed)
             state.SkipWithError("the run did not complete");
     }
     state.counters["people"] = dm.MemStat.rowCount();
@@ -176,7 +167,7 @@ static void WholeRunOnSqlite(benchmark::State &state)
     SqlAttendanceRepository repo(db);
     for (auto _ : state) {
         StatisticsRun command(repo, ResultTables::of(dm));
-        if (command.execute(monthRequest()) != StatisticsRun::Outcome::Completed)
+        if (command.execute(enginebench::monthRequest()) != StatisticsRun::Outcome::Completed)
             state.SkipWithError(command.failure().toStdString().c_str());
     }
     state.counters["people"] = dm.MemStat.rowCount();

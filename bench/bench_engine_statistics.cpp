@@ -8,7 +8,7 @@
 #include "attendance/engine/MemoryAttendanceRepository.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
-#include "bench/EngineBenchDatabase.h"
+#include "bench/EngineBench.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageTexts.h"
@@ -152,15 +152,6 @@ MemoryAttendanceRepository &company()
     return r;
 }
 
-StatRunRequest monthRequest()
-{
-    StatRunRequest req;
-    req.from = QDate(2024, 5, 1);
-    req.to = QDate(2024, 5, 31);
-    req.operatorDeptList = QStringLiteral("0,1,2,3,4,5,6,7,8,9,10");
-    return req;
-}
-
 double g_wholeSeconds = 0, g_engineSeconds = 0;
 long g_peakKilobytes = 0; // after the SQLite run, before the in-memory company exists
 
@@ -168,7 +159,7 @@ double timedRun(AttendanceRepository &repo, core::TDM &dm, benchmark::State &sta
 {
     const auto start = std::chrono::steady_clock::now();
     StatisticsRun command(repo, ResultTables::of(dm));
-    if (command.execute(monthRequest()) != StatisticsRun::Outcome::Completed)
+    if (command.execute(enginebench::monthRequest()) != StatisticsRun::Outcome::Completed)
         state.SkipWithError(command.failure().toStdString().c_str());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

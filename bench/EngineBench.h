@@ -1,10 +1,11 @@
 #pragma once
 
-// Loads a generated company of the in-memory attendance repository into a database with the
-// current schema, so that the engine benchmarks run the same data from SQL.
+// What the engine benchmarks share: the month they run and the load of a generated company of the
+// in-memory attendance repository into a database with the current schema.
 
 #include "attendance/engine/CivilTime.h"
 #include "attendance/engine/MemoryAttendanceRepository.h"
+#include "attendance/engine/StatisticsRun.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,6 +15,16 @@
 namespace enginebench {
 
 using namespace attendance;
+
+// May 2024 over every generated department.
+inline StatRunRequest monthRequest()
+{
+    StatRunRequest req;
+    req.from = QDate(2024, 5, 1);
+    req.to = QDate(2024, 5, 31);
+    req.operatorDeptList = QStringLiteral("0,1,2,3,4,5,6,7,8,9,10");
+    return req;
+}
 
 inline void insert(QSqlDatabase db, const QString &sql, const std::vector<QVariantList> &rows)
 {
