@@ -1,11 +1,12 @@
 #pragma once
 
-// What the engine benchmarks share: the month they run and the load of a generated company of the
+// What the engine benchmarks share: an operator that answers OK, the month they run and the load of a generated company of the
 // in-memory attendance repository into a database with the current schema.
 
 #include "attendance/engine/CivilTime.h"
 #include "attendance/engine/MemoryAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
+#include "core/dialogs/OperatorUi.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,6 +16,20 @@
 namespace enginebench {
 
 using namespace attendance;
+
+// Answers OK and shows nothing.
+class SilentOperator : public core::OperatorUi {
+public:
+    void infoBox(const QString &, const QString &, int) override {}
+    core::SureAnswer sureBox(const core::SureRequest &) override { return {true, false}; }
+    void progressBegin(int) override {}
+    void progressCaption(const QString &) override {}
+    void progressStep(const QString &) override {}
+    void progressLine(const QString &) override {}
+    void progressPosition(int) override {}
+    void progressEnd() override {}
+    void pumpEvents() override {}
+};
 
 // May 2024 over every generated department.
 inline StatRunRequest monthRequest()

@@ -23,20 +23,6 @@ namespace {
 
 constexpr int kPeople = 1000;
 
-// Answers OK and shows nothing.
-class SilentOperator : public core::OperatorUi {
-public:
-    void infoBox(const QString &, const QString &, int) override {}
-    core::SureAnswer sureBox(const core::SureRequest &) override { return {true, false}; }
-    void progressBegin(int) override {}
-    void progressCaption(const QString &) override {}
-    void progressStep(const QString &) override {}
-    void progressLine(const QString &) override {}
-    void progressPosition(int) override {}
-    void progressEnd() override {}
-    void pumpEvents() override {}
-};
-
 Period makePeriod(int id, const char *name, const char *in, const char *out, const char *bin, const char *ein,
                   const char *bout, const char *eout)
 {
@@ -142,7 +128,7 @@ BENCHMARK(ExpandSchedulesOfAllPeople)->Unit(benchmark::kMillisecond);
 
 static void WholeRunInMemory(benchmark::State &state)
 {
-    SilentOperator ui;
+    enginebench::SilentOperator ui;
     core::setOperatorUi(&ui);
     core::TDM dm;
     for (auto _ : state) {
@@ -157,7 +143,7 @@ BENCHMARK(WholeRunInMemory)->Unit(benchmark::kMillisecond);
 
 static void WholeRunOnSqlite(benchmark::State &state)
 {
-    SilentOperator ui;
+    enginebench::SilentOperator ui;
     core::setOperatorUi(&ui);
     testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
     QSqlDatabase db = s.db();

@@ -29,19 +29,6 @@ namespace {
 
 constexpr int kPeople = 1000;
 
-class SilentOperator : public core::OperatorUi {
-public:
-    void infoBox(const QString &, const QString &, int) override {}
-    core::SureAnswer sureBox(const core::SureRequest &) override { return {true, false}; }
-    void progressBegin(int) override {}
-    void progressCaption(const QString &) override {}
-    void progressStep(const QString &) override {}
-    void progressLine(const QString &) override {}
-    void progressPosition(int) override {}
-    void progressEnd() override {}
-    void pumpEvents() override {}
-};
-
 long peakKilobytes()
 {
     rusage usage{};
@@ -168,7 +155,7 @@ double timedRun(AttendanceRepository &repo, core::TDM &dm, benchmark::State &sta
 
 static void StatisticsRunOnSqlite(benchmark::State &state)
 {
-    SilentOperator ui;
+    enginebench::SilentOperator ui;
     core::setOperatorUi(&ui);
     testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
     enginebench::loadIntoDatabase(s.db(), makeCompany()); // the generated rows are gone before the run
@@ -186,7 +173,7 @@ BENCHMARK(StatisticsRunOnSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void StatisticsRunInMemory(benchmark::State &state)
 {
-    SilentOperator ui;
+    enginebench::SilentOperator ui;
     core::setOperatorUi(&ui);
     core::TDM dm;
     MemoryAttendanceRepository &repo = company();
