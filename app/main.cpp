@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
         core::FormsOperatorUi operatorUi(&window);
         core::setOperatorUi(&operatorUi);
         terminals::MachineListModel machineList;
-        terminals::bindMachineListView(window.cxListView1, &machineList);
+        terminals::bindMachineListView(window.terminalListPanel().terminals, &machineList);
         attendance::installStatisticsCommand(window);
         hooks.fillMachineList = [&machineList] {
             machineList.FillMachineList(core::DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,

@@ -63,7 +63,7 @@ protected:
 
         dm = std::make_unique<core::TDM>();
         window = std::make_unique<core::TFrmMain>();
-        bindMachineListView(window->cxListView1, &list);
+        bindMachineListView(window->terminalListPanel().terminals, &list);
         core::startupHooks().fillMachineList = [this] {
             list.FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
         };
@@ -143,7 +143,7 @@ TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)
     std::vector<bool> listEnabledWhileBusy;
     QObject::connect(&runner, &TerminalJobRunner::busyChanged, [&](bool on) {
         if (on)
-            listEnabledWhileBusy = {window->dxRibbon1->isEnabled(), window->cxListView1->isEnabled()};
+            listEnabledWhileBusy = {window->ribbon().isEnabled(), window->terminalListPanel().terminals->isEnabled()};
     });
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     ui.setNextAnswer(true);
@@ -154,8 +154,8 @@ TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)
     ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
     ASSERT_EQ(busy.size(), 2);
     EXPECT_EQ(listEnabledWhileBusy, (std::vector<bool>{false, false})) << "ribbon and list disabled while it runs";
-    EXPECT_TRUE(window->dxRibbon1->isEnabled());
-    EXPECT_TRUE(window->cxListView1->isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
+    EXPECT_TRUE(window->terminalListPanel().terminals->isEnabled());
 
     // Read on the window's own connection, which keeps the start-up's datasets open.
     EXPECT_EQ(count(QStringLiteral("select count(*) from Checkinout where Sensorid = '1'")), 30);
@@ -205,8 +205,8 @@ TEST_F(TerminalCommandsWindow, NothingCheckedSaysSoAndTheQueryNeedsAnOrderedRang
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("尚未选择考勤机！"));
 
     list.setAllChecked(true);
-    window->E_From3->setDate(QDate(2026, 3, 5));
-    window->E_To3->setDate(QDate(2026, 3, 4));
+    window->terminalRecordQuery().from->setDate(QDate(2026, 3, 5));
+    window->terminalRecordQuery().to->setDate(QDate(2026, 3, 4));
     window->command(QStringLiteral("S_ReadRecord"))->trigger();
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_FALSE(runner.busy());
