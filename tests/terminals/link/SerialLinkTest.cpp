@@ -36,7 +36,7 @@ protected:
     {
         TMachineInfo m;
         m.MachineNo = id;
-        m.LinkMode = linkmode::Serial;
+        m.LinkMode = core::LinkMode::Serial;
         m.Address = QStringLiteral("3");
         m.CommPwd = password;
         return m;
@@ -153,7 +153,7 @@ TEST_F(SerialLine, UsbSerialScanFindsTheTerminalAndKeepsItsPort)
     o.listComPorts = [ports] { return ports; };
     TMachineInfo m;
     m.MachineNo = 21;
-    m.LinkMode = linkmode::UsbSerial;
+    m.LinkMode = core::LinkMode::UsbSerial;
     TerminalSession session(m, o);
     ASSERT_TRUE(session.ConnectMachine());
     EXPECT_EQ(m.Address, QStringLiteral("7"));

@@ -95,7 +95,7 @@ protected:
         registry = std::make_shared<FakeRegistry>();
         registry->terminal = terminal;
         machine.MachineNo = 77;
-        machine.LinkMode = linkmode::ServerPeer;
+        machine.LinkMode = core::LinkMode::ServerPeer;
         machine.CommPwd = QStringLiteral("8");
     }
     SessionOptions options()

@@ -29,7 +29,8 @@ bool waitUntil(P pred, int ms = 5000)
     return true;
 }
 
-inline void addTerminal(const QSqlDatabase &db, int clientNumber, qint64 machineNo, const QString &name, int linkMode,
+inline void addTerminal(const QSqlDatabase &db, int clientNumber, qint64 machineNo, const QString &name,
+                        core::LinkMode linkMode,
                         int recStatus = 0)
 {
     QSqlQuery q(db);
@@ -38,7 +39,7 @@ inline void addTerminal(const QSqlDatabase &db, int clientNumber, qint64 machine
     q.bindValue(QStringLiteral(":n"), clientNumber);
     q.bindValue(QStringLiteral(":id"), QString::number(machineNo));
     q.bindValue(QStringLiteral(":name"), name);
-    q.bindValue(QStringLiteral(":mode"), linkMode);
+    q.bindValue(QStringLiteral(":mode"), core::ToStored(linkMode));
     q.bindValue(QStringLiteral(":rs"), recStatus);
     q.exec();
 }

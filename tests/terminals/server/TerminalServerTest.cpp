@@ -58,9 +58,9 @@ protected:
         PALVENORA_REQUIRE_BACKEND(GetParam());
         database = std::make_unique<testsupport::SchemaDatabase>(GetParam());
         ASSERT_TRUE(database->ok()) << database->error().toStdString();
-        addTerminal(database->db(), 1, 7, QStringLiteral("Gate"), 4);
-        addTerminal(database->db(), 2, 8, QStringLiteral("Door"), 1); // reached over TCP, never pushes
-        addTerminal(database->db(), 3, 11, QStringLiteral("Out"), 4, 2); // every record counts as out
+        addTerminal(database->db(), 1, 7, QStringLiteral("Gate"), core::LinkMode::ServerPeer);
+        addTerminal(database->db(), 2, 8, QStringLiteral("Door"), core::LinkMode::Tcp); // reached over TCP, never pushes
+        addTerminal(database->db(), 3, 11, QStringLiteral("Out"), core::LinkMode::ServerPeer, 2); // every record counts as out
         server = std::make_unique<TerminalServer>();
         events.watch(*server);
         server->setDatabase(database->info());
@@ -280,7 +280,7 @@ TEST_P(TerminalServerTest, StatusReportsRaiseTheAlarmAndAreNeverTakenAsReplies)
     TMachineInfo machine;
     machine.ClientNumber = 1;
     machine.MachineNo = 7;
-    machine.LinkMode = linkmode::ServerPeer;
+    machine.LinkMode = core::LinkMode::ServerPeer;
     TerminalSession session(machine, fastOptions(server->peers()));
     ASSERT_TRUE(session.ConnectMachine());
     const auto model = session.Command(cmd::ReadModel);
@@ -319,7 +319,7 @@ TEST_P(TerminalServerTest, ADownloadOverTheServerConnectionWhileTheTerminalPushe
     TMachineInfo machine;
     machine.ClientNumber = 1;
     machine.MachineNo = 7;
-    machine.LinkMode = linkmode::ServerPeer;
+    machine.LinkMode = core::LinkMode::ServerPeer;
     machine.Model = QStringLiteral("LJ82");
     TerminalSession session(machine, fastOptions(server->peers()));
     ASSERT_TRUE(session.ConnectMachine());
