@@ -7,11 +7,10 @@
 #include "support/simterminal/SimHost.h"
 #include "terminals/server/TerminalServer.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTcpSocket>
-#include <QThread>
+#include <QTest>
 
 namespace servertest {
 
@@ -19,14 +18,7 @@ namespace servertest {
 template <typename P>
 bool waitUntil(P pred, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return QTest::qWaitFor(pred, ms);
 }
 
 inline void addTerminal(const QSqlDatabase &db, int clientNumber, qint64 machineNo, const QString &name,

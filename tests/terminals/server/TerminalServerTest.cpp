@@ -10,6 +10,8 @@
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/protocol/TerminalId.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -253,7 +255,8 @@ TEST_P(TerminalServerTest, ADroppedConnectionIsMarkedOfflineAndEndsAWaitingExcha
         result = link.transact(BuildRequest(TerminalIdFor(7), cmd::ReadModel), 30000);
         done = true;
     });
-    QThread::msleep(100);
+    // The exchange waits for its reply once the terminal has the request.
+    EXPECT_TRUE(waitUntil([&] { return !terminal->requestsOf(cmd::ReadModel).empty(); }));
     host->call([&] { client->drop(); });
     ASSERT_TRUE(waitUntil([&] { return done.load(); }, 5000));
     exchange.join();
@@ -304,15 +307,18 @@ TEST_P(TerminalServerTest, ADownloadOverTheServerConnectionWhileTheTerminalPushe
     SimClientConnector *client = startClient(terminal, options);
     ASSERT_TRUE(waitUntil([&] { return boundTo(7); }));
 
+    // Ten pushes (and now and then an alarm) once the terminal hears each of the first four record
+    // batch requests, so that they cross the download's exchanges.
     std::atomic<bool> downloading{true};
     std::thread pusher([&] {
         for (int i = 0; downloading && i < 40; ++i) {
+            while (downloading && terminal->requestsOf(cmd::ReadRecords).size() <= size_t(i / 10))
+                QThread::yieldCurrentThread();
             host->call([&, i] {
                 client->punch(punchOf(quint64(5000 + i), i), false);
                 if (i % 7 == 0)
                     client->raiseAlarm(i % 2 == 0);
             });
-            QThread::msleep(3);
         }
     });
 
@@ -363,7 +369,7 @@ TEST_P(TerminalServerTest, StopsCleanlyWithTerminalsConnectedAndAnExchangeWaitin
         result = link.transact(BuildRequest(TerminalIdFor(7), cmd::ReadModel), 30000);
         done = true;
     });
-    QThread::msleep(50);
+    EXPECT_TRUE(waitUntil([&] { return !terminals[0]->requestsOf(cmd::ReadModel).empty(); }));
     server.reset();
     ASSERT_TRUE(waitUntil([&] { return done.load(); }, 5000));
     exchange.join();
