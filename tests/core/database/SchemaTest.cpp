@@ -72,7 +72,7 @@ TEST_P(SchemaTest, HoldsEveryTableViewAndStartingRow)
 {
     for (const QString &t : kTables + kViews)
         EXPECT_FALSE(columnsOf(db, t).empty()) << t.toStdString();
-    // Columns other Parts rely on, including those the attendance side adds.
+    // Columns other subsystems rely on, including those the attendance side adds.
     const std::pair<const char *, const char *> columns[] = {
         {"CheckLog", "worktype"},   {"CheckLog", "attflag"},     {"CheckLog", "dtime"},
         {"FingerClient", "deviceflag"}, {"FingerClient", "timezone"}, {"Userinfo", "admingroupid"},
