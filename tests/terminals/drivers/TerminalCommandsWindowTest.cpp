@@ -217,8 +217,7 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
     std::optional<bool> tested;
     ASSERT_TRUE(drivers->TestMachineConnection(0, [&](bool online) { tested = online; }));
     EXPECT_FALSE(drivers->TestMachineConnection(0)) << "one at a time";
-    for (int i = 0; i < 200 && !tested; ++i)
-        QTest::qWait(25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tested.has_value(); }, 5000));
     ASSERT_EQ(tested, true);
     EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("1"));
     EXPECT_EQ(list.subItem(0, subitem::Model), QStringLiteral("K8"));
@@ -227,8 +226,7 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
     // The photo manager needs a model with photos: the link is closed and the operator told.
     std::optional<bool> single;
     ASSERT_TRUE(drivers->RunSingleCommand(8, 0, [&](bool ok) { single = ok; }));
-    for (int i = 0; i < 200 && !single; ++i)
-        QTest::qWait(25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return single.has_value(); }, 5000));
     ASSERT_EQ(single, false);
     ASSERT_FALSE(ui.infos().empty());
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("1[Gate]该机型无此功能"));
@@ -236,21 +234,19 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
     // The information dialog needs nothing more: the link stays open for the dialog's work.
     single.reset();
     ASSERT_TRUE(drivers->RunSingleCommand(2, 0, [&](bool ok) { single = ok; }));
-    for (int i = 0; i < 200 && !single; ++i)
-        QTest::qWait(25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return single.has_value(); }, 5000));
     ASSERT_EQ(single, true);
     std::atomic<bool> asked{false};
-    for (int i = 0; i < 200 && !drivers->PostToOpenTerminal([&](const CommandContext &ctx) {
-                         asked = SendCommand(ctx, 0x48).accepted;
-                     });
-         ++i)
-        QTest::qWait(25);
-    for (int i = 0; i < 200 && !asked; ++i)
-        QTest::qWait(25);
-    EXPECT_TRUE(asked);
+    // Posting is refused while the worker still runs the command's job.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return drivers->PostToOpenTerminal(
+                [&](const CommandContext &ctx) { asked = SendCommand(ctx, 0x48).accepted; });
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.load(); }, 5000));
     const int accepted = host.call([this] { return server->connectionsAccepted(); });
-    for (int i = 0; i < 200 && worker.isBusy(); ++i)
-        QTest::qWait(25);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
     drivers->CloseSingleCommand();
     EXPECT_EQ(accepted, 3) << "the dialog's work used the link the command opened";
 }
