@@ -9,11 +9,13 @@
 #include "core/forms/LoginAndRights.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
-#include "core/params/AttParamLoaders.h"
 #include "core/settings/BaseSet.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/params/AttParamLoaders.h"
+#include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/MachineListView.h"
@@ -22,6 +24,7 @@
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/params/StatusList.h"
 #include "terminals/worker/TerminalJobRunner.h"
 #include "terminals/worker/TerminalWorker.h"
 
@@ -65,9 +68,10 @@ int main(int argc, char *argv[])
 
     core::StartupHooks &hooks = core::startupHooks();
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };
-    hooks.loadStatusTable = [] { core::LoadStatusTable(); };
-    hooks.loadBasePara = [] { core::LoadBasePara(); };
+    hooks.loadStatusTable = [] { terminals::LoadStatusTable(); };
+    hooks.loadBasePara = [] { personnel::LoadBasePara(); };
     core::setTerminalChecklistFactory([] { return std::make_unique<terminals::AllTerminalsChecklist>(); });
+    core::setDepartmentChecklistFactory([] { return std::make_unique<personnel::DeptTreeChecklist>(); });
 
     core::TDM dataModule;
     dataModule.setLangText(core::GetLangText);
@@ -113,6 +117,7 @@ int main(int argc, char *argv[])
         // --- end of terminal work
 
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
+        personnel::InstallDeptTrees(window);  // department trees and device groups
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
