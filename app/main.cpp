@@ -8,14 +8,17 @@
 #include "core/forms/FrmMain.h"
 #include "core/forms/LoginAndRights.h"
 #include "core/language/LanguageTexts.h"
-#include "core/params/AttParamLoaders.h"
 #include "core/settings/BaseSet.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/params/AttParamLoaders.h"
+#include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
+#include "terminals/params/StatusList.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -57,9 +60,10 @@ int main(int argc, char *argv[])
 
     core::StartupHooks &hooks = core::startupHooks();
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };
-    hooks.loadStatusTable = [] { core::LoadStatusTable(); };
-    hooks.loadBasePara = [] { core::LoadBasePara(); };
+    hooks.loadStatusTable = [] { terminals::LoadStatusTable(); };
+    hooks.loadBasePara = [] { personnel::LoadBasePara(); };
     core::setTerminalChecklistFactory([] { return std::make_unique<terminals::AllTerminalsChecklist>(); });
+    core::setDepartmentChecklistFactory([] { return std::make_unique<personnel::DeptTreeChecklist>(); });
 
     core::TDM dataModule;
     dataModule.setLangText(core::GetLangText);
@@ -73,6 +77,7 @@ int main(int argc, char *argv[])
         // Each subsystem places its pages and binds its commands.
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
+        personnel::InstallDeptTrees(window); // department trees and device groups
         attendance::installStatisticsCommand(window);
 
         if (const auto code = window.FormCreate()) {

@@ -98,7 +98,7 @@ void TFrmMain::buildWorkAreas()
     fill(Panel12, terminals);
     cxTreeView2 = named<QTreeWidget>("cxTreeView2", terminals);
     cxTreeView2->setHeaderHidden(true);
-    cxTreeView2->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("All Device Group")}));
+    cxTreeView2->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("全部设备组")}));
     cxListView1 = named<QTreeView>("cxListView1", terminals);
     cxListView1->setRootIsDecorated(false);
     terminals->setStretchFactor(1, 1);

@@ -380,7 +380,7 @@ void TFrmMain::buildLanguageRules()
     });
     m_applier->addStep([this] {
         if (cxTreeView2->topLevelItemCount() > 0)
-            cxTreeView2->topLevelItem(0)->setText(0, GetLangText("FrmMain", "cxTreeview2.Items[0].Text", "All Device Group"));
+            cxTreeView2->topLevelItem(0)->setText(0, GetLangText("FrmMain", "cxTreeview2.Items[0].Text", "全部设备组"));
         // The invalid-record entry ends the record-flag list exactly once.
         for (int i = E_RecordFlag->count() - 1; i >= 0; --i)
             if (E_RecordFlag->itemData(i).toString() == QLatin1String("Attflag9"))

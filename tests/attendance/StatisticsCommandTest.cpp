@@ -5,15 +5,16 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FrmMain.h"
-#include "core/forms/MainDeptTrees.h"
 #include "core/forms/Ribbon.h"
 #include "core/operators/LoginUser.h"
-#include "core/params/AttParamLoaders.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/params/AttParamLoaders.h"
+#include "terminals/params/StatusList.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -41,8 +42,8 @@ protected:
         setRightsCheck(nullptr);
         auto ini = openAttIni();
         ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        startupHooks().loadStatusTable = [] { LoadStatusTable(); };
-        startupHooks().loadBasePara = [] { LoadBasePara(); };
+        startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
+        startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         LoginUser.DeptList = QStringLiteral("0,1");
         QSqlQuery q(DM->ADOConnection1());
@@ -95,9 +96,9 @@ TEST_F(StatisticsCommandTest, TheDepartmentComboChoosesThePeople)
     QSqlQuery q(DM->ADOConnection1());
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)")));
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('3', 'Three', 2)")));
-    auto *trees = new MainDeptTrees(window);
-    BuildDeptTree(trees->statistics(), DM->ADOConnection1(), LeavingNode::Never);
-    useDeptTreeInCombo(window.statisticsBar().department, &trees->statistics());
+    auto *trees = new personnel::MainDeptTrees(window);
+    personnel::BuildDeptTree(trees->statistics(), DM->ADOConnection1(), personnel::LeavingNode::Never);
+    personnel::useDeptTreeInCombo(window.statisticsBar().department, &trees->statistics());
     const QModelIndex root = trees->statistics().index(0, 0);
     const QModelIndex sales = trees->statistics().index(0, 0, root);
     ASSERT_EQ(trees->statistics().deptId(sales), 2);

@@ -1,6 +1,7 @@
 // The operators page offscreen on a real database: it opens on the first group with its rights
 // and operators, group boxes pass their state to their items (not while inverting), and a group
-// and an operator made on the page can log on.
+// and an operator made on the page can log on. Its department tree comes from the personnel part
+// (tests/personnel/forms/OperatorsPageDepartmentsTest); here the page has none.
 
 #include "core/forms/OperatorsPage.h"
 #include "core/language/LanguageTexts.h"
@@ -34,6 +35,7 @@ TEST(OperatorsPage, GroupsAndOperatorsMadeOnThePageCanLogOn)
 
     TOperatorsPage page;
     page.load(schema.db(), QStringLiteral("Init-9"));
+    EXPECT_EQ(page.departments(), nullptr);
     ASSERT_EQ(page.L_Group->count(), 1);
     EXPECT_EQ(page.L_Group->currentItem()->text(), QStringLiteral("admin"));
     EXPECT_EQ(page.L_User->count(), 1);
@@ -56,7 +58,6 @@ TEST(OperatorsPage, GroupsAndOperatorsMadeOnThePageCanLogOn)
     EXPECT_EQ(page.L_Group->currentItem()->text(), QStringLiteral("help desk"));
     EXPECT_EQ(page.L_User->count(), 0);
 
-    page.Button37Click(); // every department
     page.E_User3->setText(QStringLiteral("Hanna"));
     page.Button35->click();
     ASSERT_EQ(page.L_User->count(), 1);
@@ -67,7 +68,6 @@ TEST(OperatorsPage, GroupsAndOperatorsMadeOnThePageCanLogOn)
     RightsMasks expected{};
     expected[13] = 1 | 2 | 8 | 16 | 32; // help without bit 2
     EXPECT_EQ(LoginUser.Powers, expected);
-    EXPECT_NE(LoginUser.DeptList, QStringLiteral("0"));
     EXPECT_TRUE(ui.infoMessages().isEmpty());
 }
 

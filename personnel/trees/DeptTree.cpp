@@ -1,4 +1,4 @@
-#include "core/trees/DeptTree.h"
+#include "personnel/trees/DeptTree.h"
 
 #include "core/database/Dialect.h"
 #include "core/language/LanguageTexts.h"
@@ -8,9 +8,8 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <set>
 
-namespace core {
+namespace personnel {
 
 DeptTreeModel::DeptTreeModel(QObject *parent, bool userCheckable) : QStandardItemModel(parent), m_userCheckable(userCheckable)
 {
@@ -126,14 +125,14 @@ std::vector<DeptRow> readDepts(QSqlDatabase db, const QString &sql)
 void createRootDepartment(QSqlDatabase db)
 {
     QSqlQuery insert(db);
-    insert.prepare(Dialect::of(db).returning(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (:name, 0)"), QStringLiteral("Deptid")));
-    insert.bindValue(QStringLiteral(":name"), GetLangText("Resource", "Company", "总公司"));
-    const auto id = execReturningId(insert);
+    insert.prepare(core::Dialect::of(db).returning(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (:name, 0)"), QStringLiteral("Deptid")));
+    insert.bindValue(QStringLiteral(":name"), core::GetLangText("Resource", "Company", "总公司"));
+    const auto id = core::execReturningId(insert);
     if (!id)
         return;
     QSqlQuery grant(db);
-    grant.prepare(Dialect::of(db).insertIgnore(QStringLiteral("OpDept"), {QStringLiteral("OPid"), QStringLiteral("Deptid")}));
-    grant.bindValue(QStringLiteral(":OPid"), LoginUser.OPid);
+    grant.prepare(core::Dialect::of(db).insertIgnore(QStringLiteral("OpDept"), {QStringLiteral("OPid"), QStringLiteral("Deptid")}));
+    grant.bindValue(QStringLiteral(":OPid"), core::LoginUser.OPid);
     grant.bindValue(QStringLiteral(":Deptid"), int(*id));
     grant.exec(); // a failed grant leaves the tree as it is
 }
@@ -173,8 +172,8 @@ void BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving)
         }
         pending = std::move(waiting);
     }
-    if (leaving == LeavingNode::WithRight && LoginUser.hasPower(4, 8))
-        tree.addNode(QModelIndex(), GetLangText("Resource", "LeaveStaff", "离职人员"), DeptTreeModel::LeavingStaffId, 2);
+    if (leaving == LeavingNode::WithRight && core::LoginUser.hasPower(4, 8))
+        tree.addNode(QModelIndex(), core::GetLangText("Resource", "LeaveStaff", "离职人员"), DeptTreeModel::LeavingStaffId, 2);
 }
 
 void CollectTreeDepts(const DeptTreeModel &tree, const QModelIndex &start, QString &checkedDepts)
@@ -199,14 +198,18 @@ void CollectTreeDepts(const DeptTreeModel &tree, const QModelIndex &start, QStri
     }
 }
 
-void CheckOperatorDepts(const QString &operatorName, DeptTreeModel &tree, QSqlDatabase db)
+void CheckDepts(DeptTreeModel &tree, const std::set<int> &deptIds)
 {
-    const std::set<int> depts = OperatorStore(std::move(db)).operatorDepts(operatorName);
     for (const QModelIndex &node : tree.allNodes()) {
         if (tree.deptId(node) == DeptTreeModel::LeavingStaffId && !node.parent().isValid())
             continue;
-        tree.setState(node, depts.count(tree.deptId(node)) ? 2 : 1);
+        tree.setState(node, deptIds.count(tree.deptId(node)) ? 2 : 1);
     }
+}
+
+void CheckOperatorDepts(const QString &operatorName, DeptTreeModel &tree, QSqlDatabase db)
+{
+    CheckDepts(tree, core::OperatorStore(std::move(db)).operatorDepts(operatorName));
 }
 
 void ToggleNodeState(DeptTreeModel &tree, const QModelIndex &node, int a, int b, int newState, int c)
@@ -244,14 +247,4 @@ QList<int> CheckedDeptIds(const DeptTreeModel &tree)
     return ids;
 }
 
-QStringList DeviceGroupNames(QSqlDatabase db)
-{
-    QStringList names;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT devicegroupname FROM DeviceGroup ORDER BY devicegroupid")))
-        while (q.next())
-            names << q.value(0).toString();
-    return names;
-}
-
-} // namespace core
+} // namespace personnel

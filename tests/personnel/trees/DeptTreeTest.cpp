@@ -1,11 +1,11 @@
 // Department trees on a real database of either kind: the first root made for an empty table,
 // departments whose parent comes later, the leaving-staff node by right and by tree, the
-// operator's departments marked, the check-state toggle, the collectors and the device groups.
+// operator's departments marked, the check-state toggle and the collectors.
 
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorStore.h"
-#include "core/trees/DeptTree.h"
+#include "personnel/trees/DeptTree.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
@@ -16,6 +16,7 @@
 namespace {
 
 using namespace core;
+using namespace personnel;
 using testsupport::Backend;
 
 class DeptTreeTest : public ::testing::TestWithParam<Backend> {
@@ -178,14 +179,6 @@ TEST_P(DeptTreeTest, TogglingAndCollectingCheckedDepartments)
     EXPECT_EQ(tree.state(node(tree, 2)), 3);
     EXPECT_EQ(tree.state(node(tree, 4)), 4);
     ToggleNodeState(tree, QModelIndex()); // no node: nothing
-}
-
-TEST_P(DeptTreeTest, DeviceGroupsInIdOrder)
-{
-    exec(QStringLiteral("DELETE FROM DeviceGroup"));
-    exec(QStringLiteral("INSERT INTO DeviceGroup (devicegroupid, devicegroupname) VALUES (7, 'Gate')"));
-    exec(QStringLiteral("INSERT INTO DeviceGroup (devicegroupid, devicegroupname) VALUES (3, 'Canteen')"));
-    EXPECT_EQ(DeviceGroupNames(schema->db()), (QStringList{"Canteen", "Gate"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DeptTreeTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), testsupport::BackendParamName);

@@ -1,10 +1,9 @@
-#include "core/params/AttParams.h"
+#include "personnel/params/AttParams.h"
 
-namespace core {
+namespace personnel {
 
 TBasePar BasePar;
 std::array<TRULE, kStatItemCount> StatRules;
-std::array<TStatusEntry, kStatusCount> StatusList;
 
 QString statItemName(int index)
 {
@@ -13,4 +12,4 @@ QString statItemName(int index)
     return index >= 0 && index < kStatItemCount ? QString::fromLatin1(names[index]) : QString();
 }
 
-} // namespace core
+} // namespace personnel

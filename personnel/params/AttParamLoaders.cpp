@@ -1,4 +1,4 @@
-#include "core/params/AttParamLoaders.h"
+#include "personnel/params/AttParamLoaders.h"
 
 #include "core/database/DataModule.h"
 #include "core/database/Dialect.h"
@@ -7,7 +7,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace core {
+namespace personnel {
+
+using core::boolFromDb;
+using core::GetLangText;
 
 namespace {
 
@@ -20,7 +23,7 @@ bool fail(const QSqlQuery &q, QString *error)
 
 QSqlDatabase dmConnection()
 {
-    return DM ? DM->ADOConnection1() : QSqlDatabase();
+    return core::DM ? core::DM->ADOConnection1() : QSqlDatabase();
 }
 
 // The step is used as the settings page shows it: "%8.2f", read back.
@@ -30,36 +33,6 @@ long double twoDecimals(double v)
 }
 
 } // namespace
-
-bool LoadStatusTable(QSqlDatabase db, QString *error)
-{
-    QSqlQuery q(db);
-    for (int n = 0; n < kStatusCount; ++n) {
-        q.prepare(QStringLiteral("Select StatusChar, StatusText from Status where Statusid=:Statusid"));
-        q.bindValue(QStringLiteral(":Statusid"), n);
-        if (!q.exec())
-            return fail(q, error);
-        QString statusChar, statusText;
-        if (q.next()) {
-            statusChar = q.value(0).toString();
-            statusText = q.value(1).toString();
-        } else {
-            statusChar = QString::number(n);
-            statusText = n == 0 ? QStringLiteral("In") : n == 1 ? QStringLiteral("Out") : QString::number(n);
-            QSqlQuery ins(db);
-            ins.prepare(QStringLiteral("Insert into Status (Statusid, StatusChar, StatusText) values "
-                                       "(:Statusid, :StatusChar, :StatusText)"));
-            ins.bindValue(QStringLiteral(":Statusid"), n);
-            ins.bindValue(QStringLiteral(":StatusChar"), statusChar);
-            ins.bindValue(QStringLiteral(":StatusText"), statusText);
-            if (!ins.exec())
-                return fail(ins, error);
-        }
-        q.finish();
-        StatusList[std::size_t(n)] = {QString::number(n), statusChar, statusText};
-    }
-    return true;
-}
 
 bool LoadStatRule(QSqlDatabase db, int index, const QString &itemName, QString *error)
 {
@@ -170,11 +143,6 @@ bool LoadBasePara(QSqlDatabase db, QString *error)
     return true;
 }
 
-bool LoadStatusTable(QString *error)
-{
-    return LoadStatusTable(dmConnection(), error);
-}
-
 bool LoadStatRule(int index, const QString &itemName, QString *error)
 {
     return LoadStatRule(dmConnection(), index, itemName, error);
@@ -185,4 +153,4 @@ bool LoadBasePara(QString *error)
     return LoadBasePara(dmConnection(), error);
 }
 
-} // namespace core
+} // namespace personnel

@@ -3,9 +3,9 @@
 #include <QSqlDatabase>
 #include <QStandardItemModel>
 #include <QString>
-#include <QStringList>
+#include <set>
 
-namespace core {
+namespace personnel {
 
 // A department tree: each node holds its department's name, its Deptid and its check state
 // (1 unchecked, 2 checked; 3 and 4 a choice of one among siblings). Views show state 2 and 4 as
@@ -56,8 +56,10 @@ void BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving);
 // first; a start node other than the selected node also covers its following siblings.
 void CollectTreeDepts(const DeptTreeModel &tree, const QModelIndex &start, QString &checkedDepts);
 
-// Checks the departments the operator manages (OpDept) and unchecks the others, in every root's
-// tree; the leaving-staff node keeps its state.
+// Checks the given departments and unchecks the others, in every root's tree; the leaving-staff
+// node keeps its state.
+void CheckDepts(DeptTreeModel &tree, const std::set<int> &deptIds);
+// CheckDepts with the departments the operator manages (OpDept).
 void CheckOperatorDepts(const QString &operatorName, DeptTreeModel &tree, QSqlDatabase db);
 
 // The check-state toggle: a -> b and b -> a (a top-level node takes its direct children along);
@@ -68,7 +70,4 @@ void ToggleNodeState(DeptTreeModel &tree, const QModelIndex &node, int a = 1, in
 // The ids of the checked nodes (state 2), in tree order.
 QList<int> CheckedDeptIds(const DeptTreeModel &tree);
 
-// The device groups' names in id order (a combo's item index is the group's position).
-QStringList DeviceGroupNames(QSqlDatabase db);
-
-} // namespace core
+} // namespace personnel

@@ -1,22 +1,25 @@
-#include "core/forms/MainDeptTrees.h"
+#include "personnel/forms/MainDeptTrees.h"
 
 #include "core/database/DataModule.h"
 #include "core/forms/MainFrame.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
+#include "core/operators/OwnOperatorChanges.h"
 #include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/trees/DeviceGroups.h"
 
 #include <QComboBox>
 #include <QTreeView>
 #include <QTreeWidget>
 
-namespace core {
+namespace personnel {
 
 namespace {
 
 QSqlDatabase database()
 {
-    return DM ? DM->ADOConnection1() : QSqlDatabase();
+    return core::DM ? core::DM->ADOConnection1() : QSqlDatabase();
 }
 
 bool endsWithLeavingNode(const DeptTreeModel &tree)
@@ -27,7 +30,7 @@ bool endsWithLeavingNode(const DeptTreeModel &tree)
 
 } // namespace
 
-MainDeptTrees::MainDeptTrees(MainFrame &window) : QObject(window.frameWidget()), m_window(window)
+MainDeptTrees::MainDeptTrees(core::MainFrame &window) : QObject(window.frameWidget()), m_window(window)
 {
     setObjectName(QStringLiteral("MainDeptTrees"));
     window.personnelArea().departments->setModel(&m_personnel);
@@ -35,14 +38,14 @@ MainDeptTrees::MainDeptTrees(MainFrame &window) : QObject(window.frameWidget()),
     useDeptTreeInCombo(window.statisticsBar().department, &m_statistics);
 }
 
-MainDeptTrees *MainDeptTrees::of(const MainFrame &window)
+MainDeptTrees *MainDeptTrees::of(const core::MainFrame &window)
 {
     return window.frameWidget()->findChild<MainDeptTrees *>(QStringLiteral("MainDeptTrees"), Qt::FindDirectChildrenOnly);
 }
 
 void MainDeptTrees::RefreshDeptTrees()
 {
-    if (!MainState.DeptTreesDirty)
+    if (!core::MainState.DeptTreesDirty)
         return;
     QSqlDatabase db = database();
     BuildDeptTree(m_personnel, db, LeavingNode::WithRight);
@@ -51,14 +54,14 @@ void MainDeptTrees::RefreshDeptTrees()
     m_window.personnelArea().departments->expandAll();
     if (m_personnel.selectedNode().isValid())
         m_window.personnelArea().departments->setCurrentIndex(m_personnel.selectedNode());
-    MainState.DeptTreesDirty = false;
+    core::MainState.DeptTreesDirty = false;
 }
 
 void MainDeptTrees::checkOperatorDepts()
 {
     QSqlDatabase db = database();
-    CheckOperatorDepts(LoginUser.OPName, m_personnel, db);
-    CheckOperatorDepts(LoginUser.OPName, m_records, db);
+    CheckOperatorDepts(core::LoginUser.OPName, m_personnel, db);
+    CheckOperatorDepts(core::LoginUser.OPName, m_records, db);
     m_statistics.copyFrom(m_records);
     useDeptTreeInCombo(m_window.recordsBar().department, &m_records);
     useDeptTreeInCombo(m_window.statisticsBar().department, &m_statistics);
@@ -66,12 +69,12 @@ void MainDeptTrees::checkOperatorDepts()
 
 void MainDeptTrees::syncLeavingStaffNode()
 {
-    const bool wanted = LoginUser.hasPower(4, 8);
+    const bool wanted = core::LoginUser.hasPower(4, 8);
     if (wanted == endsWithLeavingNode(m_personnel))
         return;
     for (DeptTreeModel *tree : {&m_personnel, &m_records, &m_statistics}) {
         if (wanted)
-            tree->addNode(QModelIndex(), GetLangText("Resource", "LeaveStaff", "离职人员"), DeptTreeModel::LeavingStaffId, 2);
+            tree->addNode(QModelIndex(), core::GetLangText("Resource", "LeaveStaff", "离职人员"), DeptTreeModel::LeavingStaffId, 2);
         else if (endsWithLeavingNode(*tree))
             tree->removeRow(tree->rowCount() - 1);
     }
@@ -113,17 +116,58 @@ QModelIndex comboDeptNode(const QComboBox *combo)
 void FillDeviceGroups(QComboBox *combo, QSqlDatabase db)
 {
     combo->clear();
-    combo->addItems(DeviceGroupNames(db));
+    for (const QString &name : DeviceGroupNames(db))
+        combo->addItem(DeviceGroupDisplayName(name), name);
 }
 
 void FillDeviceGroups(QTreeWidget *tree, QSqlDatabase db)
 {
     tree->clear();
-    auto *root = new QTreeWidgetItem(QStringList{GetLangText("FrmMain", "cxTreeview2.Items[0].Text", "All Device Group")});
+    auto *root = new QTreeWidgetItem(QStringList{DeviceGroupRootText()});
     tree->addTopLevelItem(root);
-    for (const QString &name : DeviceGroupNames(db))
-        root->addChild(new QTreeWidgetItem(QStringList{name}));
+    for (const QString &name : DeviceGroupNames(db)) {
+        auto *group = new QTreeWidgetItem(QStringList{DeviceGroupDisplayName(name)});
+        group->setData(0, DeviceGroupNameRole, name);
+        root->addChild(group);
+    }
     tree->expandAll();
 }
 
-} // namespace core
+void RetranslateDeviceGroups(QTreeWidget *tree)
+{
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    if (!root)
+        return;
+    root->setText(0, DeviceGroupRootText());
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem *group = root->child(i);
+        const QVariant stored = group->data(0, DeviceGroupNameRole);
+        if (stored.isValid())
+            group->setText(0, DeviceGroupDisplayName(stored.toString()));
+    }
+}
+
+void InstallDeptTrees(core::MainFrame &window)
+{
+    auto *trees = new MainDeptTrees(window);
+    core::StartupHooks &hooks = core::startupHooks();
+    hooks.refreshDeptTrees = [trees] {
+        if (core::DM)
+            core::DM->QryDept.open();
+        trees->RefreshDeptTrees();
+    };
+    hooks.buildDeptTrees = [trees] {
+        core::MainState.DeptTreesDirty = true;
+        trees->RefreshDeptTrees();
+    };
+    QTreeWidget *groups = window.terminalListPanel().deviceGroups;
+    hooks.fillDeviceGroups = [groups] { FillDeviceGroups(groups, database()); };
+
+    core::OwnOperatorChanges *changes = core::OwnOperatorChanges::instance();
+    QObject::connect(changes, &core::OwnOperatorChanges::rightsChanged, trees, &MainDeptTrees::syncLeavingStaffNode);
+    QObject::connect(changes, &core::OwnOperatorChanges::deptsChanged, trees, &MainDeptTrees::checkOperatorDepts);
+    QObject::connect(core::LanguageNotifier::instance(), &core::LanguageNotifier::languageChanged, groups,
+                     [groups] { RetranslateDeviceGroups(groups); });
+}
+
+} // namespace personnel

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "core/trees/DeptTree.h"
+#include "personnel/trees/DeptTree.h"
 
 class QComboBox;
 class QTreeWidget;
 
 namespace core {
-
 class MainFrame;
+}
+
+namespace personnel {
 
 // The department trees of the main window: the personnel tree cxTreeView1, the record query's
 // E_Dept and the statistics' E_Dept2 (a copy of E_Dept). Pages of other parts that show the same
@@ -15,9 +17,9 @@ class MainFrame;
 class MainDeptTrees : public QObject {
     Q_OBJECT
 public:
-    explicit MainDeptTrees(MainFrame &window); // a child of the window
-    // The window's trees, once InstallLoginAndRights made them.
-    static MainDeptTrees *of(const MainFrame &window);
+    explicit MainDeptTrees(core::MainFrame &window); // a child of the window
+    // The window's trees, once InstallDeptTrees made them.
+    static MainDeptTrees *of(const core::MainFrame &window);
 
     DeptTreeModel &personnel() { return m_personnel; } // cxTreeView1
     DeptTreeModel &records() { return m_records; }     // E_Dept
@@ -31,7 +33,7 @@ public:
     void checkOperatorDepts();
 
 private:
-    MainFrame &m_window;
+    core::MainFrame &m_window;
     DeptTreeModel m_personnel, m_records, m_statistics;
 };
 
@@ -41,8 +43,18 @@ void useDeptTreeInCombo(QComboBox *combo, DeptTreeModel *tree);
 QModelIndex comboDeptNode(const QComboBox *combo);
 
 // The device groups into a combo (position = the group's place in id order) or under the tree's
-// root [FrmMain] "cxTreeview2.Items[0].Text".
+// root (DeviceGroupRootText). Items show DeviceGroupDisplayName and keep the stored name in
+// DeviceGroupNameRole: what finds, renames or filters a group uses that, not the text.
+inline constexpr int DeviceGroupNameRole = Qt::UserRole;
 void FillDeviceGroups(QComboBox *combo, QSqlDatabase db);
 void FillDeviceGroups(QTreeWidget *tree, QSqlDatabase db);
+// The tree's texts in the current language, from the stored names.
+void RetranslateDeviceGroups(QTreeWidget *tree);
 
-} // namespace core
+// The main window's department trees and device groups: the trees made and bound to the
+// window's views, the start-up hooks that build and refresh them and fill the device groups, the
+// trees kept in step with the operator's own rights and departments (OwnOperatorChanges) and the
+// device groups with the language.
+void InstallDeptTrees(core::MainFrame &window);
+
+} // namespace personnel

@@ -3,11 +3,10 @@
 #include <QString>
 #include <array>
 
-// The attendance parameters, the rules of the nine statistic items and the names of the sixteen
-// attendance statuses: process-wide copies of the tables BasePara, Statitems and Status. The
-// settings pages and the setup wizard write into them, the statistics run and the reports read them.
-// User-interface thread only.
-namespace core {
+// The attendance parameters and the rules of the nine statistic items: process-wide copies of the
+// tables BasePara and Statitems. The settings pages and the setup wizard write into them, the
+// statistics run and the reports read them. User-interface thread only.
+namespace personnel {
 
 struct TBasePar {
     QString Company;
@@ -42,24 +41,16 @@ struct TRULE {
     QString Showas;         // symbol, at most two characters
 };
 
-struct TStatusEntry {
-    QString Number; // the status number in decimal
-    QString StatusChar;
-    QString StatusText;
-};
-
 // Indexes of StatRules.
 enum StatItem {
     ItemNormal = 0, ItemLate, ItemEarly, ItemBLeave, ItemLeave, ItemAbsent, ItemOut, ItemOvertime, ItemFreeOT
 };
 inline constexpr int kStatItemCount = 9;
-inline constexpr int kStatusCount = 16;
 
 // The Statitems key of an item: "Normal", "Late", ... "FreeOT".
 QString statItemName(int index);
 
 extern TBasePar BasePar;
 extern std::array<TRULE, kStatItemCount> StatRules;
-extern std::array<TStatusEntry, kStatusCount> StatusList;
 
-} // namespace core
+} // namespace personnel
