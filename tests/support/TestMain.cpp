@@ -1,6 +1,7 @@
-// gtest entry for every test executable: Qt runs offscreen, with a QApplication so widget tests work.
+// gtest entry of the logic test executables. Logic may draw (QImage, QPainter, QPdfWriter need fonts),
+// so this is a QGuiApplication on the offscreen platform: no display, and no widgets are linked.
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -10,6 +11,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", "/tmp");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

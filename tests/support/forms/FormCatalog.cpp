@@ -1,4 +1,4 @@
-#include "support/FormCatalog.h"
+#include "support/forms/FormCatalog.h"
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmInfo.h"

@@ -6,7 +6,7 @@
 #include "core/forms/TranslateForm.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/IniFile.h"
-#include "support/FormCatalog.h"
+#include "support/forms/FormCatalog.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 
