@@ -11,10 +11,10 @@
 #include "core/forms/FrmMain.h"
 #include "core/rights/HasRight.h"
 #include "core/startup/AppState.h"
+#include "core/startup/QuitProgram.h"
 #include "core/startup/StartupHooks.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QSystemTrayIcon>
 
 namespace core {
@@ -34,7 +34,7 @@ void endProgram(TFrmMain &window)
     if (window.trayIcon())
         window.trayIcon()->hide();
     Closing = true;
-    QCoreApplication::exit(0);
+    QuitProgram(0);
 }
 
 void reopenDatabase()
@@ -102,7 +102,7 @@ void S_RestoreFromDBClick(TFrmMain &window)
         endProgram(window);
 }
 
-void InstallDatabaseCommands(TFrmMain &window)
+void InstallDatabasePage(TFrmMain &window)
 {
     auto *page = new TDatabasePage(window.attIni());
     page->onChanged = [&window] {
@@ -118,6 +118,11 @@ void InstallDatabaseCommands(TFrmMain &window)
                                window.showPage(PageSlot::Settings, kDatabasePage);
                            },
                            CommandRight::Free}}});
+}
+
+void InstallDatabaseCommands(TFrmMain &window)
+{
+    InstallDatabasePage(window);
     window.bindCommands({{cmd::S_BackupToDB, [&window] { S_BackupToDBClick(window, false); }},
                          {cmd::S_RestoreFromDB, [&window] { S_RestoreFromDBClick(window); }}});
     startupHooks().backupDatabase = [&window] { S_BackupToDBClick(window, true); };

@@ -9,6 +9,8 @@ class TFrmMain;
 // when no database could be connected at start-up (there is no operator then to ask for rights);
 // with a database it needs the operator's right.
 void InstallDatabaseCommands(TFrmMain &window);
+// Only the database page with S_DB (InstallDatabaseCommands does this too).
+void InstallDatabasePage(TFrmMain &window);
 
 // Backs up the database as the data tab's command does; silent at exit. Updates the navigation
 // page's label after a success.
