@@ -3,6 +3,7 @@
 #include "core/database/DataModule.h"
 #include "core/forms/DatabaseCommands.h"
 #include "core/forms/FrmAbout.h"
+#include "core/forms/FrmFlash.h"
 #include "core/forms/FrmInfo.h"
 #include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
@@ -47,6 +48,7 @@ const std::vector<CatalogForm> &translatableForms()
          },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         form<core::TFrmAbout>("TFrmAbout"),
+        form<core::TFrmFlash>("TFrmFlash"),
         {"TFrmSelColumns", [] { return std::unique_ptr<QWidget>(new core::TFrmSelColumns(nullptr)); }},
     };
     return forms;

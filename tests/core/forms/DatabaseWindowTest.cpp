@@ -6,6 +6,7 @@
 #include "core/database/DataModule.h"
 #include "core/forms/DatabaseCommands.h"
 #include "core/forms/DatabasePage.h"
+#include "core/forms/ExternalUrl.h"
 #include "core/forms/FileChooser.h"
 #include "core/forms/FrmAbout.h"
 #include "core/forms/FrmMain.h"
@@ -65,6 +66,7 @@ protected:
         setRightsCheck(nullptr);
         setOpLogTarget({});
         setFileChooser(nullptr);
+        setUrlOpener(nullptr);
         Closing = false;
     }
 
@@ -143,6 +145,18 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     EXPECT_EQ(testsupport::child<QStackedWidget>(window, "Panel16")->currentWidget(), browser);
     EXPECT_EQ(browser->source().toLocalFile(), folder.file(QStringLiteral("Help/English/index.html")));
     EXPECT_TRUE(window.command(QStringLiteral("S_Help"))->isChecked());
+
+    QList<QUrl> opened;
+    setUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    window.command(QStringLiteral("S_AskQuestion"))->trigger();
+    window.command(QStringLiteral("S_Question"))->trigger();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://support.palvenora.example/ask")),
+                                   QUrl(QStringLiteral("https://support.palvenora.example/faq"))}));
+    EXPECT_TRUE(window.command(QStringLiteral("S_Question"))->isChecked());
+    EXPECT_FALSE(window.command(QStringLiteral("S_Help"))->isChecked());
 
     QString aboutVersion;
     whenModal<TFrmAbout>([&](TFrmAbout *about) {
