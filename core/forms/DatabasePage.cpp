@@ -73,6 +73,7 @@ TDatabasePage::TDatabasePage(platform::IniFile &attIni, QWidget *parent) : QWidg
     DB_7 = named<QSpinBox>("DB_7", GroupBox29);
     DB_7->setRange(1, 65535);
     DB_7->setValue(5432);
+    DB_7->setMaximumWidth(120);
     DB_3 = named<QLineEdit>("DB_3", GroupBox29);
     DB_4 = named<QLineEdit>("DB_4", GroupBox29);
     DB_4->setEchoMode(QLineEdit::Password);

@@ -174,8 +174,10 @@ TNavigationTiles::TNavigationTiles(QWidget *page) : QObject(page), m_page(page)
     } buttons[] = {{"btn23", "公出/请假"}, {"btn24", "忘记签到/签退"}, {"btn25", "集体迟到/早退"},
                    {"btn26", "实时监控"},  {"btn27", "门禁管理"},      {"btn28", "统计报表"},
                    {"btn14", "帮助文件"},  {"btn15", "常见问题"},      {"btn16", "在线提交问题"}};
+    // Under the first two columns, beside the last tile: exception entry, monitoring and
+    // reports, help.
     for (int i = 0; i < 9; ++i)
-        buildButton(buttons[i].name, buttons[i].caption, QRect(630 + (i % 3) * 105, kRowTops[3] + (i / 3) * 34, 100, 28));
+        buildButton(buttons[i].name, buttons[i].caption, QRect(kDesignColumns[0] + (i / 3) * 120, kRowTops[3] + (i % 3) * 34, 115, 28));
     page->installEventFilter(this);
     TabSheet18Resize();
 }
@@ -188,6 +190,7 @@ void TNavigationTiles::buildTile(int n, const char *caption, QPoint position)
     auto *picture = new TTilePicture(panel);
     picture->setObjectName(QStringLiteral("I_btn%1").arg(n));
     picture->setGeometry(0, 0, kTileSize.width(), 70);
+    picture->setProperty("Tag", n);
     picture->loadFromFile(tilePictureFile(n, false));
     auto *label = new QLabel(QString::fromUtf8(caption), panel);
     label->setObjectName(QStringLiteral("btn%1").arg(n));
@@ -291,7 +294,7 @@ bool TNavigationTiles::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     const auto *widget = qobject_cast<QWidget *>(watched);
-    const int n = widget && widget->parentWidget() ? QString(widget->parentWidget()->objectName()).remove(QStringLiteral("P_btn")).toInt() : 0;
+    const int n = widget ? widget->property("Tag").toInt() : 0; // the tile's number
     if (n < 1 || n > 13)
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
