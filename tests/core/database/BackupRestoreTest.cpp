@@ -174,6 +174,15 @@ TEST_F(BackupTest, AFailedBackupKeepsTheEarlierOneAndTheDateAndSaysSo)
     }
 }
 
+TEST_F(BackupTest, ATargetNameWithAQuoteIsWrittenWhereItSays)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    const QString target = database.folder().file(QStringLiteral("O'Brien's copy.db"));
+    const FileStepResult written = VacuumInto(database.info().sqliteFilePath(), target);
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+    EXPECT_EQ(userIdsOfFile(target), QStringList{QStringLiteral("1")});
+}
+
 TEST_F(BackupTest, TodaysBackupItselfAsTheDatabaseCopiesNothing)
 {
     ASSERT_TRUE(QDir().mkpath(backupFolder()));

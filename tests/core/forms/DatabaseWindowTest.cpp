@@ -174,6 +174,15 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     ASSERT_EQ(ui.infos().size(), before + 1);
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("You have no right to do this!"));
     EXPECT_NE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet16"));
+
+    // Leaving backs up silently when automatic backup is on.
+    setRightsCheck(nullptr);
+    BaseSet.AutoBackupDB = true;
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(18, 0, 0)));
+    testsupport::child<QAction>(window, "Exit1")->trigger();
+    EXPECT_TRUE(Closing);
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("BackUp/20260305.db"))).isFile());
+    EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-05 18:00:00"));
 }
 
 TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutAnOperator)
