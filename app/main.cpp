@@ -4,8 +4,10 @@
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/DatabaseCommands.h"
 #include "core/forms/FormsOperatorUi.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/HelpCommands.h"
 #include "core/forms/LoginAndRights.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/BaseSet.h"
@@ -76,6 +78,8 @@ int main(int argc, char *argv[])
 
         // Each subsystem places its pages and binds its commands.
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
+        core::InstallDatabaseCommands(window); // database page, backup and restore
+        core::InstallHelpCommands(window);     // help, about, the update check
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
         attendance::installStatisticsCommand(window);

@@ -12,6 +12,7 @@
 #include "core/operators/LoginUser.h"
 #include "core/operators/OwnOperatorChanges.h"
 #include "core/startup/AppState.h"
+#include "core/startup/QuitProgram.h"
 #include "core/startup/StartupHooks.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ void loginAgain(TFrmMain &window, const QString &lockedName)
     Closing = true;
     runHook(startupHooks().stopUdpListener);
     runHook(startupHooks().stopServer);
-    QCoreApplication::exit(0);
+    QuitProgram(0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // gtest entry of the logic test executables. Logic may draw (QImage, QPainter, QPdfWriter need fonts),
 // so this is a QGuiApplication on the offscreen platform: no display, and no widgets are linked.
 
+#include "core/startup/QuitProgram.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -12,5 +14,8 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", "/tmp");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    // The program ending (exit command, a new database) is not for the tests' process: quitting
+    // outside a running event loop would end every later event loop at once.
+    core::setQuitHandler([](int) {});
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,15 @@
 #include "support/forms/FormCatalog.h"
 
 #include "core/database/DataModule.h"
+#include "core/forms/DatabaseCommands.h"
+#include "core/forms/FrmAbout.h"
+#include "core/forms/FrmFlash.h"
 #include "core/forms/FrmInfo.h"
 #include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/LoginAndRights.h"
 #include "core/forms/FrmProcess.h"
+#include "core/forms/FrmSelColumns.h"
 #include "core/forms/FrmSure.h"
 
 namespace testsupport {
@@ -36,6 +40,16 @@ const std::vector<CatalogForm> &translatableForms()
              return std::unique_ptr<QWidget>(window.release());
          },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        {"TFrmMain with the database page",
+         [] {
+             auto window = std::make_unique<core::TFrmMain>();
+             core::InstallDatabasePage(*window);
+             return std::unique_ptr<QWidget>(window.release());
+         },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        form<core::TFrmAbout>("TFrmAbout"),
+        form<core::TFrmFlash>("TFrmFlash"),
+        {"TFrmSelColumns", [] { return std::unique_ptr<QWidget>(new core::TFrmSelColumns(nullptr)); }},
     };
     return forms;
 }
