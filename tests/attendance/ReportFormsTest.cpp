@@ -1,0 +1,201 @@
+// The preview (zoom, find, print, save as PDF and .xlsx) and the template editor (open, edit,
+// refuse a bad value, live preview, save into the same file; a foreign file is named, not opened).
+
+#include "attendance/forms/report/FrmReportDesigner.h"
+#include "attendance/forms/report/FrmReportPreview.h"
+#include "attendance/forms/report/ReportPagesView.h"
+#include "core/language/LanguageTexts.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/TemplateFile.h"
+#include "support/OfficeReader.h"
+#include "support/ScriptedOperatorUi.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace attendance;
+using namespace platform::report;
+
+namespace {
+
+ReportTemplate smallTemplate()
+{
+    ReportTemplate t;
+    t.name = QStringLiteral("small");
+    Band title{BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 12};
+    TextObject caption;
+    caption.name = QStringLiteral("Memo1");
+    caption.rect = QRectF(0, 0, 120, 10);
+    caption.text = QStringLiteral("流水记录表");
+    title.objects.push_back(caption);
+    Band data{BandKind::MasterData, QStringLiteral("MasterData1"), 270};
+    TextObject cell;
+    cell.name = QStringLiteral("Memo2");
+    cell.rect = QRectF(0, 0, 60, 8);
+    cell.text = QStringLiteral("Row [LINE]");
+    data.objects.push_back(cell);
+    t.bands = {title, data};
+    return t;
+}
+
+class LineSource : public ReportDataSource {
+public:
+    int fieldCount() const override { return 1; }
+    QString fieldName(int) const override { return QStringLiteral("LINE"); }
+    int rowCount() const override { return 3; }
+    QVariant value(int row, int) const override { return row + 1; }
+};
+
+PreparedReport threePages()
+{
+    const ReportTemplate t = smallTemplate();
+    const LineSource rows;
+    LayoutRequest request;
+    request.tmpl = &t;
+    request.data = &rows;
+    return layoutReport(request).report;
+}
+
+class ReportFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override { core::setCurrentLanguage(QString()); }
+    testsupport::ScriptedOperatorUi ui;
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportFormsTest, ThePreviewZoomsAndFindsTextsPageAfterPage)
+{
+    TFrmReportPreview preview(threePages());
+    ASSERT_EQ(preview.pagesView()->report()->pages.size(), 3u);
+    EXPECT_DOUBLE_EQ(preview.pagesView()->zoom(), 1.0);
+    const int height = preview.pagesView()->sizeHint().height();
+    preview.zoomTo(4);
+    EXPECT_DOUBLE_EQ(preview.pagesView()->zoom(), 2.0);
+    EXPECT_GT(preview.pagesView()->sizeHint().height(), height * 19 / 10);
+
+    EXPECT_TRUE(preview.findNext(QStringLiteral("row")));   // page 1
+    EXPECT_TRUE(preview.findNext(QStringLiteral("row")));   // page 2
+    EXPECT_TRUE(preview.findNext(QStringLiteral("Row 3")));
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_FALSE(preview.findNext(QStringLiteral("nowhere")));
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("找不到“nowhere”"));
+}
+
+TEST_F(ReportFormsTest, ThePreviewPrintsAndSavesAsPdfAndXlsx)
+{
+    TFrmReportPreview preview(threePages());
+    QString next;
+    preview.setFileChooser([&next](QWidget *, const QString &) { return next; });
+
+    next = dir.filePath(QStringLiteral("saved"));
+    preview.savePdf();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saved.pdf"))));
+    next = dir.filePath(QStringLiteral("saved.XLSX"));
+    preview.saveXlsx();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saved.xlsx"))));
+    EXPECT_TRUE(ui.infos().empty());
+
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    preview.setPrinterSetup([&printed](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    });
+    preview.print();
+    EXPECT_TRUE(QFile::exists(printed));
+    if (testsupport::popplerAvailable()) {
+        QString error;
+        const auto facts = testsupport::readPdf(printed, error);
+        ASSERT_TRUE(facts.has_value()) << error.toStdString();
+        EXPECT_EQ(facts->pages, 2);
+        EXPECT_TRUE(facts->text.contains(QStringLiteral("Row 2")));
+        EXPECT_FALSE(facts->text.contains(QStringLiteral("Row 1")));
+    }
+
+    next = dir.filePath(QStringLiteral("missing/saved"));
+    preview.savePdf();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_TRUE(ui.infos().back().message.startsWith(QStringLiteral("文件保存失败："))) << ui.infos().back().message.toStdString();
+}
+
+TEST_F(ReportFormsTest, TheEditorChangesATemplateAndSavesItIntoItsFile)
+{
+    const QString path = dir.filePath(QStringLiteral("frReport1.frf"));
+    TemplateError error;
+    ASSERT_TRUE(saveTemplate(smallTemplate(), path, error));
+
+    bool opened = false;
+    editTemplateFile(path, nullptr, [&](TFrmReportDesigner &designer) {
+        opened = true;
+        static const LineSource rows;
+        designer.setPreviewData(&rows, {});
+        ASSERT_FALSE(designer.previewView()->report()->pages.empty());
+
+        ASSERT_TRUE(designer.select(0, 0));
+        EXPECT_EQ(designer.propertyValue(QStringLiteral("Text")), QStringLiteral("流水记录表"));
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("Text"), QStringLiteral("每日记录表 [DATE]")));
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("FontSize"), QStringLiteral("14")));
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("Bold"), QStringLiteral("1")));
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("Frame"), QStringLiteral("LTRB")));
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("Background"), QStringLiteral("#eeeeee")));
+        EXPECT_FALSE(designer.setPropertyValue(QStringLiteral("FontSize"), QStringLiteral("huge")));
+        EXPECT_FALSE(designer.setPropertyValue(QStringLiteral("Width"), QStringLiteral("-3")));
+        EXPECT_EQ(designer.propertyValue(QStringLiteral("FontSize")), QStringLiteral("14"));
+        EXPECT_TRUE(designer.previewView()->report()->pages[0].texts[0].text.startsWith(QStringLiteral("每日记录表 ")));
+
+        // An unknown field shows in the editor, naming the object, instead of a preview.
+        ASSERT_TRUE(designer.select(1, 0));
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("Text"), QStringLiteral("[Nosuch]")));
+        EXPECT_TRUE(designer.previewError().contains(QStringLiteral("Memo2")));
+        EXPECT_TRUE(designer.previewError().contains(QStringLiteral("Nosuch")));
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("Text"), QStringLiteral("[LINE]")));
+        EXPECT_TRUE(designer.previewError().isEmpty());
+
+        designer.addBand(BandKind::PageFooter);
+        designer.addObject();
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("Text"), QStringLiteral("第[PAGE#]页")));
+        ASSERT_TRUE(designer.select(-1, -1));
+        EXPECT_TRUE(designer.setPropertyValue(QStringLiteral("Orientation"), QStringLiteral("landscape")));
+        EXPECT_TRUE(designer.modified());
+        EXPECT_TRUE(designer.save());
+        EXPECT_FALSE(designer.modified());
+        QTimer::singleShot(0, &designer, &QDialog::reject);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(ui.infos().empty());
+
+    const auto saved = loadTemplate(path, error);
+    ASSERT_TRUE(saved.has_value());
+    const TextObject *title = saved->findObject(QStringLiteral("Memo1"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text, QStringLiteral("每日记录表 [DATE]"));
+    EXPECT_DOUBLE_EQ(title->font.pointSize, 14);
+    EXPECT_TRUE(title->font.bold && title->frame.left && title->frame.bottom);
+    EXPECT_EQ(saved->page.orientation, Orientation::Landscape);
+    ASSERT_EQ(saved->bands.size(), 3u);
+    EXPECT_EQ(saved->bands[2].kind, BandKind::PageFooter);
+    EXPECT_EQ(saved->bands[2].objects.at(0).text, QStringLiteral("第[PAGE#]页"));
+}
+
+TEST_F(ReportFormsTest, AFileThatIsNoTemplateIsNamedAndNotOpened)
+{
+    const QString path = dir.filePath(QStringLiteral("frReport3.frf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x01\x02TFRReport binary", 18));
+    f.close();
+    bool opened = false;
+    editTemplateFile(path, nullptr, [&](TFrmReportDesigner &) { opened = true; });
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("frReport3.frf")));
+    EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("不是本程序的报表模板")));
+}
+
+} // namespace
