@@ -1,6 +1,7 @@
 // A whole-company monthly report: 31,000 rows (1,000 people x 31 days) with a group head and sums
 // per person, laid out into pages and rendered to PDF. Prints the pages, the seconds of the layout
 // and of the PDF, and the peak memory; the goal is well under 5 s for both together.
+// PALVENORA_REPORT_PDF=<file> keeps the PDF.
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
@@ -112,7 +113,9 @@ void LayoutAndPdf(benchmark::State &state)
         request.data = &rows;
         const LayoutResult result = layoutReport(request);
         const auto laid = std::chrono::steady_clock::now();
-        const QString path = dir.filePath(QStringLiteral("month.pdf"));
+        // PALVENORA_REPORT_PDF keeps the PDF for a look at it.
+        const QString keep = qEnvironmentVariable("PALVENORA_REPORT_PDF");
+        const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("month.pdf")) : keep;
         writePdf(result.report, path);
         const auto written = std::chrono::steady_clock::now();
         g_layoutSeconds = std::chrono::duration<double>(laid - start).count();

@@ -8,6 +8,7 @@
 #include "ReportTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace platform::report;
 using reporttest::FixedMeasurer;
@@ -253,6 +254,29 @@ TEST(ReportLayout, LayingOutStopsWhenCancelled)
     const LayoutResult r = layoutReport(request);
     EXPECT_TRUE(r.cancelled);
     EXPECT_LT(r.report.pages.size(), 30u);
+}
+
+TEST(ReportLayout, AWorkerThreadLaysOutWhatTheUserInterfaceThreadDoes)
+{
+    // With the installed fonts, as a whole-company report would be laid out in a job.
+    ReportTemplate t = groupedTemplate(true);
+    t.bands[3].stretch = true;
+    t.bands[3].objects[0].wordWrap = true;
+    t.bands[3].objects[0].rect.setWidth(12);
+    const VectorSource data = rows({{QStringLiteral("部门甲"), 20}, {QStringLiteral("B"), 20}});
+    const auto layOut = [&] {
+        LayoutRequest request;
+        request.tmpl = &t;
+        request.data = &data;
+        request.now = QDateTime(QDate(2024, 3, 31), QTime(17, 5, 9));
+        return dumpPreparedReport(layoutReport(request).report);
+    };
+    const QByteArray here = layOut();
+    QByteArray there;
+    std::thread worker([&] { there = layOut(); });
+    worker.join();
+    EXPECT_EQ(there, here);
+    EXPECT_TRUE(here.contains("\\n")); // the narrow names did wrap
 }
 
 TEST(ReportValues, NumbersBooleansAndTextsAsObjectsShowThem)
