@@ -334,6 +334,18 @@ std::optional<ReportTemplate> loadTemplate(const QString &path, TemplateError &e
     return templateFromJson(file.readAll(), path, error);
 }
 
+std::optional<ReportTemplate> loadOrCreateTemplate(const QString &path, const QByteArray &builtIn, TemplateError &error)
+{
+    if (!QFile::exists(path)) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(builtIn) != builtIn.size() || !file.commit()) {
+            error = {TemplateError::Kind::CannotWrite, path, QString(), file.errorString()};
+            return std::nullopt;
+        }
+    }
+    return loadTemplate(path, error);
+}
+
 bool saveTemplate(const ReportTemplate &tmpl, const QString &path, TemplateError &error)
 {
     QSaveFile file(path);

@@ -39,6 +39,11 @@ QByteArray templateToJson(const ReportTemplate &tmpl);
 std::optional<ReportTemplate> templateFromJson(const QByteArray &json, const QString &file, TemplateError &error);
 
 std::optional<ReportTemplate> loadTemplate(const QString &path, TemplateError &error);
+// The template of a report file: when no file is at `path`, the built-in template's bytes are
+// written there first (byte for byte); then the file is read, whatever it holds now. A file once
+// written is never rewritten here.
+std::optional<ReportTemplate> loadOrCreateTemplate(const QString &path, const QByteArray &builtIn, TemplateError &error);
+
 // Writes the whole file or nothing (a new file renamed over the old one).
 bool saveTemplate(const ReportTemplate &tmpl, const QString &path, TemplateError &error);
 

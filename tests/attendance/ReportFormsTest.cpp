@@ -4,6 +4,7 @@
 #include "attendance/forms/report/FrmReportDesigner.h"
 #include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/forms/report/ReportPagesView.h"
+#include "attendance/forms/report/TemplateReport.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TemplateFile.h"
@@ -196,6 +197,68 @@ TEST_F(ReportFormsTest, AFileThatIsNoTemplateIsNamedAndNotOpened)
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("frReport3.frf")));
     EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("不是本程序的报表模板")));
+}
+
+TEST_F(ReportFormsTest, AReportFileIsWrittenFromTheBuiltInTemplateOnceAndThenUsedAsEdited)
+{
+    const QString path = dir.filePath(QStringLiteral("frReport5.frf"));
+    const QByteArray builtIn = templateToJson(smallTemplate());
+    static const LineSource rows;
+    std::vector<PreparedReport> shown;
+    const auto show = [&shown](PreparedReport r) { shown.push_back(std::move(r)); };
+    TemplateReportRequest request{path, builtIn, &rows, {}, {}};
+
+    ASSERT_TRUE(previewTemplateReport(request, nullptr, show));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), builtIn);
+    written.close();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.back().pages[0].texts[0].text, QStringLiteral("流水记录表"));
+
+    // An edited file is what the report uses from then on.
+    ReportTemplate edited = smallTemplate();
+    edited.findObject(QStringLiteral("Memo1"))->text = QStringLiteral("已修改");
+    TemplateError error;
+    ASSERT_TRUE(saveTemplate(edited, path, error));
+    ASSERT_TRUE(previewTemplateReport(request, nullptr, show));
+    EXPECT_EQ(shown.back().pages[0].texts[0].text, QStringLiteral("已修改"));
+    EXPECT_TRUE(ui.infos().empty());
+}
+
+TEST_F(ReportFormsTest, ATemplateThatCannotBeUsedIsNamedWithItsObjectAndNothingShows)
+{
+    static const LineSource rows;
+    bool shown = false;
+    const auto show = [&shown](PreparedReport) { shown = true; };
+
+    const QString unknownField = dir.filePath(QStringLiteral("frReport1.frf"));
+    ReportTemplate t = smallTemplate();
+    t.findObject(QStringLiteral("Memo2"))->text = QStringLiteral("[Checktime]");
+    TemplateError error;
+    ASSERT_TRUE(saveTemplate(t, unknownField, error));
+    EXPECT_FALSE(previewTemplateReport({unknownField, {}, &rows, {}, {}}, nullptr, show));
+
+    const QString cutShort = dir.filePath(QStringLiteral("frReport2.frf"));
+    QFile f(cutShort);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(templateToJson(smallTemplate()).left(200));
+    f.close();
+    EXPECT_FALSE(previewTemplateReport({cutShort, {}, &rows, {}, {}}, nullptr, show));
+
+    const QString noFolder = dir.filePath(QStringLiteral("Reports/frReport4.frf"));
+    EXPECT_FALSE(previewTemplateReport({noFolder, templateToJson(smallTemplate()), &rows, {}, {}}, nullptr, show));
+
+    EXPECT_FALSE(shown);
+    const QStringList messages = ui.infoMessages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("frReport1.frf")) && messages[0].contains(QStringLiteral("Memo2"))
+                && messages[0].contains(QStringLiteral("Checktime")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("frReport2.frf")) && messages[1].contains(QStringLiteral("文件已损坏或不完整")))
+        << messages[1].toStdString();
+    EXPECT_TRUE(messages[2].contains(QStringLiteral("frReport4.frf")) && messages[2].contains(QStringLiteral("无法写入文件")))
+        << messages[2].toStdString();
 }
 
 } // namespace
