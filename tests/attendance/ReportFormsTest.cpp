@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTimer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace attendance;
@@ -148,6 +150,26 @@ TEST_F(ReportFormsTest, TheEditorChangesATemplateAndSavesItIntoItsFile)
         EXPECT_FALSE(designer.setPropertyValue(QStringLiteral("FontSize"), QStringLiteral("huge")));
         EXPECT_FALSE(designer.setPropertyValue(QStringLiteral("Width"), QStringLiteral("-3")));
         EXPECT_EQ(designer.propertyValue(QStringLiteral("FontSize")), QStringLiteral("14"));
+
+        // Typed into the property table: a good value holds, a bad one is put back.
+        auto *table = designer.findChild<QTableWidget *>(QStringLiteral("grdProperties"));
+        ASSERT_NE(table, nullptr);
+        const auto valueItem = [table](const char *key) -> QTableWidgetItem * {
+            for (int row = 0; row < table->rowCount(); ++row)
+                if (table->item(row, 0)->data(Qt::UserRole).toString() == QLatin1String(key))
+                    return table->item(row, 1);
+            return nullptr;
+        };
+        ASSERT_NE(valueItem("Left"), nullptr);
+        valueItem("Left")->setText(QStringLiteral("12.5"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(designer.propertyValue(QStringLiteral("Left")), QStringLiteral("12.5"));
+        valueItem("Top")->setText(QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(valueItem("Top")->text(), QStringLiteral("0"));
+        valueItem("Italic")->setCheckState(Qt::Checked);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(designer.propertyValue(QStringLiteral("Italic")), QStringLiteral("1"));
         EXPECT_TRUE(designer.previewView()->report()->pages[0].texts[0].text.startsWith(QStringLiteral("每日记录表 ")));
 
         // An unknown field shows in the editor, naming the object, instead of a preview.
@@ -177,7 +199,8 @@ TEST_F(ReportFormsTest, TheEditorChangesATemplateAndSavesItIntoItsFile)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text, QStringLiteral("每日记录表 [DATE]"));
     EXPECT_DOUBLE_EQ(title->font.pointSize, 14);
-    EXPECT_TRUE(title->font.bold && title->frame.left && title->frame.bottom);
+    EXPECT_TRUE(title->font.bold && title->font.italic && title->frame.left && title->frame.bottom);
+    EXPECT_DOUBLE_EQ(title->rect.left(), 12.5);
     EXPECT_EQ(saved->page.orientation, Orientation::Landscape);
     ASSERT_EQ(saved->bands.size(), 3u);
     EXPECT_EQ(saved->bands[2].kind, BandKind::PageFooter);

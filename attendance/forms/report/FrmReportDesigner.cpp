@@ -342,12 +342,14 @@ void TFrmReportDesigner::showProperties()
         auto *caption = new QTableWidgetItem(props[std::size_t(i)].caption);
         caption->setFlags(Qt::ItemIsEnabled);
         caption->setData(Qt::UserRole, props[std::size_t(i)].key);
+        caption->setData(Qt::UserRole + 1, props[std::size_t(i)].flag);
         grdProperties->setItem(i, 0, caption);
         auto *value = new QTableWidgetItem;
         if (props[std::size_t(i)].flag) {
             value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             value->setCheckState(props[std::size_t(i)].get() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
         } else {
+            value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             value->setText(props[std::size_t(i)].get());
         }
         grdProperties->setItem(i, 1, value);
@@ -359,10 +361,12 @@ void TFrmReportDesigner::propertyEdited(QTableWidgetItem *item)
 {
     if (m_filling || item->column() != 1)
         return;
-    const QString key = grdProperties->item(item->row(), 0)->data(Qt::UserRole).toString();
-    const bool flag = item->flags() & Qt::ItemIsUserCheckable;
+    const QTableWidgetItem *caption = grdProperties->item(item->row(), 0);
+    const QString key = caption->data(Qt::UserRole).toString();
+    const bool flag = caption->data(Qt::UserRole + 1).toBool();
     const QString value = flag ? (item->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0")) : item->text();
-    setPropertyValue(key, value);
+    // Applied after the table has finished with the edited item: applying rebuilds the table.
+    QMetaObject::invokeMethod(this, [this, key, value] { setPropertyValue(key, value); }, Qt::QueuedConnection);
 }
 
 bool TFrmReportDesigner::select(int band, int object)
