@@ -11,6 +11,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
 #include "platform/memtable/MemTableModel.h"
+#include "platform/report/ReportFonts.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -134,6 +135,7 @@ void exportAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams)
 
 void installGridReports(core::MainFrame &window, GridReportSeams seams)
 {
+    platform::report::installFontSubstitutions(); // once, here on the user-interface thread
     window.bindCommands({
         {cmd::S_Report, [] {}}, // a menu: enabled here, its items do the work
         {cmd::R_CurrentReport,
