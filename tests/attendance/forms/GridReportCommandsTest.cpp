@@ -11,7 +11,7 @@
 #include "core/forms/FrmMain.h"
 #include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
-#include "StatScenario.h"
+#include "attendance/StatScenario.h"
 #include "support/OfficeReader.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
