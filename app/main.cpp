@@ -1,6 +1,7 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
 #include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
         attendance::installStatisticsCommand(window);
+        attendance::installGridReports(window); // printing and exporting the analysis grids
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;

@@ -93,7 +93,8 @@ void finishPersonStats(RunContext &run, const PersonContext &person, PersonStats
         const Real v = st.columns[std::size_t(c)];
         row[c] = period ? QVariant(int(v)) : QVariant(twoDecimals(v));
     }
-    row[l.uidS] = uidText(person.person.Userid);
+    // The statistics keep the id as stored ("00123"): the grid's export writes it from here.
+    row[l.uidS] = person.person.Userid;
     run.results.MemStat->append(std::move(row));
 
     SqlMemStatRow sql;

@@ -66,6 +66,7 @@ public:
     void setRibbonEnabled(bool enabled) override;
     void showPage(PageSlot slot, int code) override;
     QWidget *page(PageSlot slot, int code) const override;
+    int currentPage(PageSlot slot) const override;
     StatisticsBar statisticsBar() const override;
     RecordsBar recordsBar() const override;
     RecordExportItems recordExportItems() const override;

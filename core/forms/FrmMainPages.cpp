@@ -322,6 +322,11 @@ QWidget *TFrmMain::page(PageSlot slot, int code) const
     return pageControl(slot)->widget(code);
 }
 
+int TFrmMain::currentPage(PageSlot slot) const
+{
+    return pageControl(slot)->currentIndex();
+}
+
 void TFrmMain::setPageTabVisible(PageSlot slot, int code, bool visible)
 {
     pageControl(slot)->setTabVisible(code, visible);

@@ -1,5 +1,7 @@
 #include "support/forms/FormCatalog.h"
 
+#include "attendance/forms/report/FrmReportDesigner.h"
+#include "attendance/forms/report/FrmReportPreview.h"
 #include "core/database/DataModule.h"
 #include "core/forms/DatabaseCommands.h"
 #include "core/forms/FrmAbout.h"
@@ -30,6 +32,13 @@ const std::vector<CatalogForm> &translatableForms()
         form<core::TFrmInfo>("TFrmInfo"),
         form<core::TFrmSure>("TFrmSure"),
         form<core::TFrmProcess>("TFrmProcess"),
+        {"TFrmReportPreview",
+         [] { return std::unique_ptr<QWidget>(new attendance::TFrmReportPreview(platform::report::PreparedReport())); }},
+        {"TFrmReportDesigner",
+         [] {
+             return std::unique_ptr<QWidget>(
+                 new attendance::TFrmReportDesigner(QString(), platform::report::ReportTemplate()));
+         }},
         {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
