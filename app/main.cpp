@@ -12,6 +12,7 @@
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PersonnelPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
@@ -78,6 +79,7 @@ int main(int argc, char *argv[])
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
+        personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
         attendance::installStatisticsCommand(window);
 
         if (const auto code = window.FormCreate()) {

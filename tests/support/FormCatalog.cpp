@@ -7,6 +7,7 @@
 #include "core/forms/LoginAndRights.h"
 #include "core/forms/FrmProcess.h"
 #include "core/forms/FrmSure.h"
+#include "personnel/forms/FrmEditUser.h"
 
 namespace testsupport {
 
@@ -27,6 +28,7 @@ const std::vector<CatalogForm> &translatableForms()
         form<core::TFrmSure>("TFrmSure"),
         form<core::TFrmProcess>("TFrmProcess"),
         {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
+        {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",
