@@ -110,6 +110,9 @@ TFrmEditUser::TFrmEditUser(QWidget *parent, QSqlDatabase db, int editMode, const
         PageControl1->setTabEnabled(page, false); // enrolment, cards and QR codes are not here yet
     buildBasicPage();
     buildCustomPage();
+    // Data lists, pictures and lists this form translates itself keep what they show.
+    for (QWidget *w : std::initializer_list<QWidget *>{L_zh, L_glyz, U_Dept, L_gzzw, L_xb, L_yhlx, L_bdfs, img1, SpeedButton3, Img_P})
+        w->setProperty("Tag", 1);
 
     auto *buttons = new QHBoxLayout;
     S_New = named<QPushButton>("S_New", body);
@@ -431,6 +434,11 @@ void TFrmEditUser::S_OKClick()
     QStringList customValues;
     if (!collect(p, customValues))
         return;
+    const QModelIndex dept = comboDeptNode(U_Dept);
+    if (!dept.isValid() || m_depts.state(dept) != 2) { // only into a department the operator manages
+        refuse(core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg158"), QStringLiteral("选择的部门没有权限！")), U_Dept);
+        return;
+    }
     PersonStore store(m_db);
     const bool isNew = EditMode == 0;
     if (const PersonProblem problem = ValidatePerson(p, isNew, customValues, store); problem != PersonProblem::None) {
@@ -498,10 +506,15 @@ void TFrmEditUser::S_NewClick()
 
 void TFrmEditUser::S_ExitClick()
 {
+    reject();
+}
+
+void TFrmEditUser::reject()
+{
     // Templates enrolled for a number nobody owns go with the form; an existing person keeps his.
     if (EditMode == 0 && !L_bh->text().trimmed().isEmpty())
         PersonStore(m_db).deleteOrphanTemplates(L_bh->text().trimmed());
-    reject();
+    core::TCaptionDialog::reject();
 }
 
 } // namespace personnel

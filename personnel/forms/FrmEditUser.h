@@ -50,6 +50,9 @@ public slots:
     void S_NewClick();
     void S_ExitClick();
 
+    // Cancel by any way (S_Exit, the close picture, Escape).
+    void reject() override;
+
 protected:
     void FormShow() override;
 

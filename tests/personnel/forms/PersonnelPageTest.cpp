@@ -7,6 +7,7 @@
 #include "core/forms/Ribbon.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
 #include "core/shutdown/ClosingFlag.h"
@@ -54,6 +55,7 @@ protected:
         });
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         core::LoginUser.DeptList = QStringLiteral("0,1");
+        ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
         window.show();
     }
     void TearDown() override { core::startupHooks() = core::StartupHooks{}; }
@@ -191,6 +193,22 @@ TEST_F(PersonnelPageTest, AFailedSaveNamesItsCauseAndACommaIsRefused)
     form.S_OKClick();
     EXPECT_TRUE(ui.infos().back().message.contains("1990-13-45"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 1);
+}
+
+TEST_F(PersonnelPageTest, TheGridsDoubleClickAsksForTheModifyRight)
+{
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('5', 'Ann', 1)");
+    window.personnelSearch().name->clear();
+    window.command(cmd::S_SearchU)->trigger();
+    QTableView *grid = window.personnelArea().people;
+    ASSERT_EQ(listed(), QStringList{"5"});
+    grid->selectRow(0);
+    core::setRightsCheck([](const QString &item) { return item != cmd::S_ModifyU; });
+    emit grid->doubleClicked(grid->model()->index(0, 0));
+    core::setRightsCheck(nullptr);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos().back().message, core::GetLangText("Resource", "Information14", QString()));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // no editor opened
 }
 
 TEST_F(PersonnelPageTest, TenFingersFollowTheButtonAndAreRemembered)
