@@ -17,6 +17,8 @@
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
+#include "personnel/params/AttParams.h"
+#include "personnel/people/PersonStore.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -58,7 +60,11 @@ protected:
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
         window.show();
     }
-    void TearDown() override { core::startupHooks() = core::StartupHooks{}; }
+    void TearDown() override
+    {
+        core::startupHooks() = core::StartupHooks{};
+        BasePar = TBasePar{};
+    }
 
     void exec(const QString &sql)
     {
@@ -180,6 +186,7 @@ TEST_F(PersonnelPageTest, CancelKeepsTheTemplatesOfAnExistingPersonsNumber)
 TEST_F(PersonnelPageTest, AFailedSaveNamesItsCauseAndACommaIsRefused)
 {
     exec("INSERT INTO Userinfo (Userid, Name, Deptid, Cardnum) VALUES ('5', 'Ann', 1, '77')");
+    BasePar.CustomField = QStringLiteral("Shoe size,");
     TFrmEditUser form(&window, core::DM->ADOConnection1(), 0, QString(), 1);
     form.show();
     form.L_bh->setText("6");
@@ -192,7 +199,21 @@ TEST_F(PersonnelPageTest, AFailedSaveNamesItsCauseAndACommaIsRefused)
     form.V_CustomField->item(3, 1)->setText("1990-13-45");
     form.S_OKClick();
     EXPECT_TRUE(ui.infos().back().message.contains("1990-13-45"));
+    form.V_CustomField->item(3, 1)->setText("1990-12-30");
+    ASSERT_EQ(form.V_CustomField->rowCount(), 7);
+    EXPECT_EQ(form.V_CustomField->item(6, 0)->text(), "Shoe size");
+    form.V_CustomField->item(6, 1)->setText("42,5");
+    form.S_OKClick();
+    EXPECT_EQ(ui.infos().back().message, "自定义字段的值不能包含逗号！");
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 1);
+
+    form.V_CustomField->item(6, 1)->setText(" 42 ");
+    ui.setNextAnswer(false); // no further person
+    form.S_OKClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '6' AND Birthday = '1990-12-30 00:00:00' "
+                    "AND EmployDate IS NULL AND Cardnum = ''"),
+              1);
+    EXPECT_EQ(PersonStore(core::DM->ADOConnection1()).load("6")->OtherInfo, "42,");
 }
 
 TEST_F(PersonnelPageTest, TheGridsDoubleClickAsksForTheModifyRight)
