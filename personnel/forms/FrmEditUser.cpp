@@ -127,6 +127,9 @@ TFrmEditUser::TFrmEditUser(QWidget *parent, QSqlDatabase db, int editMode, const
     buttons->addWidget(S_OK);
     buttons->addWidget(S_Exit);
     layout->addLayout(buttons);
+    connect(L_bh, &QLineEdit::editingFinished, this, &TFrmEditUser::L_bhExit);
+    connect(L_kh, &QLineEdit::editingFinished, this, &TFrmEditUser::L_khExit);
+    connect(L_rybh, &QLineEdit::editingFinished, this, &TFrmEditUser::L_rybhExit);
     connect(S_OK, &QPushButton::clicked, this, &TFrmEditUser::S_OKClick);
     connect(S_Exit, &QPushButton::clicked, this, &TFrmEditUser::S_ExitClick);
     connect(S_New, &QPushButton::clicked, this, &TFrmEditUser::S_NewClick);
@@ -502,6 +505,31 @@ void TFrmEditUser::S_NewClick()
         V_CustomField->item(r, 1)->setText(QString());
     S_New->setEnabled(false);
     L_bh->setFocus();
+}
+
+void TFrmEditUser::L_bhExit()
+{
+    const QString userid = L_bh->text().trimmed();
+    if (EditMode != 0 || userid.isEmpty())
+        return;
+    if (userid.startsWith(QLatin1Char('0')))
+        refuse(PersonProblemText(PersonProblem::LeadingZero), L_bh);
+    else if (PersonStore(m_db).exists(userid))
+        refuse(PersonProblemText(PersonProblem::DuplicateUserid), L_bh);
+}
+
+void TFrmEditUser::L_khExit()
+{
+    const QString card = L_kh->text();
+    if (!card.isEmpty() && PersonStore(m_db).cardTaken(card, L_bh->text().trimmed()))
+        refuse(PersonProblemText(PersonProblem::DuplicateCard), L_kh);
+}
+
+void TFrmEditUser::L_rybhExit()
+{
+    const QString code = L_rybh->text().trimmed();
+    if (!code.isEmpty() && PersonStore(m_db).userCodeTaken(code, L_bh->text().trimmed()))
+        refuse(PersonProblemText(PersonProblem::DuplicateUserCode), L_rybh);
 }
 
 void TFrmEditUser::S_ExitClick()

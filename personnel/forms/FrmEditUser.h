@@ -49,6 +49,10 @@ public slots:
     void S_OKClick();
     void S_NewClick();
     void S_ExitClick();
+    // Checks on leaving an edit, before Save repeats them: the number, the card, the personnel number.
+    void L_bhExit();
+    void L_khExit();
+    void L_rybhExit();
 
     // Cancel by any way (S_Exit, the close picture, Escape).
     void reject() override;

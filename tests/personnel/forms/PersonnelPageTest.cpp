@@ -183,6 +183,41 @@ TEST_F(PersonnelPageTest, CancelKeepsTheTemplatesOfAnExistingPersonsNumber)
     EXPECT_EQ(count("SELECT COUNT(*) FROM UserFinger WHERE Userid = '6'"), 0);
 }
 
+TEST_F(PersonnelPageTest, LeavingAnEditChecksItsValue)
+{
+    exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid, Cardnum) VALUES ('5', 'E5', 'Ann', 1, '77')");
+    TFrmEditUser form(&window, core::DM->ADOConnection1(), 0, QString(), 1);
+    const struct {
+        QLineEdit *edit;
+        QString text;
+        QString message; // empty: accepted
+    } cases[] = {
+        {form.L_bh, "012", "人员编号首位不能是0，请重新输入！"},
+        {form.L_bh, "5", "输入的人员编号已经存在，请重新输入！"},
+        {form.L_bh, "6", ""},
+        {form.L_kh, "77", "输入的卡号已经存在，请重新输入！"},
+        {form.L_kh, "78", ""},
+        {form.L_rybh, "E5", "输入的人员编号已经存在，请重新输入！"},
+        {form.L_rybh, "E6", ""},
+    };
+    for (const auto &c : cases) {
+        const size_t before = ui.infos().size();
+        c.edit->setText(c.text);
+        emit c.edit->editingFinished();
+        if (c.message.isEmpty())
+            EXPECT_EQ(ui.infos().size(), before) << c.text.toStdString();
+        else
+            EXPECT_EQ(ui.infoMessages().value(int(before)), c.message) << c.text.toStdString();
+    }
+    // An existing person's own number is no duplicate.
+    TFrmEditUser existing(&window, core::DM->ADOConnection1(), 1, "5", 1);
+    const size_t before = ui.infos().size();
+    emit existing.L_bh->editingFinished();
+    emit existing.L_kh->editingFinished();
+    emit existing.L_rybh->editingFinished();
+    EXPECT_EQ(ui.infos().size(), before);
+}
+
 TEST_F(PersonnelPageTest, AFailedSaveNamesItsCauseAndACommaIsRefused)
 {
     exec("INSERT INTO Userinfo (Userid, Name, Deptid, Cardnum) VALUES ('5', 'Ann', 1, '77')");
