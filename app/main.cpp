@@ -15,6 +15,7 @@
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PersonnelPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
         core::InstallHelpCommands(window);     // help, about, the update check
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
+        personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
         attendance::installStatisticsCommand(window);
         attendance::installGridReports(window); // printing and exporting the analysis grids
 

@@ -4,6 +4,7 @@
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "core/forms/CoreCommands.h"
 #include "core/forms/FrmMain.h"
+#include "personnel/forms/PersonnelCommandNames.h"
 #include "support/TempProgramFolder.h"
 #include "terminals/forms/TerminalCommandNames.h"
 
@@ -15,7 +16,7 @@ TEST(RibbonCommandNames, EverySubsystemsNamesAreCommandsOfTheWindow)
 {
     testsupport::TempProgramFolder folder;
     core::TFrmMain window;
-    for (const QStringList *names : {&core::cmd::all, &terminals::cmd::all, &attendance::cmd::all})
+    for (const QStringList *names : {&core::cmd::all, &terminals::cmd::all, &personnel::cmd::all, &attendance::cmd::all})
         for (const QString &name : *names)
             EXPECT_TRUE(window.hasCommand(name)) << name.toStdString();
     EXPECT_FALSE(window.groupCommands(terminals::cmd::CommunicationGroup).isEmpty());

@@ -13,6 +13,7 @@
 #include "core/forms/FrmProcess.h"
 #include "core/forms/FrmSelColumns.h"
 #include "core/forms/FrmSure.h"
+#include "personnel/forms/FrmEditUser.h"
 
 namespace testsupport {
 
@@ -40,6 +41,7 @@ const std::vector<CatalogForm> &translatableForms()
                  new attendance::TFrmReportDesigner(QString(), platform::report::ReportTemplate()));
          }},
         {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
+        {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",
