@@ -207,8 +207,9 @@ void TFrmMain::buildRibbon()
     commands(bar, {{"S_Start", "启用实时", S::SP_MediaPlay}, {"S_End", "禁用实时", S::SP_MediaStop}});
     bar = dxRibbon1->addGroup(tab, QStringLiteral("dxBarManager1Bar13"), QStringLiteral("U盘管理"));
     bar->addEditor(QStringLiteral("C_U"), QStringLiteral("U盘"), C_U = comboEditor(true));
-    commands(bar, {{"U_Refresh", "查找U盘", S::SP_BrowserReload},
-                   {"U_Record", "从U盘读取记录", S::SP_ArrowDown},
+    // Finding the disks belongs to the disk list: a small button under it.
+    bar->addCommand(addCommand(QStringLiteral("U_Refresh"), QStringLiteral("查找U盘"), S::SP_BrowserReload), false);
+    commands(bar, {{"U_Record", "从U盘读取记录", S::SP_ArrowDown},
                    {"U_Restore", "从U盘恢复人员", S::SP_DialogOpenButton},
                    {"U_Backup", "备份人员到U盘", S::SP_DialogSaveButton}});
 
@@ -236,6 +237,7 @@ void TFrmMain::buildRibbon()
     bar = dxRibbon1->addGroup(tab, QStringLiteral("dxBarManager1Bar15"), QStringLiteral("考勤统计查询"));
     bar->addEditor(QStringLiteral("E_Dept2"), QStringLiteral("部门"), E_Dept2 = comboEditor(true));
     bar->addEditor(QStringLiteral("E_User2"), QStringLiteral("人员"), E_User2 = comboEditor(true));
+    bar->startColumn(); // the date range in a column of its own, From over To
     bar->addEditor(QStringLiteral("E_From2"), QStringLiteral("开始日期"), E_From2 = dateEditor());
     bar->addEditor(QStringLiteral("E_To2"), QStringLiteral("结束日期"), E_To2 = dateEditor());
     commands(bar, {{"S_Check", "统计分析", S::SP_MediaPlay}, {"S_Select", "浏览", S::SP_FileDialogContentsView}});
