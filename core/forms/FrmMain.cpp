@@ -181,7 +181,7 @@ void TFrmMain::FormShow()
     runHook(hooks.listCustomFields);
     updateStatusPanels();
     runHook(hooks.buildDeptTrees);
-    lbl5->setText(GetLangText("Message", "Msg246", "最后备份时间") + BaseSet.DataBackDate);
+    showLastBackup();
     runHook(hooks.applyRibbonRights);
     DM->QryRecStatus.open();
     DM->QryMachine.open();

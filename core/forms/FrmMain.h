@@ -155,6 +155,7 @@ private:
     void bindOwnCommand(const QString &name, std::function<void()> handler);
     QTabWidget *pageControl(PageSlot slot) const;
     void updateStatusPanels();
+    void showLastBackup();
     void releaseCommands(const QStringList &names);
     void bringToFront(QWidget *area);
     void dockTerminalPanel();

@@ -4,6 +4,8 @@
 
 #include "core/forms/Ribbon.h"
 #include "core/forms/StretchedImage.h"
+#include "core/language/LanguageTexts.h"
+#include "core/settings/BaseSet.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 
@@ -197,14 +199,19 @@ void TFrmMain::buildWorkAreas()
     Img_back = named<TStretchedImage>("Img_back", navigation);
     fill(navigation, Img_back);
     lbl5 = named<QLabel>("lbl5", Img_back);
-    lbl5->setText(QStringLiteral("最后备份时间"));
-    lbl5->setGeometry(16, 12, 480, 24);
-    lbl5->setStyleSheet(QStringLiteral("background: transparent;"));
+    lbl5->move(16, 12); // its colours come from the skin
+    showLastBackup();
     Panel16->addWidget(PageControl2);
 
     WebBrowser1 = named<QTextBrowser>("WebBrowser1", Panel16);
     Panel16->addWidget(WebBrowser1);
     workArea->addWidget(Panel16);
+}
+
+void TFrmMain::showLastBackup()
+{
+    lbl5->setText(GetLangText("Message", "Msg246", "最后备份时间") + BaseSet.DataBackDate);
+    lbl5->adjustSize(); // the skin's backing covers the text only
 }
 
 void TFrmMain::layOut()

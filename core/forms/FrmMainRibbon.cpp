@@ -388,7 +388,7 @@ void TFrmMain::buildLanguageRules()
             if (E_RecordFlag->itemData(i).toString() == QLatin1String("Attflag9"))
                 E_RecordFlag->removeItem(i);
         E_RecordFlag->addItem(GetLangText("Resource", "Attflag9", "Invalid record"), QStringLiteral("Attflag9"));
-        lbl5->setText(GetLangText("Message", "Msg246", "最后备份时间") + BaseSet.DataBackDate);
+        showLastBackup();
     });
 }
 
@@ -440,6 +440,7 @@ void TFrmMain::ApplySkin(const QString &name)
     const QString skin = normalisedSkinName(name);
     m_skin = skin;
     setStyleSheet(skinStyleSheet(skin));
+    lbl5->adjustSize(); // the skin's padding
     setEnabled(false);
     // A skin whose background is missing keeps the background shown before.
     Img_back->loadFromFile(platform::appFile(QStringLiteral("Images/BackGround_") + skin + QStringLiteral(".png")));

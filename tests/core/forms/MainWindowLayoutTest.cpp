@@ -13,21 +13,47 @@
 #include "core/settings/BaseSet.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "support/ChildLookup.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace core;
+
+// Contrast of two colours as the web's accessibility guidelines define it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The mean colour of a row of an image, its ends left out.
+QColor meanOfRow(const QImage &image, int y, int margin)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int x = margin; x < image.width() - margin; ++x, ++n) {
+        const QColor c = image.pixelColor(x, y);
+        r += c.redF(), g += c.greenF(), b += c.blueF();
+    }
+    return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
+}
 
 // The window as the program opens it in a language: settings of an earlier run, a fresh
 // database, the operator pages installed, the administrator logged on with every right.
@@ -166,6 +192,26 @@ TEST_P(MainWindowLayoutTest, EveryDateRangeReadsFromBeforeTo)
         // The bar reads line by line: From on a line above To, or on the same line to its left.
         EXPECT_TRUE(from.y() < to.y() || (from.y() == to.y() && from.x() < to.x()))
             << r.bar << ": From at " << from.x() << "," << from.y() << ", To at " << to.x() << "," << to.y();
+    }
+}
+
+TEST_P(MainWindowLayoutTest, TheLastBackupReadsClearlyOnEverySkinsBackground)
+{
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    auto *label = testsupport::child<QLabel>(*window, "lbl5");
+    auto *picture = testsupport::child<QWidget>(*window, "Img_back");
+    ASSERT_TRUE(label && picture);
+    for (const char *skin : {"Blue", "Black", "Silver"}) {
+        window->ApplySkin(QLatin1String(skin));
+        settle();
+        ASSERT_TRUE(label->isVisible()) << skin;
+        ASSERT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << skin << ": the text is cut";
+        // The label's first row holds no text: it shows what the text stands on.
+        const QImage shown = picture->grab(label->geometry()).toImage();
+        const QColor background = meanOfRow(shown, 0, 4);
+        const QColor text = label->palette().color(label->foregroundRole());
+        EXPECT_GE(contrast(text, background), 7.0)
+            << skin << ": text " << text.name().toStdString() << " on " << background.name().toStdString();
     }
 }
 
