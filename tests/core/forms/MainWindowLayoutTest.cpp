@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -212,6 +213,33 @@ TEST_P(MainWindowLayoutTest, TheLastBackupReadsClearlyOnEverySkinsBackground)
         const QColor text = label->palette().color(label->foregroundRole());
         EXPECT_GE(contrast(text, background), 7.0)
             << skin << ": text " << text.name().toStdString() << " on " << background.name().toStdString();
+    }
+}
+
+TEST_P(MainWindowLayoutTest, EveryListOfTheOperatorsPageHasACaptionInTheLanguage)
+{
+    const bool english = QLatin1String(GetParam()) == QLatin1String("English");
+    const struct {
+        const char *list;
+        const char *english;
+        const char *chinese;
+    } lists[] = {{"L_Group", "Operator groups", "操作员组"},
+                 {"ScrollBox1", "Rights of the group", "组权限"},
+                 {"L_User", "Operators of the group", "操作员"},
+                 {"cxTreeView5", "Departments of the operator", "管理部门"},
+                 {"cxListView2", "Terminals of the operator", "管理终端"}};
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    window->command(QStringLiteral("S_ManagerUser"))->trigger();
+    settle();
+    for (const auto &l : lists) {
+        auto *list = testsupport::child<QWidget>(*window, l.list);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible()) << l.list;
+        QWidget *box = list->parentWidget();
+        while (box && !qobject_cast<QGroupBox *>(box))
+            box = box->parentWidget();
+        ASSERT_NE(box, nullptr) << l.list << " has no caption";
+        EXPECT_EQ(static_cast<QGroupBox *>(box)->title(), QString::fromUtf8(english ? l.english : l.chinese)) << l.list;
     }
 }
 
