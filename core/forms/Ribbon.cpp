@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -234,9 +235,20 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent)
     m_pages->setProperty("ribbonPages", true);
     m_pages->setFixedHeight(100);
     outer->addWidget(m_pages);
+    // A window too narrow for the current tab scrolls it with a bar below the group captions,
+    // shown only then: the pages keep their height, so the captions are never covered.
+    m_scrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_scrollBar->setObjectName(QStringLiteral("ribbonScrollBar"));
+    m_scrollBar->hide();
+    outer->addWidget(m_scrollBar);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (QScrollBar *bar = currentPageBar())
+            bar->setValue(value);
+    });
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
+        followPageBar();
         emit tabChanged(index);
     });
 }
@@ -249,7 +261,7 @@ int TRibbon::addTab(const QString &name, const QString &caption)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the ribbon's own bar stands in
     auto *page = new QWidget;
     page->setObjectName(name);
     page->setProperty("ribbonPage", true);
@@ -259,6 +271,8 @@ int TRibbon::addTab(const QString &name, const QString &caption)
     layout->addStretch(1);
     scroll->setWidget(page);
     m_pages->addWidget(scroll);
+    connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TRibbon::followPageBar);
+    connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TRibbon::followPageBar);
     m_pageWidgets.append(page);
     m_groups.append(QList<TRibbonGroup *>());
     const QSignalBlocker blocker(m_tabs); // the first tab is not a change
@@ -275,6 +289,25 @@ TRibbonGroup *TRibbon::addGroup(int tab, const QString &name, const QString &cap
     layout->insertWidget(layout->count() - 1, group); // before the stretch
     m_groups[tab].append(group);
     return group;
+}
+
+QScrollBar *TRibbon::currentPageBar() const
+{
+    const auto *scroll = qobject_cast<QScrollArea *>(m_pages->currentWidget());
+    return scroll ? scroll->horizontalScrollBar() : nullptr;
+}
+
+void TRibbon::followPageBar()
+{
+    const QScrollBar *bar = currentPageBar();
+    if (!bar)
+        return;
+    const QSignalBlocker blocker(m_scrollBar);
+    m_scrollBar->setRange(bar->minimum(), bar->maximum());
+    m_scrollBar->setPageStep(bar->pageStep());
+    m_scrollBar->setSingleStep(bar->singleStep());
+    m_scrollBar->setValue(bar->value());
+    m_scrollBar->setVisible(bar->maximum() > bar->minimum());
 }
 
 void TRibbon::addQuickAccess(QAction *action)

@@ -8,6 +8,7 @@ class QAction;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QScrollBar;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -72,10 +73,14 @@ signals:
     void tabChanged(int index);
 
 private:
+    QScrollBar *currentPageBar() const;
+    void followPageBar(); // the ribbon's scroll bar mirrors the current tab's
+
     QWidget *m_quickAccess;
     QHBoxLayout *m_quickLayout;
     QTabBar *m_tabs;
     QStackedWidget *m_pages;
+    QScrollBar *m_scrollBar;
     QList<QWidget *> m_pageWidgets;
     QList<QList<TRibbonGroup *>> m_groups;
 };

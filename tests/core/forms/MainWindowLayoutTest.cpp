@@ -109,8 +109,10 @@ protected:
     }
     static void settle()
     {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 10; ++i) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QApplication::processEvents();
+        }
     }
     QScrollArea *tabScroll(int tab) const
     {
@@ -136,7 +138,7 @@ TEST_P(MainWindowLayoutTest, EveryRibbonTabFitsA1366PixelScreenWithItsGroupCapti
         ASSERT_NE(scroll, nullptr) << name;
         const int needed = scroll->widget()->sizeHint().width();
         EXPECT_LE(needed, scroll->viewport()->width()) << name;
-        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << name;
+        EXPECT_FALSE(testsupport::child<QScrollBar>(ribbon, "ribbonScrollBar")->isVisible()) << name;
         for (TRibbonGroup *group : ribbon.groups(tab)) {
             for (QLabel *caption : group->findChildren<QLabel *>()) {
                 if (!caption->property("ribbonGroupTitle").toBool())
@@ -167,6 +169,25 @@ TEST_P(MainWindowLayoutTest, OnA1024By600ScreenTheWholeWindowWithItsStatusBarIsV
             ASSERT_NE(status, nullptr);
             EXPECT_TRUE(status->isVisible()) << where;
             EXPECT_TRUE(window->rect().contains(status->geometry())) << where;
+            // A tab too wide for the window scrolls; its captions stay whole above the scroll bar.
+            QScrollArea *scroll = tabScroll(tab);
+            ASSERT_NE(scroll, nullptr) << where;
+            for (QLabel *caption : scroll->widget()->findChildren<QLabel *>()) {
+                if (!caption->property("ribbonGroupTitle").toBool() || !caption->isVisible())
+                    continue;
+                EXPECT_LE(caption->mapTo(scroll->viewport(), QPoint(0, caption->height())).y(), scroll->viewport()->height())
+                    << where << " / " << caption->text().toStdString() << " is cut at the bottom";
+            }
+            // Its bar brings the last group into view.
+            auto *bar = testsupport::child<QScrollBar>(window->ribbon(), "ribbonScrollBar");
+            const QList<TRibbonGroup *> groups = window->ribbon().groups(tab);
+            if (bar && bar->isVisible() && !groups.isEmpty()) {
+                bar->setValue(bar->maximum());
+                settle();
+                EXPECT_LE(groups.last()->mapTo(scroll->viewport(), QPoint(groups.last()->width(), 0)).x(), scroll->viewport()->width())
+                    << where;
+                bar->setValue(0);
+            }
         }
         window->showPage(PageSlot::Settings, 9);
         settle();
