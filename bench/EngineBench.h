@@ -27,6 +27,7 @@ public:
     void progressStep(const QString &) override {}
     void progressLine(const QString &) override {}
     void progressPosition(int) override {}
+    void progressRange(int) override {}
     void progressEnd() override {}
     void pumpEvents() override {}
 };

@@ -33,8 +33,8 @@ public:
     void line(const QString &memoLine) override { m_job.line(memoLine); }
     void gaugeStart(int maximum) override
     {
-        Q_UNUSED(maximum);
         m_operationGauge = 0;
+        m_job.range(maximum);
         m_job.position(0);
     }
     void gaugeAdvance(int steps) override { m_job.position(m_operationGauge += steps); }
