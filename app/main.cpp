@@ -11,10 +11,12 @@
 #include "core/settings/BaseSet.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
+#include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
@@ -78,6 +80,9 @@ int main(int argc, char *argv[])
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
+        personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
+        hooks.resetDiscoveryLists = [side = terminalSide.get()] { side->registry().discovery().resetLists(); };
+        hooks.stopUdpListener = [side = terminalSide.get()] { side->registry().discovery().stop(); };
         attendance::installStatisticsCommand(window);
 
         if (const auto code = window.FormCreate()) {
@@ -88,6 +93,8 @@ int main(int argc, char *argv[])
             exitCode = app.exec();
         }
 
+        hooks.resetDiscoveryLists = {};
+        hooks.stopUdpListener = {};
         terminalSide.reset(); // the terminal worker ends (bounded) before the server and the window go
         core::setOperatorUi(nullptr);
     }

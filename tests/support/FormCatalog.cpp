@@ -7,6 +7,9 @@
 #include "core/forms/LoginAndRights.h"
 #include "core/forms/FrmProcess.h"
 #include "core/forms/FrmSure.h"
+#include "personnel/forms/FrmDGroup.h"
+#include "terminals/forms/FrmNew.h"
+#include "terminals/forms/FrmUDPSet.h"
 
 namespace testsupport {
 
@@ -27,6 +30,9 @@ const std::vector<CatalogForm> &translatableForms()
         form<core::TFrmSure>("TFrmSure"),
         form<core::TFrmProcess>("TFrmProcess"),
         {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
+        {"TFrmNew", [] { return std::unique_ptr<QWidget>(new terminals::TFrmNew(nullptr, nullptr, core::TerminalListPanel{})); }},
+        {"TFrmUDPSet", [] { return std::unique_ptr<QWidget>(new terminals::TFrmUDPSet(nullptr)); }},
+        {"TFrmDGroup", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDGroup(nullptr, QSqlDatabase())); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",
