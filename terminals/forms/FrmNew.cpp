@@ -40,8 +40,9 @@ QLineEdit *digitsEdit(const char *name, QWidget *parent, int maxLength)
 // Item texts from the language file, one a line, the designed ones by default.
 void fillItems(QComboBox *combo, const QString &key, const QStringList &designed)
 {
-    const QString text = core::GetLangText(QStringLiteral("FrmNew"), key, designed.join(QStringLiteral("\r\n")));
-    QStringList items = text.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts);
+    // The default is written as the language file writes it: items joined by a literal "\r\n".
+    const QString text = core::GetLangText(QStringLiteral("FrmNew"), key, designed.join(QStringLiteral("\\r\\n")));
+    QStringList items = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
     combo->addItems(items.size() == designed.size() ? items : designed);
 }
 

@@ -21,13 +21,18 @@
 #include "support/TempProgramFolder.h"
 #include "support/simterminal/SimClientConnector.h"
 #include "support/simterminal/SimHost.h"
+#include "support/simterminal/SimUdpResponder.h"
 #include "terminals/forms/FrmNew.h"
+#include "terminals/forms/FrmUDPSet.h"
+#include "terminals/forms/Ipv4LineEdit.h"
 #include "terminals/forms/TerminalRealTime.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/protocol/Record.h"
 #include "terminals/worker/TerminalJobRunner.h"
+
+#include "platform/IniFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -284,6 +289,73 @@ TEST_F(TerminalRegistryWindow, DeletingAConnectedClientModeTerminalClosesItsConn
         },
         10000));
     EXPECT_EQ(value(QStringLiteral("select count(*) from Checkinout")), QStringLiteral("0"));
+}
+
+TEST_F(TerminalRegistryWindow, FoundTerminalPrefillsThePanelAndIsSetUpOverLoopback)
+{
+    simterminal::SimUdpResponder responder;
+    ASSERT_TRUE(responder.bind());
+    simterminal::SimUdpTerminal found;
+    found.machineNo = 31;
+    found.mode = 2; // a client
+    found.serverPort = 5012;
+    responder.addTerminal(found);
+    responder.setOptions({.answerTwice = true, .truncatedReply = true, .foreignSender = false});
+    platform::IniFile &ini = window->attIni();
+    ini.writeString(QStringLiteral("UDP"), QStringLiteral("TargetAddress"), QStringLiteral("127.0.0.1"));
+    ini.writeString(QStringLiteral("UDP"), QStringLiteral("TargetPort"), QString::number(responder.port()));
+    ini.writeString(QStringLiteral("UDP"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
+    ini.writeString(QStringLiteral("UDP"), QStringLiteral("ReplyPort"), QStringLiteral("0"));
+
+    QTreeWidget *list = window->terminalListPanel().foundTerminals;
+    QTest::mouseClick(panel().btn18, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 1; }, 5000));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("31"));
+    EXPECT_EQ(list->topLevelItem(0)->text(10), QStringLiteral("Client+DDNS"));
+    EXPECT_FALSE(panel().btn19->isEnabled());
+
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_TRUE(panel().btn19->isEnabled());
+    EXPECT_EQ(panel().E_ID->text(), QStringLiteral("1"));
+    EXPECT_EQ(panel().E_SID->text(), QStringLiteral("31"));
+    EXPECT_TRUE(panel().links.serverPeer->isChecked());
+    EXPECT_EQ(panel().edt1->text(), QStringLiteral("5012"));
+    EXPECT_EQ(panel().E_IP->text(), QStringLiteral("192.168.1.201"));
+
+    QSignalSpy applied(&responder, &simterminal::SimUdpResponder::settingApplied);
+    onNextDialog<TFrmUDPSet>([](TFrmUDPSet &dialog) {
+        EXPECT_EQ(dialog.Edit3->text(), QStringLiteral("31"));
+        dialog.Edit4->setText(QStringLiteral("10.0.0"));                 // three parts: refused with a message
+        QTest::mouseClick(dialog.B_Set, Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.Edit1->setText(QStringLiteral("admin"));
+        dialog.Edit2->setText(QStringLiteral("68093"));
+        dialog.Edit4->setText(QStringLiteral("10.0.0.31"));
+        QTest::mouseClick(dialog.B_Set, Qt::LeftButton);
+        EXPECT_TRUE(dialog.Edit1->text().isEmpty());
+        EXPECT_TRUE(dialog.Edit2->text().isEmpty());
+    });
+    QTest::mouseClick(panel().btn19, Qt::LeftButton);
+    ASSERT_FALSE(ui.infos().empty());
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("设置信息输入不正确，请检查后重试！"));
+    ASSERT_TRUE(applied.wait(5000) || !applied.isEmpty());
+    // The terminal acknowledges twice; a new search lists it after both were read.
+    QTest::mouseClick(panel().btn18, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(4) == QLatin1String("10.0.0.31"); }, 5000));
+    const auto acknowledgements = std::count_if(ui.infos().begin(), ui.infos().end(), [](const auto &info) {
+        return info.message == QStringLiteral("设置完成，请重新搜索设备，进行确认。");
+    });
+    EXPECT_EQ(acknowledgements, 1);
+    EXPECT_EQ(responder.receivedCredentials().size(), 1u);
+}
+
+TEST(Ipv4LineEditWidget, KeysGoThroughTheMask)
+{
+    Ipv4LineEdit edit;
+    QTest::keyClicks(&edit, QStringLiteral("300.1a2"));
+    EXPECT_EQ(edit.text(), QStringLiteral("255.12"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), QStringLiteral("255.1"));
 }
 
 } // namespace
