@@ -205,6 +205,20 @@ TEST_F(TerminalRegistryWindow, AddTestModifyGroupAndDeleteATerminal)
     });
     QMenu *menu = window->terminalListPanel().deviceGroups->findChild<QMenu *>(QStringLiteral("dxPopupMenu5"));
     ASSERT_NE(menu, nullptr);
+    // On the root only adding and finding are offered; on a group everything.
+    QTreeWidget *tree = window->terminalListPanel().deviceGroups;
+    const auto offered = [&](QTreeWidgetItem *node) {
+        tree->setCurrentItem(node);
+        emit tree->customContextMenuRequested(QPoint(1, 1));
+        menu->hide();
+        QStringList names;
+        for (QAction *a : menu->actions())
+            if (a->isEnabled())
+                names << a->objectName();
+        return names;
+    };
+    EXPECT_EQ(offered(tree->topLevelItem(0)), (QStringList{"S_Addgroup", "S_searchgroup"}));
+    EXPECT_EQ(offered(groupNode(QStringLiteral("DeviceGroup1"))).size(), 4);
     menu->findChild<QAction *>(QStringLiteral("S_Addgroup"))->trigger();
     EXPECT_NE(groupNode(QStringLiteral("Gate'; --")), nullptr);
     EXPECT_GE(panel().groupCombo()->findData(QStringLiteral("Gate'; --")), 0);
