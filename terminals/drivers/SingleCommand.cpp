@@ -49,20 +49,27 @@ bool SingleCommandAllowed(int code, const TMachineInfo &machine)
     }
 }
 
-bool PrepareSingleCommand(int code, const CommandContext &ctx)
+bool PrepareSingleCommand(int code, const CommandContext &ctx, bool *ownMessage)
 {
+    bool ignored = false;
+    bool &tells = ownMessage ? *ownMessage : ignored;
+    tells = false;
     switch (code) {
     case single::Network: {
         QByteArray net;
-        if (!ReadNetInfo(ctx, net))
+        if (!ReadNetInfo(ctx, net)) {
+            tells = true;
             return false;
+        }
         WifiSettings wifi;
         return quint8(net[25]) != netmode::ClientWifi || ReadWifiInfo(ctx, wifi);
     }
     case single::OpenDoor:
-        return OpenDoor(ctx);
+        tells = !OpenDoor(ctx);
+        return !tells;
     case single::ClearAdministrators:
-        return ClearAdmins(ctx);
+        tells = !ClearAdmins(ctx);
+        return !tells;
     case single::MachineNumber: {
         QString number;
         return ReadTerminalNumber(ctx, number);

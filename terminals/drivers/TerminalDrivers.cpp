@@ -271,10 +271,11 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
             report(Result::Refused, model, firmware);
             return;
         }
-        if (!PrepareSingleCommand(code, cmd)) {
+        bool ownMessage = false;
+        if (!PrepareSingleCommand(code, cmd, &ownMessage)) {
             session.DisconnectMachine();
             open->session.reset();
-            report(Result::PreparationFailed, model, firmware);
+            report(ownMessage ? Result::PreparationFailed : Result::Offline, model, firmware);
             return;
         }
         report(Result::Ready, model, firmware);

@@ -151,6 +151,25 @@ TEST_P(UtilityDriver, DoorAndAdministratorsOnTheHighlightedTerminal)
     EXPECT_EQ(ui.infos()[1].message, QStringLiteral("清除管理员失败"));
 }
 
+TEST_P(UtilityDriver, OnlyAFailedNetworkReadTellsTheOperator)
+{
+    // A Wi-Fi client whose terminal refuses the Wi-Fi read: offline, but no message of its own.
+    sim->withState([](simterminal::SimState &s) {
+        s.network[25] = 3;
+        s.wifiSupported = false;
+    });
+    ASSERT_EQ(runSingle(single::Network), false);
+    EXPECT_EQ(sim->requestsOf(cmd::ReadWifi).size(), 1u);
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("0"));
+
+    sim->addFault({cmd::ReadNetwork, simterminal::SimFault::ReturnCode, 1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
+    ASSERT_EQ(runSingle(single::Network), false);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("获取网络参数失败"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, UtilityDriver, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          testsupport::BackendParamName);
 
