@@ -17,6 +17,7 @@
 #include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelPage.h"
+#include "personnel/forms/SettingsPages.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
@@ -88,6 +89,7 @@ int main(int argc, char *argv[])
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
         personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
+        personnel::InstallSettingsPages(window, [&window](bool checked) { window.setMinClose(checked); }); // parameters, departments
         attendance::installStatisticsCommand(window);
         attendance::installGridReports(window); // printing and exporting the analysis grids
 

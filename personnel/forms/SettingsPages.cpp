@@ -1,0 +1,80 @@
+#include "personnel/forms/SettingsPages.h"
+
+#include "core/database/DataModule.h"
+#include "core/forms/MainFrame.h"
+#include "core/language/LanguageTexts.h"
+#include "core/startup/StartupHooks.h"
+#include "core/timezone/TimeZones.h"
+#include "personnel/forms/DepartmentsPage.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/SystemParamsPage.h"
+#include "platform/AppPaths.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QSignalBlocker>
+
+namespace personnel {
+
+namespace {
+
+QSqlDatabase database()
+{
+    return core::DM ? core::DM->ADOConnection1() : QSqlDatabase();
+}
+
+// The add-terminal panel's time-zone box follows the setting.
+void showTimeZoneBox(const core::TerminalListPanel &panel, int timezoneOn)
+{
+    panel.timeZoneBox->setVisible(timezoneOn == 1);
+    if (timezoneOn != 1)
+        return;
+    const core::TTimeZones zones;
+    const QSignalBlocker blocker(panel.timeZone);
+    panel.timeZone->clear();
+    panel.timeZone->addItems(zones.displayNames());
+    panel.timeZone->setCurrentIndex(zones.CurrentZone() ? panel.timeZone->findText(zones.CurrentZone()->Display) : -1);
+}
+
+core::CommandBinding opens(core::MainFrame &window, const QString &command, int code)
+{
+    return {command, [&window, code] { window.showPage(core::PageSlot::Settings, code); }};
+}
+
+} // namespace
+
+SettingsPages InstallSettingsPages(core::MainFrame &window, std::function<void(bool checked)> minCloseChanged)
+{
+    SettingsPages pages;
+
+    SystemParamsEnv env;
+    env.ini = &window.attIni();
+    env.database = database;
+    env.restartServer = [] {
+        // Every connection goes; the server listens again on the new port when client-mode
+        // terminals exist.
+        const core::StartupHooks &hooks = core::startupHooks();
+        core::runHook(hooks.stopServer);
+        core::runHook(hooks.startServerIfNeeded);
+    };
+    env.scheduleNextDownload = [] { core::runHook(core::startupHooks().scheduleNextDownload); };
+    env.timezoneChanged = [panel = window.terminalListPanel()](int timezoneOn) { showTimeZoneBox(panel, timezoneOn); };
+    env.minCloseChanged = std::move(minCloseChanged);
+    env.programFolder = [] { return platform::AppPath(); };
+    env.chooseFolder = [&window](const QString &start) {
+        return QFileDialog::getExistingDirectory(window.frameWidget(), core::GetLangText("Resource", "SelectDir", "请选择"), start);
+    };
+    pages.systemParams = new TSystemParamsPage(std::move(env));
+    window.registerPage({core::PageSlot::Settings, settingsPage::SystemParams, pages.systemParams,
+                         [page = pages.systemParams] { page->load(); },
+                         {opens(window, cmd::S_SystemPara, settingsPage::SystemParams)}});
+
+    pages.departments = new TDepartmentsPage(database);
+    window.registerPage({core::PageSlot::Settings, settingsPage::Departments, pages.departments,
+                         [page = pages.departments] { page->load(); },
+                         {opens(window, cmd::S_Dept, settingsPage::Departments)}});
+    return pages;
+}
+
+} // namespace personnel

@@ -1,0 +1,221 @@
+// The system tab's settings pages in the real main window: the parameter page applied into
+// Att.ini (a changed port moves the terminal server for a client-mode terminal), the custom fields,
+// and a department added and deleted.
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/DepartmentsPage.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/SettingsPages.h"
+#include "personnel/forms/SystemParamsPage.h"
+#include "personnel/params/AttParams.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+#include "terminals/forms/TerminalRealTime.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/worker/TerminalJobRunner.h"
+#include "terminals/worker/TerminalWorker.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace personnel;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class SettingsPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::setCurrentLanguage(QString());
+        core::startupHooks() = core::StartupHooks{};
+        core::LoginUser = core::TLoginUser{};
+        core::MainState = core::TMainState{};
+        core::BaseSet = core::TBaseSet{};
+        core::Closing = false;
+        core::setRightsCheck(nullptr);
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        realTime = std::make_unique<terminals::TerminalRealTime>(window, list, worker, runner);
+        pages = InstallSettingsPages(window);
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
+        window.show();
+        window.ribbon().setCurrentTab(0);
+    }
+    void TearDown() override
+    {
+        realTime->server().stop();
+        realTime.reset();
+        worker.shutdown(3000);
+        core::startupHooks() = core::StartupHooks{};
+        BasePar = TBasePar{};
+        core::BaseSet = core::TBaseSet{};
+    }
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    }
+    int count(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
+        return q.value(0).toInt();
+    }
+    QString comm(const char *key) { return core::openAttIni()->readString(QStringLiteral("CommSetting"), QLatin1String(key)); }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    core::TDM dm;
+    core::TFrmMain window;
+    terminals::MachineListModel list;
+    terminals::TerminalWorker worker;
+    terminals::TerminalJobRunner runner{worker};
+    std::unique_ptr<terminals::TerminalRealTime> realTime;
+    SettingsPages pages;
+};
+
+TEST_F(SettingsPagesTest, TheParameterPageAppliesIntoAttIniAndMovesTheServer)
+{
+    exec("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode) VALUES (1, '1', 'Gate', 4)");
+    core::BaseSet.NETPort = freePort();
+    core::runHook(core::startupHooks().startServerIfNeeded);
+    ASSERT_TRUE(realTime->server().isActive());
+
+    window.command(cmd::S_SystemPara)->trigger();
+    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::SystemParams);
+    TSystemParamsPage &page = *pages.systemParams;
+    EXPECT_EQ(page.C_Port->text(), QString::number(core::BaseSet.NETPort));
+    EXPECT_EQ(page.C_485Delay->currentText(), "250");
+
+    // A port out of range: a message and nothing written.
+    page.C_ComDelay->setCurrentIndex(4);
+    page.C_Port->setText(QStringLiteral("99999"));
+    page.Button1->click();
+    EXPECT_EQ(ui.infoMessages(), QStringList{"输入的数据有误，请重新输入！"});
+    EXPECT_EQ(comm("COM_RespTimeout"), "");
+
+    const quint16 newPort = freePort();
+    page.C_Port->setText(QString::number(newPort));
+    page.edt12->clear();
+    page.Button1->click();
+    EXPECT_EQ(ui.infoMessages().last(), "设置成功！");
+    EXPECT_EQ(comm("COM_RespTimeout"), "5");
+    EXPECT_EQ(comm("NETPort"), QString::number(newPort));
+    EXPECT_EQ(comm("FaceNETPort"), "33302");
+    EXPECT_TRUE(realTime->server().isActive());
+    EXPECT_EQ(realTime->server().port(), newPort);
+    QTcpSocket terminal;
+    terminal.connectToHost(QHostAddress::LocalHost, newPort);
+    EXPECT_TRUE(terminal.waitForConnected(5000)) << terminal.errorString().toStdString();
+
+    // Download times and export.
+    page.E_Alarm1->setText(QStringLiteral("0730"));
+    page.E_Alarm3->setText(QStringLiteral("1805"));
+    page.CB_AutoExport->setChecked(true);
+    page.E_Path->clear();
+    page.Button2->click();
+    EXPECT_EQ(ui.infoMessages().last(), "尚未选择导出路径！");
+    EXPECT_EQ(comm("DownloadTime1"), "");
+    page.CB_AutoExport->setChecked(false);
+    page.Button2->click();
+    EXPECT_EQ(comm("DownloadTime1"), "07:30");
+    EXPECT_EQ(comm("DownloadTime2"), "");
+    EXPECT_EQ(comm("DownloadTime3"), "18:05");
+    EXPECT_EQ(core::BaseSet.DownloadTime[2], "18:05");
+    EXPECT_GE(count("SELECT COUNT(*) FROM OPLog"), 2);
+}
+
+TEST_F(SettingsPagesTest, CustomFieldsAreAddedRefusedAndDeleted)
+{
+    window.command(cmd::S_SystemPara)->trigger();
+    TSystemParamsPage &page = *pages.systemParams;
+    for (const char *name : {"Locker", "Locker", "a,b", "Badge"}) {
+        page.E_NewField->setText(QString::fromUtf8(name));
+        page.S_AddField->click();
+    }
+    EXPECT_EQ(ui.infoMessages(), (QStringList{"输入的字段已经存在，请重新输入！", "输入的字段中不能含有“,”"}));
+    EXPECT_EQ(BasePar.CustomField, "Locker,Badge,");
+    page.S_DelField->click(); // nothing selected: no question
+    page.L_CustomField->setCurrentRow(0);
+    ui.setNextAnswer(true);
+    page.S_DelField->click();
+    EXPECT_EQ(BasePar.CustomField, "Badge,");
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec("SELECT CustomField FROM BasePara") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "Badge,");
+}
+
+TEST_F(SettingsPagesTest, ADepartmentIsAddedAndDeleted)
+{
+    window.command(cmd::S_Dept)->trigger();
+    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::Departments);
+    TDepartmentsPage &page = *pages.departments;
+    const QModelIndex company = page.tree().index(0, 0);
+    ASSERT_TRUE(company.isValid());
+    EXPECT_TRUE(page.U_Add->isEnabled());
+    EXPECT_FALSE(page.U_Del->isEnabled());
+
+    page.U_Add->click();
+    EXPECT_TRUE(page.btn20->isEnabled());
+    page.E_NewDept->setText(QStringLiteral("Sales"));
+    page.btn20->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Dept WHERE DeptName = 'Sales'"), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OpDept WHERE OPid = %1 AND Deptid = "
+                                   "(SELECT Deptid FROM Dept WHERE DeptName = 'Sales')").arg(core::LoginUser.OPid)), 1);
+    EXPECT_TRUE(core::MainState.DeptTreesDirty);
+    ASSERT_EQ(page.tree().rowCount(company), 1);
+    const QModelIndex sales = page.tree().index(0, 0, company);
+    EXPECT_EQ(page.tree().state(sales), 2);
+
+    // The same name in other letters is refused and the editor stays open.
+    page.U_Add->click();
+    page.E_NewDept->setText(QStringLiteral("SALES"));
+    page.btn20->click();
+    EXPECT_EQ(ui.infoMessages().last(), "输入的部门名称与已有部门重复！");
+    EXPECT_TRUE(page.btn20->isEnabled());
+    page.btn21->click();
+    EXPECT_FALSE(page.U_Del->isEnabled()) << "the company stays undeletable after Cancel";
+
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('3', 'Ann', (SELECT Deptid FROM Dept WHERE DeptName = 'Sales'))");
+    core::MainState.DeptTreesDirty = false;
+    page.cxTreeView3->setCurrentIndex(sales);
+    EXPECT_TRUE(page.U_Del->isEnabled());
+    ui.setNextAnswer(true);
+    page.U_Del->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Dept WHERE DeptName = 'Sales'"), 0);
+    EXPECT_EQ(count("SELECT Deptid FROM Userinfo WHERE Userid = '3'"), 1);
+    EXPECT_EQ(page.tree().rowCount(company), 0);
+    EXPECT_TRUE(core::MainState.DeptTreesDirty);
+}
+
+} // namespace
