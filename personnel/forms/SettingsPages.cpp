@@ -5,6 +5,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/startup/StartupHooks.h"
 #include "core/timezone/TimeZones.h"
+#include "personnel/forms/AttParamsPage.h"
 #include "personnel/forms/DepartmentsPage.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/SystemParamsPage.h"
@@ -69,6 +70,11 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, std::function<void(b
     window.registerPage({core::PageSlot::Settings, settingsPage::SystemParams, pages.systemParams,
                          [page = pages.systemParams] { page->load(); },
                          {opens(window, cmd::S_SystemPara, settingsPage::SystemParams)}});
+
+    pages.attParams = new TAttParamsPage(database);
+    window.registerPage({core::PageSlot::Settings, settingsPage::AttendanceParams, pages.attParams,
+                         [page = pages.attParams] { page->ShowAttendanceParams(); },
+                         {opens(window, cmd::S_AttPara, settingsPage::AttendanceParams)}});
 
     pages.departments = new TDepartmentsPage(database);
     window.registerPage({core::PageSlot::Settings, settingsPage::Departments, pages.departments,

@@ -8,6 +8,7 @@ class MainFrame;
 
 namespace personnel {
 
+class TAttParamsPage;
 class TDepartmentsPage;
 class TSystemParamsPage;
 
@@ -24,6 +25,7 @@ inline constexpr int Holidays = 6;
 
 struct SettingsPages {
     TSystemParamsPage *systemParams = nullptr;
+    TAttParamsPage *attParams = nullptr;
     TDepartmentsPage *departments = nullptr;
 };
 

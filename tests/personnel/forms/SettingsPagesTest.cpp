@@ -14,6 +14,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/AttParamsPage.h"
 #include "personnel/forms/DepartmentsPage.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/SettingsPages.h"
@@ -33,6 +34,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -216,6 +219,42 @@ TEST_F(SettingsPagesTest, ADepartmentIsAddedAndDeleted)
     EXPECT_EQ(count("SELECT Deptid FROM Userinfo WHERE Userid = '3'"), 1);
     EXPECT_EQ(page.tree().rowCount(company), 0);
     EXPECT_TRUE(core::MainState.DeptTreesDirty);
+}
+
+TEST_F(SettingsPagesTest, TheAttendanceRulesRefuseAWrongRateAndStoreTheItemsOneByOne)
+{
+    window.command(cmd::S_AttPara)->trigger();
+    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::AttendanceParams);
+    TAttParamsPage &page = *pages.attParams;
+    EXPECT_TRUE(page.CheckBox6->isChecked()); // Saturday and Sunday by default
+    EXPECT_EQ(page.T_gzr->text(), "1.00");
+
+    page.T_xxr->clear();
+    page.T_daylong->setValue(450);
+    page.Button3->click();
+    EXPECT_EQ(ui.infoMessages().last(), "输入的数据有误，请重新输入！");
+    EXPECT_NE(BasePar.Workdaylong, 450);
+
+    page.T_xxr->setText(QStringLiteral("0"));
+    page.CheckBox1->setChecked(true);
+    page.Button3->click();
+    EXPECT_EQ(ui.infoMessages().last(), "设置成功！");
+    EXPECT_EQ(page.T_xxr->text(), "1.00");
+    EXPECT_EQ(BasePar.Workdaylong, 450);
+    EXPECT_EQ(double(BasePar.HOvertime), 1.0);
+    EXPECT_EQ(BasePar.RestDays, 97);
+    EXPECT_EQ(count("SELECT RestDays FROM BasePara"), 97);
+
+    // Choosing another item stores the shown one first.
+    page.T_count->setText(QStringLiteral("0"));
+    page.T_sr2->setChecked(true);
+    page.T_zf->setText(QStringLiteral("N"));
+    page.T_xm->setCurrentRow(3);
+    page.T_xmClick();
+    EXPECT_EQ(page.CurItemIndex, 3);
+    EXPECT_EQ(StatRules[0].SRControl, 1);
+    EXPECT_EQ(double(StatRules[0].MinUnit), 1.0);
+    EXPECT_EQ(count("SELECT SRControl FROM Statitems WHERE Itemname = 'Normal'"), 1);
 }
 
 } // namespace
