@@ -21,6 +21,8 @@
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
+#include "terminals/drivers/BatchCodes.h"
+#include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
@@ -89,7 +91,9 @@ int main(int argc, char *argv[])
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
         personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
-        personnel::InstallSettingsPages(window, [&window](bool checked) { window.setMinClose(checked); }); // parameters, departments
+        personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
+            window, {[&window](bool checked) { window.setMinClose(checked); },
+                     [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
         attendance::installStatisticsCommand(window);
         attendance::installGridReports(window); // printing and exporting the analysis grids
 

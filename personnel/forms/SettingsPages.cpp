@@ -8,6 +8,7 @@
 #include "personnel/forms/AttParamsPage.h"
 #include "personnel/forms/DepartmentsPage.h"
 #include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/ReferencePages.h"
 #include "personnel/forms/SystemParamsPage.h"
 #include "platform/AppPaths.h"
 
@@ -45,7 +46,7 @@ core::CommandBinding opens(core::MainFrame &window, const QString &command, int 
 
 } // namespace
 
-SettingsPages InstallSettingsPages(core::MainFrame &window, std::function<void(bool checked)> minCloseChanged)
+SettingsPages InstallSettingsPages(core::MainFrame &window, SettingsPagesWiring wiring)
 {
     SettingsPages pages;
 
@@ -61,7 +62,7 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, std::function<void(b
     };
     env.scheduleNextDownload = [] { core::runHook(core::startupHooks().scheduleNextDownload); };
     env.timezoneChanged = [panel = window.terminalListPanel()](int timezoneOn) { showTimeZoneBox(panel, timezoneOn); };
-    env.minCloseChanged = std::move(minCloseChanged);
+    env.minCloseChanged = std::move(wiring.minCloseChanged);
     env.programFolder = [] { return platform::AppPath(); };
     env.chooseFolder = [&window](const QString &start) {
         return QFileDialog::getExistingDirectory(window.frameWidget(), core::GetLangText("Resource", "SelectDir", "请选择"), start);
@@ -80,6 +81,19 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, std::function<void(b
     window.registerPage({core::PageSlot::Settings, settingsPage::Departments, pages.departments,
                          [page = pages.departments] { page->load(); },
                          {opens(window, cmd::S_Dept, settingsPage::Departments)}});
+
+    pages.statuses = new TStatusPage(database, std::move(wiring.sendStatusNames));
+    window.registerPage({core::PageSlot::Settings, settingsPage::Statuses, pages.statuses, [page = pages.statuses] { page->load(); },
+                         {opens(window, cmd::S_Status, settingsPage::Statuses)}});
+    pages.leaveClasses = new TLeaveClassPage(database);
+    window.registerPage({core::PageSlot::Settings, settingsPage::LeaveClasses, pages.leaveClasses,
+                         [page = pages.leaveClasses] { page->load(); }, {opens(window, cmd::S_LeaveClass, settingsPage::LeaveClasses)}});
+    pages.workCodes = new TWorkCodePage(database);
+    window.registerPage({core::PageSlot::Settings, settingsPage::WorkCodes, pages.workCodes, [page = pages.workCodes] { page->load(); },
+                         {opens(window, cmd::S_WorkCode, settingsPage::WorkCodes)}});
+    pages.holidays = new THolidayPage(database);
+    window.registerPage({core::PageSlot::Settings, settingsPage::Holidays, pages.holidays, [page = pages.holidays] { page->load(); },
+                         {opens(window, cmd::S_Holiday, settingsPage::Holidays)}});
     return pages;
 }
 

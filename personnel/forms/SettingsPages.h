@@ -9,6 +9,10 @@ class MainFrame;
 namespace personnel {
 
 class TAttParamsPage;
+class THolidayPage;
+class TLeaveClassPage;
+class TStatusPage;
+class TWorkCodePage;
 class TDepartmentsPage;
 class TSystemParamsPage;
 
@@ -27,12 +31,19 @@ struct SettingsPages {
     TSystemParamsPage *systemParams = nullptr;
     TAttParamsPage *attParams = nullptr;
     TDepartmentsPage *departments = nullptr;
+    TStatusPage *statuses = nullptr;
+    TLeaveClassPage *leaveClasses = nullptr;
+    TWorkCodePage *workCodes = nullptr;
+    THolidayPage *holidays = nullptr;
 };
 
 // The system tab's parameter and reference pages, each opened by its ribbon command (the frame
 // checks the operator's right first). The terminal server is restarted and the scheduled download
-// re-armed through the start-up hooks the terminal side sets. minCloseChanged: the window's
-// closing behaviour follows the page's check box.
-SettingsPages InstallSettingsPages(core::MainFrame &window, std::function<void(bool checked)> minCloseChanged = {});
+// re-armed through the start-up hooks the terminal side sets.
+struct SettingsPagesWiring {
+    std::function<void(bool checked)> minCloseChanged; // the window's closing behaviour
+    std::function<void()> sendStatusNames;             // the status names to the checked terminals
+};
+SettingsPages InstallSettingsPages(core::MainFrame &window, SettingsPagesWiring wiring = {});
 
 } // namespace personnel
