@@ -17,6 +17,7 @@
 #include "personnel/forms/AttParamsPage.h"
 #include "personnel/forms/DepartmentsPage.h"
 #include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/ReferencePages.h"
 #include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/SystemParamsPage.h"
 #include "personnel/params/AttParams.h"
@@ -24,6 +25,7 @@
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "terminals/forms/TerminalRealTime.h"
+#include "terminals/params/StatusList.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
 #include "terminals/worker/TerminalWorker.h"
@@ -31,6 +33,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -255,6 +259,53 @@ TEST_F(SettingsPagesTest, TheAttendanceRulesRefuseAWrongRateAndStoreTheItemsOneB
     EXPECT_EQ(StatRules[0].SRControl, 1);
     EXPECT_EQ(double(StatRules[0].MinUnit), 1.0);
     EXPECT_EQ(count("SELECT SRControl FROM Statitems WHERE Itemname = 'Normal'"), 1);
+}
+
+TEST_F(SettingsPagesTest, TheReferencePagesSaveAndRefuseWithAMessage)
+{
+    window.command(cmd::S_Status)->trigger();
+    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::Statuses);
+    TStatusPage &statuses = *pages.statuses;
+    EXPECT_FALSE(statuses.Button8->isEnabled()); // no batch operation for status names yet
+    ASSERT_GE(statuses.cxGrid8->rowCount(), 3);
+    statuses.cxGrid8->item(2, 2)->setText(QStringLiteral("Lunch"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Status WHERE Statusid = 2 AND StatusText = 'Lunch'"), 1);
+    statuses.cxGrid8Exit();
+    EXPECT_EQ(terminals::StatusList[2].StatusText, "Lunch");
+
+    window.command(cmd::S_LeaveClass)->trigger();
+    TLeaveClassPage &leave = *pages.leaveClasses;
+    leave.L_Name->setText(QStringLiteral("公出"));
+    leave.L_AddClick();
+    EXPECT_EQ(ui.infoMessages().last(), "保存失败，请检查假类名称！");
+    leave.L_Name->setText(QStringLiteral("Sick"));
+    leave.setColor(Qt::red);
+    leave.rounding.step->setText(QStringLiteral("1..5"));
+    leave.L_AddClick();
+    EXPECT_EQ(ui.infoMessages().last(), "输入的数据有误，请重新输入！");
+    leave.rounding.step->setText(QStringLiteral("0.5"));
+    leave.L_AddClick();
+    EXPECT_EQ(count("SELECT ViewColor FROM LeaveClass WHERE Classname = 'Sick'"), 0xFF);
+    ASSERT_EQ(leave.cxGridDBTableView6->rowCount(), 1);
+
+    window.command(cmd::S_WorkCode)->trigger();
+    TWorkCodePage &work = *pages.workCodes;
+    work.W_ID->setText(QStringLiteral("7"));
+    work.W_Name->setText(QStringLiteral("Welding"));
+    work.W_AddClick();
+    work.W_AddClick(); // the same id again: the database's refusal is shown
+    EXPECT_TRUE(ui.infoMessages().last().startsWith("保存失败！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM WorkCode"), 1);
+
+    window.command(cmd::S_Holiday)->trigger();
+    THolidayPage &holidays = *pages.holidays;
+    holidays.H_Name->setText(QStringLiteral("New year"));
+    holidays.H_Date->setDate(QDate(2027, 1, 1));
+    holidays.H_AddClick();
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec("SELECT BDate FROM Holiday") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "2027-01-01 00:00:00");
+    ASSERT_EQ(holidays.cxGridDBTableView8->rowCount(), 1);
 }
 
 } // namespace
