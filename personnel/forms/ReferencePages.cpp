@@ -203,6 +203,7 @@ TStatusPage::TStatusPage(std::function<QSqlDatabase()> database, std::function<v
 
 void TStatusPage::load()
 {
+    terminals::LoadStatusTable(m_database()); // the sixteen rows exist and the list is current
     m_loading = true;
     cxGrid8->setRowCount(0);
     QSqlQuery q(m_database());

@@ -1,5 +1,6 @@
 #include "personnel/people/CustomFields.h"
 
+#include "personnel/params/AttParamLoaders.h"
 #include "personnel/params/AttParams.h"
 
 #include <QSqlError>
@@ -78,6 +79,8 @@ bool SaveCustomFieldsText(QSqlDatabase db, const QStringList &names, QString *er
     const QString text = JoinCustomFieldNames(names);
     if (text == BasePar.CustomField)
         return true;
+    if (!EnsureBaseParaRow(db, error))
+        return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE BasePara SET CustomField = :text"));
     q.bindValue(QStringLiteral(":text"), text);

@@ -54,6 +54,8 @@ QString ShortestText(double value)
 
 bool SaveBasePara(QSqlDatabase db, const TBasePar &v, QString *error)
 {
+    if (!EnsureBaseParaRow(db, error))
+        return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "UPDATE BasePara SET Workdaylong = :Workdaylong, Twoday = :Twoday, Noclockin = :Noclockin, Noclockout = :Noclockout, "
@@ -105,6 +107,14 @@ bool SaveStatRule(QSqlDatabase db, int index, TRULE rule, QString *error)
         rule.MinUnit = 1;
     rule.Showas = rule.Showas.left(2);
     rule.Itemname = statItemName(index);
+    QSqlQuery ensure(db);
+    ensure.prepare(core::Dialect::of(db).insertIgnore(QStringLiteral("Statitems"), {QStringLiteral("Itemname")}));
+    ensure.bindValue(QStringLiteral(":Itemname"), rule.Itemname);
+    if (!ensure.exec()) {
+        if (error)
+            *error = ensure.lastError().text();
+        return false;
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE Statitems SET Units = :Units, MinUnit = :MinUnit, SRControl = :SRControl, ISaddup = :ISaddup, "
                              "IsTimes = :IsTimes, Showas = :Showas WHERE Itemname = :Itemname"));

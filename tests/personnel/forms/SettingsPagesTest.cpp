@@ -20,6 +20,7 @@
 #include "personnel/forms/ReferencePages.h"
 #include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/SystemParamsPage.h"
+#include "personnel/params/AttParamLoaders.h"
 #include "personnel/params/AttParams.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
@@ -74,6 +75,7 @@ protected:
         pages = InstallSettingsPages(window);
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
+        ASSERT_TRUE(LoadBasePara()); // as the start-up does
         window.show();
         window.ribbon().setCurrentTab(0);
     }
