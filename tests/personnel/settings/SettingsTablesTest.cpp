@@ -27,7 +27,7 @@ protected:
         schema = std::make_unique<testsupport::SchemaDatabase>(GetParam());
         ASSERT_TRUE(schema->ok()) << schema->error().toStdString();
         db = schema->db();
-        exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('Company', 0)");
+        exec("UPDATE Dept SET DeptName = 'Company' WHERE Deptid = 1"); // the shipped company row
     }
     void TearDown() override { BasePar = TBasePar{}; }
 
