@@ -111,10 +111,12 @@ TAttParamsPage::TAttParamsPage(std::function<QSqlDatabase()> database, QWidget *
     GroupBox7 = named<QGroupBox>(ts4, "GroupBox7");
     GroupBox7->setTitle(QStringLiteral("统计规则"));
     T_xm = named<QListWidget>(GroupBox7, "T_xm");
+    T_xm->setProperty("dataItems", true); // the item names stay as the reports show them
     T_xm->addItems({QStringLiteral("正常"), QStringLiteral("迟到"), QStringLiteral("早退"), QStringLiteral("公出"), QStringLiteral("请假"),
                     QStringLiteral("旷工"), QStringLiteral("外出"), QStringLiteral("加班"), QStringLiteral("自由加班")});
     T_name = named<QComboBox>(GroupBox7, "T_name");
-    T_name->addItems({QStringLiteral("分钟"), QStringLiteral("小时"), QStringLiteral("工作日")});
+    T_name->setProperty("dataItems", true); // filled from [Resource] on every load
+    T_name->addItems({GetLangText("Resource", "Minute", "分钟"), GetLangText("Resource", "Hour", "小时"), GetLangText("Resource", "Day", "工作日")});
     T_count = numberEdit(GroupBox7, "T_count", 5, "1");
     T_sr1 = named<QRadioButton>(GroupBox7, "T_sr1", "向下舍弃");
     T_sr2 = named<QRadioButton>(GroupBox7, "T_sr2", "向上进位");
@@ -209,6 +211,8 @@ void TAttParamsPage::ShowAttendanceParams()
 {
     const TBasePar &p = BasePar;
     pgc2->setCurrentIndex(0);
+    T_name->clear();
+    T_name->addItems({GetLangText("Resource", "Minute", "分钟"), GetLangText("Resource", "Hour", "小时"), GetLangText("Resource", "Day", "工作日")});
     T_daylong->setValue(p.Workdaylong);
     (p.Twoday != 0 ? B_day2 : B_day1)->setChecked(true);
     C_Noin->setChecked(p.Noclockin);

@@ -108,6 +108,15 @@ void failed(const RefResult &result)
     info(GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + result.error, 2);
 }
 
+// The unit names in the current language; the choice is kept.
+void fillUnits(QComboBox *units)
+{
+    const int chosen = units->currentIndex();
+    units->clear();
+    units->addItems({GetLangText("Resource", "Minute", "分钟"), GetLangText("Resource", "Hour", "小时"), GetLangText("Resource", "Day", "工作日")});
+    units->setCurrentIndex(chosen);
+}
+
 RoundingControls roundingControls(QWidget *parent, QFormLayout *form, const QString &suffix)
 {
     RoundingControls c;
@@ -119,7 +128,8 @@ RoundingControls roundingControls(QWidget *parent, QFormLayout *form, const QStr
     c.addUp->setChecked(true);
     c.times = named<QCheckBox>(parent, QStringLiteral("T_ac") + suffix, "按次数进行计算");
     c.units = named<QComboBox>(parent, QStringLiteral("T_Name") + suffix);
-    c.units->addItems({QStringLiteral("分钟"), QStringLiteral("小时"), QStringLiteral("工作日")});
+    c.units->setProperty("dataItems", true); // its texts come from [Resource], see fillUnits
+    fillUnits(c.units);
     c.step = named<QLineEdit>(parent, QStringLiteral("T_count") + suffix);
     c.step->setMaxLength(5);
     c.step->setText(QStringLiteral("1"));
@@ -282,6 +292,7 @@ void TLeaveClassPage::setColor(const QColor &color)
 
 void TLeaveClassPage::load()
 {
+    fillUnits(rounding.units);
     rounding.units->setCurrentIndex(0);
     cxGridDBTableView6->setRowCount(0);
     for (const LeaveClassRow &r : ReadLeaveClasses(m_database())) {
@@ -388,6 +399,7 @@ TWorkCodePage::TWorkCodePage(std::function<QSqlDatabase()> database, QWidget *pa
 
 void TWorkCodePage::load()
 {
+    fillUnits(rounding.units);
     rounding.units->setCurrentIndex(0);
     cxGridDBTableView7->setRowCount(0);
     QSqlQuery q(m_database());

@@ -135,6 +135,7 @@ TSystemParamsPage::TSystemParamsPage(SystemParamsEnv env, QWidget *parent) : QWi
     CB_Clientid = checkBox(GroupBox4, "CB_Clientid", "终端编号");
     C_LenClientid = numberList(GroupBox4, "C_LenClientid", 0, 8);
     C_Separator = named<QComboBox>(GroupBox4, "C_Separator");
+    C_Separator->setProperty("dataItems", true); // the characters themselves
     C_Separator->addItems({QString(), QStringLiteral(","), QStringLiteral(";"), QStringLiteral("_"), QStringLiteral("/"),
                            QStringLiteral("-"), QStringLiteral("Tab"), QStringLiteral("Space")});
     Button2 = button(GroupBox4, "Button2", "应用");
@@ -153,6 +154,7 @@ TSystemParamsPage::TSystemParamsPage(SystemParamsEnv env, QWidget *parent) : QWi
     grp5 = named<QGroupBox>(this, "grp5");
     grp5->setTitle(QStringLiteral("自定义字段设置"));
     L_CustomField = named<QListWidget>(grp5, "L_CustomField");
+    L_CustomField->setProperty("dataItems", true);
     E_NewField = named<QLineEdit>(grp5, "E_NewField");
     E_NewField->setMaxLength(kCustomFieldNameLength);
     S_AddField = button(grp5, "S_AddField", "增加");

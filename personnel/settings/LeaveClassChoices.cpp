@@ -20,4 +20,16 @@ LeaveClassChoices ReadLeaveClassChoices(QSqlDatabase db)
     return choices;
 }
 
+QStringList NamedStatusTexts(const std::array<terminals::TStatusEntry, terminals::kStatusCount> &statuses)
+{
+    QStringList texts;
+    for (int i = 0; i < terminals::kStatusCount; ++i) {
+        const QString &text = statuses[std::size_t(i)].StatusText;
+        if (text == QString::number(i))
+            break;
+        texts << text;
+    }
+    return texts;
+}
+
 } // namespace personnel

@@ -158,6 +158,21 @@ TEST(CustomFieldRules, ANewNameIsRefusedWhenEmptyTooLongWithACommaOrTaken)
     EXPECT_EQ(ParseCustomFieldNames(JoinCustomFieldNames(list)), list);
 }
 
+TEST(StatusChoices, TheNamedStatusesEndAtTheFirstOneNamedByItsNumber)
+{
+    std::array<terminals::TStatusEntry, terminals::kStatusCount> statuses;
+    for (int i = 0; i < terminals::kStatusCount; ++i)
+        statuses[std::size_t(i)].StatusText = QString::number(i);
+    EXPECT_EQ(NamedStatusTexts(statuses), QStringList{});
+    statuses[0].StatusText = "In";
+    statuses[1].StatusText = "Out";
+    statuses[3].StatusText = "Lunch"; // after an unnamed status: not offered
+    EXPECT_EQ(NamedStatusTexts(statuses), (QStringList{"In", "Out"}));
+    for (auto &s : statuses)
+        s.StatusText = "x";
+    EXPECT_EQ(NamedStatusTexts(statuses).size(), terminals::kStatusCount);
+}
+
 TEST(DeptButtonRules, TheButtonsFollowTheSelectedNode)
 {
     const struct {
