@@ -17,9 +17,12 @@
 #include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelPage.h"
+#include "personnel/forms/SettingsPages.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
+#include "terminals/drivers/BatchCodes.h"
+#include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
@@ -88,6 +91,9 @@ int main(int argc, char *argv[])
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
         personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
+        personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
+            window, {[&window](bool checked) { window.setMinClose(checked); },
+                     [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
         attendance::installStatisticsCommand(window);
         attendance::installGridReports(window); // printing and exporting the analysis grids
 

@@ -15,7 +15,17 @@ inline const QString S_Move = QStringLiteral("S_Move");
 inline const QString S_SetPower = QStringLiteral("S_SetPower");
 inline const QString S_Copypower = QStringLiteral("S_Copypower");
 
-inline const QStringList all = {S_SearchU, S_AddU, S_ModifyU, S_DelU, S_Leaving, S_Move, S_SetPower, S_Copypower};
+// The settings pages the personnel side keeps (settings pages 0-6, in page order).
+inline const QString S_SystemPara = QStringLiteral("S_SystemPara");
+inline const QString S_AttPara = QStringLiteral("S_AttPara");
+inline const QString S_Dept = QStringLiteral("S_Dept");
+inline const QString S_Status = QStringLiteral("S_Status");
+inline const QString S_LeaveClass = QStringLiteral("S_LeaveClass");
+inline const QString S_WorkCode = QStringLiteral("S_WorkCode");
+inline const QString S_Holiday = QStringLiteral("S_Holiday");
+
+inline const QStringList all = {S_SearchU, S_AddU,    S_ModifyU, S_DelU,       S_Leaving,   S_Move,    S_SetPower, S_Copypower,
+                                S_SystemPara, S_AttPara, S_Dept, S_Status, S_LeaveClass, S_WorkCode, S_Holiday};
 
 // Rights asked by name: deleting people from terminals, showing a person's password.
 inline const QString S_DelU2 = QStringLiteral("S_DelU2");

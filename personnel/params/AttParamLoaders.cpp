@@ -143,6 +143,20 @@ bool LoadBasePara(QSqlDatabase db, QString *error)
     return true;
 }
 
+bool EnsureBaseParaRow(QSqlDatabase db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM BasePara")) || !q.next())
+        return fail(q, error);
+    if (q.value(0).toInt() > 0)
+        return true;
+    q.finish();
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("Insert into BasePara (Company) values (:Company)"));
+    ins.bindValue(QStringLiteral(":Company"), GetLangText(QStringLiteral("Resource"), QStringLiteral("Company"), QStringLiteral("总公司")));
+    return ins.exec() || fail(ins, error);
+}
+
 bool LoadStatRule(int index, const QString &itemName, QString *error)
 {
     return LoadStatRule(dmConnection(), index, itemName, error);

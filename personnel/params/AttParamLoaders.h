@@ -16,6 +16,9 @@ bool LoadStatRule(QSqlDatabase db, int index, const QString &itemName, QString *
 // BasePar, then the nine rules.
 bool LoadBasePara(QSqlDatabase db, QString *error = nullptr);
 
+// Creates the BasePara row (with the language's company name) when the table is empty.
+bool EnsureBaseParaRow(QSqlDatabase db, QString *error = nullptr);
+
 // The same on the data module's connection.
 bool LoadStatRule(int index, const QString &itemName, QString *error = nullptr);
 bool LoadBasePara(QString *error = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,20 @@ QString EncodeOtherInfo(const QStringList &names, const QStringList &rowValues);
 
 // Values are joined without escaping: a "," inside one would shift the values after it.
 bool IsValidCustomValue(const QString &value);
+
+// The names joined as stored: each followed by ",".
+QString JoinCustomFieldNames(const QStringList &names);
+
+// Why a new custom-field name is refused: empty, longer than 20 characters, holding "," or
+// already in the list (names compare exactly).
+enum class CustomFieldRefusal { None, Empty, TooLong, Comma, Duplicate };
+inline constexpr int kCustomFieldNameLength = 20;
+CustomFieldRefusal CheckNewCustomField(const QStringList &names, const QString &name);
+
+// The names of BasePar.CustomField.
+QStringList ListCustomFields();
+// Stores the list in BasePar and in the BasePara row when it differs from what is stored. False
+// with the error when the database refused it (BasePar keeps the stored list then).
+bool SaveCustomFieldsText(QSqlDatabase db, const QStringList &names, QString *error = nullptr);
 
 } // namespace personnel

@@ -15,6 +15,7 @@
 #include "core/forms/FrmSure.h"
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/SettingsPages.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/forms/FrmUDPSet.h"
 
@@ -61,6 +62,13 @@ const std::vector<CatalogForm> &translatableForms()
          [] {
              auto window = std::make_unique<core::TFrmMain>();
              core::InstallDatabasePage(*window);
+             return std::unique_ptr<QWidget>(window.release());
+         },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        {"TFrmMain with the settings pages",
+         [] {
+             auto window = std::make_unique<core::TFrmMain>();
+             personnel::InstallSettingsPages(*window);
              return std::unique_ptr<QWidget>(window.release());
          },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
