@@ -11,6 +11,7 @@ SimTerminal::SimTerminal()
     installLinkCommands(*this);
     installRecordCommands(*this);
     installParameterCommands(*this);
+    installUserCommands(*this);
 }
 
 void SimTerminal::registerCommand(quint8 command, Handler handler)

@@ -100,5 +100,6 @@ private:
 void installLinkCommands(SimTerminal &terminal);      // greeting, counters/handshake, login
 void installRecordCommands(SimTerminal &terminal);    // download, marks, query, clock, initialise, status
 void installParameterCommands(SimTerminal &terminal); // model, serial, cards, parameter pages
+void installUserCommands(SimTerminal &terminal);      // users, templates, user deletion
 
 } // namespace simterminal
