@@ -2,6 +2,7 @@
 
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/drivers/BatchRun.h"
+#include "terminals/drivers/UserTransfer.h"
 
 namespace terminals {
 
@@ -9,6 +10,8 @@ namespace terminals {
 struct BatchInputs {
     RecordQuery query;     // code 11: the ribbon's user id and day range
     int timezoneOn = -1;   // [System] Timezone: above 0, terminals keep their own zones
+    PeopleSelection people; // codes 2-5: the personnel grid's selection
+    TransferTexts transferTexts = TransferTexts::builtIn(); // codes 1-7
 };
 
 // The operation of a code on a terminal of device type 0 with its model test; an operation

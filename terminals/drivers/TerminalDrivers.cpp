@@ -100,6 +100,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     BatchInputs taken = inputs;
     if (m_env.timezoneOn)
         taken.timezoneOn = m_env.timezoneOn();
+    taken.transferTexts = TransferTexts::current();
     BatchOperation operation = BatchOperationFor(code, taken);
     if (!operation.run || m_runner.busy() || core::Closing)
         return false;
