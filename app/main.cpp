@@ -24,6 +24,7 @@
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
+#include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
@@ -41,6 +42,22 @@ void plainMessage(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     QMessageBox::warning(nullptr, QStringLiteral("Palvenora Roririzu"), text);
+}
+
+// The personnel page's people transfers run as terminal batches over the checked terminals; a
+// deletion's rights snapshot decides who counts on which terminal.
+personnel::TerminalUserBatch terminalUserBatch(terminals::TerminalDrivers &drivers)
+{
+    return [&drivers](int code, const QStringList &userids, const std::vector<personnel::TerminalRight> &rights) {
+        terminals::BatchInputs inputs;
+        inputs.people.userids = userids;
+        if (!rights.empty()) {
+            inputs.people.rights.emplace();
+            for (const personnel::TerminalRight &r : rights)
+                inputs.people.rights->insert({r.userid, r.clientNumber});
+        }
+        drivers.RunBatchCommand(code, inputs);
+    };
 }
 
 } // namespace
@@ -90,7 +107,7 @@ int main(int argc, char *argv[])
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
-        personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
+        personnel::InstallPersonnelPage(window, terminalUserBatch(terminalSide->drivers())); // the people and their transfers
         personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
             window, {[&window](bool checked) { window.setMinClose(checked); },
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});

@@ -27,7 +27,13 @@ inline const QString S_Holiday = QStringLiteral("S_Holiday");
 inline const QStringList all = {S_SearchU, S_AddU,    S_ModifyU, S_DelU,       S_Leaving,   S_Move,    S_SetPower, S_Copypower,
                                 S_SystemPara, S_AttPara, S_Dept, S_Status, S_LeaveClass, S_WorkCode, S_Holiday};
 
-// Rights asked by name: deleting people from terminals, showing a person's password.
+// People and templates between the database and the checked terminals (S_DelU2 is also the right
+// asked before the people a deletion removes are deleted on the terminals).
+inline const QString S_DownUser = QStringLiteral("S_DownUser");
+inline const QString S_DownFP = QStringLiteral("S_DownFP");
+inline const QString S_UPUser = QStringLiteral("S_UPUser");
+inline const QString S_UpFP = QStringLiteral("S_UpFP");
 inline const QString S_DelU2 = QStringLiteral("S_DelU2");
+inline const QStringList transfer = {S_DownUser, S_DownFP, S_UPUser, S_UpFP, S_DelU2};
 
 } // namespace personnel::cmd

@@ -100,6 +100,12 @@ PersonnelPage::PersonnelPage(core::MainFrame &window, TerminalUserBatch terminal
                          {cmd::S_ModifyU, [this] { S_ModifyUClick(); }},
                          {cmd::S_DelU, [this] { S_DelUClick(); }},
                          {cmd::S_Leaving, [this] { S_LeavingClick(); }}});
+    if (m_terminalBatch) {
+        const std::pair<QString, int> transfers[] = {
+            {cmd::S_DownUser, 1}, {cmd::S_DownFP, 2}, {cmd::S_UPUser, 3}, {cmd::S_UpFP, 4}, {cmd::S_DelU2, 5}};
+        for (const auto &transfer : transfers)
+            window.bindCommand(transfer.first, [this, transfer] { terminalTransfer(transfer.first, transfer.second); });
+    }
     selectionChanged();
 }
 
@@ -187,6 +193,17 @@ void PersonnelPage::S_ModifyUClick()
 void PersonnelPage::S_DelUClick()
 {
     removeSelected(Removal::Delete);
+}
+
+void PersonnelPage::terminalTransfer(const QString &command, int code)
+{
+    if (!core::HasRight(command))
+        return;
+    // The backup (code 1) reads every user of the terminals; the others work on the selection.
+    const QStringList ids = code == 1 ? QStringList() : selectedUserids();
+    if (code != 1 && ids.isEmpty())
+        return;
+    m_terminalBatch(code, ids, {});
 }
 
 void PersonnelPage::S_LeavingClick()

@@ -33,6 +33,8 @@ public:
     void S_AddUClick();
     void S_ModifyUClick();
     void S_DelUClick();
+    // A people transfer with the terminals (batch code 1-5), when the operator holds its right.
+    void terminalTransfer(const QString &command, int code);
     void S_LeavingClick();
     void S_TenFingerClick(bool down);
 

@@ -53,6 +53,31 @@ BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
         };
         op.writesOpLog = false;
         break;
+    case batch::BackupUsers:
+    case batch::BackupUsersWithTemplates:
+        op.run = [t = inputs.transferTexts, templates = code == batch::BackupUsersWithTemplates](
+                     const CommandContext &ctx, QSqlDatabase db) { return BackupUsers(ctx, db, templates, t); };
+        break;
+    case batch::DownloadTemplates:
+        op.run = [t = inputs.transferTexts, people = inputs.people](const CommandContext &ctx, QSqlDatabase db) {
+            return DownloadTemplates(ctx, db, people, t);
+        };
+        break;
+    case batch::UploadUsers:
+    case batch::UploadUsersWithTemplates:
+        op.run = [t = inputs.transferTexts, people = inputs.people, templates = code == batch::UploadUsersWithTemplates](
+                     const CommandContext &ctx, QSqlDatabase db) { return UploadUsers(ctx, db, people, templates, t); };
+        break;
+    case batch::DeleteUsers:
+        op.run = [t = inputs.transferTexts, people = inputs.people](const CommandContext &ctx, QSqlDatabase db) {
+            return DeleteUsers(ctx, db, people, t);
+        };
+        break;
+    case batch::RestoreUsers:
+        op.run = [t = inputs.transferTexts](const CommandContext &ctx, QSqlDatabase db) {
+            return RestoreUsers(ctx, db, true, t);
+        };
+        break;
     case batch::SyncTime:
         op.run = [timezoneOn = inputs.timezoneOn](const CommandContext &ctx, QSqlDatabase db) {
             const QString zoneName = timezoneOn > 0 ? TerminalZoneName(db, ctx.machine.MachineNo) : QString();

@@ -2,6 +2,7 @@
 
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/drivers/BatchRun.h"
+#include "terminals/drivers/UserTransfer.h"
 #include "terminals/protocol/UtilityCodec.h"
 
 #include <QStringList>
@@ -17,6 +18,8 @@ struct BatchInputs {
     std::vector<BellRow> bells;  // code 33: the bell dialog's list
     int bellFirstFreeSlot = 31;  // code 33: where the dialog stopped loading stored bells
     std::optional<QStringList> statusTexts; // code 35: statuses 0-15; none: read from Status when posted
+    PeopleSelection people; // codes 2-5: the personnel grid's selection
+    TransferTexts transferTexts = TransferTexts::builtIn(); // codes 1-7
 };
 
 // The operation of a code on a terminal of device type 0 with its model test; an operation

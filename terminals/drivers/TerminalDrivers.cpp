@@ -105,6 +105,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     // The status names as the statuses page saved them, taken now.
     if (code == batch::UpdateStatusNames && !taken.statusTexts)
         taken.statusTexts = ReadStatusTexts(core::DM ? core::DM->ADOConnection1() : QSqlDatabase());
+    taken.transferTexts = TransferTexts::current();
     BatchOperation operation = BatchOperationFor(code, taken);
     if (!operation.run || m_runner.busy() || core::Closing)
         return false;

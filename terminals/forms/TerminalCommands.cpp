@@ -28,6 +28,8 @@ void InstallTerminalCommands(core::MainFrame &window, TerminalDrivers &drivers, 
         batchCommand(cmd::S_SyncTime, batch::SyncTime),
         batchCommand(cmd::S_Init, batch::InitMachine),
         batchCommand(cmd::S_DelRec, batch::ClearRecords),
+        batchCommand(cmd::S_Backup, batch::BackupUsersWithTemplates),
+        batchCommand(cmd::S_Restore, batch::RestoreUsers),
         {cmd::S_ReadRecord,
          [query, &drivers] {
              const QDate from = query.from->date();

@@ -16,7 +16,8 @@ TEST(RibbonCommandNames, EverySubsystemsNamesAreCommandsOfTheWindow)
 {
     testsupport::TempProgramFolder folder;
     core::TFrmMain window;
-    for (const QStringList *names : {&core::cmd::all, &terminals::cmd::all, &personnel::cmd::all, &attendance::cmd::all})
+    for (const QStringList *names : {&core::cmd::all, &terminals::cmd::all, &personnel::cmd::all, &personnel::cmd::transfer,
+                                       &attendance::cmd::all})
         for (const QString &name : *names)
             EXPECT_TRUE(window.hasCommand(name)) << name.toStdString();
     EXPECT_FALSE(window.groupCommands(terminals::cmd::CommunicationGroup).isEmpty());

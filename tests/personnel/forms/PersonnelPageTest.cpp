@@ -137,7 +137,7 @@ TEST_F(PersonnelPageTest, APersonIsAddedFoundMarkedAsLeavingAndDeleted)
     EXPECT_TRUE(window.command(cmd::S_ModifyU)->isEnabled());
     EXPECT_TRUE(window.command(cmd::S_Leaving)->isEnabled());
 
-    ui.setNextAnswer(true);
+    ui.setNextAnswer(true, false); // without deleting him on the terminals
     window.command(cmd::S_Leaving)->trigger();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '7' AND Deptid = -1"), 1);
     EXPECT_EQ(listed(), QStringList{}); // without the leaving-staff right he is not among the results
@@ -146,11 +146,14 @@ TEST_F(PersonnelPageTest, APersonIsAddedFoundMarkedAsLeavingAndDeleted)
     search(QStringLiteral("Neil"));
     ASSERT_EQ(listed(), QStringList{"7"});
     grid->selectRow(0);
-    ui.setNextAnswer(true);
+    EXPECT_TRUE(batches.empty());
+    ui.setNextAnswer(true, true); // and from the terminals
     window.command(cmd::S_DelU)->trigger();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 0);
     EXPECT_EQ(listed(), QStringList{});
-    EXPECT_TRUE(batches.empty()); // the terminal side cannot delete people yet
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].code, TerminalDeleteCode);
+    EXPECT_EQ(batches[0].ids, QStringList{"7"});
 }
 
 TEST_F(PersonnelPageTest, TheTreeListsTheDepartmentsOfItsNode)

@@ -161,6 +161,8 @@ void installRecordCommands(SimTerminal &t)
     t.registerCommand(cmd::Initialise, [](SimRequest &r) {
         SimState &s = r.state;
         s.users.clear();
+        s.userRecords.clear();
+        s.userCursor = {};
         s.templates.clear();
         s.records.clear();
         s.recordCursor = {};

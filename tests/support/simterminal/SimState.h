@@ -26,6 +26,13 @@ struct SimUser {
     bool admin = false;
 };
 
+// Where a read of the users stands (0x22 / 0x72).
+struct SimUserCursor {
+    std::vector<quint64> ids;
+    size_t next = 0;
+    QByteArray lastBatch;
+};
+
 // Where a download of records stands; kept across connections, as a terminal keeps it.
 struct SimRecordCursor {
     std::vector<size_t> selection; // indices into the records, chosen by the first request
@@ -54,6 +61,10 @@ struct SimState {
     std::map<std::pair<quint64, int>, QByteArray> templates; // (user, finger number) -> template
     std::vector<SimRecord> records;
     SimRecordCursor recordCursor;
+    std::map<quint64, QByteArray> userRecords; // as last written (the terminal's layout); none: built
+    SimUserCursor userCursor;
+    // Scripted answer to user writes: the return code and the mask of the records taken.
+    std::optional<std::pair<quint8, quint16>> userWriteAnswer;
 
     // clock: a fixed time, or the host's clock moved by an offset
     std::optional<QDateTime> fixedClock;

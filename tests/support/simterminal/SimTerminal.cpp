@@ -13,6 +13,7 @@ SimTerminal::SimTerminal()
     installParameterCommands(*this);
     installUtilityCommands(*this);
     installNetworkCommands(*this);
+    installUserCommands(*this);
 }
 
 void SimTerminal::registerCommand(quint8 command, Handler handler)

@@ -102,5 +102,6 @@ void installRecordCommands(SimTerminal &terminal);    // download, marks, query,
 void installParameterCommands(SimTerminal &terminal); // model, serial, cards, parameter pages
 void installUtilityCommands(SimTerminal &terminal);   // bells, status names, door, messages, switching, enrolment
 void installNetworkCommands(SimTerminal &terminal);   // network record, DDNS, Wi-Fi, mobile network, MAC
+void installUserCommands(SimTerminal &terminal);      // users, templates, user deletion
 
 } // namespace simterminal

@@ -174,6 +174,43 @@ TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)
     EXPECT_FALSE(core::OpRunning);
 }
 
+// The terminal tab's restore puts everyone with a right on the terminal; its backup brings a person
+// only the terminal knows into the database with their right.
+TEST_F(TerminalCommandsWindow, RestoreAndBackupOfPeople)
+{
+    QSqlQuery q(core::DM->ADOConnection1());
+    for (const char *id : {"21", "22"}) {
+        q.prepare(QStringLiteral("insert into Userinfo (Userid, Name, Pwd) values (?, ?, '0042')"));
+        q.addBindValue(QString::fromLatin1(id));
+        q.addBindValue(QStringLiteral("Person ") + QString::fromLatin1(id));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        q.prepare(QStringLiteral("insert into UserPower (Userid, ClientNumber, PowerFlag) values (?, 1, 1)"));
+        q.addBindValue(QString::fromLatin1(id));
+        ASSERT_TRUE(q.exec());
+    }
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    window->command(QStringLiteral("S_Restore"))->trigger();
+    ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
+    simterminal::SimState s = sim->snapshot();
+    ASSERT_EQ(s.users.size(), 2u);
+    EXPECT_EQ(s.users.at(21).pin, QStringLiteral("0042"));
+    EXPECT_EQ(ui.progressLines.filter(QStringLiteral("1[Gate]恢复人员完成")).size(), 1) << ui.progressLines.join('|').toStdString();
+
+    sim->withState([](simterminal::SimState &st) {
+        simterminal::SimUser &u = st.users[30];
+        u.id = 30;
+        u.name = QByteArray("Terminal only");
+    });
+    finished.clear();
+    ui.setNextAnswer(true);
+    window->command(QStringLiteral("S_Backup"))->trigger();
+    ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Userinfo where Userid = '30' and Name = 'Terminal only'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from UserPower where ClientNumber = 1")), 3);
+    EXPECT_EQ(ui.progressLines.filter(QStringLiteral("1[Gate]备份人员完成")).size(), 1) << ui.progressLines.join('|').toStdString();
+}
+
 TEST_F(TerminalCommandsWindow, CancelledConfirmationTouchesNothing)
 {
     addRecords(3);
