@@ -2,6 +2,7 @@
 
 #include "attendance/engine/EvalRow.h"
 #include "attendance/engine/ReferenceCache.h"
+#include "attendance/engine/SharedTimeTexts.h"
 #include "attendance/engine/ShiftInstance.h"
 #include "attendance/engine/StatColumns.h"
 #include "core/database/MemoryTables.h"
@@ -74,6 +75,7 @@ struct RunContext {
 
     std::vector<LeaveClassRow> leaveClasses;
     std::vector<WorkCodeRow> workCodes;
+    SharedTimeTexts sharedTexts; // time texts of the result rows, made once
     StatColumnLayout statLayout; // this run's MemStat columns
     QHash<QString, int> statColumnByName; // run-time columns of MemStat by lower-case name
 
