@@ -8,22 +8,14 @@
 #include "core/forms/FrmMain.h"
 #include "core/forms/LoginAndRights.h"
 #include "core/language/LanguageTexts.h"
-#include "core/operators/LoginUser.h"
 #include "core/params/AttParamLoaders.h"
 #include "core/settings/BaseSet.h"
-#include "core/shutdown/ClosingFlag.h"
 #include "core/startup/SingleInstance.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/AppPaths.h"
-#include "terminals/drivers/TerminalDrivers.h"
-#include "terminals/forms/MachineListView.h"
-#include "terminals/forms/TerminalCommands.h"
-#include "terminals/forms/TerminalRealTime.h"
+#include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
-#include "terminals/list/MachineListModel.h"
-#include "terminals/worker/TerminalJobRunner.h"
-#include "terminals/worker/TerminalWorker.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -77,42 +69,11 @@ int main(int argc, char *argv[])
         core::TFrmMain window;
         core::FormsOperatorUi operatorUi(&window);
         core::setOperatorUi(&operatorUi);
-        terminals::MachineListModel machineList;
-        terminals::bindMachineListView(window.cxListView1, &machineList);
-        attendance::installStatisticsCommand(window);
-        hooks.fillMachineList = [&machineList] {
-            machineList.FillMachineList(core::DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,
-                                        core::LoginUser.OPid);
-        };
 
-        // --- terminal work: one worker thread and its progress side, shared by the terminal
-        // commands, real-time monitoring, the scheduled download and the terminal server
-        terminals::TerminalWorker terminalWorker;
-        terminals::TerminalJobRunner terminalJobs(terminalWorker);
-        auto terminalRealTime =
-            std::make_unique<terminals::TerminalRealTime>(window, machineList, terminalWorker, terminalJobs);
-        terminals::TerminalDrivers terminalDrivers(
-            machineList, terminalWorker, terminalJobs,
-            terminals::DriverEnvironment{
-                [&window] { return terminals::SessionOptions::standard(core::BaseSet, &window.attIni()); },
-                []() -> std::optional<core::DbConnectionInfo> {
-                    if (!core::DM || !core::DM->ADOConnection1().isOpen())
-                        return std::nullopt;
-                    return core::DM->connectionInfo();
-                },
-                [&window] { return window.attIni().readInteger(QStringLiteral("System"), QStringLiteral("Timezone"), -1); },
-                {}});
-        terminals::InstallTerminalCommands(window, terminalDrivers, terminalJobs);
-        // At exit (Closing is already set) the server stops and the running terminal job ends at
-        // its next wait. The database page stops the server too, without closing: the worker stays.
-        hooks.stopServer = [previous = hooks.stopServer, &terminalWorker] {
-            core::runHook(previous);
-            if (core::Closing)
-                terminalWorker.shutdown(3000);
-        };
-        // --- end of terminal work
-
+        // Each subsystem places its pages and binds its commands.
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
+        auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
+        attendance::installStatisticsCommand(window);
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
@@ -122,9 +83,7 @@ int main(int argc, char *argv[])
             exitCode = app.exec();
         }
 
-        // The worker ends (bounded) before the server and the window go.
-        terminalWorker.shutdown(3000);
-        terminalRealTime.reset();
+        terminalSide.reset(); // the terminal worker ends (bounded) before the server and the window go
         core::setOperatorUi(nullptr);
     }
     dataModule.Disconnect();

@@ -107,7 +107,7 @@ void download(benchmark::State &state, bool overTcp, Outcome &outcome)
                 return;
             }
             linkMachine.MachineNo = 1;
-            linkMachine.LinkMode = terminals::linkmode::Tcp;
+            linkMachine.LinkMode = core::LinkMode::Tcp;
             linkMachine.Address = QStringLiteral("127.0.0.1");
             linkMachine.CommPort = server->port();
             terminals::SessionOptions options;

@@ -2,9 +2,9 @@
 
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "core/database/DataModule.h"
-#include "core/forms/FrmMain.h"
+#include "attendance/forms/AttendanceCommandNames.h"
+#include "core/forms/MainFrame.h"
 #include "core/forms/MainDeptTrees.h"
-#include "core/forms/Ribbon.h"
 #include "core/operators/LoginUser.h"
 #include "platform/memtable/MemTableModel.h"
 
@@ -18,24 +18,23 @@ namespace attendance {
 
 namespace {
 
-// The commands that only make sense once a run has filled the result tables.
-const char *const kResultCommands[] = {"S_Report", "S_ExportData", "S_SaveResult"};
+// The statistics results page of the statistics tab.
+constexpr int kResultsPage = 3;
+constexpr int kFirstAnalysisPage = 0;
 
-QTableView *statisticsGrid(core::TFrmMain &window)
+// The commands that only make sense once a run has filled the result tables.
+const QStringList &resultCommands()
 {
-    QWidget *page = window.PageControl1->findChild<QWidget *>(QStringLiteral("TabSheet4"));
-    if (!page)
-        return nullptr;
-    auto *grid = new QTableView(page);
+    static const QStringList names = {cmd::S_Report, cmd::S_ExportData, cmd::S_SaveResult};
+    return names;
+}
+
+QTableView *statisticsGrid()
+{
+    auto *grid = new QTableView;
     grid->setObjectName(QStringLiteral("cxGrid4"));
     grid->setModel(new platform::MemTableModel(&core::DM->MemStat, grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto *layout = qobject_cast<QVBoxLayout *>(page->layout());
-    if (!layout) {
-        layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(grid);
     return grid;
 }
 
@@ -58,14 +57,14 @@ void collectMarkedBelow(const core::DeptTreeModel &tree, const QModelIndex &node
 
 } // namespace
 
-DeptSelection statisticsDeptSelection(const core::TFrmMain &window)
+DeptSelection statisticsDeptSelection(const core::MainFrame &window)
 {
     DeptSelection selection;
     core::MainDeptTrees *trees = core::MainDeptTrees::of(window);
     if (!trees)
         return selection;
     const core::DeptTreeModel &tree = trees->statistics();
-    const QModelIndex node = core::comboDeptNode(window.E_Dept2);
+    const QModelIndex node = core::comboDeptNode(window.statisticsBar().department);
     if (!node.isValid())
         return selection;
     if (!node.parent().isValid()) {
@@ -80,35 +79,35 @@ DeptSelection statisticsDeptSelection(const core::TFrmMain &window)
     return selection;
 }
 
-void installStatisticsCommand(core::TFrmMain &window, StatisticsCommandSources sources)
+void installStatisticsCommand(core::MainFrame &window, StatisticsCommandSources sources)
 {
-    statisticsGrid(window);
-    window.setCommandHandler(QStringLiteral("S_Check"), [&window, sources] {
+    const auto runStatistics = [&window, sources] {
         if (!core::DM)
             return;
+        const core::StatisticsBar bar = window.statisticsBar();
         StatRunRequest request;
-        request.from = window.E_From2->date();
-        request.to = window.E_To2->date();
-        request.personIndex = qMax(0, window.E_User2->currentIndex());
-        request.personItem = window.E_User2->currentText();
+        request.from = bar.from->date();
+        request.to = bar.to->date();
+        request.personIndex = qMax(0, bar.person->currentIndex());
+        request.personItem = bar.person->currentText();
         request.dept = sources.deptSelection ? sources.deptSelection() : statisticsDeptSelection(window);
         request.operatorDeptList = core::LoginUser.DeptList;
 
         StatRunHooks hooks;
         hooks.prepareCommands = [&window](bool) {
-            window.PageControl1->setCurrentIndex(0);
-            for (const char *name : kResultCommands)
-                if (QAction *action = window.command(QString::fromLatin1(name)))
-                    action->setEnabled(false);
+            window.showPage(core::PageSlot::Results, kFirstAnalysisPage);
+            for (const QString &name : resultCommands())
+                window.command(name)->setEnabled(false);
         };
-        hooks.setRibbonEnabled = [&window](bool enabled) { window.dxRibbon1->setEnabled(enabled); };
+        hooks.setRibbonEnabled = [&window](bool enabled) { window.setRibbonEnabled(enabled); };
 
         SqlAttendanceRepository repository(core::DM->ADOConnection1());
         StatisticsRun run(repository, ResultTables::of(*core::DM), hooks);
         if (sources.stages)
             run.setStages(sources.stages());
         run.execute(request);
-    });
+    };
+    window.registerPage({core::PageSlot::Results, kResultsPage, statisticsGrid(), {}, {{cmd::S_Check, runStatistics}}});
 }
 
 } // namespace attendance

@@ -5,7 +5,7 @@
 #include <functional>
 
 namespace core {
-class TFrmMain;
+class MainFrame;
 }
 
 namespace attendance {
@@ -17,10 +17,10 @@ struct StatisticsCommandSources {
 };
 
 // What the statistics bar's department combo (`E_Dept2`) has chosen.
-DeptSelection statisticsDeptSelection(const core::TFrmMain &window);
+DeptSelection statisticsDeptSelection(const core::MainFrame &window);
 
 // Puts the statistics result grid on its analysis page and installs the statistics command
 // (`S_Check`) on the main window's ribbon.
-void installStatisticsCommand(core::TFrmMain &window, StatisticsCommandSources sources = {});
+void installStatisticsCommand(core::MainFrame &window, StatisticsCommandSources sources = {});
 
 } // namespace attendance

@@ -1,27 +1,24 @@
 #pragma once
 
+#include "core/database/TerminalKinds.h"
+
 #include <QString>
 
 // Codes stored in the database's columns, by the column's name.
 namespace core::ValueCodes {
 
-// FingerClient.LinkMode
-enum LinkMode { LinkUsbSerial = 0, LinkTcpClient = 1, LinkRs485 = 2, LinkUsbDrive = 3, LinkTcpServer = 4 };
-// FingerClient.DeviceType
-enum DeviceType { DeviceFingerprint = 0, DeviceFace = 1 };
+// FingerClient.LinkMode, DeviceType and the kinds' ports: core/database/TerminalKinds.h
 // FingerClient.deviceflag
 enum DeviceFlag { DeviceAttendance = 0, DeviceAccess = 1, DeviceBoth = 2 };
 // FingerClient.RecStatus
 enum RecStatus { RecordAsPunched = 0, RecordAlwaysIn = 1, RecordAlwaysOut = 2 };
 inline constexpr int NoDeviceGroup = -1; // FingerClient.FloorID
 inline constexpr int MachineType = 2011; // FingerClient.MachineType
-inline constexpr char FingerprintPort[] = "5010";
-inline constexpr char FacePort[] = "33302";
 
 // FingerClient.CommPort as used: empty reads as the face terminals' port.
 inline QString commPortOf(const QString &stored)
 {
-    return stored.isEmpty() ? QString::fromLatin1(FacePort) : stored;
+    return stored.isEmpty() ? QString::number(FaceTcpPort) : stored;
 }
 // FingerClient.Baudrate as used: empty reads as "5".
 inline QString baudrateOf(const QString &stored)

@@ -353,4 +353,9 @@ void TFrmMain::splashClose()
     }
 }
 
+QString TFrmMain::statusPanelText(int panel) const
+{
+    return panel >= 0 && panel < 4 ? SB_Panels[panel]->text() : QString();
+}
+
 } // namespace core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/forms/MainFrame.h"
 #include "core/startup/Startup.h"
 
 #include <QHash>
@@ -42,9 +43,9 @@ class TStretchedImage;
 
 // The main window: the ribbon with its seven tabs, the stacked work areas with the page
 // controls, the status bar with its clock, the skins, the tray icon, and the start-up, show and
-// exit sequences. Pages and commands of other parts of the program plug in through
-// setCommandHandler, settingsPage/dataPage with their loaders, and startupHooks().
-class TFrmMain : public QMainWindow, private StartupFrame {
+// exit sequences. Other subsystems reach it only as a MainFrame: pages placed into named slots,
+// commands bound by name, and narrow views of the shared bars and panels.
+class TFrmMain : public QMainWindow, public MainFrame, private StartupFrame {
     Q_OBJECT
 public:
     explicit TFrmMain(QWidget *parent = nullptr);
@@ -55,19 +56,31 @@ public:
     // The show sequence; runs on every programmatic show.
     void FormShow();
 
-    // Connects a command to its handler and enables it. A governed command first checks the
-    // operator's right to it (refusing with a message).
-    enum class Right { Governed, Free };
-    void setCommandHandler(const QString &name, std::function<void()> handler, Right right = Right::Governed);
-    QAction *command(const QString &name) const;
+    // MainFrame.
+    void registerPage(PageRegistration registration) override;
+    void bindCommands(std::vector<CommandBinding> commands) override;
+    QAction *command(const QString &name) const override;
+    bool hasCommand(const QString &name) const override;
+    QList<QAction *> groupCommands(const QString &groupName) const override;
+    bool isRibbonTabCurrent(const QString &tabName) const override;
+    void setRibbonEnabled(bool enabled) override;
+    void showPage(PageSlot slot, int code) override;
+    QWidget *page(PageSlot slot, int code) const override;
+    StatisticsBar statisticsBar() const override;
+    RecordsBar recordsBar() const override;
+    RecordExportItems recordExportItems() const override;
+    PersonnelSearch personnelSearch() const override;
+    PersonnelArea personnelArea() const override;
+    TerminalRecordQuery terminalRecordQuery() const override;
+    QComboBox *usbDrives() const override;
+    TerminalListPanel terminalListPanel() const override;
+    RealTimeArea realTimeArea() const override;
+    platform::IniFile &attIni() override { return *m_ini; }
+    QWidget *frameWidget() const override { return const_cast<TFrmMain *>(this); }
 
     // The page switchers: settings pages 0-12 (PageControl2), data pages 0-6 (PageControl3).
     void ShowSettingsPage(int code);
     void ShowDataPage(int code);
-    void setSettingsPageLoader(int code, std::function<void()> loader);
-    void setDataPageLoader(int code, std::function<void()> loader);
-    QWidget *settingsPage(int code) const;
-    QWidget *dataPage(int code) const;
 
     void ApplySkin(const QString &name);
     QString skinName() const { return m_skin; }
@@ -78,9 +91,31 @@ public:
     // Stores the session's settings and stops the terminal server (also the database page's).
     void SaveSettingsAndStopServer();
     QSystemTrayIcon *trayIcon() const { return m_tray; }
-    platform::IniFile &attIni() { return *m_ini; }
+    // A status-bar panel's text: 0 operator, 1 version, 2 free text, 3 clock.
+    QString statusPanelText(int panel) const;
+    // The ribbon and the scheduling pages' tabs, for the rights that hide them.
+    TRibbon &ribbon() const { return *dxRibbon1; }
+    void setPageTabVisible(PageSlot slot, int code, bool visible);
 
-    // Components other parts of the program work with.
+public slots:
+    void S_ExitClick();
+    void Exit1Click();
+    void Show1Click();
+    void Hide1Click();
+    void S_HomeClick();
+    void S_StyleClick();
+    void S_LanguageClick();
+    void C_LanguageChange();
+    void Timer1Timer();
+    void dxRibbon1TabChanged(int index);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Components, named as the language files and rights know them.
     TRibbon *dxRibbon1;
     QStatusBar *SB_;
     QLabel *SB_Panels[4];
@@ -107,24 +142,6 @@ public:
     QLineEdit *E_Uid, *E_Uname, *E_Umachine, *E_Uid3, *E_deviceno, *E_ULength, *E_SLength;
     QDateEdit *E_From, *E_To, *E_From2, *E_To2, *E_From3, *E_To3;
 
-public slots:
-    void S_ExitClick();
-    void Exit1Click();
-    void Show1Click();
-    void Hide1Click();
-    void S_HomeClick();
-    void S_StyleClick();
-    void S_LanguageClick();
-    void C_LanguageChange();
-    void Timer1Timer();
-    void dxRibbon1TabChanged(int index);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
     // Building the window.
     void buildRibbon();
     void buildWorkAreas();
@@ -132,6 +149,8 @@ private:
     void buildMenusAndTray();
     void buildLanguageRules();
     QAction *addCommand(const QString &name, const QString &caption, int icon);
+    void bindOwnCommand(const QString &name, std::function<void()> handler);
+    QTabWidget *pageControl(PageSlot slot) const;
     void updateStatusPanels();
     void releaseCommands(const QStringList &names);
     void bringToFront(QWidget *area);
@@ -156,8 +175,7 @@ private:
     std::unique_ptr<TStartup> m_startup;
     std::unique_ptr<LanguageApplier> m_applier;
     QHash<QString, QAction *> m_commands;
-    QHash<int, std::function<void()>> m_settingsLoaders;
-    QHash<int, std::function<void()>> m_dataLoaders;
+    QHash<int, std::function<void()>> m_pageLoaders[4]; // by PageSlot, then code
     QActionGroup *m_skinGroup = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QPointer<TFrmFlash> m_splash;

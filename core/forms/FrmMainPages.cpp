@@ -37,7 +37,7 @@ T *named(const char *name, QWidget *parent)
     return widget;
 }
 
-QWidget *page(QTabWidget *control, const char *name, const char *caption)
+QWidget *addPage(QTabWidget *control, const char *name, const char *caption)
 {
     auto *widget = new QWidget;
     widget->setObjectName(QLatin1String(name));
@@ -46,7 +46,7 @@ QWidget *page(QTabWidget *control, const char *name, const char *caption)
 }
 
 // A page control whose tabs are hidden: only the program switches its pages.
-QTabWidget *pageControl(const char *name, QWidget *parent)
+QTabWidget *hiddenTabPageControl(const char *name, QWidget *parent)
 {
     auto *control = named<QTabWidget>(name, parent);
     control->tabBar()->hide();
@@ -157,42 +157,42 @@ void TFrmMain::buildWorkAreas()
     cxGrid3 = named<QTableView>("cxGrid3", Panel16);
     Panel16->addWidget(cxGrid3);
 
-    PageControl3 = pageControl("PageControl3", Panel16);
-    page(PageControl3, "TabSheet20", "公出/请假");
-    page(PageControl3, "TabSheet21", "忘记签到/签退");
-    page(PageControl3, "TabSheet22", "集体迟到/早退");
-    page(PageControl3, "TabSheet23", "导出记录");
-    page(PageControl3, "TabSheet24", "清除过期数据");
-    page(PageControl3, "TabSheet25", "管理日志");
-    page(PageControl3, "TabSheet26", "记录修改日志");
+    PageControl3 = hiddenTabPageControl("PageControl3", Panel16);
+    addPage(PageControl3, "TabSheet20", "公出/请假");
+    addPage(PageControl3, "TabSheet21", "忘记签到/签退");
+    addPage(PageControl3, "TabSheet22", "集体迟到/早退");
+    addPage(PageControl3, "TabSheet23", "导出记录");
+    addPage(PageControl3, "TabSheet24", "清除过期数据");
+    addPage(PageControl3, "TabSheet25", "管理日志");
+    addPage(PageControl3, "TabSheet26", "记录修改日志");
     Panel16->addWidget(PageControl3);
 
-    PageControl1 = pageControl("PageControl1", Panel16);
-    page(PageControl1, "TabSheet1", "考勤记录分析");
-    page(PageControl1, "TabSheet2", "排班分析");
-    page(PageControl1, "TabSheet3", "请假/公出分析");
-    page(PageControl1, "TabSheet4", "统计结果");
-    page(PageControl1, "TabSheet5", "打印当前列表");
+    PageControl1 = hiddenTabPageControl("PageControl1", Panel16);
+    addPage(PageControl1, "TabSheet1", "考勤记录分析");
+    addPage(PageControl1, "TabSheet2", "排班分析");
+    addPage(PageControl1, "TabSheet3", "请假/公出分析");
+    addPage(PageControl1, "TabSheet4", "统计结果");
+    addPage(PageControl1, "TabSheet5", "打印当前列表");
     Panel16->addWidget(PageControl1);
 
-    PageControl2 = pageControl("PageControl2", Panel16);
-    page(PageControl2, "TabSheet6", "系统参数");
-    page(PageControl2, "TabSheet7", "考勤参数");
-    page(PageControl2, "TabSheet8", "部门管理");
-    page(PageControl2, "TabSheet9", "考勤状态");
-    page(PageControl2, "TabSheet10", "假类设置");
-    page(PageControl2, "TabSheet11", "工种设置");
-    page(PageControl2, "TabSheet12", "节假日设置");
-    QWidget *scheduling = page(PageControl2, "TabSheet13", "排班管理");
-    page(PageControl2, "TabSheet14", "门禁管理");
-    page(PageControl2, "TabSheet15", "用户管理");
-    page(PageControl2, "TabSheet16", "数据库设置");
-    page(PageControl2, "TabSheet17", "修改密码");
-    QWidget *navigation = page(PageControl2, "TabSheet18", "系统导航");
+    PageControl2 = hiddenTabPageControl("PageControl2", Panel16);
+    addPage(PageControl2, "TabSheet6", "系统参数");
+    addPage(PageControl2, "TabSheet7", "考勤参数");
+    addPage(PageControl2, "TabSheet8", "部门管理");
+    addPage(PageControl2, "TabSheet9", "考勤状态");
+    addPage(PageControl2, "TabSheet10", "假类设置");
+    addPage(PageControl2, "TabSheet11", "工种设置");
+    addPage(PageControl2, "TabSheet12", "节假日设置");
+    QWidget *scheduling = addPage(PageControl2, "TabSheet13", "排班管理");
+    addPage(PageControl2, "TabSheet14", "门禁管理");
+    addPage(PageControl2, "TabSheet15", "用户管理");
+    addPage(PageControl2, "TabSheet16", "数据库设置");
+    addPage(PageControl2, "TabSheet17", "修改密码");
+    QWidget *navigation = addPage(PageControl2, "TabSheet18", "系统导航");
     PageControl4 = named<QTabWidget>("PageControl4", scheduling);
-    page(PageControl4, "TabSheet27", "时间段设置");
-    page(PageControl4, "TabSheet28", "班次设置");
-    page(PageControl4, "TabSheet29", "人员排班");
+    addPage(PageControl4, "TabSheet27", "时间段设置");
+    addPage(PageControl4, "TabSheet28", "班次设置");
+    addPage(PageControl4, "TabSheet29", "人员排班");
     fill(scheduling, PageControl4);
     Img_back = named<TStretchedImage>("Img_back", navigation);
     fill(navigation, Img_back);
@@ -243,8 +243,74 @@ void TFrmMain::dockTerminalPanel()
 void TFrmMain::releaseCommands(const QStringList &names)
 {
     for (const QString &name : names)
-        if (QAction *action = command(name))
+        if (QAction *action = m_commands.value(name))
             action->setChecked(false);
+}
+
+QTabWidget *TFrmMain::pageControl(PageSlot slot) const
+{
+    switch (slot) {
+    case PageSlot::Settings:
+        return PageControl2;
+    case PageSlot::Data:
+        return PageControl3;
+    case PageSlot::Results:
+        return PageControl1;
+    case PageSlot::Scheduling:
+        return PageControl4;
+    }
+    return nullptr;
+}
+
+void TFrmMain::registerPage(PageRegistration registration)
+{
+    QWidget *host = page(registration.slot, registration.code);
+    if (!host)
+        throw std::out_of_range("no such page in the frame's page control");
+    bindCommands(std::move(registration.commands)); // first: an unknown name places nothing
+    if (registration.page) {
+        auto *layout = qobject_cast<QBoxLayout *>(host->layout());
+        if (!layout) {
+            layout = new QVBoxLayout(host);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(registration.page);
+    }
+    if (registration.load)
+        m_pageLoaders[int(registration.slot)].insert(registration.code, std::move(registration.load));
+}
+
+void TFrmMain::showPage(PageSlot slot, int code)
+{
+    switch (slot) {
+    case PageSlot::Settings:
+        ShowSettingsPage(code);
+        return;
+    case PageSlot::Data:
+        ShowDataPage(code);
+        return;
+    case PageSlot::Results:
+    case PageSlot::Scheduling:
+        if (code < 0 || code >= pageControl(slot)->count())
+            return;
+        bringToFront(slot == PageSlot::Results ? PageControl1 : PageControl2);
+        if (slot == PageSlot::Scheduling)
+            PageControl2->setCurrentWidget(PageControl4->parentWidget());
+        pageControl(slot)->setCurrentIndex(code);
+        if (const auto loader = m_pageLoaders[int(slot)].value(code))
+            loader();
+        return;
+    }
+}
+
+QWidget *TFrmMain::page(PageSlot slot, int code) const
+{
+    return pageControl(slot)->widget(code);
+}
+
+void TFrmMain::setPageTabVisible(PageSlot slot, int code, bool visible)
+{
+    pageControl(slot)->setTabVisible(code, visible);
 }
 
 void TFrmMain::ShowSettingsPage(int code)
@@ -254,7 +320,7 @@ void TFrmMain::ShowSettingsPage(int code)
         return;
     PageControl2->setCurrentIndex(code);
     command(settingsPageButtons()[code])->setChecked(true);
-    if (const auto loader = m_settingsLoaders.value(code))
+    if (const auto loader = m_pageLoaders[int(PageSlot::Settings)].value(code))
         loader();
 }
 
@@ -266,33 +332,58 @@ void TFrmMain::ShowDataPage(int code)
         return;
     PageControl3->setCurrentIndex(code);
     command(dataPageButtons()[code])->setChecked(true);
-    if (const auto loader = m_dataLoaders.value(code))
+    if (const auto loader = m_pageLoaders[int(PageSlot::Data)].value(code))
         loader();
 }
 
-void TFrmMain::setSettingsPageLoader(int code, std::function<void()> loader)
+StatisticsBar TFrmMain::statisticsBar() const
 {
-    m_settingsLoaders.insert(code, std::move(loader));
+    return {E_Dept2, E_User2, E_From2, E_To2};
 }
 
-void TFrmMain::setDataPageLoader(int code, std::function<void()> loader)
+RecordsBar TFrmMain::recordsBar() const
 {
-    m_dataLoaders.insert(code, std::move(loader));
+    return {E_Dept, E_User, E_RecordFlag, E_deviceno, E_From, E_To};
 }
 
-QWidget *TFrmMain::settingsPage(int code) const
+RecordExportItems TFrmMain::recordExportItems() const
 {
-    return PageControl2->widget(code);
+    return {E_Format, E_Field, E_DTFormat, E_ULength, E_Space, E_SLength};
 }
 
-QWidget *TFrmMain::dataPage(int code) const
+PersonnelSearch TFrmMain::personnelSearch() const
 {
-    return PageControl3->widget(code);
+    return {E_Uid, E_Uname, E_Umachine};
+}
+
+PersonnelArea TFrmMain::personnelArea() const
+{
+    return {cxTreeView1, cxGrid2};
+}
+
+TerminalRecordQuery TFrmMain::terminalRecordQuery() const
+{
+    return {E_From3, E_To3, E_Uid3};
+}
+
+QComboBox *TFrmMain::usbDrives() const
+{
+    return C_U;
+}
+
+TerminalListPanel TFrmMain::terminalListPanel() const
+{
+    return {cxListView1, cxTreeView2, pnl5, grp6, cbb1, ListView};
+}
+
+RealTimeArea TFrmMain::realTimeArea() const
+{
+    return {Panel6, Panel4, cxGrid1, Timer2, Timer3};
 }
 
 void TFrmMain::switchRealTimeOff()
 {
-    if (QAction *end = command(QStringLiteral("S_End")); end && end->isEnabled())
+    if (QAction *end = m_commands.value(QStringLiteral("S_End")); end && end->isEnabled())
         end->trigger();
 }
 

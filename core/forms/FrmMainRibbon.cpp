@@ -67,23 +67,58 @@ QAction *TFrmMain::addCommand(const QString &name, const QString &caption, int i
     return action;
 }
 
-void TFrmMain::setCommandHandler(const QString &name, std::function<void()> handler, Right right)
+void TFrmMain::bindCommands(std::vector<CommandBinding> commands)
 {
-    QAction *action = command(name);
-    if (!action)
-        return;
-    disconnect(action, &QAction::triggered, this, nullptr);
-    connect(action, &QAction::triggered, this, [name, handler = std::move(handler), right] {
-        if (right == Right::Governed && !CheckRight(name))
-            return;
-        handler();
-    });
-    action->setEnabled(true);
+    // All names first, so that a typo binds nothing at all.
+    for (const CommandBinding &binding : commands)
+        if (!hasCommand(binding.name))
+            throw UnknownCommand(binding.name);
+    for (CommandBinding &binding : commands) {
+        QAction *action = m_commands.value(binding.name);
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this,
+                [name = binding.name, handler = std::move(binding.handler), right = binding.right] {
+                    if (right == CommandRight::Governed && !CheckRight(name))
+                        return;
+                    handler();
+                });
+        action->setEnabled(true);
+    }
+}
+
+void TFrmMain::bindOwnCommand(const QString &name, std::function<void()> handler)
+{
+    bindCommands({{name, std::move(handler), CommandRight::Free}});
 }
 
 QAction *TFrmMain::command(const QString &name) const
 {
-    return m_commands.value(name);
+    QAction *action = m_commands.value(name);
+    if (!action)
+        throw UnknownCommand(name);
+    return action;
+}
+
+bool TFrmMain::hasCommand(const QString &name) const
+{
+    return m_commands.contains(name);
+}
+
+QList<QAction *> TFrmMain::groupCommands(const QString &groupName) const
+{
+    if (TRibbonGroup *group = dxRibbon1->group(groupName))
+        return group->actions();
+    return {};
+}
+
+bool TFrmMain::isRibbonTabCurrent(const QString &tabName) const
+{
+    return dxRibbon1->currentTab() == dxRibbon1->tabIndex(tabName);
+}
+
+void TFrmMain::setRibbonEnabled(bool enabled)
+{
+    dxRibbon1->setEnabled(enabled);
 }
 
 void TFrmMain::buildRibbon()
@@ -244,11 +279,11 @@ void TFrmMain::buildRibbon()
              {"S_Home", "首页", S::SP_DirHomeIcon}, {"S_Style", "界面风格", S::SP_DesktopIcon}, {"S_Language", "语言", S::SP_FileDialogInfoView}})
         dxRibbon1->addQuickAccess(addCommand(QLatin1String(name), QString::fromUtf8(caption), icon));
 
-    setCommandHandler(QStringLiteral("S_Exit"), [this] { S_ExitClick(); }, Right::Free);
-    setCommandHandler(QStringLiteral("S_Home"), [this] { S_HomeClick(); }, Right::Free);
-    setCommandHandler(QStringLiteral("S_Style"), [this] { S_StyleClick(); }, Right::Free);
-    setCommandHandler(QStringLiteral("S_Language"), [this] { S_LanguageClick(); }, Right::Free);
-    setCommandHandler(QStringLiteral("S_Guide"), [this] { ShowSettingsPage(12); }, Right::Free);
+    bindOwnCommand(QStringLiteral("S_Exit"), [this] { S_ExitClick(); });
+    bindOwnCommand(QStringLiteral("S_Home"), [this] { S_HomeClick(); });
+    bindOwnCommand(QStringLiteral("S_Style"), [this] { S_StyleClick(); });
+    bindOwnCommand(QStringLiteral("S_Language"), [this] { S_LanguageClick(); });
+    bindOwnCommand(QStringLiteral("S_Guide"), [this] { ShowSettingsPage(12); });
     connect(dxRibbon1, &TRibbon::tabChanged, this, &TFrmMain::dxRibbon1TabChanged);
 }
 

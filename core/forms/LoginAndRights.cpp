@@ -1,6 +1,7 @@
 #include "core/forms/LoginAndRights.h"
 
 #include "core/database/DataModule.h"
+#include "core/forms/CoreCommands.h"
 #include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/MainDeptTrees.h"
@@ -22,6 +23,9 @@ namespace core {
 
 namespace {
 
+constexpr int kOperatorsPage = 9;
+constexpr int kPasswordPage = 11;
+
 QSqlDatabase database()
 {
     return DM ? DM->ADOConnection1() : QSqlDatabase();
@@ -32,7 +36,7 @@ void loginAgain(TFrmMain &window, const QString &lockedName)
     window.hide();
     MainState.ReloginMode = true;
     if (RunLoginDialog(database(), lockedName)) {
-        window.command(QStringLiteral("S_Guide"))->trigger();
+        window.command(cmd::S_Guide)->trigger();
         window.show(); // the show sequence applies the rights of the operator now logged on
         return;
     }
@@ -59,13 +63,7 @@ void S_ReLoadClick(TFrmMain &window)
 
 void InstallOperatorPages(TFrmMain &window)
 {
-    const auto place = [](QWidget *page, QWidget *content) {
-        auto *layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-    };
     auto *operators = new TOperatorsPage;
-    place(window.settingsPage(9), operators);
     operators->ownRightsChanged = [&window] {
         ApplyRibbonRights(window);
         if (MainDeptTrees *trees = MainDeptTrees::of(window))
@@ -76,13 +74,14 @@ void InstallOperatorPages(TFrmMain &window)
         if (MainDeptTrees *trees = MainDeptTrees::of(window))
             trees->checkOperatorDepts();
     };
-    window.setSettingsPageLoader(9, [&window, operators] { operators->load(database(), InitialOperatorPassword(window.attIni())); });
-    window.setCommandHandler(QStringLiteral("S_ManagerUser"), [&window] { window.ShowSettingsPage(9); });
+    window.registerPage({PageSlot::Settings, kOperatorsPage, operators,
+                         [&window, operators] { operators->load(database(), InitialOperatorPassword(window.attIni())); },
+                         {{cmd::S_ManagerUser, [&window] { window.showPage(PageSlot::Settings, kOperatorsPage); }}}});
 
     auto *password = new TPasswordPage;
-    place(window.settingsPage(11), password);
-    window.setSettingsPageLoader(11, [password] { password->load(database()); });
-    window.setCommandHandler(QStringLiteral("S_ModifyPWD"), [&window] { window.ShowSettingsPage(11); }, TFrmMain::Right::Free);
+    window.registerPage({PageSlot::Settings, kPasswordPage, password, [password] { password->load(database()); },
+                         {{cmd::S_ModifyPWD, [&window] { window.showPage(PageSlot::Settings, kPasswordPage); },
+                           CommandRight::Free}}});
 }
 
 void InstallLoginAndRights(TFrmMain &window)
@@ -107,10 +106,10 @@ void InstallLoginAndRights(TFrmMain &window)
         MainState.DeptTreesDirty = true;
         trees->RefreshDeptTrees();
     };
-    hooks.fillDeviceGroups = [&window] { FillDeviceGroups(window.cxTreeView2, database()); };
+    hooks.fillDeviceGroups = [&window] { FillDeviceGroups(window.terminalListPanel().deviceGroups, database()); };
     InstallRightsCheck(window);
-    window.setCommandHandler(QStringLiteral("S_Lock"), [&window] { S_LockClick(window); }, TFrmMain::Right::Free);
-    window.setCommandHandler(QStringLiteral("S_ReLoad"), [&window] { S_ReLoadClick(window); }, TFrmMain::Right::Free);
+    window.bindCommands({{cmd::S_Lock, [&window] { S_LockClick(window); }, CommandRight::Free},
+                         {cmd::S_ReLoad, [&window] { S_ReLoadClick(window); }, CommandRight::Free}});
     InstallOperatorPages(window);
 }
 

@@ -1,7 +1,7 @@
 #include "core/forms/MainDeptTrees.h"
 
 #include "core/database/DataModule.h"
-#include "core/forms/FrmMain.h"
+#include "core/forms/MainFrame.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/startup/AppState.h"
@@ -27,17 +27,17 @@ bool endsWithLeavingNode(const DeptTreeModel &tree)
 
 } // namespace
 
-MainDeptTrees::MainDeptTrees(TFrmMain &window) : QObject(&window), m_window(window)
+MainDeptTrees::MainDeptTrees(MainFrame &window) : QObject(window.frameWidget()), m_window(window)
 {
     setObjectName(QStringLiteral("MainDeptTrees"));
-    window.cxTreeView1->setModel(&m_personnel);
-    useDeptTreeInCombo(window.E_Dept, &m_records);
-    useDeptTreeInCombo(window.E_Dept2, &m_statistics);
+    window.personnelArea().departments->setModel(&m_personnel);
+    useDeptTreeInCombo(window.recordsBar().department, &m_records);
+    useDeptTreeInCombo(window.statisticsBar().department, &m_statistics);
 }
 
-MainDeptTrees *MainDeptTrees::of(const TFrmMain &window)
+MainDeptTrees *MainDeptTrees::of(const MainFrame &window)
 {
-    return window.findChild<MainDeptTrees *>(QStringLiteral("MainDeptTrees"), Qt::FindDirectChildrenOnly);
+    return window.frameWidget()->findChild<MainDeptTrees *>(QStringLiteral("MainDeptTrees"), Qt::FindDirectChildrenOnly);
 }
 
 void MainDeptTrees::RefreshDeptTrees()
@@ -48,9 +48,9 @@ void MainDeptTrees::RefreshDeptTrees()
     BuildDeptTree(m_personnel, db, LeavingNode::WithRight);
     BuildDeptTree(m_records, db, LeavingNode::WithRight);
     checkOperatorDepts();
-    m_window.cxTreeView1->expandAll();
+    m_window.personnelArea().departments->expandAll();
     if (m_personnel.selectedNode().isValid())
-        m_window.cxTreeView1->setCurrentIndex(m_personnel.selectedNode());
+        m_window.personnelArea().departments->setCurrentIndex(m_personnel.selectedNode());
     MainState.DeptTreesDirty = false;
 }
 
@@ -60,8 +60,8 @@ void MainDeptTrees::checkOperatorDepts()
     CheckOperatorDepts(LoginUser.OPName, m_personnel, db);
     CheckOperatorDepts(LoginUser.OPName, m_records, db);
     m_statistics.copyFrom(m_records);
-    useDeptTreeInCombo(m_window.E_Dept, &m_records);
-    useDeptTreeInCombo(m_window.E_Dept2, &m_statistics);
+    useDeptTreeInCombo(m_window.recordsBar().department, &m_records);
+    useDeptTreeInCombo(m_window.statisticsBar().department, &m_statistics);
 }
 
 void MainDeptTrees::syncLeavingStaffNode()
@@ -76,7 +76,7 @@ void MainDeptTrees::syncLeavingStaffNode()
             tree->removeRow(tree->rowCount() - 1);
     }
     // A combo that showed the leaving staff shows its first node instead.
-    for (QComboBox *combo : {m_window.E_Dept, m_window.E_Dept2})
+    for (QComboBox *combo : {m_window.recordsBar().department, m_window.statisticsBar().department})
         if (!comboDeptNode(combo).isValid())
             useDeptTreeInCombo(combo, static_cast<DeptTreeModel *>(combo->model()));
 }

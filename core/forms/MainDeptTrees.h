@@ -7,7 +7,7 @@ class QTreeWidget;
 
 namespace core {
 
-class TFrmMain;
+class MainFrame;
 
 // The department trees of the main window: the personnel tree cxTreeView1, the record query's
 // E_Dept and the statistics' E_Dept2 (a copy of E_Dept). Pages of other parts that show the same
@@ -15,9 +15,9 @@ class TFrmMain;
 class MainDeptTrees : public QObject {
     Q_OBJECT
 public:
-    explicit MainDeptTrees(TFrmMain &window); // a child of the window
+    explicit MainDeptTrees(MainFrame &window); // a child of the window
     // The window's trees, once InstallLoginAndRights made them.
-    static MainDeptTrees *of(const TFrmMain &window);
+    static MainDeptTrees *of(const MainFrame &window);
 
     DeptTreeModel &personnel() { return m_personnel; } // cxTreeView1
     DeptTreeModel &records() { return m_records; }     // E_Dept
@@ -31,7 +31,7 @@ public:
     void checkOperatorDepts();
 
 private:
-    TFrmMain &m_window;
+    MainFrame &m_window;
     DeptTreeModel m_personnel, m_records, m_statistics;
 };
 

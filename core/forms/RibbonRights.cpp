@@ -28,25 +28,25 @@ RibbonLayout ribbonLayoutOf(const TRibbon &ribbon)
 
 void ApplyRibbonRights(TFrmMain &window)
 {
-    const RibbonRights rights = ApplyRibbonRights(LoginUser.Powers, LoginUser.OPName, ribbonLayoutOf(*window.dxRibbon1));
+    const RibbonRights rights = ApplyRibbonRights(LoginUser.Powers, LoginUser.OPName, ribbonLayoutOf(window.ribbon()));
     for (auto it = rights.items.cbegin(); it != rights.items.cend(); ++it)
-        if (QAction *action = window.command(it.key()))
-            action->setVisible(it.value());
+        if (window.hasCommand(it.key()))
+            window.command(it.key())->setVisible(it.value());
     for (auto it = rights.groups.cbegin(); it != rights.groups.cend(); ++it)
-        if (TRibbonGroup *group = window.dxRibbon1->group(it.key()))
+        if (TRibbonGroup *group = window.ribbon().group(it.key()))
             group->setVisible(it.value());
     for (auto it = rights.tabs.cbegin(); it != rights.tabs.cend(); ++it)
-        if (const int index = window.dxRibbon1->tabIndex(it.key()); index >= 0)
-            window.dxRibbon1->setTabVisible(index, it.value());
+        if (const int index = window.ribbon().tabIndex(it.key()); index >= 0)
+            window.ribbon().setTabVisible(index, it.value());
     for (auto it = rights.pages.cbegin(); it != rights.pages.cend(); ++it)
-        for (int i = 0; i < window.PageControl4->count(); ++i)
-            if (window.PageControl4->widget(i)->objectName() == it.key())
-                window.PageControl4->setTabVisible(i, it.value());
+        for (int code = 0; QWidget *page = window.page(PageSlot::Scheduling, code); ++code)
+            if (page->objectName() == it.key())
+                window.setPageTabVisible(PageSlot::Scheduling, code, it.value());
 }
 
 void InstallRightsCheck(const TFrmMain &window)
 {
-    setRightsCheck([layout = ribbonLayoutOf(*window.dxRibbon1)](const QString &item) {
+    setRightsCheck([layout = ribbonLayoutOf(window.ribbon())](const QString &item) {
         return CommandAllowed(LoginUser.Powers, LoginUser.OPName, layout, item);
     });
 }

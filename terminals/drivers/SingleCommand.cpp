@@ -39,7 +39,7 @@ bool SingleCommandAllowed(int code, const TMachineInfo &machine)
         return has(feature::MobileNetwork);
     case single::FirmwareUpdate:
         return has(feature::RecordQueryAndFirmware)
-            && !(machine.LinkMode == 3 && m.contains(QLatin1String("R917L")));
+            && !(machine.LinkMode == core::LinkMode::UsbDrive && m.contains(QLatin1String("R917L")));
     case single::StatusSwitching:
         return has(feature::StatusSwitching) || has(feature::StatusSwitchingEx);
     default:

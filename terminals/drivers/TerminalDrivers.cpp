@@ -231,7 +231,7 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
             report(Result::NoConnection);
             return;
         }
-        if (open->machine.DeviceType == 1) {
+        if (open->machine.DeviceType == core::DeviceType::Face) {
             // Face terminals show only their information here.
             if (code == single::Information) {
                 report(Result::Ready);
@@ -327,7 +327,7 @@ bool TerminalDrivers::TestMachineConnection(int row, std::function<void(bool onl
         bool online = session.ConnectMachine();
         QString model = cachedModel;
         QString firmware = cachedFirmware;
-        if (online && machine.DeviceType == 0) {
+        if (online && machine.DeviceType == core::DeviceType::Fingerprint) {
             CommandContext cmd{session, machine, QString()};
             QByteArray page1;
             online = GetMachineModel(cmd, model) && GetDeviceInfo(cmd, firmware, page1);

@@ -1,7 +1,7 @@
 #include "terminals/forms/TerminalCommands.h"
 
-#include "core/forms/FrmMain.h"
-#include "core/forms/Ribbon.h"
+#include "core/forms/MainFrame.h"
+#include "terminals/forms/TerminalCommandNames.h"
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/worker/TerminalJobRunner.h"
@@ -14,36 +14,38 @@
 
 namespace terminals {
 
-void InstallTerminalCommands(core::TFrmMain &window, TerminalDrivers &drivers, TerminalJobRunner &runner)
+void InstallTerminalCommands(core::MainFrame &window, TerminalDrivers &drivers, TerminalJobRunner &runner)
 {
-    using Right = core::TFrmMain::Right;
-    const auto batchCommand = [&](const char *name, int code) {
-        window.setCommandHandler(QLatin1String(name), [&drivers, code] { drivers.RunBatchCommand(code); }, Right::Governed);
+    const auto batchCommand = [&drivers](const QString &name, int code) -> core::CommandBinding {
+        return {name, [&drivers, code] { drivers.RunBatchCommand(code); }};
     };
-    batchCommand("S_ReadNewRec", batch::ReadNewRecords);
-    batchCommand("S_ReadRec", batch::ReadAllRecords);
-    batchCommand("S_SyncTime", batch::SyncTime);
-    batchCommand("S_Init", batch::InitMachine);
-    batchCommand("S_DelRec", batch::ClearRecords);
-
     // The record query reads the user id as typed; a start after the end does nothing.
-    window.E_Uid3->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), window.E_Uid3));
-    window.setCommandHandler(
-        QStringLiteral("S_ReadRecord"),
-        [&window, &drivers] {
-            const QDate from = window.E_From3->date();
-            const QDate to = window.E_To3->date();
-            if (from > to)
-                return;
-            BatchInputs inputs;
-            inputs.query = RecordQuery{window.E_Uid3->text(), from, to};
-            drivers.RunBatchCommand(batch::QueryRecords, inputs);
-        },
-        Right::Governed);
+    const core::TerminalRecordQuery query = window.terminalRecordQuery();
+    query.userId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), query.userId));
+    window.bindCommands({
+        batchCommand(cmd::S_ReadNewRec, batch::ReadNewRecords),
+        batchCommand(cmd::S_ReadRec, batch::ReadAllRecords),
+        batchCommand(cmd::S_SyncTime, batch::SyncTime),
+        batchCommand(cmd::S_Init, batch::InitMachine),
+        batchCommand(cmd::S_DelRec, batch::ClearRecords),
+        {cmd::S_ReadRecord,
+         [query, &drivers] {
+             const QDate from = query.from->date();
+             const QDate to = query.to->date();
+             if (from > to)
+                 return;
+             BatchInputs inputs;
+             inputs.query = RecordQuery{query.userId->text(), from, to};
+             drivers.RunBatchCommand(batch::QueryRecords, inputs);
+         }},
+    });
 
-    QObject::connect(&runner, &TerminalJobRunner::busyChanged, &window, [&window](bool busy) {
-        for (QWidget *w : std::initializer_list<QWidget *>{window.dxRibbon1, window.cxGrid2, window.cxListView1,
-                                                            window.cxTreeView1, window.cxTreeView2})
+    QObject::connect(&runner, &TerminalJobRunner::busyChanged, window.frameWidget(), [&window](bool busy) {
+        window.setRibbonEnabled(!busy);
+        const core::PersonnelArea personnel = window.personnelArea();
+        const core::TerminalListPanel terminals = window.terminalListPanel();
+        for (QWidget *w : std::initializer_list<QWidget *>{personnel.people, personnel.departments, terminals.terminals,
+                                                            terminals.deviceGroups})
             if (w)
                 w->setEnabled(!busy);
     });

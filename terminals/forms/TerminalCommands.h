@@ -1,7 +1,7 @@
 #pragma once
 
 namespace core {
-class TFrmMain;
+class MainFrame;
 }
 
 namespace terminals {
@@ -14,6 +14,6 @@ class TerminalJobRunner;
 // terminals. Every command checks the operator's right when it runs (not only the ribbon's
 // visibility). While a terminal job runs, the ribbon, the personnel grid, the terminal list and
 // both trees are disabled.
-void InstallTerminalCommands(core::TFrmMain &window, TerminalDrivers &drivers, TerminalJobRunner &runner);
+void InstallTerminalCommands(core::MainFrame &window, TerminalDrivers &drivers, TerminalJobRunner &runner);
 
 } // namespace terminals

@@ -2,8 +2,7 @@
 
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
-#include "core/forms/FrmMain.h"
-#include "core/forms/Ribbon.h"
+#include "core/forms/MainFrame.h"
 #include "core/forms/TranslateForm.h"
 #include "core/logs/ErrLog.h"
 #include "core/settings/BaseSet.h"
@@ -12,6 +11,7 @@
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
 #include "terminals/forms/RealTimePanel.h"
+#include "terminals/forms/TerminalCommandNames.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
@@ -27,9 +27,6 @@ namespace terminals {
 
 namespace {
 
-const QString kTerminalTab = QStringLiteral("dxRibbon1Tab6");
-const QString kCommBar = QStringLiteral("dxBarManager1Bar18");
-
 std::optional<core::DbConnectionInfo> programDatabase()
 {
     if (!core::DM || !core::MainState.DBConnected)
@@ -39,7 +36,7 @@ std::optional<core::DbConnectionInfo> programDatabase()
 
 } // namespace
 
-TerminalRealTime::TerminalRealTime(core::TFrmMain &window, MachineListModel &list, TerminalWorker &worker,
+TerminalRealTime::TerminalRealTime(core::MainFrame &window, MachineListModel &list, TerminalWorker &worker,
                                    TerminalJobRunner &runner)
     : m_window(window), m_list(list), m_worker(worker), m_runner(runner)
 {
@@ -47,12 +44,13 @@ TerminalRealTime::TerminalRealTime(core::TFrmMain &window, MachineListModel &lis
     m_server.setTrafficLog(&TrafficLog::instance());
 
     // The live panel and grid.
-    m_panel = new RealTimePanel(window.Panel4);
-    window.cxGrid1->setModel(&m_grid);
-    window.cxGrid1->setColumnHidden(LiveGridModel::HiddenColumn, true);
-    window.cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    window.cxGrid1->verticalHeader()->hide();
-    core::setColumnNames(window.cxGrid1, LiveGridColumnNames());
+    const core::RealTimeArea area = window.realTimeArea();
+    m_panel = new RealTimePanel(area.sidePanel);
+    area.liveGrid->setModel(&m_grid);
+    area.liveGrid->setColumnHidden(LiveGridModel::HiddenColumn, true);
+    area.liveGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    area.liveGrid->verticalHeader()->hide();
+    core::setColumnNames(area.liveGrid, LiveGridColumnNames());
 
     RealTimeEnv env;
     env.checkedTerminals = [this] {
@@ -62,17 +60,17 @@ TerminalRealTime::TerminalRealTime(core::TFrmMain &window, MachineListModel &lis
         return out;
     };
     env.terminalTabActive = [this] {
-        return m_window.dxRibbon1->currentTab() == m_window.dxRibbon1->tabIndex(kTerminalTab);
+        return m_window.isRibbonTabCurrent(cmd::TerminalTab);
     };
     env.sessionOptions = [this] { return SessionOptions::standard(core::BaseSet, &m_window.attIni()); };
     env.database = programDatabase;
-    m_monitor = std::make_unique<RealTimeMonitor>(worker, window.Timer2, env);
+    m_monitor = std::make_unique<RealTimeMonitor>(worker, area.pollTimer, env);
 
     ScheduleEnv schedule;
     schedule.times = [] { return core::BaseSet.DownloadTime; };
     schedule.busy = [this] { return core::OpRunning.load() || m_monitor->isOn() || m_runner.busy(); };
     schedule.startRun = [this](std::function<void()> done) { return startScheduledRun(std::move(done)); };
-    m_schedule = std::make_unique<ScheduledDownload>(window.Timer3, schedule);
+    m_schedule = std::make_unique<ScheduledDownload>(area.downloadTimer, schedule);
 
     connect(m_monitor.get(), &RealTimeMonitor::modeChanged, this, &TerminalRealTime::setRealTimeWidgets);
     connect(m_monitor.get(), &RealTimeMonitor::busyChanged, this, &TerminalRealTime::setBusy);
@@ -92,10 +90,10 @@ TerminalRealTime::TerminalRealTime(core::TFrmMain &window, MachineListModel &lis
             m_list.setSubItem(row, subitem::LastDisconnect, time);
     });
 
-    window.setCommandHandler(QStringLiteral("S_Start"), [this] { m_monitor->S_StartClick(); });
-    window.setCommandHandler(QStringLiteral("S_End"), [this] { m_monitor->S_EndClick(); });
-    for (const char *name : {"S_Start", "S_End"})
-        window.command(QLatin1String(name))->setCheckable(true);
+    window.bindCommands({{cmd::S_Start, [this] { m_monitor->S_StartClick(); }},
+                         {cmd::S_End, [this] { m_monitor->S_EndClick(); }}});
+    for (const QString &name : {cmd::S_Start, cmd::S_End})
+        window.command(name)->setCheckable(true);
     setRealTimeWidgets(false);
 
     core::StartupHooks &hooks = core::startupHooks();
@@ -131,8 +129,8 @@ void TerminalRealTime::restartServer()
 
 void TerminalRealTime::setRealTimeWidgets(bool on)
 {
-    QAction *start = m_window.command(QStringLiteral("S_Start"));
-    QAction *end = m_window.command(QStringLiteral("S_End"));
+    QAction *start = m_window.command(cmd::S_Start);
+    QAction *end = m_window.command(cmd::S_End);
     start->setEnabled(!on);
     start->setChecked(on);
     end->setEnabled(on);
@@ -140,26 +138,26 @@ void TerminalRealTime::setRealTimeWidgets(bool on)
     // Items that were off already (no handler, no right) stay off afterwards.
     if (on) {
         m_commBarOff.clear();
-        if (core::TRibbonGroup *bar = m_window.dxRibbon1->group(kCommBar))
-            for (QAction *item : bar->actions())
-                if (item->isEnabled()) {
-                    item->setEnabled(false);
-                    m_commBarOff.append(item);
-                }
+        for (QAction *item : m_window.groupCommands(cmd::CommunicationGroup))
+            if (item->isEnabled()) {
+                item->setEnabled(false);
+                m_commBarOff.append(item);
+            }
     } else {
         for (const QPointer<QAction> &item : std::exchange(m_commBarOff, {}))
             if (item)
                 item->setEnabled(true);
     }
-    m_window.Panel6->setVisible(on);
-    m_window.pnl5->setVisible(!on);
+    m_window.realTimeArea().panel->setVisible(on);
+    m_window.terminalListPanel().addTerminalArea->setVisible(!on);
 }
 
 void TerminalRealTime::setBusy(bool busy)
 {
-    m_window.dxRibbon1->setEnabled(!busy);
-    m_window.cxListView1->setEnabled(!busy);
-    m_window.cxTreeView2->setEnabled(!busy);
+    m_window.setRibbonEnabled(!busy);
+    const core::TerminalListPanel terminals = m_window.terminalListPanel();
+    terminals.terminals->setEnabled(!busy);
+    terminals.deviceGroups->setEnabled(!busy);
 }
 
 void TerminalRealTime::showPunch(const LivePunch &punch)
@@ -168,7 +166,7 @@ void TerminalRealTime::showPunch(const LivePunch &punch)
     if (core::DM && core::MainState.DBConnected)
         person = FindLivePerson(core::DM->ADOConnection1(), punch.punch.Userid);
     m_grid.append(BuildLiveRow(punch, person));
-    m_window.cxGrid1->scrollToBottom();
+    m_window.realTimeArea().liveGrid->scrollToBottom();
     m_panel->showPerson(punch.punch.Userid, person);
 }
 

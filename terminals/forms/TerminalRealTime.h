@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace core {
-class TFrmMain;
+class MainFrame;
 }
 
 namespace terminals {
@@ -29,7 +29,7 @@ class TerminalWorker;
 class TerminalRealTime : public QObject {
     Q_OBJECT
 public:
-    TerminalRealTime(core::TFrmMain &window, MachineListModel &list, TerminalWorker &worker, TerminalJobRunner &runner);
+    TerminalRealTime(core::MainFrame &window, MachineListModel &list, TerminalWorker &worker, TerminalJobRunner &runner);
     ~TerminalRealTime() override;
 
     TerminalServer &server() { return m_server; }
@@ -51,7 +51,7 @@ private:
     void markMachine(int clientNumber, MachineIcon icon);
     bool startScheduledRun(std::function<void()> done);
 
-    core::TFrmMain &m_window;
+    core::MainFrame &m_window;
     MachineListModel &m_list;
     TerminalWorker &m_worker;
     TerminalJobRunner &m_runner;

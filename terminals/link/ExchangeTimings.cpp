@@ -27,21 +27,29 @@ bool StopsAfterReplyArrived(quint8 command)
         || command == cmd::ReadLongUsers;
 }
 
-bool ReconnectsBetweenAttempts(int linkMode)
+namespace {
+bool IsNetworkLink(std::optional<core::LinkMode> linkMode)
 {
-    return linkMode == linkmode::Tcp || linkMode == linkmode::ServerPeer;
+    return linkMode == core::LinkMode::Tcp || linkMode == core::LinkMode::ServerPeer;
+}
+} // namespace
+
+bool ReconnectsBetweenAttempts(std::optional<core::LinkMode> linkMode)
+{
+    return IsNetworkLink(linkMode);
 }
 
-int DelayBeforeAttemptMs(int linkMode, const ExchangeTimings &timings)
+int DelayBeforeAttemptMs(std::optional<core::LinkMode> linkMode, const ExchangeTimings &timings)
 {
-    return timings.delayMs + (linkMode == linkmode::Serial ? timings.rs485DelayMs : 0);
+    return timings.delayMs + (linkMode == core::LinkMode::Serial ? timings.rs485DelayMs : 0);
 }
 
-int ResponseTimeoutMs(quint8 command, int linkMode, const QString &model, const ExchangeTimings &timings)
+int ResponseTimeoutMs(quint8 command, std::optional<core::LinkMode> linkMode, const QString &model,
+                      const ExchangeTimings &timings)
 {
     if (command == cmd::Enrol)
         return model.startsWith(QLatin1String("FACE")) ? timings.faceEnrolTimeoutMs : timings.enrolTimeoutMs;
-    if (linkMode == linkmode::Tcp || linkMode == linkmode::ServerPeer)
+    if (IsNetworkLink(linkMode))
         return timings.netRespTimeoutMs;
     return timings.comRespTimeoutMs;
 }

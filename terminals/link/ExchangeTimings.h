@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/database/TerminalKinds.h"
+
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace core {
 struct TBaseSet;
@@ -34,15 +38,6 @@ struct ExchangeTimings {
     static ExchangeTimings fromSettings(const core::TBaseSet &settings);
 };
 
-// Link modes of a terminal (FingerClient.Linkmode).
-namespace linkmode {
-constexpr int UsbSerial = 0;  // USB virtual serial port, found by scanning
-constexpr int Tcp = 1;        // the program connects to the terminal
-constexpr int Serial = 2;     // RS-232 / RS-485 line
-constexpr int UsbDrive = 3;   // USB device seen as a CD-ROM drive, SCSI pass-through
-constexpr int ServerPeer = 4; // the terminal connects to the program's server
-} // namespace linkmode
-
 // How many attempts a request gets: one for the handshake's counters and for enrolment (neither
 // may run twice), three for the rest.
 int MaxAttempts(quint8 command);
@@ -53,12 +48,13 @@ bool StopsAfterReplyArrived(quint8 command);
 
 // TCP and server-mode links reconnect (with the handshake) between attempts; the others retry on
 // the open link.
-bool ReconnectsBetweenAttempts(int linkMode);
+bool ReconnectsBetweenAttempts(std::optional<core::LinkMode> linkMode);
 
 // The pause before every attempt.
-int DelayBeforeAttemptMs(int linkMode, const ExchangeTimings &timings);
+int DelayBeforeAttemptMs(std::optional<core::LinkMode> linkMode, const ExchangeTimings &timings);
 
 // How long a transport waits for the reply, counted from the end of sending.
-int ResponseTimeoutMs(quint8 command, int linkMode, const QString &model, const ExchangeTimings &timings);
+int ResponseTimeoutMs(quint8 command, std::optional<core::LinkMode> linkMode, const QString &model,
+                      const ExchangeTimings &timings);
 
 } // namespace terminals

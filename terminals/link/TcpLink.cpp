@@ -8,16 +8,13 @@
 
 namespace terminals {
 
-namespace {
-constexpr int kTerminalPort = 5010;
-constexpr int kFacePort = 33302;
-} // namespace
-
-quint16 TcpPortFor(int deviceType, int commPort)
+quint16 TcpPortFor(std::optional<core::DeviceType> deviceType, int commPort)
 {
-    if (deviceType == 0)
-        return quint16(commPort == 0 || commPort == kFacePort ? kTerminalPort : commPort);
-    return quint16(commPort == 0 || commPort == kTerminalPort ? kFacePort : commPort);
+    using core::FaceTcpPort;
+    using core::FingerprintTcpPort;
+    if (deviceType == core::DeviceType::Fingerprint)
+        return quint16(commPort == 0 || commPort == FaceTcpPort ? FingerprintTcpPort : commPort);
+    return quint16(commPort == 0 || commPort == FingerprintTcpPort ? FaceTcpPort : commPort);
 }
 
 TcpLink::TcpLink(QString host, quint16 port, LinkEnv env)

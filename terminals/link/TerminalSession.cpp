@@ -31,8 +31,10 @@ quint32 idOf(const TMachineInfo &m)
 
 std::unique_ptr<ILink> standardLink(TMachineInfo &m, const SessionOptions &o)
 {
-    switch (m.LinkMode) {
-    case linkmode::UsbSerial: {
+    if (!m.LinkMode)
+        return nullptr;
+    switch (*m.LinkMode) {
+    case core::LinkMode::UsbSerial: {
         const QList<ComPort> ports = o.listComPorts ? o.listComPorts() : QList<ComPort>{};
         const std::optional<ComPort> found = FindTerminalComPort(ports, idOf(m), o.env);
         if (!found)
@@ -40,22 +42,21 @@ std::unique_ptr<ILink> standardLink(TMachineInfo &m, const SessionOptions &o)
         m.Address = found->number > 0 ? QString::number(found->number) : found->path;
         return std::make_unique<SerialLink>(found->path, kUsbSerialBaud, o.env);
     }
-    case linkmode::Tcp:
+    case core::LinkMode::Tcp:
         return std::make_unique<TcpLink>(m.Address.trimmed(), TcpPortFor(m.DeviceType, m.CommPort), o.env);
-    case linkmode::Serial: {
+    case core::LinkMode::Serial: {
         bool numeric = false;
         const int number = m.Address.trimmed().toInt(&numeric);
         if (!numeric)
             return nullptr;
         return std::make_unique<SerialLink>(ComDevicePath(number, o.comPorts), kSerialLineBaud, o.env);
     }
-    case linkmode::UsbDrive:
+    case core::LinkMode::UsbDrive:
         return std::make_unique<ScsiLink>(o.usbDrives, o.env);
-    case linkmode::ServerPeer:
+    case core::LinkMode::ServerPeer:
         return std::make_unique<ServerPeerLink>(o.peers, m.MachineNo, o.env);
-    default:
-        return nullptr;
     }
+    return nullptr;
 }
 
 } // namespace
@@ -108,7 +109,7 @@ bool TerminalSession::ConnectMachine()
 {
     if (m_options.env.isCancelled())
         return false;
-    if (m_machine.DeviceType == 1) {
+    if (m_machine.DeviceType == core::DeviceType::Face) {
         m_machine.Connected = connectFace();
         return m_machine.Connected;
     }
@@ -119,7 +120,7 @@ bool TerminalSession::ConnectMachine()
         m_machine.Connected = false;
         return false;
     }
-    if (m_machine.LinkMode == linkmode::UsbDrive) {
+    if (m_machine.LinkMode == core::LinkMode::UsbDrive) {
         m_machine.Connected = true;
         return true;
     }
@@ -137,7 +138,7 @@ bool TerminalSession::ConnectMachine()
 
 void TerminalSession::DisconnectMachine()
 {
-    if (m_machine.DeviceType == 1) {
+    if (m_machine.DeviceType == core::DeviceType::Face) {
         if (m_options.face && !m_faceDevSn.isEmpty())
             m_options.face->disconnectDevice(m_faceDevSn);
         m_faceDevSn.clear();
@@ -209,7 +210,7 @@ bool TerminalSession::ExchangePacket(const QByteArray &request, QByteArray &repl
             return false;
         if (ReconnectsBetweenAttempts(m_machine.LinkMode) && !m_inConnect) {
             DisconnectMachine();
-            if (m_machine.LinkMode == linkmode::ServerPeer
+            if (m_machine.LinkMode == core::LinkMode::ServerPeer
                 && !WaitSliced(env.timings.peerReconnectWaitMs, env, m_options.stopRequested)
                 && env.isCancelled())
                 return false;

@@ -10,7 +10,16 @@ namespace terminals {
 
 namespace {
 
-constexpr int kDefaultCommPort = 33302;
+constexpr int kDefaultCommPort = core::FaceTcpPort;
+
+// A sub-item holding a stored code; a text that is no number counts as an unknown code.
+template<typename Kind>
+std::optional<Kind> kindOf(const QString &text, std::optional<Kind> (*fromStored)(int))
+{
+    bool ok = false;
+    const int code = text.toInt(&ok);
+    return ok ? fromStored(code) : std::nullopt;
+}
 
 QString textOr(const QVariant &v, const QString &fallback)
 {
@@ -202,9 +211,9 @@ TMachineInfo MachineListModel::machineFromRow(int row) const
     m.ClientNumber = s[subitem::ClientNumber].toInt();
     m.MachineNo = s[subitem::ClientID].toLongLong();
     m.ClientName = s[subitem::ClientName];
-    m.LinkMode = s[subitem::Linkmode].toInt();
+    m.LinkMode = kindOf(s[subitem::Linkmode], core::LinkModeFromStored);
     m.Address = s[subitem::IPaddress];
-    m.DeviceType = s[subitem::DeviceType].toInt();
+    m.DeviceType = kindOf(s[subitem::DeviceType], core::DeviceTypeFromStored);
     m.CommPwd = s[subitem::CommPwd];
     bool ok = false;
     const int port = s[subitem::CommPort].toInt(&ok);

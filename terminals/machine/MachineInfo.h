@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/database/TerminalKinds.h"
+
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace terminals {
 
@@ -11,15 +14,15 @@ struct TMachineInfo {
     int ClientNumber = 0;
     std::int64_t MachineNo = 0; // gives the four id bytes of every frame
     QString ClientName;
-    int LinkMode = 1; // 0 USB serial, 1 TCP client, 2 RS-232/485, 3 USB drive, 4 terminal connects to us
+    std::optional<core::LinkMode> LinkMode = core::LinkMode::Tcp; // nothing: a stored code not known here
     QString Address;  // IP address or host; COM port number on serial links
     bool Connected = false;
     QString Model;       // cached model name
     QString FirmwareVer; // first 8 characters of parameter page 1
     bool ExtraUserBytes = false;
-    int DeviceType = 0; // 0 fingerprint or card terminal, 1 face terminal
-    QString CommPwd;    // communication password in clear (never logged)
-    int CommPort = 33302;
+    std::optional<core::DeviceType> DeviceType = core::DeviceType::Fingerprint; // nothing: not known here
+    QString CommPwd; // communication password in clear (never logged)
+    int CommPort = core::FaceTcpPort;
 };
 
 // The six counters of a terminal, plus firmware and serial texts of face terminals.

@@ -1,6 +1,6 @@
 #include "terminals/server/ClientModeTerminals.h"
 
-#include "terminals/link/ExchangeTimings.h"
+#include "core/database/TerminalKinds.h"
 #include "terminals/protocol/TerminalId.h"
 
 #include <QSqlQuery>
@@ -46,7 +46,7 @@ std::optional<QHash<quint32, ClientModeTerminal>> LoadClientModeTerminals(const 
     QSqlQuery q(db);
     q.prepare(QStringLiteral("select ClientNumber, Clientid, ClientName, RecStatus from FingerClient "
                              "where LinkMode = :mode order by ClientNumber"));
-    q.bindValue(QStringLiteral(":mode"), linkmode::ServerPeer);
+    q.bindValue(QStringLiteral(":mode"), core::ToStored(core::LinkMode::ServerPeer));
     if (!q.exec())
         return std::nullopt;
     QHash<quint32, ClientModeTerminal> out;
@@ -71,7 +71,7 @@ bool AnyClientModeTerminal(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("select count(*) from FingerClient where LinkMode = :mode"));
-    q.bindValue(QStringLiteral(":mode"), linkmode::ServerPeer);
+    q.bindValue(QStringLiteral(":mode"), core::ToStored(core::LinkMode::ServerPeer));
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
 

@@ -49,8 +49,8 @@ protected:
         for (const char *row : {"('1', 'One', 1)", "('2', 'Two', 1)"})
             ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ") + QLatin1String(row)));
         attendance::installStatisticsCommand(window);
-        window.E_From2->setDate(QDate(2026, 3, 1));
-        window.E_To2->setDate(QDate(2026, 3, 31));
+        window.statisticsBar().from->setDate(QDate(2026, 3, 1));
+        window.statisticsBar().to->setDate(QDate(2026, 3, 31));
     }
     void TearDown() override
     {
@@ -71,10 +71,10 @@ TEST_F(StatisticsCommandTest, RunsOverTheOperatorsDepartmentsAndFillsTheStatisti
     ASSERT_EQ(ui.questions().size(), 1u);
     EXPECT_TRUE(ui.infos().empty());
     EXPECT_EQ(DM->MemStat.rowCount(), 2);
-    auto *grid = window.PageControl1->findChild<QTableView *>(QStringLiteral("cxGrid4"));
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("cxGrid4"));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->model()->rowCount(), 2);
-    EXPECT_TRUE(window.dxRibbon1->isEnabled());
+    EXPECT_TRUE(window.ribbon().isEnabled());
 }
 
 TEST_F(StatisticsCommandTest, RefusalAndMissingRightLeaveTheTablesAlone)
@@ -97,12 +97,12 @@ TEST_F(StatisticsCommandTest, TheDepartmentComboChoosesThePeople)
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('3', 'Three', 2)")));
     auto *trees = new MainDeptTrees(window);
     BuildDeptTree(trees->statistics(), DM->ADOConnection1(), LeavingNode::Never);
-    useDeptTreeInCombo(window.E_Dept2, &trees->statistics());
+    useDeptTreeInCombo(window.statisticsBar().department, &trees->statistics());
     const QModelIndex root = trees->statistics().index(0, 0);
     const QModelIndex sales = trees->statistics().index(0, 0, root);
     ASSERT_EQ(trees->statistics().deptId(sales), 2);
     trees->statistics().setState(sales, 2);
-    window.E_Dept2->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
+    window.statisticsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
 
     const attendance::DeptSelection selection = attendance::statisticsDeptSelection(window);
     EXPECT_EQ(selection.kind, attendance::DeptSelection::Kind::Node);

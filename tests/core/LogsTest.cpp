@@ -32,8 +32,7 @@ protected:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(QStringLiteral(":memory:"));
         ASSERT_TRUE(db.open());
-        QSqlQuery(db).exec(QStringLiteral("create table OPLog (Logid integer primary key autoincrement, "
-                                          "OPid integer, OPlog varchar(250), Optime varchar(19))"));
+        ASSERT_TRUE(createTable());
         setOpLogTarget({[this] { return QSqlDatabase::database(connection, false); }, [this] { return operatorId; }});
     }
     void TearDown() override
@@ -43,6 +42,20 @@ protected:
         QSqlDatabase::removeDatabase(connection);
     }
 
+    bool createTable()
+    {
+        return QSqlQuery(QSqlDatabase::database(connection, false))
+            .exec(QStringLiteral("create table OPLog (Logid integer primary key autoincrement, "
+                                 "OPid integer, OPlog varchar(250), Optime varchar(19))"));
+    }
+    bool exec(const QString &sql) { return QSqlQuery(QSqlDatabase::database(connection, false)).exec(sql); }
+    QStringList texts()
+    {
+        QStringList out;
+        for (const OpLogRow &r : rows())
+            out << r.text;
+        return out;
+    }
     std::vector<OpLogRow> rows()
     {
         std::vector<OpLogRow> out;
@@ -79,16 +92,32 @@ TEST_F(OpLogTest, LongTextsAreCutToTheColumn)
     EXPECT_EQ(r[0].text, QString(250, QChar(0x5220)));
 }
 
+// The action being logged stands whatever the database does: AddOpLog neither throws nor leaves
+// anything behind that stops the next row.
 TEST_F(OpLogTest, DatabaseErrorsAreSwallowed)
 {
-    QSqlQuery(QSqlDatabase::database(connection, false)).exec(QStringLiteral("drop table OPLog"));
-    AddOpLog(QStringLiteral("no table")); // nothing thrown, nothing shown
+    // The insert refused: no row, and the connection takes the next one.
+    ASSERT_TRUE(exec(QStringLiteral("create trigger refuse before insert on OPLog when new.OPlog = 'refused' "
+                                    "begin select raise(abort, 'refused by the database'); end")));
+    EXPECT_NO_THROW(AddOpLog(QStringLiteral("refused")));
+    EXPECT_TRUE(texts().isEmpty());
+    AddOpLog(QStringLiteral("after the refusal"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("after the refusal")});
 
+    // No table to write to.
+    ASSERT_TRUE(exec(QStringLiteral("drop table OPLog")));
+    EXPECT_NO_THROW(AddOpLog(QStringLiteral("no table")));
+    ASSERT_TRUE(createTable());
+    AddOpLog(QStringLiteral("table back"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("table back")});
+
+    // A closed database stays closed: nothing is reopened behind the data module's back.
     QSqlDatabase::database(connection, false).close();
-    AddOpLog(QStringLiteral("closed database"));
+    EXPECT_NO_THROW(AddOpLog(QStringLiteral("closed database")));
+    EXPECT_FALSE(QSqlDatabase::database(connection, false).isOpen());
 
     setOpLogTarget({});
-    AddOpLog(QStringLiteral("no database yet"));
+    EXPECT_NO_THROW(AddOpLog(QStringLiteral("no database yet")));
 }
 
 // The same insert on the server database, in a database of its own that the test drops.

@@ -59,7 +59,7 @@ public:
                 ADD_FAILURE() << "the simulated terminal cannot listen on 127.0.0.1";
                 return;
             }
-            m_machine.LinkMode = terminals::linkmode::Tcp;
+            m_machine.LinkMode = core::LinkMode::Tcp;
             m_machine.Address = QStringLiteral("127.0.0.1");
             m_machine.CommPort = server->port();
         } else {
@@ -69,7 +69,7 @@ public:
                 return;
             }
             options.comPorts.insert(kComNumber, bus->devicePath());
-            m_machine.LinkMode = terminals::linkmode::Serial;
+            m_machine.LinkMode = core::LinkMode::Serial;
             m_machine.Address = QString::number(kComNumber);
         }
         m_session = std::make_unique<terminals::TerminalSession>(m_machine, std::move(options));

@@ -132,20 +132,30 @@ TEST_P(MachineList, CurrentTerminalFromARow)
     EXPECT_EQ(CurMachine.ClientNumber, 3);
     EXPECT_EQ(CurMachine.MachineNo, 4294967295ll);
     EXPECT_EQ(CurMachine.ClientName, "Gate");
-    EXPECT_EQ(CurMachine.LinkMode, 1);
+    EXPECT_EQ(CurMachine.LinkMode, core::LinkMode::Tcp);
     EXPECT_EQ(CurMachine.Address, "10.0.0.3");
     EXPECT_EQ(CurMachine.CommPwd, "1234");
     EXPECT_EQ(CurMachine.CommPort, 33302);
-    EXPECT_EQ(CurMachine.DeviceType, 0);
+    EXPECT_EQ(CurMachine.DeviceType, core::DeviceType::Fingerprint);
     EXPECT_FALSE(CurMachine.Connected);
     EXPECT_EQ(CurClientNumber, "3");
 
     LoadMachineFromRow(model, 1);
-    EXPECT_EQ(CurMachine.LinkMode, 2);
+    EXPECT_EQ(CurMachine.LinkMode, core::LinkMode::Serial);
     EXPECT_EQ(CurMachine.Address, "3") << "the COM port number on serial links";
     EXPECT_EQ(CurMachine.CommPort, 33302) << "a port that is not a number";
-    EXPECT_EQ(CurMachine.DeviceType, 1);
+    EXPECT_EQ(CurMachine.DeviceType, core::DeviceType::Face);
     EXPECT_EQ(CurClientNumber, "7");
+
+    // Codes this program does not know, or no number at all, load as unknown.
+    model.setSubItem(2, subitem::Linkmode, QStringLiteral("9"));
+    model.setSubItem(2, subitem::DeviceType, QStringLiteral("2"));
+    LoadMachineFromRow(model, 2);
+    EXPECT_FALSE(CurMachine.LinkMode.has_value());
+    EXPECT_FALSE(CurMachine.DeviceType.has_value());
+    model.setSubItem(2, subitem::Linkmode, QString());
+    LoadMachineFromRow(model, 2);
+    EXPECT_FALSE(CurMachine.LinkMode.has_value()) << "an empty link mode is not USB serial";
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, MachineList, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -234,7 +234,7 @@ TEST_F(SimCore, FaultOccurrencesAndNewCommands)
     terminal.clearFaults();
     EXPECT_EQ(ask(cmd::StatusPoll)->returnCode, 0);
 
-    // Later work teaches the terminal its commands.
+    // A test teaches the terminal a command it lacks.
     terminal.registerCommand(cmd::OpenDoor, [](SimRequest &r) {
         r.state.status |= 0x80;
         return SimReply::ok();

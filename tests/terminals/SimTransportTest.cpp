@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <atomic>
 
 using namespace terminals;
 using namespace simterminal;
@@ -191,11 +192,15 @@ TEST(SimOverPty, ScriptedDownloadWithTwoTerminalsOnOneLine)
 
 TEST(SimOverPty, LoginLastsUntilTheLineStaysQuiet)
 {
+    std::atomic<qint64> lineClockMs{0}; // outlives the host, whose line reads it
     SimHost host;
     auto terminal = makeTerminal(3, QStringLiteral("9"));
     SimSerialBus *bus = host.startSerialBus({terminal});
     ASSERT_NE(bus, nullptr);
-    host.call([bus] { bus->setSessionIdleMs(150); });
+    host.call([bus, &lineClockMs] {
+        bus->setSessionIdleMs(150);
+        bus->setClock([&lineClockMs] { return lineClockMs.load(); });
+    });
     QSerialPort port(bus->devicePath());
     ASSERT_TRUE(port.open(QIODevice::ReadWrite));
     TestLink link(port);
@@ -203,7 +208,9 @@ TEST(SimOverPty, LoginLastsUntilTheLineStaysQuiet)
     EXPECT_EQ(link.exchange(3, cmd::ReadCounts)->returnCode, 1);
     EXPECT_EQ(link.exchange(3, cmd::Login, testlink::loginData("9"))->returnCode, 0);
     EXPECT_EQ(link.exchange(3, cmd::ReadCounts)->returnCode, 0);
-    QThread::msleep(300);
+    lineClockMs = 150;
+    EXPECT_EQ(link.exchange(3, cmd::ReadCounts)->returnCode, 0) << "quiet for no longer than the idle time";
+    lineClockMs = 301;
     EXPECT_EQ(link.exchange(3, cmd::ReadCounts)->returnCode, 1) << "a quiet line ends the session";
 }
 

@@ -72,7 +72,7 @@ TEST_P(SchemaTest, HoldsEveryTableViewAndStartingRow)
 {
     for (const QString &t : kTables + kViews)
         EXPECT_FALSE(columnsOf(db, t).empty()) << t.toStdString();
-    // Columns other Parts rely on, including those the attendance side adds.
+    // Columns other subsystems rely on, including those the attendance side adds.
     const std::pair<const char *, const char *> columns[] = {
         {"CheckLog", "worktype"},   {"CheckLog", "attflag"},     {"CheckLog", "dtime"},
         {"FingerClient", "deviceflag"}, {"FingerClient", "timezone"}, {"Userinfo", "admingroupid"},
@@ -164,6 +164,9 @@ TEST_P(SchemaTest, DefaultsFollowTheValueCodes)
     EXPECT_EQ(scalar(db, "select deviceflag from FingerClient").toInt(), ValueCodes::DeviceBoth);
     EXPECT_EQ(scalar(db, "select FloorID from FingerClient").toInt(), ValueCodes::NoDeviceGroup);
     EXPECT_EQ(scalar(db, "select MachineType from FingerClient").toInt(), ValueCodes::MachineType);
+    EXPECT_EQ(core::LinkModeFromStored(scalar(db, "select LinkMode from FingerClient").toInt()), core::LinkMode::Tcp);
+    EXPECT_EQ(core::DeviceTypeFromStored(scalar(db, "select DeviceType from FingerClient").toInt()),
+              core::DeviceType::Fingerprint);
     EXPECT_EQ(ValueCodes::commPortOf(scalar(db, "select CommPort from FingerClient")), "33302"); // empty reads as the face port
     EXPECT_EQ(ValueCodes::baudrateOf(scalar(db, "select Baudrate from FingerClient")), "5");
     EXPECT_EQ(ValueCodes::commPortOf("5010"), "5010");

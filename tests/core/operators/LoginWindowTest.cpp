@@ -177,7 +177,7 @@ TEST_F(LoginWindowTest, AReloginLetsAnotherOperatorInWithOnlyItsGroupsRights)
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.command(QStringLiteral("S_BackupToDB"))->isVisible());
     EXPECT_FALSE(window.command(QStringLiteral("S_DeleteDB"))->isVisible());
-    EXPECT_FALSE(window.dxRibbon1->group(QStringLiteral("dxBarManager1Bar4"))->isVisibleTo(&window));
+    EXPECT_FALSE(window.ribbon().group(QStringLiteral("dxBarManager1Bar4"))->isVisibleTo(&window));
     EXPECT_FALSE(HasRight(QStringLiteral("S_ManagerUser")));
     EXPECT_TRUE(HasRight(QStringLiteral("S_BackupToDB")));
 }

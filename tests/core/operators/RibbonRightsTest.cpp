@@ -76,7 +76,7 @@ protected:
         setCurrentLanguage(QString()); // built-in texts
         LoginUser = TLoginUser{};
         window = std::make_unique<TFrmMain>();
-        layout = ribbonLayoutOf(*window->dxRibbon1);
+        layout = ribbonLayoutOf(window->ribbon());
     }
     void TearDown() override
     {
@@ -213,13 +213,13 @@ TEST_F(RibbonRightsTest, TheWindowShowsWhatTheRightsAllowAndRefusesTheRestWhenTr
 
     EXPECT_TRUE(window->command(QStringLiteral("S_BackupToDB"))->isVisible());
     EXPECT_FALSE(window->command(QStringLiteral("S_DeleteDB"))->isVisible());
-    EXPECT_FALSE(window->dxRibbon1->group(QStringLiteral("dxBarManager1Bar4"))->isVisibleTo(window.get()));
-    EXPECT_FALSE(window->dxRibbon1->isTabVisible(window->dxRibbon1->tabIndex(QStringLiteral("dxRibbon1Tab6"))));
-    EXPECT_TRUE(window->dxRibbon1->isTabVisible(window->dxRibbon1->tabIndex(QStringLiteral("dxRibbon1Tab7"))));
+    EXPECT_FALSE(window->ribbon().group(QStringLiteral("dxBarManager1Bar4"))->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->ribbon().isTabVisible(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab6"))));
+    EXPECT_TRUE(window->ribbon().isTabVisible(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7"))));
 
     int ran = 0;
     for (const char *name : {"S_AddU", "S_DelU", "S_ManagerUser", "S_DeleteDB"})
-        window->setCommandHandler(QLatin1String(name), [&] { ++ran; });
+        window->bindCommand(QLatin1String(name), [&] { ++ran; });
     window->command(QStringLiteral("S_AddU"))->trigger();
     EXPECT_EQ(ran, 1);
     for (const char *name : {"S_DelU", "S_ManagerUser", "S_DeleteDB"})
@@ -232,7 +232,7 @@ TEST_F(RibbonRightsTest, TheWindowShowsWhatTheRightsAllowAndRefusesTheRestWhenTr
     LoginUser.Powers = kAdminGroup;
     ApplyRibbonRights(*window);
     EXPECT_TRUE(window->command(QStringLiteral("S_DeleteDB"))->isVisible());
-    EXPECT_TRUE(window->dxRibbon1->isTabVisible(window->dxRibbon1->tabIndex(QStringLiteral("dxRibbon1Tab6"))));
+    EXPECT_TRUE(window->ribbon().isTabVisible(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab6"))));
     window->command(QStringLiteral("S_DeleteDB"))->trigger();
     EXPECT_EQ(ran, 2);
 }

@@ -17,6 +17,7 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
+#include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -120,15 +121,15 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
     const std::vector<std::string> expected = {"initCodeTables", "createServerState", "loadStatusTable", "loadBasePara",
                                                "startFaceControl 33302", "fillMachineList", "startUpdateCheck"};
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(window.dxRibbon1->tabCaption(0), QString::fromUtf8(c.systemTab));
+    EXPECT_EQ(window.ribbon().tabCaption(0), QString::fromUtf8(c.systemTab));
     EXPECT_EQ(window.command(QStringLiteral("S_Exit"))->text(), QString::fromUtf8(c.exitCaption));
-    EXPECT_EQ(window.SB_Panels[0]->text(), QString::fromUtf8(c.operatorPanel));
+    EXPECT_EQ(window.statusPanelText(0), QString::fromUtf8(c.operatorPanel));
 
     clock.set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8)));
     window.Timer1Timer();
-    EXPECT_EQ(window.SB_Panels[3]->text(), clockText(clock.now()));
-    EXPECT_TRUE(window.SB_Panels[3]->text().startsWith(QStringLiteral("2026-03-04 ")));
-    EXPECT_TRUE(window.SB_Panels[3]->text().endsWith(QStringLiteral(" 05:06:08")));
+    EXPECT_EQ(window.statusPanelText(3), clockText(clock.now()));
+    EXPECT_TRUE(window.statusPanelText(3).startsWith(QStringLiteral("2026-03-04 ")));
+    EXPECT_TRUE(window.statusPanelText(3).endsWith(QStringLiteral(" 05:06:08")));
 
     calls.clear();
     ui.setNextAnswer(true);
@@ -143,11 +144,11 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
     EXPECT_EQ(setting("FormSetting", "LogonUser"), QStringLiteral("ADMIN"));
 
     // After Closing the clock stops for good.
-    const QString last = window.SB_Panels[3]->text();
+    const QString last = window.statusPanelText(3);
     clock.advanceSeconds(5);
     window.Timer1Timer();
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_EQ(window.SB_Panels[3]->text(), last);
+    EXPECT_FALSE(testsupport::child<QTimer>(window, "Timer1")->isActive());
+    EXPECT_EQ(window.statusPanelText(3), last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartupInLanguageTest,
@@ -176,12 +177,12 @@ TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsClea
 
     window.show();
     EXPECT_EQ(calls, (std::vector<std::string>{"initCodeTables", "createServerState", "startFaceControl 33302"}));
-    QWidget *front = window.workArea->currentWidget();
-    window.dxRibbon1->setCurrentTab(1); // changing tabs changes nothing but the ribbon
-    EXPECT_EQ(window.workArea->currentWidget(), front);
+    QWidget *front = testsupport::child<QStackedWidget>(window, "workArea")->currentWidget();
+    window.ribbon().setCurrentTab(1); // changing tabs changes nothing but the ribbon
+    EXPECT_EQ(testsupport::child<QStackedWidget>(window, "workArea")->currentWidget(), front);
 
     calls.clear();
-    window.Exit1->trigger(); // the tray menu's Exit does not ask
+    testsupport::child<QAction>(window, "Exit1")->trigger(); // the tray menu's Exit does not ask
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_EQ(calls, (std::vector<std::string>{"stopUdpListener", "stopServer"})); // no backup without data
     EXPECT_EQ(setting("System", "Language"), QStringLiteral("English"));
@@ -225,7 +226,7 @@ TEST_F(StartupSequenceTest, ADamagedSettingsFileAndMissingPicturesFallBackToDefa
     TFrmMain window;
     EXPECT_EQ(window.FormCreate(), std::nullopt);
     EXPECT_EQ(window.skinName(), QStringLiteral("Blue"));
-    EXPECT_TRUE(window.Img_back->picture().isNull());
+    EXPECT_TRUE(testsupport::child<TStretchedImage>(window, "Img_back")->picture().isNull());
     EXPECT_TRUE(MainState.DBConnected);
 }
 
@@ -246,30 +247,30 @@ TEST_F(StartupSequenceTest, ASkinWithoutItsBackgroundKeepsThePreviousOne)
 {
     TFrmMain window;
     window.ApplySkin(QStringLiteral("Black"));
-    EXPECT_TRUE(window.Img_back->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
-    EXPECT_TRUE(window.S_Black->isChecked());
+    EXPECT_TRUE(testsupport::child<TStretchedImage>(window, "Img_back")->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
+    EXPECT_TRUE(testsupport::child<QAction>(window, "S_Black")->isChecked());
     EXPECT_EQ(dialogSkin(), DialogSkin::Black);
 
     QFile::remove(folder.file(QStringLiteral("Images/BackGround_Silver.png")));
-    window.S_Silver->trigger();
+    testsupport::child<QAction>(window, "S_Silver")->trigger();
     EXPECT_EQ(window.skinName(), QStringLiteral("Silver"));
-    EXPECT_TRUE(window.S_Silver->isChecked());
-    EXPECT_FALSE(window.S_Black->isChecked());
+    EXPECT_TRUE(testsupport::child<QAction>(window, "S_Silver")->isChecked());
+    EXPECT_FALSE(testsupport::child<QAction>(window, "S_Black")->isChecked());
     EXPECT_EQ(dialogSkin(), DialogSkin::Silver);
-    EXPECT_TRUE(window.Img_back->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
+    EXPECT_TRUE(testsupport::child<TStretchedImage>(window, "Img_back")->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
 
     window.ApplySkin(QStringLiteral("Green")); // any other name is Blue
     EXPECT_EQ(window.skinName(), QStringLiteral("Blue"));
-    EXPECT_TRUE(window.S_blue->isChecked());
+    EXPECT_TRUE(testsupport::child<QAction>(window, "S_blue")->isChecked());
 }
 
 TEST_F(StartupSequenceTest, PageSwitchesPressOneButtonAndRunThePagesLoader)
 {
     TFrmMain window;
     int loaded = 0;
-    window.setSettingsPageLoader(3, [&] { ++loaded; });
+    window.registerPage({PageSlot::Settings, 3, nullptr, [&] { ++loaded; }, {}});
     window.ShowSettingsPage(3);
-    EXPECT_EQ(window.PageControl2->currentWidget()->objectName(), QStringLiteral("TabSheet9"));
+    EXPECT_EQ(testsupport::child<QTabWidget>(window, "PageControl2")->currentWidget()->objectName(), QStringLiteral("TabSheet9"));
     EXPECT_EQ(loaded, 1);
     for (int code = 0; code < settingsPageButtons().size(); ++code)
         EXPECT_EQ(window.command(settingsPageButtons()[code])->isChecked(), code == 3) << code;
@@ -277,11 +278,11 @@ TEST_F(StartupSequenceTest, PageSwitchesPressOneButtonAndRunThePagesLoader)
     window.ShowSettingsPage(13); // out of range: every button released, the page stays
     for (const QString &name : settingsPageButtons())
         EXPECT_FALSE(window.command(name)->isChecked()) << name.toStdString();
-    EXPECT_EQ(window.PageControl2->currentIndex(), 3);
+    EXPECT_EQ(testsupport::child<QTabWidget>(window, "PageControl2")->currentIndex(), 3);
 
     window.ShowDataPage(5);
-    EXPECT_EQ(window.PageControl3->currentWidget()->objectName(), QStringLiteral("TabSheet25"));
-    EXPECT_EQ(window.Panel16->currentWidget(), window.PageControl3);
+    EXPECT_EQ(testsupport::child<QTabWidget>(window, "PageControl3")->currentWidget()->objectName(), QStringLiteral("TabSheet25"));
+    EXPECT_EQ(testsupport::child<QStackedWidget>(window, "Panel16")->currentWidget(), testsupport::child<QTabWidget>(window, "PageControl3"));
     EXPECT_TRUE(window.command(QStringLiteral("S_ManagerLog"))->isChecked());
 }
 
@@ -289,7 +290,7 @@ TEST_F(StartupSequenceTest, TheTerminalCommandsKeepTheirOrder)
 {
     TFrmMain window;
     QStringList names;
-    for (QAction *item : window.dxRibbon1->group(QStringLiteral("dxBarManager1Bar18"))->actions())
+    for (QAction *item : window.ribbon().group(QStringLiteral("dxBarManager1Bar18"))->actions())
         names << item->objectName();
     EXPECT_EQ(names, (QStringList{"S_SyncTime", "S_Init", "S_Set", "S_SetRing", "S_ReadNewRec", "S_ReadRec", "S_DelRec",
                                   "S_Backup", "S_Restore", "E_From3", "E_To3", "E_Uid3", "S_ReadRecord"}));
@@ -301,7 +302,7 @@ TEST_F(StartupSequenceTest, AGovernedCommandRefusesWithoutTheRight)
 {
     TFrmMain window;
     int ran = 0;
-    window.setCommandHandler(QStringLiteral("S_AddU"), [&] { ++ran; });
+    window.bindCommand(QStringLiteral("S_AddU"), [&] { ++ran; });
     EXPECT_TRUE(window.command(QStringLiteral("S_AddU"))->isEnabled());
     setRightsCheck([](const QString &name) { return name != QLatin1String("S_AddU"); });
     window.command(QStringLiteral("S_AddU"))->trigger();
@@ -338,7 +339,7 @@ TEST_F(StartupSequenceTest, ExitWithoutTheBackupRightNeverBacksUp)
     ASSERT_EQ(window.FormCreate(), std::nullopt);
     setRightsCheck([](const QString &name) { return name != QLatin1String("S_BackupToDB"); });
     calls.clear();
-    window.Exit1->trigger();
+    testsupport::child<QAction>(window, "Exit1")->trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"stopUdpListener", "stopServer"}));
 }
 

@@ -39,8 +39,25 @@ bool SimSerialBus::open()
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &SimSerialBus::onWritable);
     m_writer = new SimWriter([this](const QByteArray &b) { write(b); }, [] {}, this);
-    m_sinceLastFrame.start();
+    m_uptime.start();
+    m_lastFrameMs = nowMs();
     return true;
+}
+
+void SimSerialBus::setClock(std::function<qint64()> nowMs)
+{
+    m_clock = std::move(nowMs);
+    m_lastFrameMs = this->nowMs();
+}
+
+qint64 SimSerialBus::nowMs() const
+{
+    return m_clock ? m_clock() : m_uptime.elapsed();
+}
+
+bool SimSerialBus::allWritten() const
+{
+    return !m_writer->pending() && m_outgoing.isEmpty();
 }
 
 void SimSerialBus::sendRaw(const QByteArray &bytes) { m_writer->send({{bytes}}); }
@@ -57,8 +74,10 @@ void SimSerialBus::onReadable()
     while (auto item = m_reader.next()) {
         if (item->verdict != FrameReader::Verdict::Frame)
             continue;
-        if (m_sinceLastFrame.restart() > m_sessionIdleMs)
+        const qint64 now = nowMs();
+        if (now - m_lastFrameMs > m_sessionIdleMs)
             std::fill(m_sessions.begin(), m_sessions.end(), SimSession{});
+        m_lastFrameMs = now;
         for (size_t i = 0; i < m_terminals.size(); ++i) {
             SimAnswer answer = m_terminals[i]->handle(item->frame, m_sessions[i]);
             if (answer.empty())

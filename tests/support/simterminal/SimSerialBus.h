@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     bool open();
     QString devicePath() const { return m_path; }
     void setSessionIdleMs(int ms) { m_sessionIdleMs = ms; }
+    // The line's clock in milliseconds; a test that sets it makes the line quiet without waiting.
+    void setClock(std::function<qint64()> nowMs);
+    // Every answer given so far is on the line.
+    bool allWritten() const;
     // Bytes on the line that no request asked for: pushes, garbage.
     void sendRaw(const QByteArray &bytes);
 
@@ -31,6 +36,7 @@ private:
     void onReadable();
     void onWritable();
     void write(const QByteArray &bytes);
+    qint64 nowMs() const;
 
     std::vector<std::shared_ptr<SimTerminal>> m_terminals;
     std::vector<SimSession> m_sessions;
@@ -42,7 +48,9 @@ private:
     QByteArray m_outgoing;
     SimWriter *m_writer = nullptr;
     terminals::FrameReader m_reader{terminals::FrameSource::Program};
-    QElapsedTimer m_sinceLastFrame;
+    QElapsedTimer m_uptime;
+    std::function<qint64()> m_clock; // none: m_uptime
+    qint64 m_lastFrameMs = 0;
     int m_sessionIdleMs = 60000;
 };
 

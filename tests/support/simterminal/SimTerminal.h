@@ -46,7 +46,7 @@ public:
 
     SimTerminal(); // with the standard commands installed
 
-    // Adds or replaces the handler of a command: how later work teaches the terminal new commands.
+    // Adds or replaces the handler of a command: how a test teaches the terminal a new command.
     // Handlers run under the terminal's lock: they use the request's state, never the terminal.
     void registerCommand(quint8 command, Handler handler);
 
@@ -96,7 +96,7 @@ private:
     std::vector<LogEntry> m_log;
 };
 
-// The standard command sets, installed by the constructor; later work adds its own.
+// The standard command sets, installed by the constructor; registerCommand adds more.
 void installLinkCommands(SimTerminal &terminal);      // greeting, counters/handshake, login
 void installRecordCommands(SimTerminal &terminal);    // download, marks, query, clock, initialise, status
 void installParameterCommands(SimTerminal &terminal); // model, serial, cards, parameter pages

@@ -19,6 +19,8 @@ public:
 
     void send(const SimAnswer &answer);
     void clear() { m_queue.clear(); }
+    // Answers still waiting for their time.
+    bool pending() const { return !m_queue.empty(); }
 
 private:
     void drain();

@@ -126,7 +126,7 @@ protected:
         BatchTerminal t;
         t.machine.ClientNumber = n;
         t.machine.MachineNo = n;
-        t.machine.LinkMode = linkmode::Tcp;
+        t.machine.LinkMode = core::LinkMode::Tcp;
         t.machine.Address = QStringLiteral("127.0.0.1");
         t.machine.CommPort = port;
         t.caption = QStringLiteral("%1[T%1]").arg(n);

@@ -63,7 +63,7 @@ protected:
 
         dm = std::make_unique<core::TDM>();
         window = std::make_unique<core::TFrmMain>();
-        bindMachineListView(window->cxListView1, &list);
+        bindMachineListView(window->terminalListPanel().terminals, &list);
         core::startupHooks().fillMachineList = [this] {
             list.FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
         };
@@ -143,7 +143,7 @@ TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)
     std::vector<bool> listEnabledWhileBusy;
     QObject::connect(&runner, &TerminalJobRunner::busyChanged, [&](bool on) {
         if (on)
-            listEnabledWhileBusy = {window->dxRibbon1->isEnabled(), window->cxListView1->isEnabled()};
+            listEnabledWhileBusy = {window->ribbon().isEnabled(), window->terminalListPanel().terminals->isEnabled()};
     });
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     ui.setNextAnswer(true);
@@ -154,8 +154,8 @@ TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)
     ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
     ASSERT_EQ(busy.size(), 2);
     EXPECT_EQ(listEnabledWhileBusy, (std::vector<bool>{false, false})) << "ribbon and list disabled while it runs";
-    EXPECT_TRUE(window->dxRibbon1->isEnabled());
-    EXPECT_TRUE(window->cxListView1->isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
+    EXPECT_TRUE(window->terminalListPanel().terminals->isEnabled());
 
     // Read on the window's own connection, which keeps the start-up's datasets open.
     EXPECT_EQ(count(QStringLiteral("select count(*) from Checkinout where Sensorid = '1'")), 30);
@@ -205,8 +205,8 @@ TEST_F(TerminalCommandsWindow, NothingCheckedSaysSoAndTheQueryNeedsAnOrderedRang
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("尚未选择考勤机！"));
 
     list.setAllChecked(true);
-    window->E_From3->setDate(QDate(2026, 3, 5));
-    window->E_To3->setDate(QDate(2026, 3, 4));
+    window->terminalRecordQuery().from->setDate(QDate(2026, 3, 5));
+    window->terminalRecordQuery().to->setDate(QDate(2026, 3, 4));
     window->command(QStringLiteral("S_ReadRecord"))->trigger();
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_FALSE(runner.busy());
@@ -217,8 +217,7 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
     std::optional<bool> tested;
     ASSERT_TRUE(drivers->TestMachineConnection(0, [&](bool online) { tested = online; }));
     EXPECT_FALSE(drivers->TestMachineConnection(0)) << "one at a time";
-    for (int i = 0; i < 200 && !tested; ++i)
-        QTest::qWait(25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tested.has_value(); }, 5000));
     ASSERT_EQ(tested, true);
     EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("1"));
     EXPECT_EQ(list.subItem(0, subitem::Model), QStringLiteral("K8"));
@@ -227,8 +226,7 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
     // The photo manager needs a model with photos: the link is closed and the operator told.
     std::optional<bool> single;
     ASSERT_TRUE(drivers->RunSingleCommand(8, 0, [&](bool ok) { single = ok; }));
-    for (int i = 0; i < 200 && !single; ++i)
-        QTest::qWait(25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return single.has_value(); }, 5000));
     ASSERT_EQ(single, false);
     ASSERT_FALSE(ui.infos().empty());
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("1[Gate]该机型无此功能"));
@@ -236,21 +234,19 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
     // The information dialog needs nothing more: the link stays open for the dialog's work.
     single.reset();
     ASSERT_TRUE(drivers->RunSingleCommand(2, 0, [&](bool ok) { single = ok; }));
-    for (int i = 0; i < 200 && !single; ++i)
-        QTest::qWait(25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return single.has_value(); }, 5000));
     ASSERT_EQ(single, true);
     std::atomic<bool> asked{false};
-    for (int i = 0; i < 200 && !drivers->PostToOpenTerminal([&](const CommandContext &ctx) {
-                         asked = SendCommand(ctx, 0x48).accepted;
-                     });
-         ++i)
-        QTest::qWait(25);
-    for (int i = 0; i < 200 && !asked; ++i)
-        QTest::qWait(25);
-    EXPECT_TRUE(asked);
+    // Posting is refused while the worker still runs the command's job.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return drivers->PostToOpenTerminal(
+                [&](const CommandContext &ctx) { asked = SendCommand(ctx, 0x48).accepted; });
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.load(); }, 5000));
     const int accepted = host.call([this] { return server->connectionsAccepted(); });
-    for (int i = 0; i < 200 && worker.isBusy(); ++i)
-        QTest::qWait(25);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
     drivers->CloseSingleCommand();
     EXPECT_EQ(accepted, 3) << "the dialog's work used the link the command opened";
 }

@@ -39,21 +39,21 @@ protected:
 
 TEST_F(TerminalRealTimeForms, StartAndEndSwitchThePanelAndTheCommunicationBar)
 {
-    window.setCommandHandler(QStringLiteral("S_SyncTime"), [] {});
+    window.bindCommand(QStringLiteral("S_SyncTime"), [] {});
     realTime = std::make_unique<TerminalRealTime>(window, list, worker, runner);
     QAction *start = window.command(QStringLiteral("S_Start"));
     QAction *end = window.command(QStringLiteral("S_End"));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(end->isEnabled());
-    EXPECT_TRUE(window.Panel6->isHidden());
+    EXPECT_TRUE(window.realTimeArea().panel->isHidden());
 
     start->trigger();
     EXPECT_TRUE(realTime->monitor().isOn());
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(end->isEnabled());
-    EXPECT_FALSE(window.Panel6->isHidden());
+    EXPECT_FALSE(window.realTimeArea().panel->isHidden());
     EXPECT_FALSE(window.command(QStringLiteral("S_SyncTime"))->isEnabled());
-    EXPECT_TRUE(window.Timer2->isActive());
+    EXPECT_TRUE(window.realTimeArea().pollTimer->isActive());
 
     end->trigger();
     EXPECT_FALSE(realTime->monitor().isOn());
@@ -61,7 +61,7 @@ TEST_F(TerminalRealTimeForms, StartAndEndSwitchThePanelAndTheCommunicationBar)
     EXPECT_FALSE(end->isEnabled());
     EXPECT_TRUE(window.command(QStringLiteral("S_SyncTime"))->isEnabled());
     EXPECT_FALSE(window.command(QStringLiteral("S_ReadNewRec"))->isEnabled()) << "no handler: stays off";
-    EXPECT_FALSE(window.Timer2->isActive());
+    EXPECT_FALSE(window.realTimeArea().pollTimer->isActive());
 }
 
 TEST_F(TerminalRealTimeForms, APushedPunchIsShownWithTheModeOff)
@@ -74,10 +74,10 @@ TEST_F(TerminalRealTimeForms, APushedPunchIsShownWithTheModeOff)
     p.clientNumber = 1;
     p.pushed = true;
     emit realTime->server().punchStored(p);
-    ASSERT_EQ(window.cxGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(window.cxGrid1->model()->index(0, 1).data().toString(), "42");
-    EXPECT_TRUE(window.cxGrid1->isColumnHidden(LiveGridModel::HiddenColumn));
-    auto *userId = window.Panel4->findChild<QLabel *>(QStringLiteral("R_Userid"));
+    ASSERT_EQ(window.realTimeArea().liveGrid->model()->rowCount(), 1);
+    EXPECT_EQ(window.realTimeArea().liveGrid->model()->index(0, 1).data().toString(), "42");
+    EXPECT_TRUE(window.realTimeArea().liveGrid->isColumnHidden(LiveGridModel::HiddenColumn));
+    auto *userId = window.realTimeArea().sidePanel->findChild<QLabel *>(QStringLiteral("R_Userid"));
     ASSERT_TRUE(userId);
     EXPECT_EQ(userId->text(), "42");
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace terminals;
+using core::LinkMode;
 using linktest::LinkJournal;
 using linktest::ScriptedLink;
 using Outcome = AttemptResult::Outcome;
@@ -34,7 +35,7 @@ protected:
         return o;
     }
     // Connects (handshake without login) and forgets what that did.
-    std::unique_ptr<TerminalSession> connected(int linkMode)
+    std::unique_ptr<TerminalSession> connected(LinkMode linkMode)
     {
         machine.LinkMode = linkMode;
         auto session = std::make_unique<TerminalSession>(machine, options());
@@ -56,7 +57,7 @@ protected:
 
 struct PolicyCase {
     const char *name;
-    int linkMode;
+    LinkMode linkMode;
     quint8 command;
     std::vector<AttemptResult> script;
     bool ok;
@@ -86,26 +87,26 @@ TEST_P(PolicyTable, AttemptsAndReconnects)
 INSTANTIATE_TEST_SUITE_P(
     Exchange, PolicyTable,
     ::testing::Values(
-        PolicyCase{"TcpFirstTry", 1, cmd::ReadModel, {good()}, true, 1, 0},
-        PolicyCase{"TcpSilentThenGood", 1, cmd::ReadModel, {silence(), good()}, true, 2, 1},
-        PolicyCase{"TcpAlwaysSilent", 1, cmd::ReadModel, {silence(), silence(), silence()}, false, 3, 2},
-        PolicyCase{"SerialRetriesOnOpenLink", 2, cmd::ReadModel, {silence(), badChecksum(), good()}, true, 3, 0},
-        PolicyCase{"UsbSerialRetriesOnOpenLink", 0, cmd::ReadModel, {silence(), silence(), silence()}, false, 3, 0},
-        PolicyCase{"UsbDriveRetriesOnOpenLink", 3, cmd::ReadModel, {cutReply(), good()}, true, 2, 0},
-        PolicyCase{"ServerPeerReconnects", 4, cmd::ReadModel, {silence(), good()}, true, 2, 1},
-        PolicyCase{"CountsGetOneAttempt", 1, cmd::ReadCounts, {silence()}, false, 1, 0},
-        PolicyCase{"EnrolGetsOneAttempt", 2, cmd::Enrol, {badChecksum()}, false, 1, 0},
-        PolicyCase{"RecordBatchCutReplyNotRepeated", 1, cmd::ReadRecords, {cutReply()}, false, 1, 1},
-        PolicyCase{"RecordBatchBadChecksumNotRepeated", 2, cmd::ReadRecords, {badChecksum()}, false, 1, 0},
-        PolicyCase{"UserBatchNotRepeated", 1, cmd::ReadUsers, {badChecksum()}, false, 1, 1},
-        PolicyCase{"LongUserBatchNotRepeated", 4, cmd::ReadLongUsers, {cutReply()}, false, 1, 1},
-        PolicyCase{"RecordBatchWithoutReplyRepeated", 1, cmd::ReadRecords, {silence(), silence(), good()}, true, 3, 2},
-        PolicyCase{"OtherCommandBadReplyRepeated", 1, cmd::ReadParamPage1, {badChecksum(), good()}, true, 2, 1}),
+        PolicyCase{"TcpFirstTry", LinkMode::Tcp, cmd::ReadModel, {good()}, true, 1, 0},
+        PolicyCase{"TcpSilentThenGood", LinkMode::Tcp, cmd::ReadModel, {silence(), good()}, true, 2, 1},
+        PolicyCase{"TcpAlwaysSilent", LinkMode::Tcp, cmd::ReadModel, {silence(), silence(), silence()}, false, 3, 2},
+        PolicyCase{"SerialRetriesOnOpenLink", LinkMode::Serial, cmd::ReadModel, {silence(), badChecksum(), good()}, true, 3, 0},
+        PolicyCase{"UsbSerialRetriesOnOpenLink", LinkMode::UsbSerial, cmd::ReadModel, {silence(), silence(), silence()}, false, 3, 0},
+        PolicyCase{"UsbDriveRetriesOnOpenLink", LinkMode::UsbDrive, cmd::ReadModel, {cutReply(), good()}, true, 2, 0},
+        PolicyCase{"ServerPeerReconnects", LinkMode::ServerPeer, cmd::ReadModel, {silence(), good()}, true, 2, 1},
+        PolicyCase{"CountsGetOneAttempt", LinkMode::Tcp, cmd::ReadCounts, {silence()}, false, 1, 0},
+        PolicyCase{"EnrolGetsOneAttempt", LinkMode::Serial, cmd::Enrol, {badChecksum()}, false, 1, 0},
+        PolicyCase{"RecordBatchCutReplyNotRepeated", LinkMode::Tcp, cmd::ReadRecords, {cutReply()}, false, 1, 1},
+        PolicyCase{"RecordBatchBadChecksumNotRepeated", LinkMode::Serial, cmd::ReadRecords, {badChecksum()}, false, 1, 0},
+        PolicyCase{"UserBatchNotRepeated", LinkMode::Tcp, cmd::ReadUsers, {badChecksum()}, false, 1, 1},
+        PolicyCase{"LongUserBatchNotRepeated", LinkMode::ServerPeer, cmd::ReadLongUsers, {cutReply()}, false, 1, 1},
+        PolicyCase{"RecordBatchWithoutReplyRepeated", LinkMode::Tcp, cmd::ReadRecords, {silence(), silence(), good()}, true, 3, 2},
+        PolicyCase{"OtherCommandBadReplyRepeated", LinkMode::Tcp, cmd::ReadParamPage1, {badChecksum(), good()}, true, 2, 1}),
     [](const ::testing::TestParamInfo<PolicyCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Policy, LostConnectionThatCannotBeRestoredFailsEveryAttempt)
 {
-    auto session = connected(1);
+    auto session = connected(LinkMode::Tcp);
     journal.script = {AttemptResult::of(Outcome::LinkLost)};
     journal.openFails = true;
     QByteArray reply;
@@ -116,7 +117,7 @@ TEST_F(Policy, LostConnectionThatCannotBeRestoredFailsEveryAttempt)
 
 TEST_F(Policy, NothingIsSentOnceTheProgramIsClosing)
 {
-    auto session = connected(1);
+    auto session = connected(LinkMode::Tcp);
     core::Closing = true;
     QByteArray reply;
     EXPECT_FALSE(session->ExchangePacket(BuildRequest(1, cmd::ReadModel), reply));
@@ -126,7 +127,7 @@ TEST_F(Policy, NothingIsSentOnceTheProgramIsClosing)
 
 TEST_F(Policy, CancelledAttemptEndsTheExchange)
 {
-    auto session = connected(1);
+    auto session = connected(LinkMode::Tcp);
     journal.script = {AttemptResult::of(Outcome::Cancelled)};
     QByteArray reply;
     EXPECT_FALSE(session->ExchangePacket(BuildRequest(1, cmd::ReadModel), reply));
@@ -136,7 +137,7 @@ TEST_F(Policy, CancelledAttemptEndsTheExchange)
 
 TEST_F(Policy, HandshakeLogsInOnlyWhenAskedAndNeverReconnectsInside)
 {
-    machine.LinkMode = 1;
+    machine.LinkMode = LinkMode::Tcp;
     machine.CommPwd = QStringLiteral("1234");
     TerminalSession session(machine, options());
     EXPECT_TRUE(session.ConnectMachine());
@@ -156,7 +157,7 @@ TEST_F(Policy, HandshakeLogsInOnlyWhenAskedAndNeverReconnectsInside)
 
 TEST_F(Policy, HandshakeNeedsTheCountersReply)
 {
-    machine.LinkMode = 2;
+    machine.LinkMode = LinkMode::Serial;
     TerminalSession session(machine, options());
     journal.scriptCounts = true;
     journal.script = {ScriptedLink::reply(cmd::ReadModel, 0)};
@@ -166,7 +167,7 @@ TEST_F(Policy, HandshakeNeedsTheCountersReply)
 
 TEST_F(Policy, UsbDriveHasNoHandshake)
 {
-    machine.LinkMode = 3;
+    machine.LinkMode = LinkMode::UsbDrive;
     TerminalSession session(machine, options());
     EXPECT_TRUE(session.ConnectMachine());
     EXPECT_TRUE(journal.commands.empty());
@@ -177,17 +178,17 @@ TEST_F(Policy, TimeoutTable)
     ExchangeTimings t;
     t.comRespTimeoutMs = 3000;
     t.netRespTimeoutMs = 5000;
-    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, 0, "K8", t), 3000);
-    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, 2, "K8", t), 3000);
-    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, 1, "K8", t), 5000);
-    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, 4, "K8", t), 5000);
-    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, 1, "K8", t), 30000);
-    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, 2, "FACE702", t), 120000);
-    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, 2, "face702", t), 30000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, LinkMode::UsbSerial, "K8", t), 3000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, LinkMode::Serial, "K8", t), 3000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, LinkMode::Tcp, "K8", t), 5000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::ReadModel, LinkMode::ServerPeer, "K8", t), 5000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, LinkMode::Tcp, "K8", t), 30000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, LinkMode::Serial, "FACE702", t), 120000);
+    EXPECT_EQ(ResponseTimeoutMs(cmd::Enrol, LinkMode::Serial, "face702", t), 30000);
 
-    EXPECT_EQ(DelayBeforeAttemptMs(2, t), 270);
-    EXPECT_EQ(DelayBeforeAttemptMs(0, t), 20);
-    EXPECT_EQ(DelayBeforeAttemptMs(1, t), 20);
+    EXPECT_EQ(DelayBeforeAttemptMs(LinkMode::Serial, t), 270);
+    EXPECT_EQ(DelayBeforeAttemptMs(LinkMode::UsbSerial, t), 20);
+    EXPECT_EQ(DelayBeforeAttemptMs(LinkMode::Tcp, t), 20);
 
     core::TBaseSet settings;
     settings.COM_RespTimeout = 4;
@@ -197,13 +198,13 @@ TEST_F(Policy, TimeoutTable)
     const ExchangeTimings s = ExchangeTimings::fromSettings(settings);
     EXPECT_EQ(s.comRespTimeoutMs, 4000);
     EXPECT_EQ(s.netRespTimeoutMs, 7000);
-    EXPECT_EQ(DelayBeforeAttemptMs(2, s), 105);
+    EXPECT_EQ(DelayBeforeAttemptMs(LinkMode::Serial, s), 105);
 }
 
 TEST_F(Policy, TheSessionPassesTheTimeoutOfTheLinkAndModel)
 {
     machine.Model = QStringLiteral("FACE7");
-    auto session = connected(2);
+    auto session = connected(LinkMode::Serial);
     QByteArray reply;
     session->ExchangePacket(BuildRequest(1, cmd::Enrol), reply);
     session->ExchangePacket(BuildRequest(1, cmd::ReadModel), reply);

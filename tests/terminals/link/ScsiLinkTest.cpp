@@ -28,7 +28,7 @@ protected:
         terminal = simTerminal(9, QStringLiteral("secret"));
         usb = drives->add(QStringLiteral("/dev/sg1"), terminal);
         machine.MachineNo = 9;
-        machine.LinkMode = linkmode::UsbDrive;
+        machine.LinkMode = core::LinkMode::UsbDrive;
     }
     SessionOptions options()
     {

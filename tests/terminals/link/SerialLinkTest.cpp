@@ -9,7 +9,7 @@
 #include "terminals/link/ComPorts.h"
 #include "terminals/protocol/CommandCodes.h"
 
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace terminals;
@@ -36,7 +36,7 @@ protected:
     {
         TMachineInfo m;
         m.MachineNo = id;
-        m.LinkMode = linkmode::Serial;
+        m.LinkMode = core::LinkMode::Serial;
         m.Address = QStringLiteral("3");
         m.CommPwd = password;
         return m;
@@ -114,7 +114,13 @@ TEST_F(SerialLine, RetriesStayOnTheOpenLine)
     // A reply that comes after its time-out is not taken for the next request's.
     terminal->addFault({cmd::ReadParamPage2, SimFault::Delay, 450});
     EXPECT_TRUE(session.Command(cmd::ReadParamPage2)) << "the second attempt's reply";
-    QThread::msleep(300); // the late reply is on the line now
+    // Both replies to 0x32 are on the line before the next request: the late one and the second
+    // attempt's, whichever of them the exchange took.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return countOf(*terminal, cmd::ReadParamPage2) == 2 && host.call([this] { return bus->allWritten(); });
+        },
+        5000));
     std::optional<Frame> page1 = session.Command(cmd::ReadParamPage1);
     ASSERT_TRUE(page1);
     EXPECT_EQ(page1->command, 0xB0);
@@ -153,7 +159,7 @@ TEST_F(SerialLine, UsbSerialScanFindsTheTerminalAndKeepsItsPort)
     o.listComPorts = [ports] { return ports; };
     TMachineInfo m;
     m.MachineNo = 21;
-    m.LinkMode = linkmode::UsbSerial;
+    m.LinkMode = core::LinkMode::UsbSerial;
     TerminalSession session(m, o);
     ASSERT_TRUE(session.ConnectMachine());
     EXPECT_EQ(m.Address, QStringLiteral("7"));

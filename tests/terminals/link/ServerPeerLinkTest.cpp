@@ -9,6 +9,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
 
 using namespace terminals;
@@ -39,7 +42,7 @@ public:
         m_threads.emplace_back([this, answer] {
             FrameReader reader(FrameSource::Terminal);
             for (const SimOutput &out : answer) {
-                QThread::msleep(quint64(out.delayMs));
+                QThread::msleep(quint64(out.delayMs)); // a slow terminal (fault rule Delay), not a wait
                 if (out.closeAfter) {
                     m_mailbox.close();
                     return;
@@ -95,7 +98,7 @@ protected:
         registry = std::make_shared<FakeRegistry>();
         registry->terminal = terminal;
         machine.MachineNo = 77;
-        machine.LinkMode = linkmode::ServerPeer;
+        machine.LinkMode = core::LinkMode::ServerPeer;
         machine.CommPwd = QStringLiteral("8");
     }
     SessionOptions options()
@@ -175,6 +178,25 @@ TEST_F(ServerPeer, ConnectionDroppedWhileWaiting)
     EXPECT_EQ(countOf(*terminal, cmd::ReadModel), 3);
 }
 
+// Tells another thread that a mailbox wait has begun: the wait asks for the cancel flag before it
+// sleeps, under the mailbox's lock.
+class WaitStarted {
+public:
+    std::function<bool()> cancelFlag(const std::atomic<bool> &cancel)
+    {
+        return [this, &cancel] {
+            std::call_once(m_once, [this] { m_started.set_value(); });
+            return cancel.load();
+        };
+    }
+    void await() { m_future.wait(); }
+
+private:
+    std::promise<void> m_started;
+    std::future<void> m_future = m_started.get_future();
+    std::once_flag m_once;
+};
+
 TEST(PeerMailbox, WaitEndsOnPostCloseCancelOrTimeout)
 {
     LinkEnv env;
@@ -182,22 +204,28 @@ TEST(PeerMailbox, WaitEndsOnPostCloseCancelOrTimeout)
     QByteArray frame;
     EXPECT_EQ(box.wait(frame, 10, env), PeerMailbox::Wait::TimedOut);
 
-    std::thread poster([&] {
-        QThread::msleep(50);
-        box.post("abc");
-    });
-    EXPECT_EQ(box.wait(frame, 5000, env), PeerMailbox::Wait::Reply);
-    EXPECT_EQ(frame, QByteArray("abc"));
-    poster.join();
-
     std::atomic<bool> cancel{false};
-    env.cancelled = [&] { return cancel.load(); };
-    std::thread canceller([&] {
-        QThread::msleep(50);
-        cancel = true;
-    });
-    EXPECT_EQ(box.wait(frame, 5000, env), PeerMailbox::Wait::Cancelled);
-    canceller.join();
+    {
+        WaitStarted waiting;
+        env.cancelled = waiting.cancelFlag(cancel);
+        std::thread poster([&] {
+            waiting.await();
+            box.post("abc");
+        });
+        EXPECT_EQ(box.wait(frame, 5000, env), PeerMailbox::Wait::Reply);
+        EXPECT_EQ(frame, QByteArray("abc"));
+        poster.join();
+    }
+    {
+        WaitStarted waiting;
+        env.cancelled = waiting.cancelFlag(cancel);
+        std::thread canceller([&] {
+            waiting.await();
+            cancel = true;
+        });
+        EXPECT_EQ(box.wait(frame, 5000, env), PeerMailbox::Wait::Cancelled);
+        canceller.join();
+    }
 
     box.close();
     EXPECT_EQ(box.wait(frame, 5000, LinkEnv{}), PeerMailbox::Wait::Closed);

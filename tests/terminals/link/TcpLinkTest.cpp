@@ -24,7 +24,7 @@ protected:
         server = host.startTcpServer(terminal);
         ASSERT_NE(server, nullptr);
         machine.MachineNo = kId;
-        machine.LinkMode = linkmode::Tcp;
+        machine.LinkMode = core::LinkMode::Tcp;
         machine.Address = QStringLiteral("127.0.0.1");
         machine.CommPort = server->port();
     }
@@ -38,13 +38,17 @@ protected:
 
 TEST(TcpPort, DeviceTypeDecidesTheDefaultPort)
 {
-    EXPECT_EQ(TcpPortFor(0, 0), 5010);
-    EXPECT_EQ(TcpPortFor(0, 33302), 5010);
-    EXPECT_EQ(TcpPortFor(0, 4370), 4370);
-    EXPECT_EQ(TcpPortFor(0, 5010), 5010);
-    EXPECT_EQ(TcpPortFor(2, 0), 33302);
-    EXPECT_EQ(TcpPortFor(2, 5010), 33302);
-    EXPECT_EQ(TcpPortFor(2, 6000), 6000);
+    using core::DeviceType;
+    EXPECT_EQ(TcpPortFor(DeviceType::Fingerprint, 0), 5010);
+    EXPECT_EQ(TcpPortFor(DeviceType::Fingerprint, 33302), 5010);
+    EXPECT_EQ(TcpPortFor(DeviceType::Fingerprint, 4370), 4370);
+    EXPECT_EQ(TcpPortFor(DeviceType::Fingerprint, 5010), 5010);
+    EXPECT_EQ(TcpPortFor(DeviceType::Face, 0), 33302);
+    EXPECT_EQ(TcpPortFor(DeviceType::Face, 5010), 33302);
+    EXPECT_EQ(TcpPortFor(DeviceType::Face, 6000), 6000);
+    // A device type this program does not know counts as the other kind.
+    EXPECT_EQ(TcpPortFor(std::nullopt, 0), 33302);
+    EXPECT_EQ(TcpPortFor(std::nullopt, 5010), 33302);
 }
 
 TEST_F(TcpTerminal, HandshakeWithoutLogin)

@@ -103,8 +103,8 @@ protected:
         deadPort = probe.serverPort();
         probe.close();
         terminals = {machine(1, 5, sim->port()), machine(2, 6, deadPort)};
-        addTerminal(database->db(), 1, 5, QStringLiteral("Gate"), 1);
-        addTerminal(database->db(), 2, 6, QStringLiteral("Back"), 1);
+        addTerminal(database->db(), 1, 5, QStringLiteral("Gate"), core::LinkMode::Tcp);
+        addTerminal(database->db(), 2, 6, QStringLiteral("Back"), core::LinkMode::Tcp);
     }
     void TearDown() override
     {
@@ -119,7 +119,7 @@ protected:
         m.ClientNumber = number;
         m.MachineNo = machineNo;
         m.ClientName = number == 1 ? QStringLiteral("Gate") : QStringLiteral("Back");
-        m.LinkMode = 1;
+        m.LinkMode = core::LinkMode::Tcp;
         m.Address = QStringLiteral("127.0.0.1");
         m.CommPort = port;
         return m;

@@ -7,11 +7,10 @@
 #include "support/simterminal/SimHost.h"
 #include "terminals/server/TerminalServer.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTcpSocket>
-#include <QThread>
+#include <QTest>
 
 namespace servertest {
 
@@ -19,17 +18,11 @@ namespace servertest {
 template <typename P>
 bool waitUntil(P pred, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return QTest::qWaitFor(pred, ms);
 }
 
-inline void addTerminal(const QSqlDatabase &db, int clientNumber, qint64 machineNo, const QString &name, int linkMode,
+inline void addTerminal(const QSqlDatabase &db, int clientNumber, qint64 machineNo, const QString &name,
+                        core::LinkMode linkMode,
                         int recStatus = 0)
 {
     QSqlQuery q(db);
@@ -38,7 +31,7 @@ inline void addTerminal(const QSqlDatabase &db, int clientNumber, qint64 machine
     q.bindValue(QStringLiteral(":n"), clientNumber);
     q.bindValue(QStringLiteral(":id"), QString::number(machineNo));
     q.bindValue(QStringLiteral(":name"), name);
-    q.bindValue(QStringLiteral(":mode"), linkMode);
+    q.bindValue(QStringLiteral(":mode"), core::ToStored(linkMode));
     q.bindValue(QStringLiteral(":rs"), recStatus);
     q.exec();
 }

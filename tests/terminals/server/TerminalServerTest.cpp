@@ -10,6 +10,8 @@
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/protocol/TerminalId.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -58,9 +60,9 @@ protected:
         PALVENORA_REQUIRE_BACKEND(GetParam());
         database = std::make_unique<testsupport::SchemaDatabase>(GetParam());
         ASSERT_TRUE(database->ok()) << database->error().toStdString();
-        addTerminal(database->db(), 1, 7, QStringLiteral("Gate"), 4);
-        addTerminal(database->db(), 2, 8, QStringLiteral("Door"), 1); // reached over TCP, never pushes
-        addTerminal(database->db(), 3, 11, QStringLiteral("Out"), 4, 2); // every record counts as out
+        addTerminal(database->db(), 1, 7, QStringLiteral("Gate"), core::LinkMode::ServerPeer);
+        addTerminal(database->db(), 2, 8, QStringLiteral("Door"), core::LinkMode::Tcp); // reached over TCP, never pushes
+        addTerminal(database->db(), 3, 11, QStringLiteral("Out"), core::LinkMode::ServerPeer, 2); // every record counts as out
         server = std::make_unique<TerminalServer>();
         events.watch(*server);
         server->setDatabase(database->info());
@@ -253,7 +255,8 @@ TEST_P(TerminalServerTest, ADroppedConnectionIsMarkedOfflineAndEndsAWaitingExcha
         result = link.transact(BuildRequest(TerminalIdFor(7), cmd::ReadModel), 30000);
         done = true;
     });
-    QThread::msleep(100);
+    // The exchange waits for its reply once the terminal has the request.
+    EXPECT_TRUE(waitUntil([&] { return !terminal->requestsOf(cmd::ReadModel).empty(); }));
     host->call([&] { client->drop(); });
     ASSERT_TRUE(waitUntil([&] { return done.load(); }, 5000));
     exchange.join();
@@ -280,7 +283,7 @@ TEST_P(TerminalServerTest, StatusReportsRaiseTheAlarmAndAreNeverTakenAsReplies)
     TMachineInfo machine;
     machine.ClientNumber = 1;
     machine.MachineNo = 7;
-    machine.LinkMode = linkmode::ServerPeer;
+    machine.LinkMode = core::LinkMode::ServerPeer;
     TerminalSession session(machine, fastOptions(server->peers()));
     ASSERT_TRUE(session.ConnectMachine());
     const auto model = session.Command(cmd::ReadModel);
@@ -304,22 +307,25 @@ TEST_P(TerminalServerTest, ADownloadOverTheServerConnectionWhileTheTerminalPushe
     SimClientConnector *client = startClient(terminal, options);
     ASSERT_TRUE(waitUntil([&] { return boundTo(7); }));
 
+    // Ten pushes (and now and then an alarm) once the terminal hears each of the first four record
+    // batch requests, so that they cross the download's exchanges.
     std::atomic<bool> downloading{true};
     std::thread pusher([&] {
         for (int i = 0; downloading && i < 40; ++i) {
+            while (downloading && terminal->requestsOf(cmd::ReadRecords).size() <= size_t(i / 10))
+                QThread::yieldCurrentThread();
             host->call([&, i] {
                 client->punch(punchOf(quint64(5000 + i), i), false);
                 if (i % 7 == 0)
                     client->raiseAlarm(i % 2 == 0);
             });
-            QThread::msleep(3);
         }
     });
 
     TMachineInfo machine;
     machine.ClientNumber = 1;
     machine.MachineNo = 7;
-    machine.LinkMode = linkmode::ServerPeer;
+    machine.LinkMode = core::LinkMode::ServerPeer;
     machine.Model = QStringLiteral("LJ82");
     TerminalSession session(machine, fastOptions(server->peers()));
     ASSERT_TRUE(session.ConnectMachine());
@@ -363,7 +369,7 @@ TEST_P(TerminalServerTest, StopsCleanlyWithTerminalsConnectedAndAnExchangeWaitin
         result = link.transact(BuildRequest(TerminalIdFor(7), cmd::ReadModel), 30000);
         done = true;
     });
-    QThread::msleep(50);
+    EXPECT_TRUE(waitUntil([&] { return !terminals[0]->requestsOf(cmd::ReadModel).empty(); }));
     server.reset();
     ASSERT_TRUE(waitUntil([&] { return done.load(); }, 5000));
     exchange.join();

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <future>
 
 using namespace terminals;
 
@@ -132,18 +133,15 @@ TEST_F(Worker, StopEndsTheJobBetweenItems)
 
 TEST_F(Worker, RefusedWhileBusyAndOnceClosing)
 {
-    std::atomic<bool> release{false};
+    std::promise<void> release;
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     TerminalJob job;
-    job.run = [&](JobContext &) {
-        while (!release)
-            QThread::msleep(5);
-    };
+    job.run = [released = release.get_future().share()](JobContext &) { released.wait(); };
     ASSERT_TRUE(runner.start(QStringLiteral("first"), 0, job));
     EXPECT_FALSE(runner.start(QStringLiteral("second"), 0, TerminalJob{}));
     EXPECT_FALSE(worker.post(TerminalJob{}));
     EXPECT_EQ(ui.progressCaptionText, QStringLiteral("first"));
-    release = true;
+    release.set_value();
     ASSERT_TRUE(waitFinished(finished));
 
     core::Closing = true;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The ribbon commands the terminal side binds (objectNames of the ribbon's items).
+namespace terminals::cmd {
+
+inline const QString S_SyncTime = QStringLiteral("S_SyncTime");
+inline const QString S_Init = QStringLiteral("S_Init");
+inline const QString S_ReadNewRec = QStringLiteral("S_ReadNewRec");
+inline const QString S_ReadRec = QStringLiteral("S_ReadRec");
+inline const QString S_DelRec = QStringLiteral("S_DelRec");
+inline const QString S_ReadRecord = QStringLiteral("S_ReadRecord");
+inline const QString S_Start = QStringLiteral("S_Start");
+inline const QString S_End = QStringLiteral("S_End");
+
+inline const QStringList all = {S_SyncTime, S_Init, S_ReadNewRec, S_ReadRec, S_DelRec, S_ReadRecord, S_Start, S_End};
+
+// The ribbon's terminal tab and the group of the commands that talk to terminals.
+inline const QString TerminalTab = QStringLiteral("dxRibbon1Tab6");
+inline const QString CommunicationGroup = QStringLiteral("dxBarManager1Bar18");
+
+} // namespace terminals::cmd

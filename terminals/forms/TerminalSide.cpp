@@ -1,0 +1,69 @@
+#include "terminals/forms/TerminalSide.h"
+
+#include "core/database/DataModule.h"
+#include "core/forms/MainFrame.h"
+#include "core/operators/LoginUser.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/StartupHooks.h"
+#include "platform/IniFile.h"
+#include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/MachineListView.h"
+#include "terminals/forms/TerminalCommands.h"
+#include "terminals/forms/TerminalRealTime.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/worker/TerminalJobRunner.h"
+#include "terminals/worker/TerminalWorker.h"
+
+namespace terminals {
+
+namespace {
+
+constexpr int kWorkerShutdownMs = 3000;
+
+DriverEnvironment driverEnvironment(core::MainFrame &frame)
+{
+    return DriverEnvironment{
+        [&frame] { return SessionOptions::standard(core::BaseSet, &frame.attIni()); },
+        []() -> std::optional<core::DbConnectionInfo> {
+            if (!core::DM || !core::DM->ADOConnection1().isOpen())
+                return std::nullopt;
+            return core::DM->connectionInfo();
+        },
+        [&frame] { return frame.attIni().readInteger(QStringLiteral("System"), QStringLiteral("Timezone"), -1); },
+        {}};
+}
+
+} // namespace
+
+TerminalSide::TerminalSide(core::MainFrame &frame)
+    : m_machineList(std::make_unique<MachineListModel>()),
+      m_worker(std::make_unique<TerminalWorker>()),
+      m_jobs(std::make_unique<TerminalJobRunner>(*m_worker))
+{
+    bindMachineListView(frame.terminalListPanel().terminals, m_machineList.get());
+    core::StartupHooks &hooks = core::startupHooks();
+    hooks.fillMachineList = [list = m_machineList.get()] {
+        list->FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
+    };
+
+    m_realTime = std::make_unique<TerminalRealTime>(frame, *m_machineList, *m_worker, *m_jobs);
+    m_drivers = std::make_unique<TerminalDrivers>(*m_machineList, *m_worker, *m_jobs, driverEnvironment(frame));
+    InstallTerminalCommands(frame, *m_drivers, *m_jobs);
+
+    // At exit (Closing is already set) the server stops and the running terminal job ends at its
+    // next wait. The database page stops the server too, without closing: the worker stays.
+    hooks.stopServer = [previous = hooks.stopServer, worker = m_worker.get()] {
+        core::runHook(previous);
+        if (core::Closing)
+            worker->shutdown(kWorkerShutdownMs);
+    };
+}
+
+TerminalSide::~TerminalSide()
+{
+    m_worker->shutdown(kWorkerShutdownMs);
+    m_realTime.reset();
+}
+
+} // namespace terminals
