@@ -26,6 +26,7 @@ public:
     void progressLine(const QString &line) override;
     void progressPosition(int position) override;
     void progressEnd() override;
+    void setProgressStopHandler(std::function<void()> handler) override;
     void pumpEvents() override;
 
 private:
@@ -33,6 +34,7 @@ private:
 
     QPointer<QWidget> m_owner;
     TFrmProcess *m_process = nullptr;
+    std::function<void()> m_stopHandler;
 };
 
 } // namespace core
