@@ -7,10 +7,13 @@
 #include "core/forms/FormsOperatorUi.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/LoginAndRights.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "core/params/AttParamLoaders.h"
 #include "core/settings/BaseSet.h"
 #include "core/startup/SingleInstance.h"
+#include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/AppPaths.h"
 #include "terminals/forms/TerminalSide.h"
@@ -23,6 +26,9 @@
 #include <memory>
 
 namespace {
+
+// How long the exit waits for long work (a statistics run) to end at its next item.
+constexpr int kLongWorkShutdownMs = 5000;
 
 // A message before any window exists, also on the terminal for a start without a desktop.
 void plainMessage(const QString &text)
@@ -66,6 +72,9 @@ int main(int argc, char *argv[])
 
     int exitCode = 0;
     {
+        // Long work (the statistics run) goes to one worker thread with its own connection.
+        core::JobRunner longWork;
+        core::JobProgressWindow longWorkProgress(longWork);
         core::TFrmMain window;
         core::FormsOperatorUi operatorUi(&window);
         core::setOperatorUi(&operatorUi);
@@ -73,7 +82,13 @@ int main(int argc, char *argv[])
         // Each subsystem places its pages and binds its commands.
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
-        attendance::installStatisticsCommand(window);
+        attendance::installStatisticsCommand(window, longWorkProgress);
+        // At exit (Closing set) the running long work stops before the database is backed up.
+        hooks.stopServer = [previous = hooks.stopServer, &longWork] {
+            core::runHook(previous);
+            if (core::Closing)
+                longWork.shutdown(kLongWorkShutdownMs);
+        };
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
@@ -84,6 +99,7 @@ int main(int argc, char *argv[])
         }
 
         terminalSide.reset(); // the terminal worker ends (bounded) before the server and the window go
+        longWork.shutdown(kLongWorkShutdownMs);
         core::setOperatorUi(nullptr);
     }
     dataModule.Disconnect();

@@ -60,7 +60,11 @@ struct ResultTables {
 // Everything a statistics run shares between people: the range, the parameters, the texts, the
 // reference data read once, the repository and the result tables.
 struct RunContext {
+    // With the parameters, rules, statuses and texts as they stand now (user-interface thread).
     RunContext(AttendanceRepository &repo, ResultTables results, DayNumber from, DayNumber to);
+    // With those taken before, for a run on a worker.
+    RunContext(AttendanceRepository &repo, ResultTables results, DayNumber from, DayNumber to, RunParameters params,
+               RunTexts texts);
 
     AttendanceRepository &repo;
     ReferenceCache reference;
