@@ -14,6 +14,32 @@ QString resourceText(const char *key, const char *defaultText)
     return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
 }
 
+// The result tables' views are left alone while the run fills them (no signal per row) and see
+// the rows once, when they are reattached.
+class DetachedViews {
+public:
+    DetachedViews() = default;
+    ~DetachedViews() { reattach(); }
+    DetachedViews(const DetachedViews &) = delete;
+    DetachedViews &operator=(const DetachedViews &) = delete;
+
+    void detach(const ResultTables &tables)
+    {
+        m_tables = tables.all();
+        for (platform::AbstractMemTable *t : m_tables)
+            t->disableControls();
+    }
+    void reattach()
+    {
+        for (platform::AbstractMemTable *t : m_tables)
+            t->enableControls();
+        m_tables.clear();
+    }
+
+private:
+    std::vector<platform::AbstractMemTable *> m_tables;
+};
+
 } // namespace
 
 StatRunTexts StatRunTexts::load()
@@ -67,11 +93,13 @@ StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request, cor
 
     Outcome outcome = Outcome::Failed;
     bool reporting = false;
+    DetachedViews detached;
     try {
         RunContext run(m_repo, m_results, dayFromDate(request.from), dayFromDate(request.to), m_snapshot.params,
                        m_snapshot.texts);
         m_columns = run.buildStatColumns();
         clearTables();
+        detached.detach(m_results);
         m_repo.prepareSqlMemStat();
 
         reporting = true;
@@ -99,6 +127,7 @@ StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request, cor
             report(progress, m_failure);
     }
     sortTables();
+    detached.reattach();
     return outcome;
 }
 

@@ -147,6 +147,7 @@ TEST_P(StatisticsDatabaseTest, AMonthGivesTheSameTotalsOnEitherDatabase)
 
 TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsItsTablesOver)
 {
+    enginetest::StatScenario params; // rules in minutes, statuses
     exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1), ('2', 'Two', 1)"));
     punch("1", QStringLiteral("2024-05-03 08:00:00"), 0);
     punch("1", QStringLiteral("2024-05-03 17:00:00"), 1);
