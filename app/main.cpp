@@ -1,24 +1,31 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
 #include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/DatabaseCommands.h"
 #include "core/forms/FormsOperatorUi.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/HelpCommands.h"
 #include "core/forms/LoginAndRights.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
-#include "core/params/AttParamLoaders.h"
 #include "core/settings/BaseSet.h"
 #include "core/startup/SingleInstance.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PersonnelPage.h"
+#include "personnel/params/AttParamLoaders.h"
+#include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
+#include "terminals/params/StatusList.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -63,9 +70,10 @@ int main(int argc, char *argv[])
 
     core::StartupHooks &hooks = core::startupHooks();
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };
-    hooks.loadStatusTable = [] { core::LoadStatusTable(); };
-    hooks.loadBasePara = [] { core::LoadBasePara(); };
+    hooks.loadStatusTable = [] { terminals::LoadStatusTable(); };
+    hooks.loadBasePara = [] { personnel::LoadBasePara(); };
     core::setTerminalChecklistFactory([] { return std::make_unique<terminals::AllTerminalsChecklist>(); });
+    core::setDepartmentChecklistFactory([] { return std::make_unique<personnel::DeptTreeChecklist>(); });
 
     core::TDM dataModule;
     dataModule.setLangText(core::GetLangText);
@@ -81,8 +89,13 @@ int main(int argc, char *argv[])
 
         // Each subsystem places its pages and binds its commands.
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
+        core::InstallDatabaseCommands(window); // database page, backup and restore
+        core::InstallHelpCommands(window);     // help, about, the update check
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
+        personnel::InstallDeptTrees(window); // department trees and device groups
+        personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
         attendance::installStatisticsCommand(window, longWorkProgress);
+        attendance::installGridReports(window); // printing and exporting the analysis grids
         // At exit (Closing set) the running long work stops before the database is backed up.
         hooks.stopServer = [previous = hooks.stopServer, &longWork] {
             core::runHook(previous);

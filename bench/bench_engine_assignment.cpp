@@ -152,11 +152,11 @@ int main(int argc, char **argv)
     testsupport::TempProgramFolder folder;
     core::setCurrentLanguage(QString());
     core::LoadLanguageGlobals();
-    for (int n = 0; n < core::kStatusCount; ++n) // as LoadStatusTable leaves a new database
-        core::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
-    core::BasePar.Workdaylong = 480;
-    core::BasePar.MinWorkLong = 10;
-    core::BasePar.MaxWorkLong = 720;
+    for (int n = 0; n < terminals::kStatusCount; ++n) // as LoadStatusTable leaves a new database
+        terminals::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
+    personnel::BasePar.Workdaylong = 480;
+    personnel::BasePar.MinWorkLong = 10;
+    personnel::BasePar.MaxWorkLong = 720;
     company(); // the data is made before any timing
 
     // The share of one run, best of three.

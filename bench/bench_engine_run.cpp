@@ -159,9 +159,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     testsupport::TempProgramFolder folder;
     core::setCurrentLanguage(QString());
-    for (int n = 0; n < core::kStatusCount; ++n) // as LoadStatusTable leaves a new database
-        core::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
-    core::BasePar.Workdaylong = 480;
+    for (int n = 0; n < terminals::kStatusCount; ++n) // as LoadStatusTable leaves a new database
+        terminals::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
+    personnel::BasePar.Workdaylong = 480;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -215,21 +215,21 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     testsupport::TempProgramFolder folder;
     core::setCurrentLanguage(QString());
-    for (int n = 0; n < core::kStatusCount; ++n) // as LoadStatusTable leaves a new database
-        core::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
-    core::BasePar.Workdaylong = 480;
-    core::BasePar.RestDays = 96;
-    core::BasePar.MinWorkLong = 10;
-    core::BasePar.MaxWorkLong = 720;
-    core::BasePar.Isovertime = core::BasePar.IsovertimeIn = true;
-    core::BasePar.Overtime = core::BasePar.OvertimeIn = 30;
-    core::BasePar.gw_leave1 = core::BasePar.gr_leave2 = core::BasePar.gh_leave3 = 24;
-    core::BasePar.WOvertime = 1.5L, core::BasePar.HOvertime = 2, core::BasePar.FOvertime = 3;
-    for (int i = 0; i < core::kStatItemCount; ++i) // as a new database's items: minutes, step 1, nearest
-        core::StatRules[std::size_t(i)] = {core::statItemName(i), 0, 1, 2, false, false, QString()};
-    core::StatRules[core::ItemOvertime].Units = 1;
-    core::StatRules[core::ItemOvertime].MinUnit = 0.5L;
-    core::StatRules[core::ItemFreeOT].Units = 1;
+    for (int n = 0; n < terminals::kStatusCount; ++n) // as LoadStatusTable leaves a new database
+        terminals::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
+    personnel::BasePar.Workdaylong = 480;
+    personnel::BasePar.RestDays = 96;
+    personnel::BasePar.MinWorkLong = 10;
+    personnel::BasePar.MaxWorkLong = 720;
+    personnel::BasePar.Isovertime = personnel::BasePar.IsovertimeIn = true;
+    personnel::BasePar.Overtime = personnel::BasePar.OvertimeIn = 30;
+    personnel::BasePar.gw_leave1 = personnel::BasePar.gr_leave2 = personnel::BasePar.gh_leave3 = 24;
+    personnel::BasePar.WOvertime = 1.5L, personnel::BasePar.HOvertime = 2, personnel::BasePar.FOvertime = 3;
+    for (int i = 0; i < personnel::kStatItemCount; ++i) // as a new database's items: minutes, step 1, nearest
+        personnel::StatRules[std::size_t(i)] = {personnel::statItemName(i), 0, 1, 2, false, false, QString()};
+    personnel::StatRules[personnel::ItemOvertime].Units = 1;
+    personnel::StatRules[personnel::ItemOvertime].MinUnit = 0.5L;
+    personnel::StatRules[personnel::ItemFreeOT].Units = 1;
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -18,7 +18,7 @@ Disposition Disposition::normal(const RunContext &run)
 
 Disposition Disposition::converted(const RunContext &run, int status)
 {
-    const QString name = status >= 0 && status < core::kStatusCount ? run.params.statuses[std::size_t(status)].StatusText
+    const QString name = status >= 0 && status < terminals::kStatusCount ? run.params.statuses[std::size_t(status)].StatusText
                                                                     : QString::number(status);
     return {name.left(kShortText), run.texts.recordWrongStatus.left(kShortText)};
 }

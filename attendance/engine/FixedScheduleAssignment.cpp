@@ -141,10 +141,10 @@ bool TryPairReinstatement(RunContext &run, PersonContext &person, const PunchRow
     if (!last || last->Utype != status || !isDropped(run, *last))
         return false;
     const Seconds gap = gapToLatest(person, punch);
-    const core::TBasePar &bp = run.params.basePar;
+    const personnel::TBasePar &bp = run.params.basePar;
     if (!(gap > Seconds(bp.MinWorkLong) * kSecondsPerMinute && gap < Seconds(bp.MaxWorkLong) * kSecondsPerMinute))
         return false;
-    const QString statusText = status >= 0 && status < core::kStatusCount
+    const QString statusText = status >= 0 && status < terminals::kStatusCount
                                    ? run.params.statuses[std::size_t(status)].StatusText
                                    : QString::number(status);
     setDisposition(*last, last->Utypename == statusText ? Disposition::normal(run) : Disposition::converted(run, status));

@@ -64,7 +64,7 @@ LeaveOnShift layOver(const RunContext &run, const LeaveRecord &leave, const QStr
             s.IsNoIn = false;
             --acc.Noin;
         }
-        takeBack(items, s, s.TLate, acc.Latetime, core::ItemLate, acc);
+        takeBack(items, s, s.TLate, acc.Latetime, personnel::ItemLate, acc);
     } else if (!s.AOntime && !s.IsNoIn) { // leave later in the instance still asks for the check-in
         s.IsNoIn = true;
         s.AbnorFlag = 1;
@@ -75,7 +75,7 @@ LeaveOnShift layOver(const RunContext &run, const LeaveRecord &leave, const QStr
             s.IsNoOut = false;
             --acc.Noout;
         }
-        takeBack(items, s, s.TEarly, acc.Earlytime, core::ItemEarly, acc);
+        takeBack(items, s, s.TEarly, acc.Earlytime, personnel::ItemEarly, acc);
     } else if (!s.AOfftime && !s.IsNoOut) {
         s.IsNoOut = true;
         s.AbnorFlag = 1;
@@ -87,11 +87,11 @@ LeaveOnShift layOver(const RunContext &run, const LeaveRecord &leave, const QStr
         // A leave touching only the end of an absent instance (P 0) clears the mark with nothing
         // taken off the absence.
         s.IsNowork = false;
-        acc.Absenttime -= items.measure(core::ItemAbsent, minutes, on.workdays);
+        acc.Absenttime -= items.measure(personnel::ItemAbsent, minutes, on.workdays);
     } else {
         acc.Worktime = std::max<Real>(0, acc.Worktime - minutes / 60);
         st.AttendedDays = std::max<Real>(0, st.AttendedDays - on.workdays);
-        acc.Actual -= items.measure(core::ItemNormal, minutes, on.workdays);
+        acc.Actual -= items.measure(personnel::ItemNormal, minutes, on.workdays);
     }
     return on;
 }
@@ -122,14 +122,14 @@ void CountLeave(RunContext &run, PersonContext &person, PersonStats &st)
         const Real leaveMinutes = Real(leaveSeconds) / 60;
         if (cls) {
             if (cls->IsLeave)
-                acc.Leave += items.measure(core::ItemLeave, leaveMinutes, leaveWorkdays);
+                acc.Leave += items.measure(personnel::ItemLeave, leaveMinutes, leaveWorkdays);
             const Real amount = cls->IsTimes ? 1
                                 : cls->Units == 2 ? ConvertByLeaveClass(w, *cls, KindWorkDays, leaveWorkdays)
                                                   : ConvertByLeaveClass(w, *cls, KindMinutes, leaveMinutes);
             st.addToColumn(run.statColumn(cls->Classname), amount);
         } else {
             st.TripDays += leaveWorkdays;
-            acc.Busyleave += items.measure(core::ItemBLeave, leaveMinutes, leaveWorkdays);
+            acc.Busyleave += items.measure(personnel::ItemBLeave, leaveMinutes, leaveWorkdays);
         }
 
         core::TMemAbnorRow a;

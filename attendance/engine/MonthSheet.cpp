@@ -38,36 +38,36 @@ public:
             row.AbsentDays += s.Workday;
             row.AbsentTime += double(s.WorkLong) / 60;
             // Counting occurrences, a day with two absent instances still shows 1.
-            if (m_items.countsOccurrences(core::ItemAbsent))
+            if (m_items.countsOccurrences(personnel::ItemAbsent))
                 row.fAbsentTime = 1;
             else
-                row.fAbsentTime += double(m_items.measure(core::ItemAbsent, s.WorkLong, s.Workday));
-            return rules[core::ItemAbsent].Showas;
+                row.fAbsentTime += double(m_items.measure(personnel::ItemAbsent, s.WorkLong, s.Workday));
+            return rules[personnel::ItemAbsent].Showas;
         }
 
         row.WorkTime += double(roundHalfEvenL(Real(s.WorkLong) / 60 * 10) / 10);
         if (s.TLate) {
-            add(rules[core::ItemLate].Showas);
+            add(rules[personnel::ItemLate].Showas);
             ++m_day.LateTimes;
             row.WorkTime -= hoursOf(*s.TLate);
             ++row.LateTimes;
             row.LateTime += minutesOf(*s.TLate);
-            row.fLateTime += double(m_items.span(core::ItemLate, *s.TLate));
+            row.fLateTime += double(m_items.span(personnel::ItemLate, *s.TLate));
         }
         if (s.TEarly) {
-            add(rules[core::ItemEarly].Showas);
+            add(rules[personnel::ItemEarly].Showas);
             ++m_day.EarlyTimes;
             row.WorkTime -= hoursOf(*s.TEarly);
             ++row.EarlyTimes;
             row.EarlyTime += minutesOf(*s.TEarly);
-            row.fEarlyTime += double(m_items.span(core::ItemEarly, *s.TEarly));
+            row.fEarlyTime += double(m_items.span(personnel::ItemEarly, *s.TEarly));
         }
         if (s.TAdd) {
-            add(rules[core::ItemOvertime].Showas);
+            add(rules[personnel::ItemOvertime].Showas);
             if (!s.IsOverTime)
                 row.WorkTime += hoursOf(*s.TAdd);
             row.OverTime += hoursOf(*s.TAdd);
-            row.fOverTime += double(m_items.span(core::ItemOvertime, *s.TAdd));
+            row.fOverTime += double(m_items.span(personnel::ItemOvertime, *s.TAdd));
         }
         if (!s.Memo.isEmpty()) {
             const double hours = hoursOf(s.MemoTime.value_or(0));
@@ -77,18 +77,18 @@ public:
             if (s.Memo != m_run.texts.beaway) {
                 // Memo holds 20 characters: a longer trip text no longer reads as a trip.
                 const LeaveClassRow *cls = leaveClassNamed(s.Memo);
-                add(cls ? cls->Showas : rules[core::ItemLeave].Showas);
+                add(cls ? cls->Showas : rules[personnel::ItemLeave].Showas);
                 if (!cls || cls->IsLeave)
                     row.QJTime += row.LeaveTime;
             } else {
-                add(rules[core::ItemBLeave].Showas);
+                add(rules[personnel::ItemBLeave].Showas);
                 row.GCTime += hours;
             }
         } else {
             m_day.ActualDays += s.Workday;
             row.ActualDays += s.Workday;
         }
-        return symbols.isEmpty() ? rules[core::ItemNormal].Showas : symbols;
+        return symbols.isEmpty() ? rules[personnel::ItemNormal].Showas : symbols;
     }
 
 private:

@@ -4,7 +4,7 @@
 
 namespace attendance {
 
-std::array<Real, 3> SplitOvertimeLevels(const core::TBasePar &p, int overtimeUnits, Real x, int dayKind)
+std::array<Real, 3> SplitOvertimeLevels(const personnel::TBasePar &p, int overtimeUnits, Real x, int dayKind)
 {
     std::array<double, 3> caps{};
     switch (dayKind) {

@@ -10,7 +10,7 @@ constexpr Seconds kDuplicateGap = 60;
 } // namespace
 
 void CheckPunchSequence(std::vector<EvalRow> &rows, std::vector<ShiftInstance> &instances,
-                        const std::array<core::TStatusEntry, core::kStatusCount> &statuses, const RunTexts &texts)
+                        const std::array<terminals::TStatusEntry, terminals::kStatusCount> &statuses, const RunTexts &texts)
 {
     const QString inName = statuses[0].StatusText;
     const QString outName = statuses[1].StatusText;

@@ -14,6 +14,6 @@ namespace attendance {
 // comes, and a check-in, check-out or outside punch inside the shift is a wrong status to be
 // treated as a break punch.
 void CheckPunchSequence(std::vector<EvalRow> &rows, std::vector<ShiftInstance> &instances,
-                        const std::array<core::TStatusEntry, core::kStatusCount> &statuses, const RunTexts &texts);
+                        const std::array<terminals::TStatusEntry, terminals::kStatusCount> &statuses, const RunTexts &texts);
 
 } // namespace attendance

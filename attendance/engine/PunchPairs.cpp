@@ -89,7 +89,7 @@ private:
     void overtimePair(const EvalRow &start, const EvalRow &end)
     {
         TChstat &acc = m_st.acc;
-        const core::TBasePar &bp = m_run.params.basePar;
+        const personnel::TBasePar &bp = m_run.params.basePar;
         const Seconds f = end.Checktime - start.Checktime;
         DayKind kind = WorkDay;
         if (f != 0) {
@@ -99,12 +99,12 @@ private:
                 kind = RestDay;
         }
         if (kind == WorkDay) {
-            acc.Freeovertime += m_items.span(core::ItemFreeOT, f);
-        } else if (m_items.countsOccurrences(core::ItemOvertime)) {
+            acc.Freeovertime += m_items.span(personnel::ItemFreeOT, f);
+        } else if (m_items.countsOccurrences(personnel::ItemOvertime)) {
             acc.level(kind) += 1;
         } else {
-            const int units = m_run.params.rules[core::ItemOvertime].Units;
-            const Real amount = m_items.convert(KindMinutes, core::ItemOvertime, Real(f) / 60);
+            const int units = m_run.params.rules[personnel::ItemOvertime].Units;
+            const Real amount = m_items.convert(KindMinutes, personnel::ItemOvertime, Real(f) / 60);
             const auto levels = SplitOvertimeLevels(bp, units, overtimeHours(units, bp.Workdaylong, amount), kind + 1);
             acc.Overtime1 += levels[0];
             acc.Overtime2 += levels[1];
@@ -118,7 +118,7 @@ private:
         TChstat &acc = m_st.acc;
         const Seconds f = end.Checktime - start.Checktime;
         acc.Worktime -= Real(f) / 3600; // may go below 0 here; the memory row shows 0
-        const Real amount = m_items.span(core::ItemOut, f);
+        const Real amount = m_items.span(personnel::ItemOut, f);
         if (end.Utype == 2)
             acc.Awaytime += amount;
         else
@@ -163,7 +163,7 @@ private:
 
     QString status(int n) const
     {
-        return n >= 0 && n < core::kStatusCount ? m_run.params.statuses[std::size_t(n)].StatusText : QString::number(n);
+        return n >= 0 && n < terminals::kStatusCount ? m_run.params.statuses[std::size_t(n)].StatusText : QString::number(n);
     }
 
     RunContext &m_run;

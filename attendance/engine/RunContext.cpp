@@ -39,7 +39,7 @@ RunTexts RunTexts::load()
 
 RunParameters RunParameters::current()
 {
-    return {core::BasePar, core::StatRules, core::StatusList};
+    return {personnel::BasePar, personnel::StatRules, terminals::StatusList};
 }
 
 ResultTables ResultTables::of(core::TDM &dm)

@@ -6,7 +6,8 @@
 #include "attendance/engine/ShiftInstance.h"
 #include "attendance/engine/StatColumns.h"
 #include "core/database/MemoryTables.h"
-#include "core/params/AttParams.h"
+#include "personnel/params/AttParams.h"
+#include "terminals/params/StatusList.h"
 
 #include <QHash>
 #include <array>
@@ -35,9 +36,9 @@ struct RunTexts {
 
 // The parameters, rules and statuses as they stood when the run started.
 struct RunParameters {
-    core::TBasePar basePar;
-    std::array<core::TRULE, core::kStatItemCount> rules;
-    std::array<core::TStatusEntry, core::kStatusCount> statuses;
+    personnel::TBasePar basePar;
+    std::array<personnel::TRULE, personnel::kStatItemCount> rules;
+    std::array<terminals::TStatusEntry, terminals::kStatusCount> statuses;
 
     static RunParameters current(); // the process-wide BasePar, StatRules and StatusList
 };

@@ -4,18 +4,18 @@ namespace attendance {
 
 bool EvaluateShift(const RunContext &run, const Person &person, ShiftInstance &s, PersonStats &st)
 {
-    const core::TBasePar &bp = run.params.basePar;
+    const personnel::TBasePar &bp = run.params.basePar;
     const ItemCounter items(run);
     TChstat &acc = st.acc;
 
     st.ScheduledDays += s.Workday;
-    acc.Normal += items.measure(core::ItemNormal, s.WorkLong, s.Workday);
+    acc.Normal += items.measure(personnel::ItemNormal, s.WorkLong, s.Workday);
 
     const bool inMissing = !s.AOntime, outMissing = !s.AOfftime;
     if ((inMissing && outMissing) || (inMissing && s.OnFlag && !bp.Noclockin) || (outMissing && s.OffFlag && !bp.Noclockout)) {
         s.IsNowork = true;
         s.AbnorFlag = 1;
-        acc.Absenttime += items.measure(core::ItemAbsent, s.WorkLong, s.Workday);
+        acc.Absenttime += items.measure(personnel::ItemAbsent, s.WorkLong, s.Workday);
         return true;
     }
 
@@ -24,7 +24,7 @@ bool EvaluateShift(const RunContext &run, const Person &person, ShiftInstance &s
             const Seconds late = Seconds(bp.Latetime) * 60;
             s.TLate = clockDuration(late);
             s.AbnorFlag = 1;
-            acc.Latetime += items.span(core::ItemLate, late);
+            acc.Latetime += items.span(personnel::ItemLate, late);
         } else {
             s.IsNoIn = true;
             s.AbnorFlag = 1;
@@ -36,7 +36,7 @@ bool EvaluateShift(const RunContext &run, const Person &person, ShiftInstance &s
         if (d > Seconds(s.LateTime) * 60) {
             s.TLate = clockDuration(d);
             s.AbnorFlag = 1;
-            acc.Latetime += items.span(core::ItemLate, d);
+            acc.Latetime += items.span(personnel::ItemLate, d);
         } else if (person.Isovertime && bp.IsovertimeIn && d <= -Seconds(bp.OvertimeIn) * 60) {
             // With OvertimeIn 0 even a punctual check-in writes TAdd ("00:00:00").
             s.AbnorFlag = 1;
@@ -51,7 +51,7 @@ bool EvaluateShift(const RunContext &run, const Person &person, ShiftInstance &s
         if (d > Seconds(s.EarlyTime) * 60) {
             s.TEarly = clockDuration(d);
             s.AbnorFlag = 1;
-            acc.Earlytime += items.span(core::ItemEarly, d);
+            acc.Earlytime += items.span(personnel::ItemEarly, d);
         } else if (!s.IsFreeTime && person.Isovertime && bp.Isovertime && d <= -Seconds(bp.Overtime) * 60) {
             s.AbnorFlag = 1;
             const Seconds after = bp.DeductOut ? -d - Seconds(bp.Overtime) * 60 : -d;
@@ -61,7 +61,7 @@ bool EvaluateShift(const RunContext &run, const Person &person, ShiftInstance &s
         const Seconds early = Seconds(bp.Leavetime) * 60;
         s.TEarly = clockDuration(early);
         s.AbnorFlag = 1;
-        acc.Earlytime += items.span(core::ItemEarly, early);
+        acc.Earlytime += items.span(personnel::ItemEarly, early);
     } else {
         s.IsNoOut = true;
         s.AbnorFlag = 1;

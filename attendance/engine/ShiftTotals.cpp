@@ -19,12 +19,12 @@ const WorkCodeRow *workCodeNamed(const RunContext &run, const QString &name)
 
 void TotalShift(RunContext &run, const Person &person, ShiftInstance &s, PersonStats &st)
 {
-    const core::TBasePar &bp = run.params.basePar;
+    const personnel::TBasePar &bp = run.params.basePar;
     const ItemCounter items(run);
     TChstat &acc = st.acc;
 
     st.AttendedDays += s.Workday;
-    acc.Actual += items.measure(core::ItemNormal, s.WorkLong, s.Workday);
+    acc.Actual += items.measure(personnel::ItemNormal, s.WorkLong, s.Workday);
 
     st.addToColumn(run.statColumn(s.TimeName), 1);
 
@@ -52,12 +52,12 @@ void TotalShift(RunContext &run, const Person &person, ShiftInstance &s, PersonS
 
     if (s.TAdd) {
         const DayKind kind = GetDayKind(s.UDate, run.reference.holidaysUpTo(run.To + 1), bp.RestDays);
-        if (items.countsOccurrences(core::ItemOvertime)) {
+        if (items.countsOccurrences(personnel::ItemOvertime)) {
             acc.Overtime += 1;
             acc.level(kind) += 1;
         } else {
-            const int units = run.params.rules[core::ItemOvertime].Units;
-            const Real amount = items.convert(KindMinutes, core::ItemOvertime, Real(*s.TAdd) / 60);
+            const int units = run.params.rules[personnel::ItemOvertime].Units;
+            const Real amount = items.convert(KindMinutes, personnel::ItemOvertime, Real(*s.TAdd) / 60);
             const auto levels = SplitOvertimeLevels(bp, units, overtimeHours(units, bp.Workdaylong, amount), kind + 1);
             acc.Overtime1 += levels[0];
             acc.Overtime2 += levels[1];

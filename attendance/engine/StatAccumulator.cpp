@@ -22,21 +22,21 @@ bool PersonStats::addToColumn(int column, Real amount)
 void RoundStatTotals(TChstat &acc, const ItemRules &rules)
 {
     auto round = [&](int item, std::initializer_list<Real *> totals) {
-        const core::TRULE &r = rules[std::size_t(item)];
+        const personnel::TRULE &r = rules[std::size_t(item)];
         if (!r.Isaddup || r.Istimes || r.SRControl < 0 || r.SRControl > 2)
             return;
         for (Real *t : totals)
             *t = StepRounding(FourDecimalRounding(*t), r.MinUnit, r.SRControl);
     };
-    round(core::ItemNormal, {&acc.Normal, &acc.Actual});
-    round(core::ItemLate, {&acc.Latetime});
-    round(core::ItemEarly, {&acc.Earlytime});
-    round(core::ItemBLeave, {&acc.Busyleave});
-    round(core::ItemLeave, {&acc.Leave});
-    round(core::ItemAbsent, {&acc.Absenttime});
-    round(core::ItemOut, {&acc.Awaytime});
-    round(core::ItemOvertime, {&acc.Overtime, &acc.Overtime1, &acc.Overtime2, &acc.Overtime3});
-    round(core::ItemFreeOT, {&acc.Freeovertime});
+    round(personnel::ItemNormal, {&acc.Normal, &acc.Actual});
+    round(personnel::ItemLate, {&acc.Latetime});
+    round(personnel::ItemEarly, {&acc.Earlytime});
+    round(personnel::ItemBLeave, {&acc.Busyleave});
+    round(personnel::ItemLeave, {&acc.Leave});
+    round(personnel::ItemAbsent, {&acc.Absenttime});
+    round(personnel::ItemOut, {&acc.Awaytime});
+    round(personnel::ItemOvertime, {&acc.Overtime, &acc.Overtime1, &acc.Overtime2, &acc.Overtime3});
+    round(personnel::ItemFreeOT, {&acc.Freeovertime});
 }
 
 namespace {
@@ -57,7 +57,7 @@ void finishPersonStats(RunContext &run, const PersonContext &person, PersonStats
     acc.Attrate = st.ScheduledDays != 0 ? roundHalfEvenL((st.AttendedDays + st.TripDays) / st.ScheduledDays * 100) : 0;
     acc.Attrate = std::min<Real>(acc.Attrate, 100);
 
-    const core::TBasePar &bp = run.params.basePar;
+    const personnel::TBasePar &bp = run.params.basePar;
     const Real weightedOvertime = acc.Overtime1 * bp.WOvertime + acc.Overtime2 * bp.HOvertime + acc.Overtime3 * bp.FOvertime;
 
     const StatColumnLayout &l = run.statLayout;
@@ -93,7 +93,8 @@ void finishPersonStats(RunContext &run, const PersonContext &person, PersonStats
         const Real v = st.columns[std::size_t(c)];
         row[c] = period ? QVariant(int(v)) : QVariant(twoDecimals(v));
     }
-    row[l.uidS] = uidText(person.person.Userid);
+    // The statistics keep the id as stored ("00123"): the grid's export writes it from here.
+    row[l.uidS] = person.person.Userid;
     run.results.MemStat->append(std::move(row));
 
     SqlMemStatRow sql;

@@ -36,7 +36,7 @@ QString resourceText(const char *key, const char *defaultText)
     return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
 }
 
-QString unitOf(int item, const std::array<core::TRULE, core::kStatItemCount> &rules)
+QString unitOf(int item, const std::array<personnel::TRULE, personnel::kStatItemCount> &rules)
 {
     QString word;
     ItemUnitLabel(item, word, rules);
@@ -50,11 +50,11 @@ QString suffix(const QString &word)
 
 } // namespace
 
-void ItemUnitLabel(int item, QString &text, const std::array<core::TRULE, core::kStatItemCount> &rules)
+void ItemUnitLabel(int item, QString &text, const std::array<personnel::TRULE, personnel::kStatItemCount> &rules)
 {
-    if (item < 0 || item >= core::kStatItemCount)
+    if (item < 0 || item >= personnel::kStatItemCount)
         return;
-    const core::TRULE &r = rules[std::size_t(item)];
+    const personnel::TRULE &r = rules[std::size_t(item)];
     if (r.Istimes) {
         text = core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Times"), QStringLiteral("次"));
         return;
@@ -75,8 +75,8 @@ void ItemUnitLabel(int item, QString &text, const std::array<core::TRULE, core::
 }
 
 StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &sources,
-                             const std::array<core::TStatusEntry, core::kStatusCount> &statuses,
-                             const std::array<core::TRULE, core::kStatItemCount> &rules)
+                             const std::array<terminals::TStatusEntry, terminals::kStatusCount> &statuses,
+                             const std::array<personnel::TRULE, personnel::kStatItemCount> &rules)
 {
     std::vector<FieldDef> defs;
     for (const ColumnSpec &c : kFixed)
@@ -97,8 +97,8 @@ StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &s
         defs.push_back({n, FieldType::Float, 0});
     l.workCodeCount = int(sources.workCodes.size());
     l.firstStatus = int(defs.size());
-    for (int s = 4; s < core::kStatusCount; ++s) {
-        const core::TStatusEntry &e = statuses[std::size_t(s)];
+    for (int s = 4; s < terminals::kStatusCount; ++s) {
+        const terminals::TStatusEntry &e = statuses[std::size_t(s)];
         if (e.StatusText == QString::number(s))
             break; // an unnamed status ends the named ones
         defs.push_back({e.StatusText, FieldType::Float, 0});
@@ -136,26 +136,26 @@ StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &s
                                             QStringLiteral("cxGridDBTableView4Column%1.Caption").arg(i), name);
         switch (i) {
         case StatNormal:
-        case StatActual: caption += suffix(unitOf(core::ItemNormal, rules)); break;
-        case StatLatetime: caption += suffix(unitOf(core::ItemLate, rules)); break;
-        case StatEarlytime: caption += suffix(unitOf(core::ItemEarly, rules)); break;
-        case StatAbsenttime: caption += suffix(unitOf(core::ItemAbsent, rules)); break;
-        case StatOvertime: caption += suffix(unitOf(core::ItemOvertime, rules)); break;
+        case StatActual: caption += suffix(unitOf(personnel::ItemNormal, rules)); break;
+        case StatLatetime: caption += suffix(unitOf(personnel::ItemLate, rules)); break;
+        case StatEarlytime: caption += suffix(unitOf(personnel::ItemEarly, rules)); break;
+        case StatAbsenttime: caption += suffix(unitOf(personnel::ItemAbsent, rules)); break;
+        case StatOvertime: caption += suffix(unitOf(personnel::ItemOvertime, rules)); break;
         case StatOvertime1:
-            caption = resourceText("OTLevel1", "Overtime1") + suffix(unitOf(core::ItemOvertime, rules));
+            caption = resourceText("OTLevel1", "Overtime1") + suffix(unitOf(personnel::ItemOvertime, rules));
             break;
         case StatOvertime2:
-            caption = resourceText("OTLevel2", "Overtime2") + suffix(unitOf(core::ItemOvertime, rules));
+            caption = resourceText("OTLevel2", "Overtime2") + suffix(unitOf(personnel::ItemOvertime, rules));
             break;
         case StatOvertime3:
-            caption = resourceText("OTLevel3", "Overtime3") + suffix(unitOf(core::ItemOvertime, rules));
+            caption = resourceText("OTLevel3", "Overtime3") + suffix(unitOf(personnel::ItemOvertime, rules));
             break;
-        case StatFreeovertime: caption += suffix(unitOf(core::ItemFreeOT, rules)); break;
+        case StatFreeovertime: caption += suffix(unitOf(personnel::ItemFreeOT, rules)); break;
         case StatNoin:
         case StatNoout: caption += suffix(times); break;
-        case StatAwaytime: caption += suffix(unitOf(core::ItemOut, rules)); break;
-        case StatBusyleave: caption += suffix(unitOf(core::ItemBLeave, rules)); break;
-        case StatLeave: caption += suffix(unitOf(core::ItemLeave, rules)); break;
+        case StatAwaytime: caption += suffix(unitOf(personnel::ItemOut, rules)); break;
+        case StatBusyleave: caption += suffix(unitOf(personnel::ItemBLeave, rules)); break;
+        case StatLeave: caption += suffix(unitOf(personnel::ItemLeave, rules)); break;
         case StatWorktime:
         case StatUWorktime: caption += suffix(hour); break;
         default: break;

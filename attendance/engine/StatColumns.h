@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/database/MemoryTables.h"
-#include "core/params/AttParams.h"
+#include "personnel/params/AttParams.h"
+#include "terminals/params/StatusList.h"
 
 #include <QStringList>
 #include <array>
@@ -48,14 +49,14 @@ struct StatColumns {
 
 // The unit word of a statistic item: [Resource] Times for an item counting occurrences, else the
 // minute, hour or work-day word of the current language; any other Units leaves text unchanged.
-void ItemUnitLabel(int item, QString &text, const std::array<core::TRULE, core::kStatItemCount> &rules);
+void ItemUnitLabel(int item, QString &text, const std::array<personnel::TRULE, personnel::kStatItemCount> &rules);
 
 // Redefines MemStat (emptied) with the fixed totals, one column per leave class, period, work code
 // and named status from 4 up to the first unnamed one, then UidS, and gives the grid's columns.
 // Column names compare without regard to case; an empty name or one that repeats another column's
 // name throws EngineError naming it, and MemStat is left as it was.
 StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &sources,
-                             const std::array<core::TStatusEntry, core::kStatusCount> &statuses,
-                             const std::array<core::TRULE, core::kStatItemCount> &rules);
+                             const std::array<terminals::TStatusEntry, terminals::kStatusCount> &statuses,
+                             const std::array<personnel::TRULE, personnel::kStatItemCount> &rules);
 
 } // namespace attendance

@@ -35,13 +35,13 @@ Real StepRounding(Real v, Real step, int mode)
 
 Real ConvertByRule(const ItemRules &rules, int workdayLong, int kind, int item, Real v)
 {
-    if (item < 0 || item >= core::kStatItemCount)
+    if (item < 0 || item >= personnel::kStatItemCount)
         return 0;
-    const core::TRULE &rule = rules[std::size_t(item)];
+    const personnel::TRULE &rule = rules[std::size_t(item)];
     const Real w = workdayLong;
     if (rule.Units < 0 || rule.Units > 2 || kind < 0 || kind > 2)
         return 0;
-    if (rule.Isaddup && item != core::ItemLeave) {
+    if (rule.Isaddup && item != personnel::ItemLeave) {
         // The total is rounded once at the end.
         switch (kind) {
         case KindMinutes:

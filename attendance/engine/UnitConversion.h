@@ -2,7 +2,7 @@
 
 #include "attendance/engine/CivilTime.h"
 #include "attendance/engine/EngineData.h"
-#include "core/params/AttParams.h"
+#include "personnel/params/AttParams.h"
 
 #include <QString>
 #include <array>
@@ -25,7 +25,7 @@ Real FourDecimalRounding(Real v);
 // A step of 0 or less leaves v unrounded (there is no multiple to round to).
 Real StepRounding(Real v, Real step, int mode);
 
-using ItemRules = std::array<core::TRULE, core::kStatItemCount>;
+using ItemRules = std::array<personnel::TRULE, personnel::kStatItemCount>;
 
 // An amount of `kind` into the unit of item `item` (0..8), rounded by the item's rule unless the
 // item rounds its total (Isaddup; the Leave item is rounded per amount all the same).

@@ -4,12 +4,12 @@
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
-#include "core/forms/MainDeptTrees.h"
 #include "core/forms/MainFrame.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
+#include "personnel/forms/MainDeptTrees.h"
 #include "platform/memtable/MemTableModel.h"
 
 #include <QComboBox>
@@ -43,13 +43,13 @@ QTableView *statisticsGrid()
 }
 
 // Marked: checked (2) or the chosen one among siblings (4).
-bool marked(const core::DeptTreeModel &tree, const QModelIndex &node)
+bool marked(const personnel::DeptTreeModel &tree, const QModelIndex &node)
 {
     const int state = tree.state(node);
     return state == 2 || state == 4;
 }
 
-void collectMarkedBelow(const core::DeptTreeModel &tree, const QModelIndex &node, QList<int> &ids)
+void collectMarkedBelow(const personnel::DeptTreeModel &tree, const QModelIndex &node, QList<int> &ids)
 {
     for (int row = 0; row < tree.rowCount(node); ++row) {
         const QModelIndex child = tree.index(row, 0, node);
@@ -112,11 +112,11 @@ void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTa
 DeptSelection statisticsDeptSelection(const core::MainFrame &window)
 {
     DeptSelection selection;
-    core::MainDeptTrees *trees = core::MainDeptTrees::of(window);
+    personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(window);
     if (!trees)
         return selection;
-    const core::DeptTreeModel &tree = trees->statistics();
-    const QModelIndex node = core::comboDeptNode(window.statisticsBar().department);
+    const personnel::DeptTreeModel &tree = trees->statistics();
+    const QModelIndex node = personnel::comboDeptNode(window.statisticsBar().department);
     if (!node.isValid())
         return selection;
     if (!node.parent().isValid()) {

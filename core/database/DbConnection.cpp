@@ -46,21 +46,6 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *error)
     return false;
 }
 
-// A database of this program holds at least these tables.
-bool isOurDatabase(QSqlDatabase &db, QString *error)
-{
-    for (const char *probe : {"select Userid, Checktime from Checkinout where 1=0",
-                              "select Userid, Name from Userinfo where 1=0",
-                              "select ClientNumber from FingerClient where 1=0"}) {
-        QString e;
-        if (!exec(db, QString::fromLatin1(probe), &e)) {
-            *error = QStringLiteral("not a database of this program: ") + e;
-            return false;
-        }
-    }
-    return true;
-}
-
 DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName)
 {
     DbOpenResult result;
@@ -127,6 +112,27 @@ DbOpenResult openPostgres(const DbConnectionInfo &info, const QString &connectio
 }
 
 } // namespace
+
+const QStringList &ourTableNames()
+{
+    static const QStringList names = {QStringLiteral("Checkinout"), QStringLiteral("Userinfo"), QStringLiteral("FingerClient")};
+    return names;
+}
+
+bool isOurDatabase(QSqlDatabase &db, QString *error)
+{
+    for (const char *probe : {"select Userid, Checktime from Checkinout where 1=0",
+                              "select Userid, Name from Userinfo where 1=0",
+                              "select ClientNumber from FingerClient where 1=0"}) {
+        QString e;
+        if (!exec(db, QString::fromLatin1(probe), &e)) {
+            if (error)
+                *error = QStringLiteral("not a database of this program: ") + e;
+            return false;
+        }
+    }
+    return true;
+}
 
 QString creationScriptPath(bool sqlite)
 {

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
@@ -24,6 +25,10 @@ QString creationScriptPath(bool sqlite);
 // Either way the database must hold this program's tables; one that does not is refused.
 // On failure the connection is removed again.
 DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName);
+
+// A database of this program holds at least these tables (and the columns the probes read).
+const QStringList &ourTableNames();
+bool isOurDatabase(QSqlDatabase &db, QString *error);
 
 // Closes and removes a connection. Every QSqlQuery on it must be gone.
 void closeDatabase(const QString &connectionName);

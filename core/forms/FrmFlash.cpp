@@ -1,5 +1,6 @@
 #include "core/forms/FrmFlash.h"
 
+#include "core/forms/FrmAbout.h"
 #include "core/forms/StretchedImage.h"
 #include "platform/AppPaths.h"
 
@@ -25,8 +26,18 @@ TFrmFlash::TFrmFlash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setGeometry(width() - 140, height() - 34, 120, 20);
     Label2->setStyleSheet(QStringLiteral("color: white; font-size: 14pt; background: transparent;"));
+    Label1 = new QLabel(QStringLiteral("Copyright © 2012 Palvenora Roririzu"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(20, height() - 34, width() - 180, 20);
+    Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFrmFlash::showEvent(QShowEvent *event)
+{
+    Label1->setText(withCurrentYear(Label1->text()));
+    QWidget::showEvent(event);
 }
 
 void TFrmFlash::setPicture(const QString &file)

@@ -20,7 +20,11 @@ public:
     int progress() const { return m_percent; }
 
     TStretchedImage *Image1;
+    QLabel *Label1; // the notice line: its year is this year
     QLabel *Label2;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     int m_percent = 0;

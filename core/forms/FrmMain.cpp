@@ -13,6 +13,7 @@
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
 #include "core/startup/AppState.h"
+#include "core/startup/QuitProgram.h"
 #include "core/startup/StartupHooks.h"
 #include "core/startup/WindowSizing.h"
 #include "core/timezone/TimeZones.h"
@@ -261,7 +262,7 @@ void TFrmMain::Exit1Click()
     Timer1->stop();
     Timer2->stop();
     Timer3->stop();
-    QCoreApplication::exit(0);
+    QuitProgram(0);
 }
 
 void TFrmMain::SaveSettingsAndStopServer()

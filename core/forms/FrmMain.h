@@ -66,6 +66,7 @@ public:
     void setRibbonEnabled(bool enabled) override;
     void showPage(PageSlot slot, int code) override;
     QWidget *page(PageSlot slot, int code) const override;
+    int currentPage(PageSlot slot) const override;
     StatisticsBar statisticsBar() const override;
     RecordsBar recordsBar() const override;
     RecordExportItems recordExportItems() const override;
@@ -81,6 +82,11 @@ public:
     // The page switchers: settings pages 0-12 (PageControl2), data pages 0-6 (PageControl3).
     void ShowSettingsPage(int code);
     void ShowDataPage(int code);
+    // The help commands: 0 the question form and 1 the frequent questions (web pages opened
+    // outside the program), 2 the local help of the chosen language in the window's browser.
+    void ShowWebPage(int kind);
+    // The navigation page's label of the last backup, from BaseSet.DataBackDate.
+    void showLastBackup();
 
     void ApplySkin(const QString &name);
     QString skinName() const { return m_skin; }

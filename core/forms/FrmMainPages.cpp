@@ -2,13 +2,20 @@
 
 #include "core/forms/FrmMain.h"
 
+#include "core/database/BackupDatabase.h"
+#include "core/forms/ExternalUrl.h"
+#include "core/forms/NavigationPage.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/StretchedImage.h"
+#include "core/help/HelpPages.h"
+#include "core/language/LanguageTexts.h"
+#include "core/settings/BaseSet.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -98,7 +105,7 @@ void TFrmMain::buildWorkAreas()
     fill(Panel12, terminals);
     cxTreeView2 = named<QTreeWidget>("cxTreeView2", terminals);
     cxTreeView2->setHeaderHidden(true);
-    cxTreeView2->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("All Device Group")}));
+    cxTreeView2->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("全部设备组")}));
     cxListView1 = named<QTreeView>("cxListView1", terminals);
     cxListView1->setRootIsDecorated(false);
     terminals->setStretchFactor(1, 1);
@@ -200,9 +207,16 @@ void TFrmMain::buildWorkAreas()
     lbl5->setText(QStringLiteral("最后备份时间"));
     lbl5->setGeometry(16, 12, 480, 24);
     lbl5->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *tiles = new TNavigationTiles(Img_back);
+    tiles->go = [this](const QString &tab, const QString &item) {
+        dxRibbon1->setCurrentTab(dxRibbon1->tabIndex(tab));
+        if (QAction *action = m_commands.value(item))
+            action->trigger();
+    };
     Panel16->addWidget(PageControl2);
 
     WebBrowser1 = named<QTextBrowser>("WebBrowser1", Panel16);
+    WebBrowser1->setOpenExternalLinks(true);
     Panel16->addWidget(WebBrowser1);
     workArea->addWidget(Panel16);
 }
@@ -308,6 +322,11 @@ QWidget *TFrmMain::page(PageSlot slot, int code) const
     return pageControl(slot)->widget(code);
 }
 
+int TFrmMain::currentPage(PageSlot slot) const
+{
+    return pageControl(slot)->currentIndex();
+}
+
 void TFrmMain::setPageTabVisible(PageSlot slot, int code, bool visible)
 {
     pageControl(slot)->setTabVisible(code, visible);
@@ -334,6 +353,31 @@ void TFrmMain::ShowDataPage(int code)
     command(dataPageButtons()[code])->setChecked(true);
     if (const auto loader = m_pageLoaders[int(PageSlot::Data)].value(code))
         loader();
+}
+
+void TFrmMain::ShowWebPage(int kind)
+{
+    static const QStringList items = {QStringLiteral("S_AskQuestion"), QStringLiteral("S_Question"), QStringLiteral("S_Help")};
+    releaseCommands(items + QStringList{QStringLiteral("S_About")});
+    if (kind < 0 || kind >= items.size())
+        return;
+    command(items[kind])->setChecked(true);
+    if (kind != 2) {
+        OpenUrlOutside(QUrl(SupportPageAddress(kind)));
+        return;
+    }
+    const QString page = HelpIndexPage(C_Language->currentText());
+    if (QFileInfo(page).isFile())
+        WebBrowser1->setSource(QUrl::fromLocalFile(page));
+    else
+        WebBrowser1->setHtml(QStringLiteral("<p>") + GetLangText("Resource", "HelpNotFound", "找不到帮助文件：").toHtmlEscaped()
+                             + page.toHtmlEscaped() + QStringLiteral("</p>"));
+    bringToFront(WebBrowser1);
+}
+
+void TFrmMain::showLastBackup()
+{
+    lbl5->setText(LastBackupText(BaseSet.DataBackDate));
 }
 
 StatisticsBar TFrmMain::statisticsBar() const

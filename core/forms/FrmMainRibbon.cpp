@@ -242,6 +242,21 @@ void TFrmMain::buildRibbon()
     S_ReportMenu = new QMenu(this);
     QAction *report = addCommand(QStringLiteral("S_Report"), QStringLiteral("报表预览"), S::SP_FileDialogDetailedView);
     report->setMenu(S_ReportMenu);
+    // The report menu: the design switch, the report commands, the current grid's printout.
+    const std::initializer_list<std::pair<const char *, const char *>> reportItems = {
+        {"dxbrbtn3", "设计报表"}, {nullptr, nullptr},
+        {"R_Record", "流水记录表"}, {"R_DayRecord", "每日记录表"}, {nullptr, nullptr},
+        {"R_DayReport", "月考勤符号表"}, {"R_DayReport2", "月考勤明细表"}, {"R_HourReport", "月工时汇总表"},
+        {"R_StatReport", "考勤统计总表"}, {nullptr, nullptr},
+        {"R_OtherReport2", "考勤异常报表"}, {"R_OtherReport", "外出/请假报表"}, {nullptr, nullptr},
+        {"R_CurrentReport", "当前数据报表"}};
+    for (const auto &[name, caption] : reportItems) {
+        if (!name)
+            S_ReportMenu->addSeparator();
+        else
+            S_ReportMenu->addAction(addCommand(QLatin1String(name), QString::fromUtf8(caption), -1));
+    }
+    command(QStringLiteral("dxbrbtn3"))->setCheckable(true);
     bar->addCommand(report);
     commands(bar, {{"S_ExportData", "导出当前数据", S::SP_DialogSaveButton}, {"S_SaveResult", "保存结果", S::SP_DialogApplyButton}});
 
@@ -380,7 +395,7 @@ void TFrmMain::buildLanguageRules()
     });
     m_applier->addStep([this] {
         if (cxTreeView2->topLevelItemCount() > 0)
-            cxTreeView2->topLevelItem(0)->setText(0, GetLangText("FrmMain", "cxTreeview2.Items[0].Text", "All Device Group"));
+            cxTreeView2->topLevelItem(0)->setText(0, GetLangText("FrmMain", "cxTreeview2.Items[0].Text", "全部设备组"));
         // The invalid-record entry ends the record-flag list exactly once.
         for (int i = E_RecordFlag->count() - 1; i >= 0; --i)
             if (E_RecordFlag->itemData(i).toString() == QLatin1String("Attflag9"))

@@ -4,14 +4,15 @@
 #include "core/forms/CoreCommands.h"
 #include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
-#include "core/forms/MainDeptTrees.h"
 #include "core/forms/OperatorsPage.h"
 #include "core/forms/PasswordPage.h"
 #include "core/forms/RibbonRights.h"
 #include "core/operators/InitialPassword.h"
 #include "core/operators/Login.h"
 #include "core/operators/LoginUser.h"
+#include "core/operators/OwnOperatorChanges.h"
 #include "core/startup/AppState.h"
+#include "core/startup/QuitProgram.h"
 #include "core/startup/StartupHooks.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ void loginAgain(TFrmMain &window, const QString &lockedName)
     Closing = true;
     runHook(startupHooks().stopUdpListener);
     runHook(startupHooks().stopServer);
-    QCoreApplication::exit(0);
+    QuitProgram(0);
 }
 
 } // namespace
@@ -64,16 +65,9 @@ void S_ReLoadClick(TFrmMain &window)
 void InstallOperatorPages(TFrmMain &window)
 {
     auto *operators = new TOperatorsPage;
-    operators->ownRightsChanged = [&window] {
-        ApplyRibbonRights(window);
-        if (MainDeptTrees *trees = MainDeptTrees::of(window))
-            trees->syncLeavingStaffNode();
-    };
-    operators->ownDeptsChanged = [&window] {
-        runHook(startupHooks().fillMachineList);
-        if (MainDeptTrees *trees = MainDeptTrees::of(window))
-            trees->checkOperatorDepts();
-    };
+    OwnOperatorChanges *changes = OwnOperatorChanges::instance();
+    QObject::connect(changes, &OwnOperatorChanges::rightsChanged, &window, [&window] { ApplyRibbonRights(window); });
+    QObject::connect(changes, &OwnOperatorChanges::deptsChanged, &window, [] { runHook(startupHooks().fillMachineList); });
     window.registerPage({PageSlot::Settings, kOperatorsPage, operators,
                          [&window, operators] { operators->load(database(), InitialOperatorPassword(window.attIni())); },
                          {{cmd::S_ManagerUser, [&window] { window.showPage(PageSlot::Settings, kOperatorsPage); }}}});
@@ -96,17 +90,6 @@ void InstallLoginAndRights(TFrmMain &window)
     };
     hooks.applyRibbonRights = [&window] { ApplyRibbonRights(window); };
 
-    auto *trees = new MainDeptTrees(window);
-    hooks.refreshDeptTrees = [trees] {
-        if (DM)
-            DM->QryDept.open();
-        trees->RefreshDeptTrees();
-    };
-    hooks.buildDeptTrees = [trees] {
-        MainState.DeptTreesDirty = true;
-        trees->RefreshDeptTrees();
-    };
-    hooks.fillDeviceGroups = [&window] { FillDeviceGroups(window.terminalListPanel().deviceGroups, database()); };
     InstallRightsCheck(window);
     window.bindCommands({{cmd::S_Lock, [&window] { S_LockClick(window); }, CommandRight::Free},
                          {cmd::S_ReLoad, [&window] { S_ReLoadClick(window); }, CommandRight::Free}});

@@ -147,6 +147,8 @@ public:
     // Shows a page of a slot (its command checked, its loader run) and the slot's page widget.
     virtual void showPage(PageSlot slot, int code) = 0;
     virtual QWidget *page(PageSlot slot, int code) const = 0;
+    // The code of the page a slot shows now, -1 when none.
+    virtual int currentPage(PageSlot slot) const = 0;
 
     virtual StatisticsBar statisticsBar() const = 0;
     virtual RecordsBar recordsBar() const = 0;

@@ -2,6 +2,7 @@
 
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorAdmin.h"
+#include "core/operators/OwnOperatorChanges.h"
 #include "core/operators/RightsTable.h"
 
 #include <QBoxLayout>
@@ -69,7 +70,6 @@ TOperatorsPage::TOperatorsPage(QWidget *parent) : QWidget(parent)
     cxTreeView5 = new QTreeView(this);
     cxTreeView5->setObjectName(QStringLiteral("cxTreeView5"));
     cxTreeView5->setHeaderHidden(true);
-    cxTreeView5->setModel(&deptTree);
     Button37 = button(this, "Button37", "全选");
     Button38 = button(this, "Button38", "反选");
     cxListView2 = new QTreeView(this);
@@ -168,13 +168,17 @@ void TOperatorsPage::showBoxes(const QSet<QString> &checked)
 
 void TOperatorsPage::load(QSqlDatabase db, const QString &initialPassword)
 {
-    m_db = db;
     m_initialPassword = initialPassword;
     m_admin = std::make_unique<OperatorAdmin>(db, initialPassword);
     InvertingPowers = false;
     Button40->setText(Button40->text().section(QLatin1Char('('), 0, 0) + QLatin1Char('(') + initialPassword + QLatin1Char(')'));
-    BuildDeptTree(deptTree, db, LeavingNode::Never);
-    cxTreeView5->expandAll();
+    if (!m_departments)
+        m_departments = makeDepartmentChecklist();
+    if (m_departments) {
+        m_departments->fillAll(db);
+        cxTreeView5->setModel(m_departments->model());
+        cxTreeView5->expandAll();
+    }
     if (!m_terminals)
         m_terminals = makeTerminalChecklist();
     if (m_terminals) {
@@ -207,7 +211,8 @@ void TOperatorsPage::ShowOpGroupMembers(int groupId)
 
 void TOperatorsPage::markOperator(const QString &name, bool terminalsToo)
 {
-    CheckOperatorDepts(name.toUpper(), deptTree, m_db);
+    if (m_departments)
+        m_departments->checkOnly(m_admin->store().operatorDepts(name.toUpper()));
     if (!terminalsToo || !m_terminals)
         return;
     const std::set<int> clients = m_admin->store().operatorClients(name);
@@ -219,6 +224,11 @@ QString TOperatorsPage::selectedUser() const
 {
     const QListWidgetItem *item = L_User->currentItem();
     return item ? item->text() : QString();
+}
+
+QList<int> TOperatorsPage::checkedDepts() const
+{
+    return m_departments ? m_departments->checkedIds() : QList<int>();
 }
 
 void TOperatorsPage::L_GroupClick()
@@ -293,8 +303,8 @@ void TOperatorsPage::Button34Click()
     InvertingPowers = true;
     showBoxes(saved->checkedBoxes);
     InvertingPowers = false;
-    if (saved->own && ownRightsChanged)
-        ownRightsChanged();
+    if (saved->own)
+        emit OwnOperatorChanges::instance()->rightsChanged();
 }
 
 void TOperatorsPage::Button35Click()
@@ -302,7 +312,7 @@ void TOperatorsPage::Button35Click()
     const QString name = E_User3->text();
     if (name.isEmpty() || L_Group->count() == 0 || !m_admin)
         return;
-    if (!m_admin->addOperator(name, CurOpGroupId, CheckedDeptIds(deptTree)))
+    if (!m_admin->addOperator(name, CurOpGroupId, checkedDepts()))
         return;
     L_User->addItem(name.left(OperatorNameWidth));
     L_User->setCurrentRow(L_User->count() - 1);
@@ -322,19 +332,19 @@ void TOperatorsPage::Button36Click()
 
 void TOperatorsPage::Button37Click()
 {
-    for (const QModelIndex &node : deptTree.allNodes())
-        deptTree.setState(node, 2);
+    if (m_departments)
+        m_departments->checkAll();
 }
 
 void TOperatorsPage::Button38Click()
 {
-    for (const QModelIndex &node : deptTree.allNodes())
-        deptTree.setState(node, deptTree.state(node) == 1 ? 2 : 1);
+    if (m_departments)
+        m_departments->invertChecks();
 }
 
 void TOperatorsPage::Button39Click()
 {
-    const QList<int> depts = CheckedDeptIds(deptTree);
+    const QList<int> depts = checkedDepts();
     const QString name = selectedUser();
     if (!m_admin || (name.isEmpty() && !depts.isEmpty()))
         return;
@@ -345,8 +355,8 @@ void TOperatorsPage::Button39Click()
                 clients << m_terminals->clientNumber(r);
     if (!m_admin->applyDeptsAndClients(name, depts, clients))
         return;
-    if (name.compare(LoginUser.OPName, Qt::CaseInsensitive) == 0 && ownDeptsChanged)
-        ownDeptsChanged();
+    if (name.compare(LoginUser.OPName, Qt::CaseInsensitive) == 0)
+        emit OwnOperatorChanges::instance()->deptsChanged();
 }
 
 void TOperatorsPage::Button40Click()

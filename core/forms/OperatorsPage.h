@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/operators/DepartmentChecklist.h"
 #include "core/operators/OperatorStore.h"
 #include "core/operators/TerminalChecklist.h"
-#include "core/trees/DeptTree.h"
 
 #include <QHash>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -22,7 +21,8 @@ class OperatorAdmin;
 
 // The operators page (settings page 9, TabSheet15): groups and their rights check boxes, the
 // group's operators, and the selected operator's departments (cxTreeView5) and terminals
-// (cxListView2).
+// (cxListView2). Changes to the logged-on operator's own rights or departments are announced
+// through OwnOperatorChanges.
 class TOperatorsPage : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +32,6 @@ public:
     // Opening the page: trees and lists filled, the first group and its first operator shown.
     void load(QSqlDatabase db, const QString &initialPassword);
 
-    // After the own group's rights or the own departments changed.
-    std::function<void()> ownRightsChanged;
-    std::function<void()> ownDeptsChanged;
-
     QListWidget *L_Group, *L_User;
     QLineEdit *E_Group, *E_User3;
     QPushButton *Button30, *Button31, *Button32, *Button33, *Button34, *Button35, *Button36, *Button37, *Button38,
@@ -43,12 +39,12 @@ public:
     QScrollArea *ScrollBox1;
     QTreeView *cxTreeView5, *cxListView2;
     QHash<QString, QCheckBox *> powerBoxes; // C_Power1 ... C_Power14_5
-    DeptTreeModel deptTree{nullptr, true};
     int CurOpGroupId = 0;
     bool InvertingPowers = false;
 
     QSet<QString> checkedBoxes() const;
     void showBoxes(const QSet<QString> &checked);
+    DepartmentChecklist *departments() { return m_departments.get(); }
     TerminalChecklist *terminals() { return m_terminals.get(); }
 
 public slots:
@@ -74,9 +70,10 @@ private:
     void ShowOpGroupMembers(int groupId);
     void markOperator(const QString &name, bool terminalsToo);
     QString selectedUser() const;
+    QList<int> checkedDepts() const;
 
-    QSqlDatabase m_db;
     std::unique_ptr<OperatorAdmin> m_admin;
+    std::unique_ptr<DepartmentChecklist> m_departments;
     std::unique_ptr<TerminalChecklist> m_terminals;
     QString m_initialPassword;
 };

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -147,6 +148,12 @@ void LanguageApplier::translate(QObject *object, const QString &section)
 {
     const QString name = object->objectName();
     if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+        return;
+    // A tab bar's scroll arrows are Qt's own, whatever their names.
+    if (qobject_cast<QTabBar *>(object->parent()))
+        return;
+    // In a dialog, Tag = 1 keeps what a component shows: data lists, pictures, the caller's texts.
+    if (m_mode == TranslationMode::Dialog && object->property("Tag").toInt() == 1)
         return;
     for (const Rule &rule : m_rules)
         if (rule(object, section))

@@ -162,6 +162,14 @@ bool CommandAllowed(const RightsMasks &masks, const QString &operatorName, const
     }
 
     const RibbonRights rights = ApplyRibbonRights(masks, operatorName, layout);
+    // A tab or a toolbar by its name: whether the rights leave it visible (a toolbar on its tab).
+    for (const auto &tab : layout) {
+        if (tab.name == item)
+            return rights.tabs.value(tab.name, true);
+        for (const auto &group : tab.groups)
+            if (group.name == item)
+                return rights.tabs.value(tab.name, true) && rights.groups.value(group.name, true);
+    }
     bool onRibbon = false;
     for (const auto &tab : layout) {
         for (const auto &group : tab.groups) {

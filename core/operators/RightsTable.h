@@ -41,8 +41,9 @@ RibbonRights ApplyRibbonRights(const RightsMasks &masks, const QString &operator
 
 // Whether a governed command may run: the rights leave it visible on a visible toolbar of a
 // visible tab. Commands outside the ribbon that the rights name (the extended terminal items)
-// follow their bit; the names of the rights check boxes ("C_Power10_2") answer their bit. Any
-// other name is not governed by the rights.
+// follow their bit; the names of the rights check boxes ("C_Power10_2") answer their bit. A tab's
+// or a toolbar's name answers whether the rights leave it visible. Any other name is not governed
+// by the rights.
 bool CommandAllowed(const RightsMasks &masks, const QString &operatorName, const RibbonLayout &layout, const QString &item);
 
 // One check box of the operators page: its name, its built-in caption, the mask and the bit.

@@ -1,6 +1,6 @@
 #include "terminals/realtime/LiveGridModel.h"
 
-#include "core/params/AttParams.h"
+#include "terminals/params/StatusList.h"
 #include "terminals/records/VerifyModeText.h"
 
 #include <QSqlQuery>
@@ -39,7 +39,7 @@ LiveRow BuildLiveRow(const LivePunch &live, const std::optional<LivePerson> &per
         c[0] = c[2] = c[8] = c[9] = QString();
     }
     c[3] = p.Checktime.text();
-    c[4] = (p.Checktype >= 0 && p.Checktype < core::kStatusCount) ? core::StatusList[size_t(p.Checktype)].StatusText : QString();
+    c[4] = (p.Checktype >= 0 && p.Checktype < kStatusCount) ? StatusList[size_t(p.Checktype)].StatusText : QString();
     if (live.clientNumber > 0) {
         c[5] = QString::number(live.clientNumber);
         c[6] = QString::number(live.machineNo);

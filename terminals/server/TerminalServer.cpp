@@ -321,7 +321,11 @@ void TerminalServer::stop()
     if (!m_core)
         return;
     ServerCore *core = m_core;
+    PushStore *store = m_store;
     QMetaObject::invokeMethod(core, [core] { core->stop(); }, Qt::BlockingQueuedConnection);
+    // What was pushed is stored, and the database is let go (the database page and the restore
+    // replace it); a later push opens it again.
+    QMetaObject::invokeMethod(store, [store] { store->close(); }, Qt::BlockingQueuedConnection);
 }
 
 bool TerminalServer::isActive() const

@@ -80,7 +80,8 @@ public:
     // Starts listening on the port (0: any free port); a running server is restarted. Activation
     // errors are reported here and otherwise ignored.
     bool start(quint16 port, const QHostAddress &address = QHostAddress::Any);
-    // Disconnects every terminal, empties the connection list and stops listening.
+    // Disconnects every terminal, empties the connection list and stops listening; the store
+    // writes what was pushed and closes its database connection.
     void stop();
     bool isActive() const;
     quint16 port() const;

@@ -23,7 +23,7 @@ PunchRow punch(const char *userid, const char *time, int type)
     p.Userid = QString::fromLatin1(userid);
     p.Checktime = at(time);
     p.Checktype = type;
-    p.StatusText = core::StatusList[std::size_t(type)].StatusText;
+    p.StatusText = terminals::StatusList[std::size_t(type)].StatusText;
     return p;
 }
 
@@ -34,13 +34,13 @@ TEST(AssignmentRun, EveryPunchOfEveryScheduleKindEndsInTheRunsTables)
     testsupport::TempProgramFolder folder;
     core::setCurrentLanguage(QString());
     core::LoadLanguageGlobals();
-    core::BasePar = core::TBasePar{};
-    core::BasePar.MinWorkLong = 10;
-    core::BasePar.MaxWorkLong = 720;
-    for (int n = 0; n < core::kStatusCount; ++n)
-        core::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
-    core::StatusList[0].StatusText = QStringLiteral("In");
-    core::StatusList[1].StatusText = QStringLiteral("Out");
+    personnel::BasePar = personnel::TBasePar{};
+    personnel::BasePar.MinWorkLong = 10;
+    personnel::BasePar.MaxWorkLong = 720;
+    for (int n = 0; n < terminals::kStatusCount; ++n)
+        terminals::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
+    terminals::StatusList[0].StatusText = QStringLiteral("In");
+    terminals::StatusList[1].StatusText = QStringLiteral("Out");
 
     MemoryAttendanceRepository repo;
     repo.timeTable = {period(1, "Day", "08:00-17:00", "07:00-08:30", "17:00-19:00")};

@@ -37,16 +37,16 @@ struct AssignmentScenario {
 
     AssignmentScenario()
     {
-        core::BasePar = core::TBasePar{};
-        core::BasePar.MinWorkLong = 10;
-        core::BasePar.MaxWorkLong = 720;
-        core::BasePar.Workdaylong = 480;
-        for (int n = 0; n < core::kStatusCount; ++n)
-            core::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
-        core::StatusList[0].StatusText = QStringLiteral("In");
-        core::StatusList[1].StatusText = QStringLiteral("Out");
-        core::StatusList[2].StatusText = QStringLiteral("Break");
-        core::StatusList[3].StatusText = QStringLiteral("Outside");
+        personnel::BasePar = personnel::TBasePar{};
+        personnel::BasePar.MinWorkLong = 10;
+        personnel::BasePar.MaxWorkLong = 720;
+        personnel::BasePar.Workdaylong = 480;
+        for (int n = 0; n < terminals::kStatusCount; ++n)
+            terminals::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
+        terminals::StatusList[0].StatusText = QStringLiteral("In");
+        terminals::StatusList[1].StatusText = QStringLiteral("Out");
+        terminals::StatusList[2].StatusText = QStringLiteral("Break");
+        terminals::StatusList[3].StatusText = QStringLiteral("Outside");
     }
 
     // A fixed schedule of one period every day.
@@ -106,7 +106,7 @@ struct AssignmentScenario {
         p.Checked = s.manual;
         p.WorkType = s.workType;
         p.AttFlag = s.attFlag;
-        p.StatusText = core::StatusList[std::size_t(s.status)].StatusText;
+        p.StatusText = terminals::StatusList[std::size_t(s.status)].StatusText;
         p.Name = QStringLiteral("Person");
         p.DeptName = QStringLiteral("Dept");
         return p;

@@ -1,10 +1,9 @@
-// The parameter loaders and the engine's repository on SQLite and PostgreSQL.
+// The engine's repository on SQLite and PostgreSQL.
 
 #include "attendance/engine/ScheduleExpansion.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "core/database/DataModule.h"
 #include "core/language/LanguageTexts.h"
-#include "core/params/AttParamLoaders.h"
 #include "EngineTestData.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
@@ -52,61 +51,6 @@ protected:
 
 } // namespace
 
-TEST_P(EngineDatabaseTest, EmptyStatusTableGetsSixteenStatuses)
-{
-    exec(QStringLiteral("Delete from Status"));
-    exec(QStringLiteral("Insert into Status (Statusid, StatusChar, StatusText) values (4, 'M', 'Meeting')"));
-    ASSERT_TRUE(core::LoadStatusTable(s->db()));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Status")), 16);
-    EXPECT_EQ(core::StatusList[0].StatusText, QStringLiteral("In"));
-    EXPECT_EQ(core::StatusList[1].StatusText, QStringLiteral("Out"));
-    EXPECT_EQ(core::StatusList[4].StatusText, QStringLiteral("Meeting"));
-    EXPECT_EQ(core::StatusList[4].StatusChar, QStringLiteral("M"));
-    EXPECT_EQ(core::StatusList[15].StatusText, QStringLiteral("15"));
-    EXPECT_EQ(core::StatusList[15].StatusChar, QStringLiteral("15"));
-    EXPECT_EQ(core::StatusList[9].Number, QStringLiteral("9"));
-}
-
-TEST_P(EngineDatabaseTest, BaseParaAndRulesAreCreatedOnceAndReadAsStored)
-{
-    exec(QStringLiteral("Delete from BasePara"));
-    exec(QStringLiteral("Delete from Statitems"));
-    exec(QStringLiteral("Insert into Statitems (Itemname, Units, MinUnit, SRControl, ISaddup, IsTimes, Showas) "
-                        "values ('Late', 1, 0.256, 1, 0, 1, 'ABC')"));
-    ASSERT_TRUE(core::LoadBasePara(s->db()));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from BasePara")), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Statitems")), 9);
-    EXPECT_EQ(core::BasePar.Company, QStringLiteral("总公司"));
-    EXPECT_EQ(core::BasePar.Workdaylong, 480);
-    EXPECT_EQ(core::BasePar.MaxWorkLong, 720);
-    EXPECT_EQ(core::BasePar.CustomField, QString());
-    const core::TRULE &late = core::StatRules[core::ItemLate];
-    EXPECT_EQ(late.Itemname, QStringLiteral("Late"));
-    EXPECT_EQ(late.Units, 1);
-    EXPECT_DOUBLE_EQ(double(late.MinUnit), 0.26);
-    EXPECT_EQ(late.SRControl, 1);
-    EXPECT_FALSE(late.Isaddup);
-    EXPECT_TRUE(late.Istimes);
-    EXPECT_EQ(late.Showas, QStringLiteral("AB"));
-    EXPECT_EQ(core::StatRules[core::ItemFreeOT].Itemname, QStringLiteral("FreeOT"));
-
-    exec(QStringLiteral("Update BasePara set Twoday=1, CustomField=NULL"));
-    core::StatRules[core::ItemLate].Units = 2; // as a settings page would
-    ASSERT_TRUE(core::LoadBasePara(s->db()));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from BasePara")), 1);
-    EXPECT_EQ(core::BasePar.Twoday, 1);
-    EXPECT_EQ(core::BasePar.CustomField, QString());
-    EXPECT_EQ(core::StatRules[core::ItemLate].Units, 1);
-}
-
-TEST_P(EngineDatabaseTest, LoaderReportsADatabaseError)
-{
-    exec(QStringLiteral("Drop table Statitems"));
-    QString error;
-    EXPECT_FALSE(core::LoadStatRule(s->db(), 0, QStringLiteral("Normal"), &error));
-    EXPECT_FALSE(error.isEmpty());
-}
-
 TEST_P(EngineDatabaseTest, RepositoryReadsSchedulesAndExpandsThem)
 {
     exec(QStringLiteral("Insert into Userinfo (Userid, Name, UserCode, Deptid, ClassFlag, Isrest) values "
@@ -131,7 +75,7 @@ TEST_P(EngineDatabaseTest, RepositoryReadsSchedulesAndExpandsThem)
     EXPECT_EQ(repo.personById(QStringLiteral("9' or '1'='1")).size(), 0u);
 
     core::TDM dm;
-    core::BasePar.Twoday = 0;
+    personnel::BasePar.Twoday = 0;
     RunContext run(repo, ResultTables::of(dm), enginetest::day("2024-05-01"), enginetest::day("2024-05-05"));
     PersonContext person(people[1]);
     ExpandFixedSchedule(run, person);

@@ -15,7 +15,7 @@ namespace {
 struct DayShift : AssignmentScenario {
     explicit DayShift(int maxWorkLong = 720)
     {
-        core::BasePar.MaxWorkLong = maxWorkLong;
+        personnel::BasePar.MaxWorkLong = maxWorkLong;
         everyDay(period(1, "Day", "08:00-17:00", "07:00-08:30", "17:00-19:00"));
         start(1);
     }

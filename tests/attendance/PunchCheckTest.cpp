@@ -32,10 +32,10 @@ RunTexts texts()
     return t;
 }
 
-std::array<core::TStatusEntry, core::kStatusCount> statuses()
+std::array<terminals::TStatusEntry, terminals::kStatusCount> statuses()
 {
-    std::array<core::TStatusEntry, core::kStatusCount> s;
-    for (int n = 0; n < core::kStatusCount; ++n)
+    std::array<terminals::TStatusEntry, terminals::kStatusCount> s;
+    for (int n = 0; n < terminals::kStatusCount; ++n)
         s[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
     s[0].StatusText = QStringLiteral("In");
     s[1].StatusText = QStringLiteral("Out");

@@ -21,7 +21,7 @@ struct Expansion {
 
     std::vector<ShiftInstance> fixed(const Person &p, const char *from, const char *to)
     {
-        core::BasePar.Twoday = twoday;
+        personnel::BasePar.Twoday = twoday;
         RunContext run(repo, ResultTables::of(dm), day(from), day(to));
         PersonContext person(p);
         ExpandFixedSchedule(run, person);
@@ -29,7 +29,7 @@ struct Expansion {
     }
     std::vector<ShiftInstance> candidates(const Person &p, const char *from, const char *to)
     {
-        core::BasePar.Twoday = twoday;
+        personnel::BasePar.Twoday = twoday;
         RunContext run(repo, ResultTables::of(dm), day(from), day(to));
         PersonContext person(p);
         ExpandAutoCandidates(run, person);

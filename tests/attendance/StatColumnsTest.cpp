@@ -20,12 +20,12 @@ protected:
     {
         core::setCurrentLanguage(QString()); // built-in texts
         core::Syshint = core::TSyshint{};
-        for (int n = 0; n < core::kStatusCount; ++n)
+        for (int n = 0; n < terminals::kStatusCount; ++n)
             statuses[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
         statuses[0].StatusText = QStringLiteral("In");
         statuses[1].StatusText = QStringLiteral("Out");
         for (auto &r : rules)
-            r = core::TRULE{};
+            r = personnel::TRULE{};
     }
     QStringList fieldNames() const
     {
@@ -37,8 +37,8 @@ protected:
 
     testsupport::TempProgramFolder folder;
     core::TDM dm;
-    std::array<core::TStatusEntry, core::kStatusCount> statuses;
-    std::array<core::TRULE, core::kStatItemCount> rules;
+    std::array<terminals::TStatusEntry, terminals::kStatusCount> statuses;
+    std::array<personnel::TRULE, personnel::kStatItemCount> rules;
 };
 
 } // namespace
@@ -79,11 +79,11 @@ TEST_F(StatColumnsTest, RunTimeColumnsFollowTheReferenceTablesAndNamedStatuses)
 
 TEST_F(StatColumnsTest, CaptionsCarryTheUnitOfTheirItem)
 {
-    rules[core::ItemLate].Units = 0;
-    rules[core::ItemAbsent].Units = 2;
-    rules[core::ItemOvertime].Units = 1;
-    rules[core::ItemEarly].Units = 1;
-    rules[core::ItemEarly].Istimes = true; // counted in occurrences whatever its unit
+    rules[personnel::ItemLate].Units = 0;
+    rules[personnel::ItemAbsent].Units = 2;
+    rules[personnel::ItemOvertime].Units = 1;
+    rules[personnel::ItemEarly].Units = 1;
+    rules[personnel::ItemEarly].Istimes = true; // counted in occurrences whatever its unit
     const StatColumns c = BuildStatColumns(dm.MemStat, {}, statuses, rules);
     auto caption = [&](int column) { return c.grid[std::size_t(column - 1)].caption; };
     EXPECT_EQ(caption(StatLatetime), QStringLiteral("Latetime [分钟]"));

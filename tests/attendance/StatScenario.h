@@ -13,11 +13,11 @@ namespace enginetest {
 
 inline void minuteRules()
 {
-    const char *symbols[core::kStatItemCount] = {"N", "L", "E", "T", "V", "A", "O", "J", "F"};
-    for (int i = 0; i < core::kStatItemCount; ++i) {
-        core::TRULE &r = core::StatRules[std::size_t(i)];
-        r = core::TRULE{};
-        r.Itemname = core::statItemName(i);
+    const char *symbols[personnel::kStatItemCount] = {"N", "L", "E", "T", "V", "A", "O", "J", "F"};
+    for (int i = 0; i < personnel::kStatItemCount; ++i) {
+        personnel::TRULE &r = personnel::StatRules[std::size_t(i)];
+        r = personnel::TRULE{};
+        r.Itemname = personnel::statItemName(i);
         r.Units = 0;
         r.MinUnit = 1;
         r.SRControl = 2;
@@ -37,13 +37,13 @@ struct StatScenario : AssignmentScenario {
     StatScenario()
     {
         minuteRules();
-        core::BasePar.RestDays = 96; // Saturday and Sunday
-        core::BasePar.gw_leave1 = 24;
-        core::BasePar.gr_leave2 = 24;
-        core::BasePar.gh_leave3 = 24;
-        core::BasePar.WOvertime = 1;
-        core::BasePar.HOvertime = 1;
-        core::BasePar.FOvertime = 1;
+        personnel::BasePar.RestDays = 96; // Saturday and Sunday
+        personnel::BasePar.gw_leave1 = 24;
+        personnel::BasePar.gr_leave2 = 24;
+        personnel::BasePar.gh_leave3 = 24;
+        personnel::BasePar.WOvertime = 1;
+        personnel::BasePar.HOvertime = 1;
+        personnel::BasePar.FOvertime = 1;
     }
 
     // The office period Monday to Friday (a weekly schedule).

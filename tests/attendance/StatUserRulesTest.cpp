@@ -39,7 +39,7 @@ TEST(StatUserRules, ShiftEvaluation)
     struct Case {
         const char *what;
         const char *in, *out;
-        std::function<void(core::TBasePar &, ShiftInstance &)> setUp;
+        std::function<void(personnel::TBasePar &, ShiftInstance &)> setUp;
         const char *tLate, *tEarly, *tAdd;
         bool absent, noIn;
         double late, early;
@@ -48,31 +48,31 @@ TEST(StatUserRules, ShiftEvaluation)
         {"exactly the allowance is not late", "09:05:00", "18:00:00", nullptr, "", "", "", false, false, 0, 0},
         {"six minutes late counts whole", "09:06:00", "18:00:00", nullptr, "00:06:00", "", "", false, false, 6, 0},
         {"both punches missing: absent whatever the parameters", "", "",
-         [](core::TBasePar &p, ShiftInstance &) { p.Noclockin = p.Noclockout = true; }, "", "", "", true, false, 0, 0},
+         [](personnel::TBasePar &p, ShiftInstance &) { p.Noclockin = p.Noclockout = true; }, "", "", "", true, false, 0, 0},
         {"missing check-in counted as lateness", "", "18:00:00",
-         [](core::TBasePar &p, ShiftInstance &) { p.Noclockin = true, p.Latetime = 60; }, "01:00:00", "", "", false,
+         [](personnel::TBasePar &p, ShiftInstance &) { p.Noclockin = true, p.Latetime = 60; }, "01:00:00", "", "", false,
          false, 60, 0},
-        {"missing check-in not required", "", "18:00:00", [](core::TBasePar &, ShiftInstance &s) { s.OnFlag = false; },
+        {"missing check-in not required", "", "18:00:00", [](personnel::TBasePar &, ShiftInstance &s) { s.OnFlag = false; },
          "", "", "", false, true, 0, 0},
         {"missing check-out counted as early leaving", "09:00:00", "",
-         [](core::TBasePar &p, ShiftInstance &) { p.Noclockout = true, p.Leavetime = 15; }, "", "00:15:00", "", false,
+         [](personnel::TBasePar &p, ShiftInstance &) { p.Noclockout = true, p.Leavetime = 15; }, "", "00:15:00", "", false,
          false, 0, 15},
         {"thirty minutes early for overtime from 30", "08:30:00", "18:00:00",
-         [](core::TBasePar &p, ShiftInstance &) { p.IsovertimeIn = true, p.OvertimeIn = 30; }, "", "", "00:30:00",
+         [](personnel::TBasePar &p, ShiftInstance &) { p.IsovertimeIn = true, p.OvertimeIn = 30; }, "", "", "00:30:00",
          false, false, 0, 0},
         {"deducted", "08:30:00", "18:00:00",
-         [](core::TBasePar &p, ShiftInstance &) { p.IsovertimeIn = true, p.OvertimeIn = 30, p.DeductIn = true; }, "",
+         [](personnel::TBasePar &p, ShiftInstance &) { p.IsovertimeIn = true, p.OvertimeIn = 30, p.DeductIn = true; }, "",
          "", "00:00:00", false, false, 0, 0},
         {"overtime from 0: a punctual check-in writes overtime", "09:00:00", "18:00:00",
-         [](core::TBasePar &p, ShiftInstance &) { p.IsovertimeIn = true; }, "", "", "00:00:00", false, false, 0, 0},
+         [](personnel::TBasePar &p, ShiftInstance &) { p.IsovertimeIn = true; }, "", "", "00:00:00", false, false, 0, 0},
         {"20 minutes before and 40 after", "08:40:00", "18:40:00",
-         [](core::TBasePar &p, ShiftInstance &) {
+         [](personnel::TBasePar &p, ShiftInstance &) {
              p.IsovertimeIn = p.Isovertime = true;
              p.OvertimeIn = 20, p.Overtime = 40;
          },
          "", "", "01:00:00", false, false, 0, 0},
         {"a free-time period is judged by its length only", "09:30:00", "17:00:00",
-         [](core::TBasePar &, ShiftInstance &s) {
+         [](personnel::TBasePar &, ShiftInstance &s) {
              s.IsFreeTime = true;
              s.EarlyTime = 0;
              s.OffTime = at("2024-05-06 17:00:00");
@@ -144,7 +144,7 @@ TEST(StatUserRules, PunchPairWalks)
         SCOPED_TRACE(c.what);
         StatScenario sc;
         sc.who.ClassFlag = c.classFlag;
-        core::StatRules[core::ItemFreeOT].Units = 1;
+        personnel::StatRules[personnel::ItemFreeOT].Units = 1;
         sc.evaluate("2024-05-06", "2024-05-06");
         sc.dm.MemAbnor.clear();
         for (const auto &[text, status] : c.rows) {
@@ -168,15 +168,15 @@ TEST(StatUserRules, PunchPairWalks)
 TEST(StatUserRules, FinalRoundingRateAndTheTwoRows)
 {
     StatScenario sc;
-    core::StatusList[4].StatusText = QStringLiteral("Meeting");
-    core::StatusList[5].StatusText = QStringLiteral("Training");
-    core::StatusList[7].StatusText = QStringLiteral("Visit"); // after the unnamed 6: no column
-    core::StatRules[core::ItemLate].Isaddup = true;
-    core::StatRules[core::ItemLate].MinUnit = 5;
-    core::StatRules[core::ItemLate].SRControl = 1;
-    core::StatRules[core::ItemEarly].Isaddup = true;
-    core::StatRules[core::ItemEarly].Istimes = true;
-    core::StatRules[core::ItemEarly].MinUnit = 5;
+    terminals::StatusList[4].StatusText = QStringLiteral("Meeting");
+    terminals::StatusList[5].StatusText = QStringLiteral("Training");
+    terminals::StatusList[7].StatusText = QStringLiteral("Visit"); // after the unnamed 6: no column
+    personnel::StatRules[personnel::ItemLate].Isaddup = true;
+    personnel::StatRules[personnel::ItemLate].MinUnit = 5;
+    personnel::StatRules[personnel::ItemLate].SRControl = 1;
+    personnel::StatRules[personnel::ItemEarly].Isaddup = true;
+    personnel::StatRules[personnel::ItemEarly].Istimes = true;
+    personnel::StatRules[personnel::ItemEarly].MinUnit = 5;
     sc.evaluate("2024-05-06", "2024-05-06");
     ASSERT_EQ(sc.dm.MemStat.rowCount(), 1);
     EXPECT_EQ(sc.run->statColumn(QStringLiteral("training")), sc.run->statLayout.firstStatus + 1);
@@ -217,13 +217,13 @@ TEST(StatUserRules, FinalRoundingRateAndTheTwoRows)
 TEST(StatUserMonth, TimeOutNamedStatusesAndOvertimeOutsideTheSchedule)
 {
     StatScenario s;
-    core::StatusList[2].StatusText = QStringLiteral("Break");
-    core::StatusList[4].StatusText = QStringLiteral("Meeting");
-    core::StatusList[5].StatusText = QStringLiteral("Training");
-    for (int item : {core::ItemFreeOT, core::ItemOvertime}) {
-        core::StatRules[std::size_t(item)].Units = 1;
-        core::StatRules[std::size_t(item)].MinUnit = 0.5L;
-        core::StatRules[std::size_t(item)].SRControl = 0;
+    terminals::StatusList[2].StatusText = QStringLiteral("Break");
+    terminals::StatusList[4].StatusText = QStringLiteral("Meeting");
+    terminals::StatusList[5].StatusText = QStringLiteral("Training");
+    for (int item : {personnel::ItemFreeOT, personnel::ItemOvertime}) {
+        personnel::StatRules[std::size_t(item)].Units = 1;
+        personnel::StatRules[std::size_t(item)].MinUnit = 0.5L;
+        personnel::StatRules[std::size_t(item)].SRControl = 0;
     }
     s.weekdays();
     for (auto [time, status] : std::initializer_list<std::pair<const char *, int>>{

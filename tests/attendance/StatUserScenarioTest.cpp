@@ -120,14 +120,14 @@ TEST(StatUserMonth, OnTimeLateEarlyAndAbsent)
 TEST(StatUserMonth, OvertimeBeforeAndAfterWorkInThreeCappedLevelsByDayKind)
 {
     StatScenario s;
-    core::BasePar.Isovertime = true;
-    core::BasePar.Overtime = 30;
-    core::BasePar.IsovertimeIn = true;
-    core::BasePar.OvertimeIn = 30;
-    core::BasePar.gw_leave1 = 1, core::BasePar.gw_leave2 = 24;      // work days: 1 hour at level 1
-    core::BasePar.gr_leave1 = 0, core::BasePar.gr_leave2 = 2, core::BasePar.gr_leave3 = 24; // rest days
-    core::BasePar.WOvertime = 1, core::BasePar.HOvertime = 1.5L, core::BasePar.FOvertime = 2;
-    core::TRULE &ot = core::StatRules[core::ItemOvertime];
+    personnel::BasePar.Isovertime = true;
+    personnel::BasePar.Overtime = 30;
+    personnel::BasePar.IsovertimeIn = true;
+    personnel::BasePar.OvertimeIn = 30;
+    personnel::BasePar.gw_leave1 = 1, personnel::BasePar.gw_leave2 = 24;      // work days: 1 hour at level 1
+    personnel::BasePar.gr_leave1 = 0, personnel::BasePar.gr_leave2 = 2, personnel::BasePar.gr_leave3 = 24; // rest days
+    personnel::BasePar.WOvertime = 1, personnel::BasePar.HOvertime = 1.5L, personnel::BasePar.FOvertime = 2;
+    personnel::TRULE &ot = personnel::StatRules[personnel::ItemOvertime];
     ot.Units = 1, ot.MinUnit = 0.5L, ot.SRControl = 0; // hours, half hours down
     s.who.Isovertime = true;
     const Period late = period(1, "Day", "09:00-18:00", "07:00-12:00", "17:00-23:00");
@@ -158,8 +158,8 @@ TEST(StatUserMonth, OvertimeBeforeAndAfterWorkInThreeCappedLevelsByDayKind)
 
     // Counted as occurrences: one per instance with overtime, and one on its day's level.
     StatScenario c;
-    core::BasePar = s.run->params.basePar;
-    core::StatRules[core::ItemOvertime].Istimes = true;
+    personnel::BasePar = s.run->params.basePar;
+    personnel::StatRules[personnel::ItemOvertime].Istimes = true;
     c.who.Isovertime = true;
     c.everyDay(late);
     c.repo.holidayRows = s.repo.holidayRows;
@@ -176,10 +176,10 @@ TEST(StatUserMonth, OvertimePeriodCountsWholeAsOvertimeOnlyForPeopleEarningIt)
     for (bool earns : {true, false}) {
         SCOPED_TRACE(earns);
         StatScenario s;
-        core::BasePar.IsovertimeIn = true;
-        core::BasePar.OvertimeIn = 0;
-        core::StatRules[core::ItemOvertime].Units = 1;
-        core::StatRules[core::ItemOvertime].MinUnit = 0.01L;
+        personnel::BasePar.IsovertimeIn = true;
+        personnel::BasePar.OvertimeIn = 0;
+        personnel::StatRules[personnel::ItemOvertime].Units = 1;
+        personnel::StatRules[personnel::ItemOvertime].MinUnit = 0.01L;
         Period evening = period(2, "Evening", "18:00-22:00", "17:00-19:00", "21:00-23:00", 0.5, 240);
         evening.IsOverTime = true;
         s.who.Isovertime = earns;

@@ -56,10 +56,10 @@ protected:
 TEST_P(StatisticsDatabaseTest, AMonthGivesTheSameTotalsOnEitherDatabase)
 {
     enginetest::StatScenario params; // rules in minutes, overtime caps, statuses
-    core::BasePar.Isovertime = true;
-    core::BasePar.Overtime = 30;
-    core::BasePar.WOvertime = 1;
-    core::BasePar.FOvertime = 2;
+    personnel::BasePar.Isovertime = true;
+    personnel::BasePar.Overtime = 30;
+    personnel::BasePar.WOvertime = 1;
+    personnel::BasePar.FOvertime = 2;
 
     exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid, ClassFlag, Isovertime, Isrest) values "
                         "('1', 'One', 1, 1, 1, 0), ('2', 'Two', 1, 0, 0, 0)"));

@@ -62,11 +62,11 @@ protected:
     void SetUp() override
     {
         core::setCurrentLanguage(QString());
-        core::BasePar = core::TBasePar{};
-        for (int n = 0; n < core::kStatusCount; ++n)
-            core::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
-        core::StatusList[0].StatusText = QStringLiteral("In");
-        core::StatusList[1].StatusText = QStringLiteral("Out");
+        personnel::BasePar = personnel::TBasePar{};
+        for (int n = 0; n < terminals::kStatusCount; ++n)
+            terminals::StatusList[std::size_t(n)] = {QString::number(n), QString::number(n), QString::number(n)};
+        terminals::StatusList[0].StatusText = QStringLiteral("In");
+        terminals::StatusList[1].StatusText = QStringLiteral("Out");
 
         repo.timeTable = {period(1, "Day", "08:00-17:00", "07:00-09:00", "16:00-18:00"),
                           period(2, "Night", "22:00-06:00", "21:00-23:00", "05:00-07:00")};

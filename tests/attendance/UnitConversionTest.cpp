@@ -15,9 +15,9 @@ namespace {
 
 constexpr double kEps = 1e-9;
 
-core::TRULE rule(int units, long double step, int mode, bool addup = false, bool times = false)
+personnel::TRULE rule(int units, long double step, int mode, bool addup = false, bool times = false)
 {
-    core::TRULE r;
+    personnel::TRULE r;
     r.Units = units;
     r.MinUnit = step;
     r.SRControl = mode;
@@ -86,20 +86,20 @@ TEST(UnitConversionTest, ConvertByRuleIntoEveryUnit)
     };
     for (const Case &c : cases) {
         ItemRules rules;
-        rules[core::ItemLate] = rule(c.units, c.step, c.mode);
-        EXPECT_NEAR(double(ConvertByRule(rules, 480, c.kind, core::ItemLate, c.value)), c.expected, kEps) << c.what;
+        rules[personnel::ItemLate] = rule(c.units, c.step, c.mode);
+        EXPECT_NEAR(double(ConvertByRule(rules, 480, c.kind, personnel::ItemLate, c.value)), c.expected, kEps) << c.what;
     }
 }
 
 TEST(UnitConversionTest, ItemsRoundingTheirTotalAreNotRoundedPerAmountExceptLeave)
 {
     ItemRules rules;
-    for (core::TRULE &r : rules)
+    for (personnel::TRULE &r : rules)
         r = rule(1, 0.5L, 2, true);
-    EXPECT_NEAR(double(ConvertByRule(rules, 480, KindMinutes, core::ItemLate, 45)), 0.75, kEps);
-    EXPECT_NEAR(double(ConvertByRule(rules, 480, KindDaySpan, core::ItemOvertime, daySpan(1800))), 0.5, kEps);
-    EXPECT_NEAR(double(ConvertByRule(rules, 480, KindWorkDays, core::ItemAbsent, 0.25L)), 2.0, kEps);
-    EXPECT_NEAR(double(ConvertByRule(rules, 480, KindMinutes, core::ItemLeave, 45)), 1.0, kEps);
+    EXPECT_NEAR(double(ConvertByRule(rules, 480, KindMinutes, personnel::ItemLate, 45)), 0.75, kEps);
+    EXPECT_NEAR(double(ConvertByRule(rules, 480, KindDaySpan, personnel::ItemOvertime, daySpan(1800))), 0.5, kEps);
+    EXPECT_NEAR(double(ConvertByRule(rules, 480, KindWorkDays, personnel::ItemAbsent, 0.25L)), 2.0, kEps);
+    EXPECT_NEAR(double(ConvertByRule(rules, 480, KindMinutes, personnel::ItemLeave, 45)), 1.0, kEps);
 }
 
 TEST(UnitConversionTest, WorkCodesAndLeaveClasses)
@@ -155,7 +155,7 @@ TEST(UnitConversionTest, DayKindsOfHolidaysAndRestDays)
 
 TEST(UnitConversionTest, OvertimeLevelsByCappedHours)
 {
-    core::TBasePar p;
+    personnel::TBasePar p;
     p.Workdaylong = 480;
     auto split = [&](int units, long double hours, int kind) {
         const auto l = SplitOvertimeLevels(p, units, hours, kind);

@@ -1,6 +1,9 @@
-// gtest entry for every test executable: Qt runs offscreen, with a QApplication so widget tests work.
+// gtest entry of the logic test executables. Logic may draw (QImage, QPainter, QPdfWriter need fonts),
+// so this is a QGuiApplication on the offscreen platform: no display, and no widgets are linked.
 
-#include <QApplication>
+#include "core/startup/QuitProgram.h"
+
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -10,6 +13,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", "/tmp");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
+    // The program ending (exit command, a new database) is not for the tests' process: quitting
+    // outside a running event loop would end every later event loop at once.
+    core::setQuitHandler([](int) {});
     return RUN_ALL_TESTS();
 }

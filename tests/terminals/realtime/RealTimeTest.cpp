@@ -4,7 +4,7 @@
 
 #include "../server/ServerTestSupport.h"
 #include "core/dialogs/OperatorUi.h"
-#include "core/params/AttParams.h"
+#include "terminals/params/StatusList.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "platform/Clock.h"
 #include "support/QtPrinters.h"
@@ -60,7 +60,7 @@ TEST(LiveGrid, KeepsTheLastTwentyRows)
 
 TEST(LiveGrid, RowColumns)
 {
-    core::StatusList[1].StatusText = QStringLiteral("Out");
+    terminals::StatusList[1].StatusText = QStringLiteral("Out");
     LivePerson person{QStringLiteral("E-17"), QStringLiteral("Ann"), QStringLiteral("Sales"), QStringLiteral("Clerk"), {}};
     LiveRow row = BuildLiveRow(livePunch(QStringLiteral("17"), 1), person);
     EXPECT_EQ(row.columns[0].toString(), "E-17");

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "attendance/forms/report/ExportFileDialog.h"
+#include "attendance/reports/GridPrint.h"
+
+#include <functional>
+
+class QTableView;
+class QWidget;
+
+namespace core {
+class MainFrame;
+}
+
+namespace attendance {
+
+struct GridReportSeams {
+    FileChooser chooseExportFile;  // unset: the save dialog
+    // Shows the printout; unset: the preview window, modal.
+    std::function<void(platform::report::PreparedReport report, QWidget *parent)> showPreview;
+};
+
+// Binds the printout of the active analysis grid (`R_CurrentReport`, in the report menu `S_Report`,
+// which it enables) and its export to .xlsx (`S_ExportData`) on the main window. Both act on the
+// page of the statistics tab that is shown (codes 0-3), on the first grid over a memory table it
+// holds; on another page they do nothing.
+void installGridReports(core::MainFrame &window, GridReportSeams seams = {});
+
+// The grid of an analysis page (the first table view over a memory table), nullptr when none.
+QTableView *analysisGrid(const core::MainFrame &window, int code);
+// The grid's columns in the order the operator sees them.
+std::vector<GridColumn> gridColumnsOf(const QTableView &grid);
+// The printout's title of an analysis page: its caption from [FrmMain] TabSheet<code + 1>.
+QString analysisPageTitle(int code);
+
+void printAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams);
+void exportAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams);
+
+} // namespace attendance

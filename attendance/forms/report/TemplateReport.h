@@ -1,0 +1,31 @@
+#pragma once
+
+#include "attendance/forms/report/ExportFileDialog.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportData.h"
+
+#include <QByteArray>
+#include <functional>
+
+class QWidget;
+
+namespace attendance {
+
+// A report printed from a template file.
+struct TemplateReportRequest {
+    QString path;        // the template file ("Reports/frReport5.frf" made absolute)
+    QByteArray builtIn;  // written to the path when no file is there
+    const platform::report::ReportDataSource *data = nullptr;
+    platform::report::ValueCallback values;
+    // Changes the loaded template before the layout (fonts by object name, day headers ...).
+    std::function<void(platform::report::ReportTemplate &)> adjust;
+};
+
+// Loads (or first writes) the template, lays the rows out and shows the preview. A template that
+// cannot be written, read or used (not ours, cut short, a field or variable nobody knows) gives
+// the message naming the file and the object, and nothing is shown. `show` replaces the preview
+// (tests). Returns whether the report was made.
+bool previewTemplateReport(const TemplateReportRequest &request, QWidget *parent,
+                           const std::function<void(platform::report::PreparedReport)> &show = {});
+
+} // namespace attendance

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/report/TemplateFile.h"
+
+namespace attendance {
+
+// The operator's message for a template that cannot be used: the file, the object and what is
+// wrong, in the current language.
+QString templateErrorText(const platform::report::TemplateError &error);
+
+} // namespace attendance

@@ -1,0 +1,145 @@
+// A whole-company monthly report: 31,000 rows (1,000 people x 31 days) with a group head and sums
+// per person, laid out into pages and rendered to PDF. Prints the pages, the seconds of the layout
+// and of the PDF, and the peak memory; the goal is well under 5 s for both together.
+// PALVENORA_REPORT_PDF=<file> keeps the PDF.
+
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/report/TextMeasure.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace platform::report;
+
+namespace {
+
+constexpr int kPeople = 1000;
+constexpr int kDays = 31;
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+class MonthRows : public ReportDataSource {
+public:
+    int fieldCount() const override { return int(m_fields.size()); }
+    QString fieldName(int field) const override { return m_fields[field]; }
+    int rowCount() const override { return kPeople * kDays; }
+    QVariant value(int row, int field) const override
+    {
+        const int person = row / kDays, day = row % kDays + 1;
+        switch (field) {
+        case 0: return QStringLiteral("部门%1").arg(person / 50 + 1);
+        case 1: return QStringLiteral("%1").arg(person + 1, 5, 10, QLatin1Char('0'));
+        case 2: return QStringLiteral("员工%1").arg(person + 1);
+        case 3: return QStringLiteral("2024-05-%1").arg(day, 2, 10, QLatin1Char('0'));
+        case 4: return QStringLiteral("08:5%1").arg(day % 10);
+        case 5: return QStringLiteral("18:0%1").arg(day % 10);
+        case 6: return 8.0 + (day % 4) * 0.25;
+        default: return day % 7 == 0 ? 12.0 : 0.0;
+        }
+    }
+
+private:
+    QStringList m_fields{"Udept", "Ucode", "Uname", "Udate", "CheckTime1", "CheckTime2", "WorkTime", "fLateTime"};
+};
+
+TextObject cell(const QString &name, double x, double w, const QString &text, int decimals = -1, bool bold = false)
+{
+    TextObject o;
+    o.name = name;
+    o.rect = QRectF(x, 0, w, 6);
+    o.text = text;
+    o.font = {QStringLiteral("宋体"), 9, bold};
+    o.frame = Frame::all();
+    o.decimals = decimals;
+    return o;
+}
+
+ReportTemplate monthTemplate()
+{
+    ReportTemplate t;
+    t.page.paper = Paper::A4;
+    Band title{BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 14};
+    title.objects.push_back(cell(QStringLiteral("Memo1"), 0, 190, QStringLiteral("月考勤明细表"), -1, true));
+    Band head{BandKind::PageHeader, QStringLiteral("PageHeader1"), 6};
+    const char *captions[] = {"日期", "上班", "下班", "工作时间", "迟到"};
+    for (int i = 0; i < 5; ++i)
+        head.objects.push_back(cell(QStringLiteral("Memo%1").arg(10 + i), i * 38, 38, QString::fromUtf8(captions[i]), -1, true));
+    Band group{BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 6, QStringLiteral("Ucode")};
+    group.repeatOnNewPage = true;
+    group.objects.push_back(cell(QStringLiteral("Memo20"), 0, 190, QStringLiteral("[Udept]  [Ucode]  [Uname]")));
+    Band data{BandKind::MasterData, QStringLiteral("MasterData1"), 6};
+    const char *fields[] = {"[Udate]", "[CheckTime1]", "[CheckTime2]", "[WorkTime]", "[fLateTime]"};
+    for (int i = 0; i < 5; ++i)
+        data.objects.push_back(cell(QStringLiteral("Memo%1").arg(30 + i), i * 38, 38, QLatin1String(fields[i]), i >= 3 ? 2 : -1));
+    Band foot{BandKind::GroupFooter, QStringLiteral("GroupFooter1"), 6, QStringLiteral("Ucode")};
+    foot.objects.push_back(cell(QStringLiteral("Memo40"), 0, 114, QStringLiteral("合计 [COUNT] 天")));
+    foot.objects.push_back(cell(QStringLiteral("Memo41"), 114, 38, QStringLiteral("[SUM(WorkTime)]"), 2));
+    foot.objects.push_back(cell(QStringLiteral("Memo42"), 152, 38, QStringLiteral("[SUM(fLateTime)]"), 2));
+    Band pageFoot{BandKind::PageFooter, QStringLiteral("PageFooter1"), 8};
+    pageFoot.objects.push_back(cell(QStringLiteral("Memo50"), 0, 190, QStringLiteral("[DATE] [TIME]  第[PAGE#]页")));
+    Band summary{BandKind::ReportSummary, QStringLiteral("ReportSummary1"), 6};
+    summary.objects.push_back(cell(QStringLiteral("Memo60"), 0, 114, QStringLiteral("总计 [COUNT]")));
+    summary.objects.push_back(cell(QStringLiteral("Memo61"), 114, 38, QStringLiteral("[SUM(WorkTime)]"), 2));
+    t.bands = {title, head, group, data, foot, pageFoot, summary};
+    return t;
+}
+
+double g_layoutSeconds = 0, g_pdfSeconds = 0;
+std::size_t g_pages = 0;
+qint64 g_pdfBytes = 0;
+
+void LayoutAndPdf(benchmark::State &state)
+{
+    const ReportTemplate t = monthTemplate();
+    const MonthRows rows;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        LayoutRequest request;
+        request.tmpl = &t;
+        request.data = &rows;
+        const LayoutResult result = layoutReport(request);
+        const auto laid = std::chrono::steady_clock::now();
+        // PALVENORA_REPORT_PDF keeps the PDF for a look at it.
+        const QString keep = qEnvironmentVariable("PALVENORA_REPORT_PDF");
+        const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("month.pdf")) : keep;
+        writePdf(result.report, path);
+        const auto written = std::chrono::steady_clock::now();
+        g_layoutSeconds = std::chrono::duration<double>(laid - start).count();
+        g_pdfSeconds = std::chrono::duration<double>(written - laid).count();
+        g_pages = result.report.pages.size();
+        g_pdfBytes = QFileInfo(path).size();
+    }
+}
+BENCHMARK(LayoutAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nMonthly report of %d people x %d days (%d rows, %d groups):\n", kPeople, kDays, kPeople * kDays, kPeople);
+    std::printf("  pages: %zu, PDF %.1f MB\n", g_pages, double(g_pdfBytes) / 1048576.0);
+    std::printf("  layout: %.3f s, PDF: %.3f s, together %.3f s (goal well under 5 s)\n", g_layoutSeconds, g_pdfSeconds,
+                g_layoutSeconds + g_pdfSeconds);
+    std::printf("  peak memory: %.1f MB\n", double(peakKilobytes()) / 1024.0);
+    return 0;
+}

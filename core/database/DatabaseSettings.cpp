@@ -1,0 +1,110 @@
+#include "core/database/DatabaseSettings.h"
+
+#include "core/database/DbConnection.h"
+#include "core/database/DbTexts.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/logs/OpLog.h"
+#include "core/startup/AppState.h"
+
+#include <QUuid>
+
+namespace core {
+
+namespace {
+
+QString text(const DbTexts::Text &t)
+{
+    return GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString::fromUtf8(t.defaultText));
+}
+
+// Opens the database on a connection of its own and lets it go again.
+bool opens(const DbConnectionInfo &info)
+{
+    const QString name = QStringLiteral("palvenora-dbpage-") + QUuid::createUuid().toString(QUuid::Id128);
+    const bool ok = openDatabase(info, name).ok;
+    if (ok)
+        closeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+DbPageFields DbPageFieldsFrom(const QString &connectionString)
+{
+    DbPageFields fields;
+    const auto info = parseConnectionString(connectionString);
+    if (!info)
+        return fields;
+    fields.sqlite = info->isSqlite();
+    if (fields.sqlite) {
+        fields.file = info->database;
+        return fields;
+    }
+    fields.host = info->host;
+    fields.port = info->port;
+    fields.user = info->user;
+    fields.password = info->password;
+    fields.database = info->database;
+    return fields;
+}
+
+QString ConnectionStringOfPage(const DbPageFields &fields)
+{
+    DbConnectionInfo info;
+    if (fields.sqlite) {
+        if (fields.file.trimmed().isEmpty())
+            return QString();
+        info.database = fields.file.trimmed();
+        return toConnectionString(info);
+    }
+    if (fields.user.trimmed().isEmpty() || fields.database.trimmed().isEmpty())
+        return QString();
+    info.kind = DbConnectionInfo::Kind::Postgres;
+    info.host = fields.host.trimmed().isEmpty() ? QStringLiteral("localhost") : fields.host.trimmed();
+    info.port = fields.port;
+    info.user = fields.user.trimmed();
+    info.password = fields.password;
+    info.database = fields.database.trimmed();
+    return toConnectionString(info);
+}
+
+ServerDbPrompts OperatorServerDbPrompts()
+{
+    ServerDbPrompts prompts;
+    prompts.cannotReachServer = [] { ShowInfoBox(MsgCaption1, text(DbTexts::LinkDBError2), 3); };
+    prompts.confirmCreate = [] { return AskSure(MsgCaption2, text(DbTexts::LinkDBError3)) == 1; };
+    return prompts;
+}
+
+DbApplyOutcome ApplyDatabaseSettings(platform::IniFile &attIni, const DbPageFields &fields, const DbApplyEnvironment &env)
+{
+    const QString wanted = ConnectionStringOfPage(fields);
+    if (wanted.isEmpty())
+        return DbApplyOutcome::Nothing;
+    if (MainState.DBConnected && wanted == MainState.DBConnStr)
+        return DbApplyOutcome::Nothing;
+    const DbConnectionInfo info = *parseConnectionString(wanted);
+
+    if (!info.isSqlite()) {
+        std::function<ServerDbResult(const DbConnectionInfo &)> openServer = env.openServerDatabase;
+        if (!openServer)
+            openServer = [](const DbConnectionInfo &i) { return OpenServerDatabase(i, OperatorServerDbPrompts()); };
+        if (!openServer(info).ok)
+            return DbApplyOutcome::Nothing;
+    }
+    // The new database must open before it replaces the stored one: a string that does not work
+    // would otherwise leave the next start without a database.
+    if (!opens(info)) {
+        ShowInfoBox(MsgCaption1, text(DbTexts::LinkDBError), 2);
+        return DbApplyOutcome::NotOpened;
+    }
+    attIni.writeString(QStringLiteral("System"), QStringLiteral("DBConnection"), storedFromConnectionString(wanted));
+    MainState.DBConnStr = wanted;
+    AddOpLog(GetLangText("Resource", "WriteOPLog1", "改变数据库连接"));
+    ShowInfoBox(MsgCaption1, GetLangText("Resource", "LinkDB", "数据库设置成功，需要重新登录软件！"), 1);
+    return DbApplyOutcome::Changed;
+}
+
+} // namespace core

@@ -1,0 +1,173 @@
+#include "core/database/PgTools.h"
+
+#include "core/database/DbConnection.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace core {
+
+QString findPgTool(const QString &name)
+{
+    const QString onPath = QStandardPaths::findExecutable(name);
+    if (!onPath.isEmpty())
+        return onPath;
+    QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCollator numeric;
+    numeric.setNumericMode(true);
+    std::sort(versions.begin(), versions.end(), [&](const QString &a, const QString &b) { return numeric.compare(a, b) > 0; });
+    for (const QString &version : versions) {
+        const QString candidate = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(version, name);
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+    }
+    return QString();
+}
+
+QString pgDatabaseConnInfo(const QString &database)
+{
+    QString value = database;
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QStringLiteral("dbname='") + value + QLatin1Char('\'');
+}
+
+PgToolRun runPgTool(const QString &tool, const QStringList &arguments, const DbConnectionInfo &server)
+{
+    PgToolRun run;
+    const QString program = findPgTool(tool);
+    if (program.isEmpty()) {
+        run.error = QStringLiteral("%1 is not installed").arg(tool);
+        return run;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : environment.keys())
+        if (key.startsWith(QLatin1String("PG")))
+            environment.remove(key);
+    if (!server.host.isEmpty())
+        environment.insert(QStringLiteral("PGHOST"), server.host);
+    environment.insert(QStringLiteral("PGPORT"), QString::number(server.port));
+    if (!server.user.isEmpty())
+        environment.insert(QStringLiteral("PGUSER"), server.user);
+    if (!server.password.isEmpty())
+        environment.insert(QStringLiteral("PGPASSWORD"), server.password);
+    environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted()) {
+        run.error = process.errorString();
+        return run;
+    }
+    process.closeWriteChannel();
+    // A dump of a large database takes long; the caller runs this off the user-interface thread.
+    process.waitForFinished(-1);
+    run.output = process.readAllStandardOutput();
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit) {
+        run.error = QStringLiteral("%1 ended abnormally. %2").arg(tool, errors);
+        return run;
+    }
+    if (process.exitCode() != 0) {
+        run.error = QStringLiteral("%1 failed (%2): %3").arg(tool).arg(process.exitCode()).arg(errors);
+        return run;
+    }
+    run.ok = true;
+    return run;
+}
+
+bool isLocalServerAddress(const QString &serverAddress, const QList<QHostAddress> &localAddresses)
+{
+    if (serverAddress.trimmed().isEmpty())
+        return true; // a Unix-domain socket: the server is on this computer
+    // inet_server_addr() may carry a prefix length ("10.0.0.5/32").
+    const QHostAddress address(serverAddress.section(QLatin1Char('/'), 0, 0).trimmed());
+    if (address.isNull())
+        return false;
+    if (address.isLoopback())
+        return true;
+    for (const QHostAddress &local : localAddresses)
+        if (local.isEqual(address, QHostAddress::TolerantConversion))
+            return true;
+    return false;
+}
+
+bool PgServerIsLocal(QSqlDatabase db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select inet_server_addr()::text")) || !query.next())
+        return false;
+    return isLocalServerAddress(query.value(0).toString(), QNetworkInterface::allAddresses());
+}
+
+FileStepResult PgDump(const DbConnectionInfo &database, const QString &target)
+{
+    FileStepResult result;
+    if (database.database.trimmed().isEmpty()) {
+        result.error = QStringLiteral("the connection names no database");
+        return result;
+    }
+    const PgToolRun run = runPgTool(QStringLiteral("pg_dump"),
+                                    {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                                     QStringLiteral("--file=") + target, QStringLiteral("--dbname=") + pgDatabaseConnInfo(database.database)},
+                                    database);
+    result.ok = run.ok;
+    result.error = run.error;
+    return result;
+}
+
+FileStepResult CheckPgBackupFile(const QString &file)
+{
+    FileStepResult result;
+    if (!QFileInfo(file).isFile()) {
+        result.error = QStringLiteral("%1 is not a file").arg(file);
+        return result;
+    }
+    const PgToolRun run = runPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, DbConnectionInfo{});
+    if (!run.ok) {
+        result.error = run.error;
+        return result;
+    }
+    // The table of contents names each table's data: "... TABLE DATA public checkinout owner".
+    const QString contents = QString::fromUtf8(run.output);
+    for (const QString &table : ourTableNames()) {
+        const QRegularExpression entry(QStringLiteral("\\bTABLE\\s+\\S+\\s+") + table.toLower() + QStringLiteral("\\b"));
+        if (!contents.contains(entry)) {
+            result.error = QStringLiteral("not a backup of this program: it has no table %1").arg(table);
+            return result;
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+FileStepResult PgRestore(const DbConnectionInfo &database, const QString &file)
+{
+    FileStepResult result;
+    if (database.database.trimmed().isEmpty()) {
+        result.error = QStringLiteral("the connection names no database");
+        return result;
+    }
+    const PgToolRun run = runPgTool(QStringLiteral("pg_restore"),
+                                    {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                                     QStringLiteral("--no-owner"), QStringLiteral("--no-password"),
+                                     QStringLiteral("--dbname=") + pgDatabaseConnInfo(database.database), file},
+                                    database);
+    result.ok = run.ok;
+    result.error = run.error;
+    return result;
+}
+
+} // namespace core

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace core {
+
+// A file the operator picks.
+struct FileChoice {
+    QWidget *parent = nullptr;
+    QString filter;          // in the language files' notation: "Text|*.a;*.b|Text2|*.c"
+    QString folder;          // where the dialog starts
+    bool mayBeNew = false;   // a name that does not exist yet may be given (a new database)
+};
+
+// The filter's entries as Qt name filters: "Text (*.a *.b)". An entry without a pattern counts
+// as all files.
+QStringList nameFiltersOf(const QString &dialogFilter);
+
+// Shows the file dialog and returns the chosen file, empty when cancelled. Tests replace the
+// dialog with setFileChooser (nullptr restores it).
+QString ChooseFile(const FileChoice &choice);
+void setFileChooser(std::function<QString(const FileChoice &)> chooser);
+
+} // namespace core

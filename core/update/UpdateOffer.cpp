@@ -1,0 +1,45 @@
+#include "core/update/UpdateOffer.h"
+
+#include "core/dialogs/OperatorUi.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/logs/ErrLog.h"
+#include "core/startup/WorkFolders.h"
+#include "core/update/UpdateCheck.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace core {
+
+void UpdateThreadDone(bool updateAvailable, const std::function<void()> &runUpdater)
+{
+    if (!updateAvailable)
+        return;
+    const bool ok = AskSure(MsgCaption2, GetLangText("Message", "Msg244", "是否现在升级?"), true,
+                            GetLangText("Message", "Msg245", "不再提醒")) == 1;
+    if (ok && runUpdater)
+        runUpdater();
+    platform::IniFile ini(updateClientIniPath());
+    ini.writeInteger(QStringLiteral("Server"), QStringLiteral("NeverPrompt"), SureBoxState == 1 ? 1 : 2);
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("PromptDate"), platform::Clock::now().date().toString(QStringLiteral("yyyyMMdd")));
+}
+
+bool S_UpdateProgClick(const ProgramStarter &start)
+{
+    const QString updater = platform::appFile(QLatin1String(UpdaterFileName));
+    if (!QFileInfo(updater).isFile()) {
+        ShowInfoBox(MsgCaption1, GetLangText("Resource", "LackFile", "缺少文件：") + updater, 2);
+        return false;
+    }
+    const bool started = start ? start(updater, platform::AppPath())
+                               : QProcess::startDetached(updater, {}, platform::AppPath());
+    if (!started)
+        WriteErrLog(QStringLiteral("Update"), QStringLiteral("cannot start ") + updater);
+    return started;
+}
+
+} // namespace core

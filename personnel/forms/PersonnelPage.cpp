@@ -1,0 +1,251 @@
+#include "personnel/forms/PersonnelPage.h"
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/MainFrame.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/trees/DeptTree.h"
+#include "platform/IniFile.h"
+#include "terminals/drivers/TerminalDrivers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QTreeView>
+
+namespace personnel {
+
+namespace {
+
+const QString FormSetting = QStringLiteral("FormSetting");
+const QString ViewTenFinger = QStringLiteral("ViewTenFinger");
+
+QAction *menuAction(QMenu *menu, const char *name, const char *text)
+{
+    auto *action = menu->addAction(core::GetLangText(QStringLiteral("FrmMain"), QLatin1String(name) + QStringLiteral(".Caption"),
+                                                     QString::fromUtf8(text)));
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QList<int> parseIds(const QString &list)
+{
+    QList<int> ids;
+    for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << piece.toInt();
+    return ids;
+}
+
+} // namespace
+
+PersonnelPage::PersonnelPage(core::MainFrame &window, TerminalUserBatch terminalBatch)
+    : QObject(window.frameWidget()), m_window(window), m_terminalBatch(std::move(terminalBatch))
+{
+    const core::PersonnelArea area = window.personnelArea();
+    QTableView *grid = area.people;
+    grid->setModel(&m_model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSortingEnabled(false);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(area.departments, &QTreeView::clicked, this, &PersonnelPage::cxTreeView1Click);
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PersonnelPage::selectionChanged);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &PersonnelPage::selectionChanged);
+    connect(grid, &QTableView::doubleClicked, this, [this] {
+        if (selectedUserids().size() == 1)
+            m_window.command(cmd::S_ModifyU)->trigger(); // the command checks the right
+    });
+
+    // The grid's pop-up menu.
+    m_menu = new QMenu(grid);
+    m_menu->setObjectName(QStringLiteral("dxPopupMenu3"));
+    connect(menuAction(m_menu, "S_AllU", "全部选择"), &QAction::triggered, grid, &QTableView::selectAll);
+    connect(menuAction(m_menu, "S_NoneU", "取消选择"), &QAction::triggered, grid, &QTableView::clearSelection);
+    m_menu->addSeparator();
+    m_menu->addAction(window.command(cmd::S_Move));
+    m_menu->addAction(window.command(cmd::S_Copypower));
+    m_menu->addSeparator();
+    m_menu->addAction(window.command(cmd::S_AddU));
+    m_menu->addAction(window.command(cmd::S_ModifyU));
+    m_menu->addAction(window.command(cmd::S_DelU));
+    m_menu->addSeparator();
+    m_tenFinger = menuAction(m_menu, "S_TenFinger", "显示十枚指纹");
+    m_tenFinger->setCheckable(true);
+    m_tenFinger->setChecked(window.attIni().readBool(FormSetting, ViewTenFinger, true));
+    connect(m_tenFinger, &QAction::triggered, this, &PersonnelPage::S_TenFingerClick);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid](const QPoint &at) { m_menu->popup(grid->viewport()->mapToGlobal(at)); });
+    showTenFingers(m_tenFinger->isChecked());
+
+    const core::PersonnelSearch search = window.personnelSearch();
+    search.terminalNumber->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), search.terminalNumber));
+    for (QLineEdit *edit : {search.userId, search.name, search.terminalNumber})
+        connect(edit, &QLineEdit::returnPressed, this, [this] { m_window.command(cmd::S_SearchU)->trigger(); });
+
+    window.bindCommands({{cmd::S_SearchU, [this] { S_SearchUClick(); }},
+                         {cmd::S_AddU, [this] { S_AddUClick(); }},
+                         {cmd::S_ModifyU, [this] { S_ModifyUClick(); }},
+                         {cmd::S_DelU, [this] { S_DelUClick(); }},
+                         {cmd::S_Leaving, [this] { S_LeavingClick(); }}});
+    selectionChanged();
+}
+
+QSqlDatabase PersonnelPage::db() const
+{
+    return core::DM ? core::DM->ADOConnection1() : QSqlDatabase();
+}
+
+QStringList PersonnelPage::selectedUserids() const
+{
+    QStringList ids;
+    const QTableView *grid = m_window.personnelArea().people;
+    for (const QModelIndex &row : grid->selectionModel()->selectedRows())
+        ids << m_model.person(row.row()).Userid;
+    return ids;
+}
+
+void PersonnelPage::requery()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_model.requery(db(), m_condition);
+    QApplication::restoreOverrideCursor();
+}
+
+void PersonnelPage::cxTreeView1Click(const QModelIndex &node)
+{
+    auto *tree = qobject_cast<DeptTreeModel *>(m_window.personnelArea().departments->model());
+    if (!tree || !node.isValid())
+        return;
+    const QModelIndex first = node.sibling(node.row(), 0);
+    if (!first.parent().isValid() && first.row() == 0) {
+        m_checkedDepts = parseIds(core::LoginUser.DeptList); // the company: every managed department
+    } else if (first.parent().isValid()) {
+        QString list = tree->state(first) == 2 ? QString::number(tree->deptId(first)) : QStringLiteral("0");
+        CollectTreeDepts(*tree, first, list);
+        m_checkedDepts = parseIds(list);
+    } else {
+        m_checkedDepts = {DeptTreeModel::LeavingStaffId};
+    }
+    m_condition = {DeptCondition(m_checkedDepts), {}};
+    requery();
+}
+
+void PersonnelPage::S_SearchUClick()
+{
+    const core::PersonnelSearch edits = m_window.personnelSearch();
+    PeopleSearch search;
+    for (QLineEdit *edit : {edits.userId, edits.name, edits.terminalNumber})
+        edit->setText(edit->text().trimmed());
+    search.userCode = edits.userId->text();
+    search.name = edits.name->text();
+    search.terminalNumber = edits.terminalNumber->text();
+    m_checkedDepts = OperatorDeptIds(core::LoginUser.DeptList, core::LoginUser.hasPower(4, 8));
+    m_condition = PeopleSearchCondition(m_checkedDepts, search);
+    requery();
+}
+
+void PersonnelPage::S_AddUClick()
+{
+    auto *tree = qobject_cast<DeptTreeModel *>(m_window.personnelArea().departments->model());
+    const QModelIndex current = m_window.personnelArea().departments->currentIndex();
+    int deptId = 1;
+    if (tree && current.isValid())
+        deptId = tree->deptId(current);
+    else if (tree && tree->rowCount() > 0)
+        deptId = tree->deptId(tree->index(0, 0));
+    TFrmEditUser form(m_window.frameWidget(), db(), 0, QString(), deptId);
+    form.exec();
+    requery();
+}
+
+void PersonnelPage::S_ModifyUClick()
+{
+    const QStringList ids = selectedUserids();
+    if (ids.size() != 1)
+        return;
+    TFrmEditUser form(m_window.frameWidget(), db(), 1, ids.first(), 1);
+    form.exec();
+    requery();
+    const int row = m_model.rowOf(ids.first());
+    if (row >= 0)
+        m_window.personnelArea().people->selectRow(row);
+}
+
+void PersonnelPage::S_DelUClick()
+{
+    removeSelected(Removal::Delete);
+}
+
+void PersonnelPage::S_LeavingClick()
+{
+    removeSelected(Removal::Leave);
+}
+
+void PersonnelPage::removeSelected(Removal kind)
+{
+    const QStringList ids = selectedUserids();
+    if (ids.isEmpty())
+        return;
+    // The terminal-side delete is offered only when the program has it and the operator may use it.
+    const bool terminalDelete = m_terminalBatch && terminals::TerminalDrivers::HasOperation(TerminalDeleteCode) &&
+                                core::HasRight(cmd::S_DelU2);
+    const QString question = kind == Removal::Delete
+        ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg81"), QStringLiteral("确定要删除选中的员工吗？"))
+        : core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg80"), QStringLiteral("确定要对选择的人员做离职处理吗？"));
+    if (core::AskSure(core::MsgCaption2, question, terminalDelete) != 1)
+        return;
+    TerminalUserBatch fromTerminals;
+    if (terminalDelete && core::SureChecked == 1)
+        fromTerminals = [this](int code, const QStringList &done, const std::vector<TerminalRight> &rights) {
+            core::SureChecked = 1; // the terminal side asks nothing more
+            m_terminalBatch(code, done, rights);
+        };
+    QTableView *grid = m_window.personnelArea().people;
+    grid->setEnabled(false);
+    RemovePeopleAndFromTerminals(db(), ids, kind, fromTerminals);
+    core::SureChecked = 2;
+    requery();
+    grid->setEnabled(true);
+}
+
+void PersonnelPage::S_TenFingerClick(bool down)
+{
+    showTenFingers(down);
+    m_window.attIni().writeBool(FormSetting, ViewTenFinger, down);
+}
+
+void PersonnelPage::showTenFingers(bool show)
+{
+    QTableView *grid = m_window.personnelArea().people;
+    for (int c = 0; c < m_model.columnCount(); ++c)
+        if (PeopleTableModel::isTenFingerColumn(PeopleTableModel::columnName(c)))
+            grid->setColumnHidden(c, !show);
+}
+
+void PersonnelPage::selectionChanged()
+{
+    const qsizetype selected = selectedUserids().size();
+    for (const QString &name : {cmd::S_DelU, cmd::S_Move, cmd::S_Leaving, cmd::S_Copypower, cmd::S_SetPower})
+        m_window.command(name)->setEnabled(selected > 0);
+    m_window.command(cmd::S_ModifyU)->setEnabled(selected == 1);
+}
+
+PersonnelPage *InstallPersonnelPage(core::MainFrame &window, TerminalUserBatch terminalBatch)
+{
+    return new PersonnelPage(window, std::move(terminalBatch));
+}
+
+} // namespace personnel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "personnel/people/PeopleRemoval.h"
+#include "personnel/people/PeopleTableModel.h"
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QMenu;
+
+namespace core {
+class MainFrame;
+}
+
+namespace personnel {
+
+// The personnel tab: the department tree cxTreeView1 chooses the departments, the grid cxGrid2
+// lists their people, the search bar finds people among the operator's departments, and the
+// ribbon's personnel commands add, modify, delete and mark people as leaving.
+class PersonnelPage : public QObject {
+    Q_OBJECT
+public:
+    PersonnelPage(core::MainFrame &window, TerminalUserBatch terminalBatch);
+
+    PeopleTableModel &model() { return m_model; }
+    // The people's departments of the last tree click or search (CheckedDepts).
+    const QList<int> &checkedDepts() const { return m_checkedDepts; }
+    QStringList selectedUserids() const;
+
+    void cxTreeView1Click(const QModelIndex &node);
+    void S_SearchUClick();
+    void S_AddUClick();
+    void S_ModifyUClick();
+    void S_DelUClick();
+    void S_LeavingClick();
+    void S_TenFingerClick(bool down);
+
+private:
+    void requery();
+    void selectionChanged();
+    void removeSelected(Removal kind);
+    void showTenFingers(bool show);
+    QSqlDatabase db() const;
+
+    core::MainFrame &m_window;
+    TerminalUserBatch m_terminalBatch;
+    PeopleTableModel m_model;
+    SqlCondition m_condition;
+    QList<int> m_checkedDepts;
+    QMenu *m_menu;
+    QAction *m_tenFinger;
+};
+
+// The personnel tab in the main window: its grid, tree clicks, search and commands.
+// terminalBatch may be empty until the terminal side can transfer people.
+PersonnelPage *InstallPersonnelPage(core::MainFrame &window, TerminalUserBatch terminalBatch = {});
+
+} // namespace personnel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace platform {
+class AbstractMemTable;
+}
+
+namespace platform::report {
+
+// The rows a report runs over, in their order. Field names compare without regard to case.
+class ReportDataSource {
+public:
+    virtual ~ReportDataSource() = default;
+    virtual int fieldCount() const = 0;
+    virtual QString fieldName(int field) const = 0;
+    virtual int rowCount() const = 0;
+    virtual QVariant value(int row, int field) const = 0;
+
+    int fieldIndex(const QString &name) const;
+};
+
+// A memory table's visible rows (under its filter) as report data.
+class MemTableSource : public ReportDataSource {
+public:
+    explicit MemTableSource(const AbstractMemTable &table) : m_table(table) {}
+    int fieldCount() const override;
+    QString fieldName(int field) const override;
+    int rowCount() const override;
+    QVariant value(int row, int field) const override;
+
+private:
+    const AbstractMemTable &m_table;
+};
+
+// The caller's values, asked before the row's fields: returns true and fills `value` for a name
+// it knows. `row` is the current data row, -1 where there is none (and while a template is checked
+// before the layout). Runs on the thread that lays the report out.
+using ValueCallback = std::function<bool(const QString &name, int row, QVariant &value)>;
+
+} // namespace platform::report

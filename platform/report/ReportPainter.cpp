@@ -1,0 +1,112 @@
+#include "platform/report/ReportPainter.h"
+
+#include "platform/report/ReportFonts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace platform::report {
+
+namespace {
+
+constexpr int kPdfDpi = 1200;
+
+int alignmentFlags(HAlign h, VAlign v)
+{
+    int flags = h == HAlign::Center ? Qt::AlignHCenter : h == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= v == VAlign::Top ? Qt::AlignTop : v == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+    return flags;
+}
+
+QRectF toDevice(const QRectF &mm, double s)
+{
+    return QRectF(mm.x() * s, mm.y() * s, mm.width() * s, mm.height() * s);
+}
+
+} // namespace
+
+QPageLayout pageLayoutOf(const PageSetup &page)
+{
+    const QPageSize size(page.paper == Paper::Letter ? QPageSize::Letter : QPageSize::A4);
+    return QPageLayout(size, page.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex, double pxPerMm)
+{
+    if (pageIndex < 0 || pageIndex >= int(report.pages.size()))
+        return;
+    const PreparedPage &page = report.pages[std::size_t(pageIndex)];
+    painter.save();
+    for (const PreparedRect &r : page.rects)
+        painter.fillRect(toDevice(r.rect, pxPerMm), r.fill);
+
+    // Point sizes are meant on paper: scale them to the pixels this painter draws.
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
+    const double pointScale = pxPerMm * 25.4 / dpi;
+    std::vector<QFont> fonts;
+    for (const FontSpec &spec : report.fonts) {
+        QFont f = qtFont(spec);
+        f.setPointSizeF(spec.pointSize * pointScale);
+        fonts.push_back(f);
+    }
+    const double inset = kTextInset * pxPerMm;
+    int current = -1;
+    for (const PreparedText &t : page.texts) {
+        if (t.font != current) {
+            current = t.font;
+            painter.setFont(fonts[std::size_t(current)]);
+            painter.setPen(report.fonts[std::size_t(current)].color);
+        }
+        const QRectF r = toDevice(t.rect, pxPerMm).adjusted(inset, 0, -inset, 0);
+        painter.drawText(r, alignmentFlags(t.hAlign, t.vAlign), t.text);
+    }
+    for (const PreparedLine &l : page.lines) {
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(1.0, l.width * pxPerMm));
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        painter.drawLine(QLineF(l.line.p1() * pxPerMm, l.line.p2() * pxPerMm));
+    }
+    painter.restore();
+}
+
+bool writePdf(const PreparedReport &report, const QString &path, QString *error)
+{
+    {
+        // QPdfWriter says nothing when it cannot open its file: find out first.
+        QFile probe(path);
+        const bool existed = probe.exists();
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (error)
+                *error = probe.errorString();
+            return false;
+        }
+        probe.close();
+        if (!existed)
+            probe.remove();
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(kPdfDpi);
+    writer.setPageLayout(pageLayoutOf(report.page));
+    writer.setCreator(QStringLiteral("Palvenora Roririzu"));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    const double pxPerMm = kPdfDpi / 25.4;
+    for (int i = 0; i < int(report.pages.size()); ++i) {
+        if (i > 0)
+            writer.newPage();
+        paintPage(painter, report, i, pxPerMm);
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace platform::report

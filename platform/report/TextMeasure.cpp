@@ -1,0 +1,121 @@
+#include "platform/report/TextMeasure.h"
+
+#include "platform/report/ReportFonts.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+namespace platform::report {
+
+namespace {
+
+// Metrics are taken at this resolution and scaled to millimetres.
+constexpr double kMeasureDpi = 1200.0;
+
+bool breaksAnywhere(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF)
+        || (u >= 0xFF00 && u <= 0xFFEF) || (u >= 0x3000 && u <= 0x303F);
+}
+
+// Pieces that stay together: a word, one CJK character, or a run of blanks.
+QStringList pieces(const QString &line)
+{
+    QStringList out;
+    QString word;
+    const auto flush = [&] {
+        if (!word.isEmpty())
+            out << word;
+        word.clear();
+    };
+    for (const QChar c : line) {
+        if (c == QLatin1Char(' ')) {
+            if (!word.isEmpty() && word.back() != QLatin1Char(' '))
+                flush();
+            word += c;
+        } else if (breaksAnywhere(c)) {
+            flush();
+            out << QString(c);
+        } else {
+            if (!word.isEmpty() && word.back() == QLatin1Char(' '))
+                flush();
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+} // namespace
+
+struct FontMetricsMeasurer::Cache {
+    QImage device{1, 1, QImage::Format_RGB32};
+    QHash<QString, std::shared_ptr<QFontMetricsF>> metrics;
+
+    Cache()
+    {
+        const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
+        device.setDotsPerMeterX(dotsPerMeter);
+        device.setDotsPerMeterY(dotsPerMeter);
+    }
+    const QFontMetricsF &of(const FontSpec &spec)
+    {
+        const QString key = spec.family + QLatin1Char('|') + QString::number(spec.pointSize)
+            + QLatin1String(spec.bold ? "B" : "") + QLatin1String(spec.italic ? "I" : "");
+        auto it = metrics.find(key);
+        if (it == metrics.end())
+            it = metrics.insert(key, std::make_shared<QFontMetricsF>(qtFont(spec), &device));
+        return **it;
+    }
+};
+
+FontMetricsMeasurer::FontMetricsMeasurer() : m_cache(std::make_unique<Cache>()) {}
+FontMetricsMeasurer::~FontMetricsMeasurer() = default;
+
+double FontMetricsMeasurer::widthMm(const QString &text, const FontSpec &font) const
+{
+    return m_cache->of(font).horizontalAdvance(text) / kMeasureDpi * 25.4;
+}
+
+double FontMetricsMeasurer::lineHeightMm(const FontSpec &font) const
+{
+    return m_cache->of(font).height() / kMeasureDpi * 25.4;
+}
+
+QStringList wrapText(const QString &text, const FontSpec &font, double widthMm, const TextMeasurer &measurer)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (QString piece : pieces(paragraph)) {
+            if (measurer.widthMm(line + piece, font) <= widthMm || line.isEmpty()) {
+                if (line.isEmpty() && piece.startsWith(QLatin1Char(' ')) && !lines.isEmpty())
+                    continue; // blanks that fall on a break vanish
+                line += piece;
+            } else if (piece.startsWith(QLatin1Char(' '))) {
+                lines << line;
+                line.clear();
+                continue;
+            } else {
+                lines << line;
+                line = piece;
+            }
+            // A single piece wider than the line: cut it between characters.
+            while (measurer.widthMm(line, font) > widthMm && line.size() > 1) {
+                int keep = line.size() - 1;
+                while (keep > 1 && measurer.widthMm(line.left(keep), font) > widthMm)
+                    --keep;
+                lines << line.left(keep);
+                line = line.mid(keep);
+            }
+        }
+        lines << line;
+    }
+    for (QString &l : lines)
+        while (l.endsWith(QLatin1Char(' ')))
+            l.chop(1);
+    return lines;
+}
+
+} // namespace platform::report

@@ -1,0 +1,169 @@
+// The database page's apply rule: a new connection is stored (scrambled) only after the new
+// database has opened; a string that does not open leaves the stored one in place, so the next
+// start still finds its database; an unchanged string with a working connection does nothing.
+
+#include "core/database/DatabaseSettings.h"
+#include "core/database/DbConnection.h"
+#include "core/language/LanguageTexts.h"
+#include "core/logs/OpLog.h"
+#include "core/settings/AttIni.h"
+#include "core/startup/AppState.h"
+#include "support/QtPrinters.h"
+#include "support/SchemaDatabase.h"
+#include "support/ScriptedOperatorUi.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core;
+using testsupport::Backend;
+
+class DatabaseSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setCurrentLanguage(QString());
+        ASSERT_TRUE(database.ok()) << database.error().toStdString();
+        ini = openAttIni();
+        MainState = TMainState{};
+        MainState.DBConnStr = database.connectionString();
+        MainState.DBConnected = true;
+        ini->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"), storedFromConnectionString(MainState.DBConnStr));
+        setOpLogTarget({[this] { return database.db(); }, [] { return 1; }});
+    }
+    void TearDown() override
+    {
+        setOpLogTarget({});
+        MainState = TMainState{};
+    }
+
+    QString stored() const
+    {
+        return connectionStringFromStored(ini->readString(QStringLiteral("System"), QStringLiteral("DBConnection")));
+    }
+    QStringList opLog()
+    {
+        QStringList texts;
+        QSqlQuery q(database.db());
+        q.exec(QStringLiteral("select OPlog from OPLog order by Logid"));
+        while (q.next())
+            texts << q.value(0).toString();
+        return texts;
+    }
+    DbPageFields sqliteFile(const QString &relative)
+    {
+        DbPageFields f;
+        f.file = database.folder().file(relative);
+        return f;
+    }
+
+    testsupport::SchemaDatabase database{Backend::Sqlite};
+    testsupport::ScriptedOperatorUi ui;
+    std::unique_ptr<platform::IniFile> ini;
+    int serverAsked = 0;
+};
+
+TEST_F(DatabaseSettingsTest, ANewDatabaseIsStoredOnlyOnceItOpens)
+{
+    const QString before = MainState.DBConnStr;
+    const DbPageFields fresh = sqliteFile(QStringLiteral("DB/Second.db"));
+
+    EXPECT_EQ(ApplyDatabaseSettings(*ini, fresh, {}), DbApplyOutcome::Changed);
+    const QString wanted = ConnectionStringOfPage(fresh);
+    EXPECT_EQ(stored(), wanted);
+    EXPECT_NE(ini->readString(QStringLiteral("System"), QStringLiteral("DBConnection")), wanted) << "stored scrambled";
+    EXPECT_EQ(MainState.DBConnStr, wanted);
+    EXPECT_TRUE(QFileInfo(fresh.file).isFile()) << "a missing SQLite file is made from the creation script";
+    EXPECT_EQ(opLog(), QStringList{QStringLiteral("改变数据库连接")}) << "logged in the database the change was made from";
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("数据库设置成功，需要重新登录软件！"));
+    EXPECT_EQ(ui.infos()[0].icon, 1);
+    EXPECT_NE(before, wanted);
+}
+
+TEST_F(DatabaseSettingsTest, WhatCannotOpenOrIsUnchangedLeavesTheSettings)
+{
+    database.folder().writeFile(QStringLiteral("DB/Broken.db"), QByteArray(4096, 'x'));
+    const QString before = MainState.DBConnStr;
+    DbPageFields postgresWithoutUser;
+    postgresWithoutUser.sqlite = false;
+    postgresWithoutUser.database = QStringLiteral("att");
+    DbPageFields postgresWithoutName;
+    postgresWithoutName.sqlite = false;
+    postgresWithoutName.user = QStringLiteral("att");
+    DbPageFields serverMissing;
+    serverMissing.sqlite = false;
+    serverMissing.user = QStringLiteral("att");
+    serverMissing.database = QStringLiteral("att");
+
+    const struct {
+        const char *name;
+        DbPageFields fields;
+        DbApplyOutcome outcome;
+        QStringList messages;
+        int serverChecks;
+    } cases[] = {
+        {"the connection in use", DbPageFieldsFrom(before), DbApplyOutcome::Nothing, {}, 0},
+        {"no file chosen", DbPageFields{}, DbApplyOutcome::Nothing, {}, 0},
+        {"a file that is not a database", sqliteFile(QStringLiteral("DB/Broken.db")), DbApplyOutcome::NotOpened,
+         {QStringLiteral("数据库连接失败，请重新配置数据库！")}, 0},
+        {"a server database without user", postgresWithoutUser, DbApplyOutcome::Nothing, {}, 0},
+        {"a server database without name", postgresWithoutName, DbApplyOutcome::Nothing, {}, 0},
+        {"a server database that is not there", serverMissing, DbApplyOutcome::Nothing, {}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int checks = 0;
+        DbApplyEnvironment env;
+        env.openServerDatabase = [&](const DbConnectionInfo &info) {
+            ++checks;
+            EXPECT_EQ(info.host, QStringLiteral("localhost")) << "no server given means this computer";
+            return ServerDbResult{};
+        };
+        const size_t infosBefore = ui.infos().size();
+        EXPECT_EQ(ApplyDatabaseSettings(*ini, c.fields, env), c.outcome);
+        EXPECT_EQ(checks, c.serverChecks);
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(MainState.DBConnStr, before);
+        QStringList messages;
+        for (size_t i = infosBefore; i < ui.infos().size(); ++i)
+            messages << ui.infos()[i].message;
+        EXPECT_EQ(messages, c.messages);
+    }
+    EXPECT_TRUE(opLog().isEmpty());
+}
+
+TEST_F(DatabaseSettingsTest, WithoutAWorkingDatabaseEvenTheSameStringIsTriedAgain)
+{
+    // The start-up could not open the stored database; it has been repaired since.
+    MainState.DBConnected = false;
+    EXPECT_EQ(ApplyDatabaseSettings(*ini, DbPageFieldsFrom(MainState.DBConnStr), {}), DbApplyOutcome::Changed);
+    EXPECT_EQ(ui.infos().size(), 1u);
+}
+
+TEST(DatabasePageFields, AConnectionStringAndThePageAgree)
+{
+    DbConnectionInfo server;
+    server.kind = DbConnectionInfo::Kind::Postgres;
+    server.host = QStringLiteral("db.local");
+    server.port = 5433;
+    server.user = QStringLiteral("att");
+    server.password = QStringLiteral("p;w\"d");
+    server.database = QStringLiteral("Attendance");
+    const DbPageFields fields = DbPageFieldsFrom(toConnectionString(server));
+    EXPECT_FALSE(fields.sqlite);
+    EXPECT_EQ(fields.host, server.host);
+    EXPECT_EQ(fields.port, 5433);
+    EXPECT_EQ(fields.password, server.password);
+    EXPECT_EQ(ConnectionStringOfPage(fields), toConnectionString(server));
+
+    const DbPageFields file = DbPageFieldsFrom(QStringLiteral("Driver=QSQLITE;Database=DB/Palvenora.db"));
+    EXPECT_TRUE(file.sqlite);
+    EXPECT_EQ(file.file, QStringLiteral("DB/Palvenora.db"));
+    EXPECT_TRUE(DbPageFieldsFrom(QStringLiteral("garbage")).file.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// Every text the program asks for must be in both shipped language files, so that no English
+// user meets a Chinese default by accident: the texts the sources ask for by literal section
+// and key, and the texts every dialog of the form catalogue asks for when it is translated.
+// The Chinese file must hold the built-in (default) text itself.
+
+#include "core/forms/TranslateForm.h"
+#include "core/language/LanguageTexts.h"
+#include "platform/IniFile.h"
+#include "support/forms/FormCatalog.h"
+#include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct UsedKey {
+    QString section;
+    QString key;
+    std::optional<QString> defaultText; // when the default is one plain literal
+    QString where;
+};
+
+// One C++ string literal, optionally inside QStringLiteral(...) or with a u / u8 prefix.
+const QString kLiteral = QStringLiteral(R"re((?:QStringLiteral\s*\(\s*)?(?:u8|u|L)?"((?:[^"\\\n]|\\.)*)"\s*\)?)re");
+
+std::vector<UsedKey> scanSources()
+{
+    // GetLangText( "Section" , "Key" , "default" ) spread over any number of lines.
+    const QRegularExpression call(QStringLiteral(R"(\bGetLangText\s*\(\s*)") + kLiteral + QStringLiteral(R"(\s*,\s*)")
+                                  + kLiteral + QStringLiteral(R"(\s*,\s*)"));
+    const QRegularExpression plainDefault(QStringLiteral(R"(^)") + kLiteral + QStringLiteral(R"(\s*\))"));
+
+    std::vector<UsedKey> used;
+    const QString root = QStringLiteral(PALVENORA_SOURCE_DIR);
+    for (const char *folder : {"app", "core", "codepage", "terminals", "personnel", "attendance", "platform"}) {
+        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString source = QString::fromUtf8(file.readAll());
+            auto matches = call.globalMatch(source);
+            while (matches.hasNext()) {
+                const auto m = matches.next();
+                UsedKey key{m.captured(1), m.captured(2), std::nullopt, QString()};
+                const int line = int(source.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                key.where = path.mid(root.size() + 1) + QLatin1Char(':') + QString::number(line);
+                const auto d = plainDefault.match(source.mid(m.capturedEnd(), 2000));
+                if (d.hasMatch()) {
+                    QString text = d.captured(1);
+                    text.replace(QLatin1String("\\\""), QLatin1String("\""));
+                    // "\r\n" in the source is written the same way in the file; other escapes are not compared.
+                    if (!QString(text).remove(QLatin1String("\\r\\n")).contains(QLatin1Char('\\')))
+                        key.defaultText = text;
+                }
+                used.push_back(key);
+            }
+        }
+    }
+    return used;
+}
+
+std::vector<UsedKey> translateCatalogForms()
+{
+    core::setCurrentLanguage(QString()); // the forms keep their built-in texts as defaults
+    core::setLangKeyRecording(true);
+    for (const auto &form : testsupport::translatableForms()) {
+        auto widget = form.make();
+        if (form.translate)
+            form.translate(widget.get());
+        else
+            core::TranslateForm(widget.get());
+    }
+    std::vector<UsedKey> used;
+    for (const core::RecordedLangKey &k : core::recordedLangKeys())
+        used.push_back({k.section, k.key, k.defaultText, QStringLiteral("form ") + k.section});
+    core::setLangKeyRecording(false);
+    return used;
+}
+
+void checkLanguageFiles(const std::vector<UsedKey> &used)
+{
+    const QString languages = QStringLiteral(PALVENORA_DIST_DIR) + QStringLiteral("/Languages/");
+    const platform::IniFile english(languages + QStringLiteral("English.lng"));
+    const platform::IniFile chinese(languages + QStringLiteral("Chinese.lng"));
+    for (const UsedKey &k : used) {
+        const QString id = QLatin1Char('[') + k.section + QStringLiteral("] ") + k.key + QStringLiteral(" (") + k.where + QLatin1Char(')');
+        EXPECT_FALSE(english.readString(k.section, k.key).isEmpty()) << "English.lng lacks " << id.toStdString();
+        const std::optional<QString> zh = chinese.value(k.section, k.key);
+        EXPECT_TRUE(zh.has_value()) << "Chinese.lng lacks " << id.toStdString();
+        if (zh && k.defaultText) {
+            EXPECT_EQ(*zh, *k.defaultText) << "Chinese.lng differs from the built-in text of " << id.toStdString();
+        }
+    }
+}
+
+TEST(LanguageKeysTest, EveryKeyTheSourcesAskForIsInBothLanguageFiles)
+{
+    const std::vector<UsedKey> used = scanSources();
+    // The scan must see the calls it is meant to check (a broken pattern would pass silently).
+    const bool sawFontName = std::any_of(used.begin(), used.end(), [](const UsedKey &k) {
+        return k.section == "LanguageOptions" && k.key == "FontName" && k.defaultText == QStringLiteral("宋体");
+    });
+    EXPECT_TRUE(sawFontName);
+    checkLanguageFiles(used);
+}
+
+TEST(LanguageKeysTest, EveryKeyTheDialogsAskForIsInBothLanguageFiles)
+{
+    testsupport::TempProgramFolder folder;
+    const std::vector<UsedKey> used = translateCatalogForms();
+    EXPECT_FALSE(used.empty());
+    checkLanguageFiles(used);
+}
+
+TEST(LanguageKeysTest, TheScanFindsCallsSpreadOverLines)
+{
+    // The pattern itself, on a sample written the ways the sources write calls.
+    const QRegularExpression call(QStringLiteral(R"(\bGetLangText\s*\(\s*)") + kLiteral + QStringLiteral(R"(\s*,\s*)")
+                                  + kLiteral + QStringLiteral(R"(\s*,\s*)"));
+    const QString sample = QStringLiteral(R"sample(
+        a = GetLangText("Resource", "One", "x");
+        b = GetLangText(
+                QStringLiteral("Message"),
+                QStringLiteral("Two"),
+                u"y"_s);
+        c = GetLangText(section, "NotLiteral", "z");
+        d = GetLangText("Resource",
+                        "Three", QStringLiteral("w"));
+    )sample");
+    QStringList found;
+    auto it = call.globalMatch(sample);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        found << m.captured(1) + QLatin1Char('/') + m.captured(2);
+    }
+    EXPECT_EQ(found, (QStringList{"Resource/One", "Message/Two", "Resource/Three"}));
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace testsupport {
+
+// Reads files back with outside programs, as another program would: LibreOffice (headless) for
+// .xlsx, poppler for PDF. A missing program skips the test, except under CI (CI=true), where it
+// fails: scripts/install-deps installs them.
+
+// One cell of a sheet as LibreOffice read it: its type ("string", "float", "boolean", "date",
+// "" for empty) and the text it shows.
+struct OfficeCell {
+    QString type;
+    QString text;
+};
+using OfficeSheet = std::vector<std::vector<OfficeCell>>;
+
+// The first sheet of a workbook, read by LibreOffice (converted to flat ODF). nullopt with the
+// reason in `error` when it could not be read.
+std::optional<OfficeSheet> readSheetWithOffice(const QString &xlsxPath, QString &error);
+
+// `pdfinfo`'s "Page size" and "Pages" lines and `pdftotext -layout`'s text.
+struct PdfFacts {
+    double widthPt = 0, heightPt = 0;
+    int pages = 0;
+    QString text;
+};
+std::optional<PdfFacts> readPdf(const QString &pdfPath, QString &error);
+
+// Whether the tools are there; when not, the reason to skip with (or to fail with under CI).
+bool officeAvailable();
+bool popplerAvailable();
+
+} // namespace testsupport
+
+// Skips (or under CI fails) a test when a reader program is missing.
+#define PALVENORA_REQUIRE_TOOL(available, name)                                                       \
+    do {                                                                                             \
+        if (!(available)) {                                                                          \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                \
+                FAIL() << name << " is not installed (scripts/install-deps installs it)";            \
+            GTEST_SKIP() << name << " is not installed";                                             \
+        }                                                                                            \
+    } while (false)

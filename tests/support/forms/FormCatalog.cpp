@@ -1,0 +1,68 @@
+#include "support/forms/FormCatalog.h"
+
+#include "attendance/forms/report/FrmReportDesigner.h"
+#include "attendance/forms/report/FrmReportPreview.h"
+#include "core/database/DataModule.h"
+#include "core/forms/DatabaseCommands.h"
+#include "core/forms/FrmAbout.h"
+#include "core/forms/FrmFlash.h"
+#include "core/forms/FrmInfo.h"
+#include "core/forms/FrmLogin.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/LoginAndRights.h"
+#include "core/forms/FrmProcess.h"
+#include "core/forms/FrmSelColumns.h"
+#include "core/forms/FrmSure.h"
+#include "personnel/forms/FrmEditUser.h"
+
+namespace testsupport {
+
+namespace {
+
+template <typename Form>
+CatalogForm form(const char *name)
+{
+    return {name, [] { return std::unique_ptr<QWidget>(new Form()); }};
+}
+
+} // namespace
+
+const std::vector<CatalogForm> &translatableForms()
+{
+    static const std::vector<CatalogForm> forms = {
+        form<core::TFrmInfo>("TFrmInfo"),
+        form<core::TFrmSure>("TFrmSure"),
+        form<core::TFrmProcess>("TFrmProcess"),
+        {"TFrmReportPreview",
+         [] { return std::unique_ptr<QWidget>(new attendance::TFrmReportPreview(platform::report::PreparedReport())); }},
+        {"TFrmReportDesigner",
+         [] {
+             return std::unique_ptr<QWidget>(
+                 new attendance::TFrmReportDesigner(QString(), platform::report::ReportTemplate()));
+         }},
+        {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
+        {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
+        {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        {"TFrmMain with the operator pages",
+         [] {
+             auto window = std::make_unique<core::TFrmMain>();
+             core::InstallOperatorPages(*window);
+             return std::unique_ptr<QWidget>(window.release());
+         },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        {"TFrmMain with the database page",
+         [] {
+             auto window = std::make_unique<core::TFrmMain>();
+             core::InstallDatabasePage(*window);
+             return std::unique_ptr<QWidget>(window.release());
+         },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        form<core::TFrmAbout>("TFrmAbout"),
+        form<core::TFrmFlash>("TFrmFlash"),
+        {"TFrmSelColumns", [] { return std::unique_ptr<QWidget>(new core::TFrmSelColumns(nullptr)); }},
+    };
+    return forms;
+}
+
+} // namespace testsupport
