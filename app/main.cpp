@@ -17,11 +17,13 @@
 #include "core/startup/SingleInstance.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
+#include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
@@ -93,6 +95,7 @@ int main(int argc, char *argv[])
         core::InstallHelpCommands(window);     // help, about, the update check
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
+        personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
         personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
         attendance::installStatisticsCommand(window, longWorkProgress);
         attendance::installGridReports(window); // printing and exporting the analysis grids

@@ -38,6 +38,9 @@ public:
     virtual void progressStep(const QString &text) = 0;   // the current step line
     virtual void progressLine(const QString &line) = 0;   // appended to the log lines
     virtual void progressPosition(int position) = 0;      // the gauge
+    // The gauge's number of steps, when the operation learns it after it began (a download's
+    // record count).
+    virtual void progressRange(int steps) = 0;
     // Stop disabled, Close enabled; the operator closes the window.
     virtual void progressEnd() = 0;
     // Runs when the operator presses Stop (after OpRunning is cleared), so that work on another

@@ -100,6 +100,11 @@ void FormsOperatorUi::progressPosition(int position)
     m_process->Gauge1->setValue(std::min(position, m_process->Gauge1->maximum()));
 }
 
+void FormsOperatorUi::progressRange(int steps)
+{
+    m_process->Gauge1->setRange(0, std::max(steps, 1));
+}
+
 void FormsOperatorUi::progressEnd()
 {
     m_process->endOperation();

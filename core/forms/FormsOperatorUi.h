@@ -25,6 +25,7 @@ public:
     void progressStep(const QString &text) override;
     void progressLine(const QString &line) override;
     void progressPosition(int position) override;
+    void progressRange(int steps) override;
     void progressEnd() override;
     void setProgressStopHandler(std::function<void()> handler) override;
     void pumpEvents() override;

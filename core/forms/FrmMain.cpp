@@ -140,18 +140,22 @@ void TFrmMain::updateStatusPanels()
 
 std::optional<int> TFrmMain::FormCreate()
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const StartupWindowSize size = startupWindowSize(screen->size());
-        if (size.maximised) {
-            // Also the size of a maximised window where no window manager maximises it.
-            setGeometry(screen->availableGeometry());
-            setWindowState(windowState() | Qt::WindowMaximized);
-        } else {
-            resize(size.size);
-            move(screen->availableGeometry().center() - rect().center());
-        }
-    }
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        fitToScreen(screen->size(), screen->availableGeometry());
     return m_startup->FormCreate();
+}
+
+void TFrmMain::fitToScreen(QSize screen, const QRect &available)
+{
+    const StartupWindowSize size = startupWindowSize(screen, available.size());
+    if (size.maximised) {
+        // Also the size of a maximised window where no window manager maximises it.
+        setGeometry(available);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        resize(size.size);
+        move(available.center() - rect().center());
+    }
 }
 
 void TFrmMain::FormShow()
@@ -178,7 +182,7 @@ void TFrmMain::FormShow()
     runHook(hooks.listCustomFields);
     updateStatusPanels();
     runHook(hooks.buildDeptTrees);
-    lbl5->setText(GetLangText("Message", "Msg246", "最后备份时间") + BaseSet.DataBackDate);
+    showLastBackup();
     runHook(hooks.applyRibbonRights);
     DM->QryRecStatus.open();
     DM->QryMachine.open();

@@ -55,6 +55,9 @@ public:
     std::optional<int> FormCreate();
     // The show sequence; runs on every programmatic show.
     void FormShow();
+    // Sizes and places the window for a screen and the part of it windows may use (FormCreate
+    // does it for the primary screen).
+    void fitToScreen(QSize screen, const QRect &available);
 
     // MainFrame.
     void registerPage(PageRegistration registration) override;

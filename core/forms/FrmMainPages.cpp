@@ -205,8 +205,7 @@ void TFrmMain::buildWorkAreas()
     fill(navigation, Img_back);
     lbl5 = named<QLabel>("lbl5", Img_back);
     lbl5->setText(QStringLiteral("最后备份时间"));
-    lbl5->setGeometry(16, 12, 480, 24);
-    lbl5->setStyleSheet(QStringLiteral("background: transparent;"));
+    lbl5->move(16, 12); // its colours come from the skin
     auto *tiles = new TNavigationTiles(Img_back);
     tiles->go = [this](const QString &tab, const QString &item) {
         dxRibbon1->setCurrentTab(dxRibbon1->tabIndex(tab));
@@ -378,6 +377,7 @@ void TFrmMain::ShowWebPage(int kind)
 void TFrmMain::showLastBackup()
 {
     lbl5->setText(LastBackupText(BaseSet.DataBackDate));
+    lbl5->adjustSize(); // the skin's backing covers the text only
 }
 
 StatisticsBar TFrmMain::statisticsBar() const

@@ -207,8 +207,9 @@ void TFrmMain::buildRibbon()
     commands(bar, {{"S_Start", "启用实时", S::SP_MediaPlay}, {"S_End", "禁用实时", S::SP_MediaStop}});
     bar = dxRibbon1->addGroup(tab, QStringLiteral("dxBarManager1Bar13"), QStringLiteral("U盘管理"));
     bar->addEditor(QStringLiteral("C_U"), QStringLiteral("U盘"), C_U = comboEditor(true));
-    commands(bar, {{"U_Refresh", "查找U盘", S::SP_BrowserReload},
-                   {"U_Record", "从U盘读取记录", S::SP_ArrowDown},
+    // Finding the disks belongs to the disk list: a small button under it.
+    bar->addCommand(addCommand(QStringLiteral("U_Refresh"), QStringLiteral("查找U盘"), S::SP_BrowserReload), false);
+    commands(bar, {{"U_Record", "从U盘读取记录", S::SP_ArrowDown},
                    {"U_Restore", "从U盘恢复人员", S::SP_DialogOpenButton},
                    {"U_Backup", "备份人员到U盘", S::SP_DialogSaveButton}});
 
@@ -236,6 +237,7 @@ void TFrmMain::buildRibbon()
     bar = dxRibbon1->addGroup(tab, QStringLiteral("dxBarManager1Bar15"), QStringLiteral("考勤统计查询"));
     bar->addEditor(QStringLiteral("E_Dept2"), QStringLiteral("部门"), E_Dept2 = comboEditor(true));
     bar->addEditor(QStringLiteral("E_User2"), QStringLiteral("人员"), E_User2 = comboEditor(true));
+    bar->startColumn(); // the date range in a column of its own, From over To
     bar->addEditor(QStringLiteral("E_From2"), QStringLiteral("开始日期"), E_From2 = dateEditor());
     bar->addEditor(QStringLiteral("E_To2"), QStringLiteral("结束日期"), E_To2 = dateEditor());
     commands(bar, {{"S_Check", "统计分析", S::SP_MediaPlay}, {"S_Select", "浏览", S::SP_FileDialogContentsView}});
@@ -401,7 +403,7 @@ void TFrmMain::buildLanguageRules()
             if (E_RecordFlag->itemData(i).toString() == QLatin1String("Attflag9"))
                 E_RecordFlag->removeItem(i);
         E_RecordFlag->addItem(GetLangText("Resource", "Attflag9", "Invalid record"), QStringLiteral("Attflag9"));
-        lbl5->setText(GetLangText("Message", "Msg246", "最后备份时间") + BaseSet.DataBackDate);
+        showLastBackup();
     });
 }
 
@@ -453,6 +455,7 @@ void TFrmMain::ApplySkin(const QString &name)
     const QString skin = normalisedSkinName(name);
     m_skin = skin;
     setStyleSheet(skinStyleSheet(skin));
+    lbl5->adjustSize(); // the skin's padding
     setEnabled(false);
     // A skin whose background is missing keeps the background shown before.
     Img_back->loadFromFile(platform::appFile(QStringLiteral("Images/BackGround_") + skin + QStringLiteral(".png")));

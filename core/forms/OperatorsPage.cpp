@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +33,15 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
     for (QWidget *w : widgets)
         layout->addWidget(w);
     return layout;
+}
+
+// A captioned frame around one of the page's lists and its buttons.
+QGroupBox *captioned(QWidget *parent, const char *name, const char *caption, QLayout *content)
+{
+    auto *box = new QGroupBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QLatin1String(name));
+    box->setLayout(content);
+    return box;
 }
 
 constexpr int kGroupIdRole = Qt::UserRole + 1;
@@ -75,6 +85,7 @@ TOperatorsPage::TOperatorsPage(QWidget *parent) : QWidget(parent)
     cxListView2 = new QTreeView(this);
     cxListView2->setObjectName(QStringLiteral("cxListView2"));
     cxListView2->setRootIsDecorated(false);
+    cxListView2->setHeaderHidden(true); // a list of captions, as the main terminal list
     Button94 = button(this, "Button94", "全选");
     Button95 = button(this, "Button95", "反选");
     Button39 = button(this, "Button39", "应用");
@@ -91,16 +102,20 @@ TOperatorsPage::TOperatorsPage(QWidget *parent) : QWidget(parent)
     users->addWidget(E_User3);
     users->addLayout(row({Button35, Button36}));
     users->addWidget(Button40);
+    auto *depts = new QVBoxLayout;
+    depts->addWidget(cxTreeView5, 1);
+    depts->addLayout(row({Button37, Button38}));
+    auto *clients = new QVBoxLayout;
+    clients->addWidget(cxListView2, 1);
+    clients->addLayout(row({Button94, Button95}));
     auto *scope = new QVBoxLayout;
-    scope->addWidget(cxTreeView5, 1);
-    scope->addLayout(row({Button37, Button38}));
-    scope->addWidget(cxListView2, 1);
-    scope->addLayout(row({Button94, Button95}));
+    scope->addWidget(captioned(this, "grpOpDepts", "管理部门", depts), 1);
+    scope->addWidget(captioned(this, "grpOpClients", "管理终端", clients), 1);
     scope->addWidget(Button39);
     auto *layout = new QHBoxLayout(this);
-    layout->addLayout(groups, 1);
-    layout->addLayout(rights, 2);
-    layout->addLayout(users, 1);
+    layout->addWidget(captioned(this, "grpOpGroups", "操作员组", groups), 1);
+    layout->addWidget(captioned(this, "grpOpRights", "组权限", rights), 2);
+    layout->addWidget(captioned(this, "grpOperators", "操作员", users), 1);
     layout->addLayout(scope, 2);
 
     connect(L_Group, &QListWidget::itemClicked, this, &TOperatorsPage::L_GroupClick);
@@ -184,6 +199,9 @@ void TOperatorsPage::load(QSqlDatabase db, const QString &initialPassword)
     if (m_terminals) {
         m_terminals->fillAll(db);
         cxListView2->setModel(m_terminals->model());
+        // Only the first column: the terminal's caption with its check mark.
+        for (int column = 1; column < m_terminals->model()->columnCount(); ++column)
+            cxListView2->setColumnHidden(column, true);
     }
     L_Group->clear();
     L_User->clear();

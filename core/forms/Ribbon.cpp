@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -19,6 +22,9 @@ namespace core {
 namespace {
 
 constexpr int kStackHeight = 3; // small items per column
+// Editors keep one width whatever their texts, so that a tab's width does not depend on data.
+constexpr int kLineEditWidth = 90;
+constexpr int kComboWidth = 120;
 
 // Keeps an item's widget as visible and enabled as its action.
 void followAction(QAction *action, QWidget *widget)
@@ -57,7 +63,7 @@ public:
             const int split = std::max(metrics.horizontalAdvance(text.left(i)), metrics.horizontalAdvance(text.mid(blank ? i + 1 : i)));
             width = std::min(width, split);
         }
-        width = std::max({width + 12, iconSize().width() + 12, 48});
+        width = std::max({width + 8, iconSize().width() + 8, 44});
         return QSize(width, iconSize().height() + 2 * metrics.height() + 10);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -83,6 +89,26 @@ protected:
     }
 };
 
+// A group's caption: whole when the group is wide enough, else cut with "..." (it never makes
+// the ribbon wider than its items need once space runs short).
+class GroupCaption : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(QStringLiteral("\u2026")), QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
 } // namespace
 
 TRibbonGroup::TRibbonGroup(const QString &name, const QString &caption, QWidget *parent) : QFrame(parent)
@@ -95,7 +121,7 @@ TRibbonGroup::TRibbonGroup(const QString &name, const QString &caption, QWidget 
     m_items = new QHBoxLayout;
     m_items->setSpacing(2);
     outer->addLayout(m_items, 1);
-    m_title = new QLabel(caption, this);
+    m_title = new GroupCaption(caption, this);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setProperty("ribbonGroupTitle", true);
     outer->addWidget(m_title);
@@ -126,7 +152,7 @@ void TRibbonGroup::addCommand(QAction *action, bool large)
     }
     if (action->menu())
         button->setPopupMode(QToolButton::InstantPopup);
-    place(action, button, large);
+    place(action, nullptr, button, large);
 }
 
 QWidgetAction *TRibbonGroup::addEditor(const QString &name, const QString &caption, QWidget *editor)
@@ -136,38 +162,50 @@ QWidgetAction *TRibbonGroup::addEditor(const QString &name, const QString &capti
     action->setText(caption);
     editor->setObjectName(name);
 
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto *label = new QLabel(caption, row);
-    layout->addWidget(label);
-    layout->addWidget(editor, 1);
-    editor->setMinimumWidth(qobject_cast<QLineEdit *>(editor) ? 80 : 110);
+    auto *label = new QLabel(caption, this);
+    if (qobject_cast<QLineEdit *>(editor))
+        editor->setFixedWidth(kLineEditWidth);
+    else if (qobject_cast<QComboBox *>(editor))
+        editor->setFixedWidth(kComboWidth);
+    else
+        editor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a date: as wide as its text
     connect(action, &QAction::changed, label, [action, label] { label->setText(action->text()); });
-    // A new caption or font may need a wider button.
-    connect(action, &QAction::changed, this, [this] { updateGeometry(); });
-    action->setDefaultWidget(row);
-    place(action, row, false);
+    action->setDefaultWidget(editor);
+    place(action, label, editor, false);
     return action;
 }
 
-void TRibbonGroup::place(QAction *action, QWidget *widget, bool large)
+void TRibbonGroup::startColumn()
+{
+    m_stack = nullptr;
+}
+
+void TRibbonGroup::place(QAction *action, QWidget *label, QWidget *widget, bool large)
 {
     addAction(action);
     followAction(action, widget);
+    if (label)
+        followAction(action, label);
     if (large) {
         m_stack = nullptr;
         m_items->addWidget(widget);
         return;
     }
     if (!m_stack || m_stacked == kStackHeight) {
-        m_stack = new QVBoxLayout;
-        m_stack->setSpacing(2);
+        m_stack = new QGridLayout;
+        m_stack->setHorizontalSpacing(4);
+        m_stack->setVerticalSpacing(2);
+        m_stack->setRowStretch(kStackHeight, 1); // a short column stays at the top
         m_items->addLayout(m_stack);
         m_stacked = 0;
     }
-    m_stack->addWidget(widget);
+    // Captions in one column, editors in the next; a small command spans both.
+    if (label) {
+        m_stack->addWidget(label, m_stacked, 0);
+        m_stack->addWidget(widget, m_stacked, 1);
+    } else {
+        m_stack->addWidget(widget, m_stacked, 0, 1, 2);
+    }
     ++m_stacked;
 }
 
@@ -197,9 +235,20 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent)
     m_pages->setProperty("ribbonPages", true);
     m_pages->setFixedHeight(100);
     outer->addWidget(m_pages);
+    // A window too narrow for the current tab scrolls it with a bar below the group captions,
+    // shown only then: the pages keep their height, so the captions are never covered.
+    m_scrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_scrollBar->setObjectName(QStringLiteral("ribbonScrollBar"));
+    m_scrollBar->hide();
+    outer->addWidget(m_scrollBar);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (QScrollBar *bar = currentPageBar())
+            bar->setValue(value);
+    });
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
+        followPageBar();
         emit tabChanged(index);
     });
 }
@@ -212,7 +261,7 @@ int TRibbon::addTab(const QString &name, const QString &caption)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the ribbon's own bar stands in
     auto *page = new QWidget;
     page->setObjectName(name);
     page->setProperty("ribbonPage", true);
@@ -222,6 +271,8 @@ int TRibbon::addTab(const QString &name, const QString &caption)
     layout->addStretch(1);
     scroll->setWidget(page);
     m_pages->addWidget(scroll);
+    connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TRibbon::followPageBar);
+    connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TRibbon::followPageBar);
     m_pageWidgets.append(page);
     m_groups.append(QList<TRibbonGroup *>());
     const QSignalBlocker blocker(m_tabs); // the first tab is not a change
@@ -238,6 +289,25 @@ TRibbonGroup *TRibbon::addGroup(int tab, const QString &name, const QString &cap
     layout->insertWidget(layout->count() - 1, group); // before the stretch
     m_groups[tab].append(group);
     return group;
+}
+
+QScrollBar *TRibbon::currentPageBar() const
+{
+    const auto *scroll = qobject_cast<QScrollArea *>(m_pages->currentWidget());
+    return scroll ? scroll->horizontalScrollBar() : nullptr;
+}
+
+void TRibbon::followPageBar()
+{
+    const QScrollBar *bar = currentPageBar();
+    if (!bar)
+        return;
+    const QSignalBlocker blocker(m_scrollBar);
+    m_scrollBar->setRange(bar->minimum(), bar->maximum());
+    m_scrollBar->setPageStep(bar->pageStep());
+    m_scrollBar->setSingleStep(bar->singleStep());
+    m_scrollBar->setValue(bar->value());
+    m_scrollBar->setVisible(bar->maximum() > bar->minimum());
 }
 
 void TRibbon::addQuickAccess(QAction *action)

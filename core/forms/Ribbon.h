@@ -5,8 +5,10 @@
 #include <QWidget>
 
 class QAction;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QScrollBar;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -16,7 +18,9 @@ namespace core {
 
 // One toolbar of the ribbon: a captioned group of items in a fixed order. The order is part of
 // the contract (rights address items by their position): actions() lists them as added.
-// Large commands stand as columns of their own; editors and small commands stack three high.
+// Large commands stand as columns of their own (icon over a caption of at most two lines);
+// editors and small commands stack three high in columns whose captions and editors align.
+// The group's caption is cut with "..." only when the ribbon has no room for it.
 class TRibbonGroup : public QFrame {
     Q_OBJECT
 public:
@@ -29,12 +33,15 @@ public:
     void addCommand(QAction *action, bool large = true);
     // Appends an editor with its caption in front of it; the editor gets the item's name too.
     QWidgetAction *addEditor(const QString &name, const QString &caption, QWidget *editor);
+    // The next small item starts a new column, so that editors that belong together (a date
+    // range) share one column.
+    void startColumn();
 
 private:
-    void place(QAction *action, QWidget *widget, bool large);
+    void place(QAction *action, QWidget *label, QWidget *widget, bool large);
 
     QHBoxLayout *m_items;
-    QVBoxLayout *m_stack = nullptr; // the column small items are stacking into
+    QGridLayout *m_stack = nullptr; // the column small items are stacking into
     int m_stacked = 0;
     QLabel *m_title;
 };
@@ -66,10 +73,14 @@ signals:
     void tabChanged(int index);
 
 private:
+    QScrollBar *currentPageBar() const;
+    void followPageBar(); // the ribbon's scroll bar mirrors the current tab's
+
     QWidget *m_quickAccess;
     QHBoxLayout *m_quickLayout;
     QTabBar *m_tabs;
     QStackedWidget *m_pages;
+    QScrollBar *m_scrollBar;
     QList<QWidget *> m_pageWidgets;
     QList<QList<TRibbonGroup *>> m_groups;
 };

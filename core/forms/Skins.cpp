@@ -15,15 +15,20 @@ struct SkinColours {
     const char *statusBar;
     const char *statusText;
     const char *workArea;
+    const char *noteText;     // texts laid over the background picture (the last backup)
+    const char *noteBack;     // their backing, so that any part of the picture stays behind them
 };
 
 SkinColours colours(const QString &skin)
 {
     if (skin == QLatin1String("Black"))
-        return {"#3b3b3b", "#5a5a5a", "#404040", "#6e6e6e", "#f0f0f0", "#f4f4f4", "#5a5a5a", "#2f2f2f", "#e8e8e8", "#d9d9d9"};
+        return {"#3b3b3b", "#5a5a5a", "#404040", "#6e6e6e", "#f0f0f0", "#f4f4f4", "#5a5a5a", "#2f2f2f", "#e8e8e8", "#d9d9d9",
+                "#f4f4f4", "rgba(24, 24, 24, 190)"};
     if (skin == QLatin1String("Silver"))
-        return {"#dfe2e7", "#f4f5f7", "#d5d9df", "#b5aeab", "#4c535c", "#26292d", "#f4f5f7", "#d5d9df", "#26292d", "#eceef1"};
-    return {"#c9dcf3", "#eef4fc", "#cfe0f5", "#8db2e3", "#15428b", "#15315a", "#eef4fc", "#c4d8f1", "#15315a", "#e9f0fa"};
+        return {"#dfe2e7", "#f4f5f7", "#d5d9df", "#b5aeab", "#4c535c", "#26292d", "#f4f5f7", "#d5d9df", "#26292d", "#eceef1",
+                "#26292d", "rgba(255, 255, 255, 170)"};
+    return {"#c9dcf3", "#eef4fc", "#cfe0f5", "#8db2e3", "#15428b", "#15315a", "#eef4fc", "#c4d8f1", "#15315a", "#e9f0fa",
+            "#15315a", "rgba(255, 255, 255, 170)"};
 }
 
 } // namespace
@@ -56,11 +61,12 @@ QWidget[ribbonTop="true"] QToolButton { background: transparent; border: none; }
 QStatusBar#SB_ { background: %8; color: %9; }
 QStatusBar#SB_ QLabel { color: %9; padding: 0 6px; }
 QStackedWidget#workArea { background: %10; }
+QLabel#lbl5 { color: %11; background: %12; border-radius: 3px; padding: 2px 6px; }
 )")
         .arg(QLatin1String(c.ribbonTop), QLatin1String(c.ribbonLight), QLatin1String(c.ribbonDark), QLatin1String(c.groupBorder),
              QLatin1String(c.groupTitle), QLatin1String(c.text), QLatin1String(c.tabSelected), QLatin1String(c.statusBar),
              QLatin1String(c.statusText))
-        .arg(QLatin1String(c.workArea));
+        .arg(QLatin1String(c.workArea), QLatin1String(c.noteText), QLatin1String(c.noteBack));
 }
 
 DialogSkin dialogSkinFor(const QString &name)

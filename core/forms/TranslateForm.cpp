@@ -199,8 +199,10 @@ void LanguageApplier::translate(QObject *object, const QString &section)
         group->setTitle(arabicLanguage() ? QString() : text(".Caption", group->title()));
     } else if (auto *combo = qobject_cast<QComboBox *>(object)) {
         applyFontSetName(combo);
-        // Person pickers hold data, not texts; cbb1's items are not texts either.
-        if (name.contains(QLatin1String("U_Code")) || (mainWindow && name == QLatin1String("cbb1")))
+        // Person pickers hold data, not texts; cbb1's items are not texts either, nor those of a
+        // combo marked "dataItems" (group names, ports, or items its form fills from the language).
+        if (name.contains(QLatin1String("U_Code")) || (mainWindow && name == QLatin1String("cbb1"))
+            || combo->property("dataItems").toBool())
             return;
         setComboItems(combo, splitItems(text(".Items.Text", comboItems(combo).join(QStringLiteral("\r\n")))));
     } else if (auto *list = qobject_cast<QListWidget *>(object); list && mainWindow) {

@@ -21,7 +21,6 @@
 #include "platform/Clock.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QSqlQuery>
 
 namespace core {
@@ -189,10 +188,27 @@ void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &languag
     runHook(startupHooks().stopServer);
 }
 
+namespace {
+
+// The weekday's name in the program's language, not the system's (Monday is 1, as QDate counts).
+QString weekdayName(int dayOfWeek)
+{
+    switch (dayOfWeek) {
+    case 1: return GetLangText("Resource", "Weekday1", "星期一");
+    case 2: return GetLangText("Resource", "Weekday2", "星期二");
+    case 3: return GetLangText("Resource", "Weekday3", "星期三");
+    case 4: return GetLangText("Resource", "Weekday4", "星期四");
+    case 5: return GetLangText("Resource", "Weekday5", "星期五");
+    case 6: return GetLangText("Resource", "Weekday6", "星期六");
+    default: return GetLangText("Resource", "Weekday7", "星期日");
+    }
+}
+
+} // namespace
+
 QString clockText(const QDateTime &now)
 {
-    return now.toString(QStringLiteral("yyyy-MM-dd ")) + QLocale::system().dayName(now.date().dayOfWeek(), QLocale::LongFormat)
-        + now.toString(QStringLiteral(" HH:mm:ss"));
+    return now.toString(QStringLiteral("yyyy-MM-dd ")) + weekdayName(now.date().dayOfWeek()) + now.toString(QStringLiteral(" HH:mm:ss"));
 }
 
 } // namespace core

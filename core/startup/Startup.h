@@ -75,7 +75,8 @@ private:
 // program is leaving or reconnecting.
 void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style);
 
-// The status bar's clock text: "yyyy-MM-dd dddd HH:mm:ss" with the system's weekday name.
+// The status bar's clock text: "yyyy-MM-dd dddd HH:mm:ss" with the weekday's name in the
+// program's language ([Resource] "Weekday1" Monday ... "Weekday7" Sunday).
 QString clockText(const QDateTime &now);
 
 } // namespace core

@@ -27,6 +27,12 @@ CommandTexts CommandTexts::current()
     t.Msg99 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg99"), QStringLiteral("该机型无此功能"));
     t.Msg116 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg116"), QStringLiteral("清除考勤记录成功"));
     t.Msg117 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg117"), QStringLiteral("清除考勤记录失败"));
+    t.Msg7 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg7"), QStringLiteral("设置打铃时间失败"));
+    t.Msg8 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg8"), QStringLiteral("设置打铃时间成功"));
+    t.Msg170 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg170"), QStringLiteral("设置终端状态列表失败"));
+    t.Msg171 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg171"), QStringLiteral("设置终端状态列表成功"));
+    t.Msg143 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg143"), QStringLiteral("公共消息"));
+    t.Msg144 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg144"), QStringLiteral("私人消息"));
     return t;
 }
 
@@ -49,6 +55,12 @@ CommandTexts CommandTexts::builtIn()
     t.Msg99 = QStringLiteral("该机型无此功能");
     t.Msg116 = QStringLiteral("清除考勤记录成功");
     t.Msg117 = QStringLiteral("清除考勤记录失败");
+    t.Msg7 = QStringLiteral("设置打铃时间失败");
+    t.Msg8 = QStringLiteral("设置打铃时间成功");
+    t.Msg170 = QStringLiteral("设置终端状态列表失败");
+    t.Msg171 = QStringLiteral("设置终端状态列表成功");
+    t.Msg143 = QStringLiteral("公共消息");
+    t.Msg144 = QStringLiteral("私人消息");
     return t;
 }
 

@@ -23,6 +23,12 @@ struct CommandTexts {
     QString Msg99;  // the model has no such function
     QString Msg116; // records deleted
     QString Msg117; // deleting the records failed
+    QString Msg7;   // setting the bell times failed
+    QString Msg8;   // bell times set
+    QString Msg170; // setting the status names failed
+    QString Msg171; // status names set
+    QString Msg143; // a message for everybody
+    QString Msg144; // a private message
 
     static CommandTexts current(); // from the current language file
     static CommandTexts builtIn();

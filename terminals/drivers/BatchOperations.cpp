@@ -4,6 +4,7 @@
 #include "core/timezone/TimeZones.h"
 #include "platform/Clock.h"
 #include "terminals/commands/ClockCommands.h"
+#include "terminals/commands/UtilityCommands.h"
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/models/ModelFeatures.h"
 
@@ -65,8 +66,24 @@ BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
     case batch::ClearRecords:
         op.run = [](const CommandContext &ctx, QSqlDatabase) { return outcomeOf(ClearMachineRecords(ctx)); };
         break;
+    case batch::SetBellTimes:
+        op.modelAllows = [](const TMachineInfo &m) {
+            return ModelHasFeature(m.Model, feature::MessagesAccessBells) && !m.Model.startsWith(QLatin1String("Y6"));
+        };
+        op.run = [bells = inputs.bells, firstFree = inputs.bellFirstFreeSlot](const CommandContext &ctx, QSqlDatabase) {
+            return outcomeOf(SendBellTimes(ctx, bells, firstFree));
+        };
+        break;
+    case batch::UpdateStatusNames:
+        op.modelAllows = [](const TMachineInfo &m) {
+            return !m.Model.startsWith(QLatin1String("IRIS")) && !ModelHasFeature(m.Model, feature::NoMessagesOrStatusNames);
+        };
+        op.run = [texts = inputs.statusTexts.value_or(QStringList())](const CommandContext &ctx, QSqlDatabase) {
+            return outcomeOf(SendStatusNames(ctx, texts));
+        };
+        break;
     default:
-        break; // the people, access-right, parameter, bell and status operations come with their parts
+        break; // the people, access-right and parameter operations come with their parts
     }
     return op;
 }

@@ -2,6 +2,11 @@
 
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/drivers/BatchRun.h"
+#include "terminals/protocol/UtilityCodec.h"
+
+#include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace terminals {
 
@@ -9,6 +14,9 @@ namespace terminals {
 struct BatchInputs {
     RecordQuery query;     // code 11: the ribbon's user id and day range
     int timezoneOn = -1;   // [System] Timezone: above 0, terminals keep their own zones
+    std::vector<BellRow> bells;  // code 33: the bell dialog's list
+    int bellFirstFreeSlot = 31;  // code 33: where the dialog stopped loading stored bells
+    std::optional<QStringList> statusTexts; // code 35: statuses 0-15; none: read from Status when posted
 };
 
 // The operation of a code on a terminal of device type 0 with its model test; an operation

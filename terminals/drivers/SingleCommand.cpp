@@ -1,8 +1,10 @@
 #include "terminals/drivers/SingleCommand.h"
 
+#include "core/language/LanguageTexts.h"
 #include "terminals/commands/InfoCommands.h"
+#include "terminals/commands/NetworkCommands.h"
+#include "terminals/commands/UtilityCommands.h"
 #include "terminals/models/ModelFeatures.h"
-#include "terminals/protocol/CommandCodes.h"
 
 namespace terminals {
 
@@ -47,33 +49,56 @@ bool SingleCommandAllowed(int code, const TMachineInfo &machine)
     }
 }
 
-bool PrepareSingleCommand(int code, const CommandContext &ctx)
+bool PrepareSingleCommand(int code, const CommandContext &ctx, bool *ownMessage)
 {
+    bool ignored = false;
+    bool &tells = ownMessage ? *ownMessage : ignored;
+    tells = false;
     switch (code) {
     case single::Network: {
-        const CommandReply net = SendCommand(ctx, cmd::ReadNetwork);
-        if (!net.accepted)
+        QByteArray net;
+        if (!ReadNetInfo(ctx, net)) {
+            tells = true;
             return false;
-        if (net.data().size() > 25 && quint8(net.data()[25]) == 3)
-            return SendCommand(ctx, cmd::ReadWifi).accepted;
-        return true;
+        }
+        WifiSettings wifi;
+        return quint8(net[25]) != netmode::ClientWifi || ReadWifiInfo(ctx, wifi);
     }
     case single::OpenDoor:
-        return SendCommand(ctx, cmd::OpenDoor).accepted;
+        tells = !OpenDoor(ctx);
+        return !tells;
     case single::ClearAdministrators:
-        return SendCommand(ctx, cmd::ClearAdministrators).accepted;
-    case single::MachineNumber:
-        return SendCommand(ctx, ModelHasFeature(ctx.machine.Model, feature::MachineNoPair) ? cmd::ReadMachineNo
-                                                                                           : cmd::ReadMachineNoAlt)
-            .accepted;
+        tells = !ClearAdmins(ctx);
+        return !tells;
+    case single::MachineNumber: {
+        QString number;
+        return ReadTerminalNumber(ctx, number);
+    }
     case single::AdministratorCards: {
         QString add, del;
         return ReadManagementCards(ctx, add, del);
     }
-    case single::MobileNetwork:
-        return SendCommand(ctx, cmd::ReadMobileNetwork).accepted;
+    case single::MobileNetwork: {
+        QByteArray record;
+        return ReadMobileNet(ctx, record);
+    }
     default:
         return true;
+    }
+}
+
+QString SingleCommandFailureText(int code)
+{
+    using core::GetLangText;
+    switch (code) {
+    case single::Network:
+        return GetLangText(QStringLiteral("Message"), QStringLiteral("Msg123"), QStringLiteral("获取网络参数失败"));
+    case single::OpenDoor:
+        return GetLangText(QStringLiteral("Message"), QStringLiteral("Msg5"), QStringLiteral("软件开门失败"));
+    case single::ClearAdministrators:
+        return GetLangText(QStringLiteral("Message"), QStringLiteral("Msg163"), QStringLiteral("清除管理员失败"));
+    default:
+        return {};
     }
 }
 

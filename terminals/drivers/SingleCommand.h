@@ -23,6 +23,11 @@ constexpr int StatusSwitching = 11;
 bool SingleCommandAllowed(int code, const TMachineInfo &machine);
 // The code's preparation on the open link (a read the dialog shows, or the action itself); true
 // when it succeeded or the code has none.
-bool PrepareSingleCommand(int code, const CommandContext &ctx);
+// ownMessage: set when the step that failed tells its failure itself (the network read, the door,
+// the administrators), with SingleCommandFailureText on the user-interface thread.
+bool PrepareSingleCommand(int code, const CommandContext &ctx, bool *ownMessage = nullptr);
+// That message: network read Msg123, door Msg5, administrators Msg163; empty for the other codes.
+// Reads the language file.
+QString SingleCommandFailureText(int code);
 
 } // namespace terminals

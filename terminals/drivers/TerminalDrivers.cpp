@@ -1,5 +1,6 @@
 #include "terminals/drivers/TerminalDrivers.h"
 
+#include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
 #include "core/language/LanguageGlobals.h"
@@ -10,6 +11,7 @@
 #include "terminals/drivers/BatchConfirmation.h"
 #include "terminals/drivers/SingleCommand.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/params/StatusTexts.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QPointer>
@@ -33,8 +35,8 @@ public:
     void line(const QString &memoLine) override { m_job.line(memoLine); }
     void gaugeStart(int maximum) override
     {
-        Q_UNUSED(maximum);
         m_operationGauge = 0;
+        m_job.range(maximum);
         m_job.position(0);
     }
     void gaugeAdvance(int steps) override { m_job.position(m_operationGauge += steps); }
@@ -100,6 +102,9 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     BatchInputs taken = inputs;
     if (m_env.timezoneOn)
         taken.timezoneOn = m_env.timezoneOn();
+    // The status names as the statuses page saved them, taken now.
+    if (code == batch::UpdateStatusNames && !taken.statusTexts)
+        taken.statusTexts = ReadStatusTexts(core::DM ? core::DM->ADOConnection1() : QSqlDatabase());
     BatchOperation operation = BatchOperationFor(code, taken);
     if (!operation.run || m_runner.busy() || core::Closing)
         return false;
@@ -176,11 +181,12 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
     const QString cachedModel = m_list.subItem(row, subitem::Model);
     const QString cachedFirmware = m_list.subItem(row, subitem::DeviceInfo);
     const QString msg42 = messageText("Msg42", "连接不到机器");
+    const QString failureText = SingleCommandFailureText(code);
 
     // What the worker found, shown on the user-interface thread.
-    enum class Result { Ready, NoConnection, Offline, Refused };
+    enum class Result { Ready, NoConnection, Offline, Refused, PreparationFailed };
     QPointer<TerminalDrivers> self(this);
-    const auto finish = [self, open, done, msg42](Result result, QString model, QString firmware) {
+    const auto finish = [self, open, done, msg42, failureText](Result result, QString model, QString firmware) {
         if (!self) {
             core::OpRunning = false;
             return;
@@ -199,6 +205,12 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
             break;
         case Result::Offline:
             self->markOnline(clientNumber, false);
+            break;
+        case Result::PreparationFailed:
+            self->markOnline(clientNumber, false);
+            // The door, administrator and network commands tell their failure themselves.
+            if (!failureText.isEmpty())
+                core::ShowInfoBox(core::MsgCaption1, failureText, 2);
             break;
         case Result::Refused:
             core::ShowInfoBox(core::MsgCaption1, open->caption + open->texts.Msg99, 1);
@@ -259,10 +271,11 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
             report(Result::Refused, model, firmware);
             return;
         }
-        if (!PrepareSingleCommand(code, cmd)) {
+        bool ownMessage = false;
+        if (!PrepareSingleCommand(code, cmd, &ownMessage)) {
             session.DisconnectMachine();
             open->session.reset();
-            report(Result::Offline, model, firmware);
+            report(ownMessage ? Result::PreparationFailed : Result::Offline, model, firmware);
             return;
         }
         report(Result::Ready, model, firmware);

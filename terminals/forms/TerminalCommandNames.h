@@ -14,8 +14,12 @@ inline const QString S_DelRec = QStringLiteral("S_DelRec");
 inline const QString S_ReadRecord = QStringLiteral("S_ReadRecord");
 inline const QString S_Start = QStringLiteral("S_Start");
 inline const QString S_End = QStringLiteral("S_End");
+inline const QString S_AddC = QStringLiteral("S_AddC");
+inline const QString S_ModifyC = QStringLiteral("S_ModifyC");
+inline const QString S_DelC = QStringLiteral("S_DelC");
 
-inline const QStringList all = {S_SyncTime, S_Init, S_ReadNewRec, S_ReadRec, S_DelRec, S_ReadRecord, S_Start, S_End};
+inline const QStringList all = {S_SyncTime, S_Init, S_ReadNewRec, S_ReadRec, S_DelRec, S_ReadRecord, S_Start, S_End,
+                                  S_AddC, S_ModifyC, S_DelC};
 
 // The ribbon's terminal tab and the group of the commands that talk to terminals.
 inline const QString TerminalTab = QStringLiteral("dxRibbon1Tab6");

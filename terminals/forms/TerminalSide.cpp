@@ -11,6 +11,7 @@
 #include "terminals/forms/MachineListView.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/forms/TerminalRealTime.h"
+#include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
 #include "terminals/worker/TerminalWorker.h"
@@ -50,6 +51,9 @@ TerminalSide::TerminalSide(core::MainFrame &frame)
     m_realTime = std::make_unique<TerminalRealTime>(frame, *m_machineList, *m_worker, *m_jobs);
     m_drivers = std::make_unique<TerminalDrivers>(*m_machineList, *m_worker, *m_jobs, driverEnvironment(frame));
     InstallTerminalCommands(frame, *m_drivers, *m_jobs);
+    m_registry = std::make_unique<TerminalRegistryPanel>(frame, *m_machineList, *m_drivers, *m_realTime);
+    hooks.resetDiscoveryLists = [registry = m_registry.get()] { registry->discovery().resetLists(); };
+    hooks.stopUdpListener = [registry = m_registry.get()] { registry->discovery().stop(); };
 
     // At exit (Closing is already set) the server stops and the running terminal job ends at its
     // next wait. The database page stops the server too, without closing: the worker stays.
@@ -63,6 +67,10 @@ TerminalSide::TerminalSide(core::MainFrame &frame)
 TerminalSide::~TerminalSide()
 {
     m_worker->shutdown(kWorkerShutdownMs);
+    core::StartupHooks &hooks = core::startupHooks();
+    hooks.resetDiscoveryLists = {};
+    hooks.stopUdpListener = {};
+    m_registry.reset();
     m_realTime.reset();
 }
 

@@ -12,6 +12,7 @@ class MachineListModel;
 class TerminalDrivers;
 class TerminalJobRunner;
 class TerminalRealTime;
+class TerminalRegistryPanel;
 class TerminalWorker;
 
 // The terminal side of the main window: the terminal list, one worker thread and its job runner
@@ -28,6 +29,8 @@ public:
     MachineListModel &machineList() { return *m_machineList; }
     TerminalDrivers &drivers() { return *m_drivers; }
     TerminalJobRunner &jobs() { return *m_jobs; }
+    TerminalRegistryPanel &registry() { return *m_registry; }
+    TerminalRealTime &realTime() { return *m_realTime; }
 
 private:
     std::unique_ptr<MachineListModel> m_machineList;
@@ -35,6 +38,7 @@ private:
     std::unique_ptr<TerminalJobRunner> m_jobs;
     std::unique_ptr<TerminalRealTime> m_realTime;
     std::unique_ptr<TerminalDrivers> m_drivers;
+    std::unique_ptr<TerminalRegistryPanel> m_registry;
 };
 
 } // namespace terminals

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/protocol/Frame.h"
+#include "terminals/protocol/WirelessCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,9 +62,10 @@ std::vector<bool> SecretBytes(const QByteArray &frame, bool fromProgram)
             markRange(mask, header, length, 1 + r * size + 5, 1 + r * size + 7);
     };
     auto mobilePassword = [&] {
-        if (length == 108)
+        // The reader's layout rule, so that every reply it reads a password from is covered.
+        if (MobileLayoutOfReplyLength(length) == 1)
             markRange(mask, header, length, 66, 105);
-        else if (length == 80)
+        else
             markRange(mask, header, length, 60, 77);
     };
 

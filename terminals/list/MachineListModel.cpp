@@ -1,5 +1,6 @@
 #include "terminals/list/MachineListModel.h"
 
+#include "core/database/Dialect.h"
 #include "core/security/Scrambler.h"
 #include "terminals/machine/CurrentMachine.h"
 
@@ -116,6 +117,26 @@ bool MachineListModel::FillMachineList(const QSqlDatabase &db, MachineListScope 
     } else {
         ok = q.exec(QStringLiteral("select * from FingerClient order by ClientNumber"));
     }
+    while (ok && q.next())
+        m_items.push_back(itemFromRecord(q.record()));
+    if (!ok)
+        m_items.clear();
+    endResetModel();
+    return ok;
+}
+
+bool MachineListModel::FillMachineListByGroup(const QSqlDatabase &db, int operatorId, const QString &groupName)
+{
+    beginResetModel();
+    m_items.clear();
+    QSqlQuery q(db);
+    bool ok = q.prepare(QStringLiteral("select * from FingerClient where FloorID = "
+                                       "(select min(devicegroupid) from DeviceGroup where %1) and ClientNumber in "
+                                       "(select ClientNumber from OpClient where OPid = :opid) order by ClientNumber")
+                            .arg(core::Dialect::of(db).equalsNoCase(QStringLiteral("devicegroupname"), QStringLiteral(":name"))));
+    q.bindValue(QStringLiteral(":name"), groupName);
+    q.bindValue(QStringLiteral(":opid"), operatorId);
+    ok = ok && q.exec();
     while (ok && q.next())
         m_items.push_back(itemFromRecord(q.record()));
     if (!ok)

@@ -69,6 +69,9 @@ public:
     // caches empty. OperatorTerminals shows the terminals of OpClient rows of operatorId. False
     // (and an empty list) when the query fails.
     bool FillMachineList(const QSqlDatabase &db, MachineListScope scope, int operatorId = 0);
+    // The operator's terminals in one device group, found by its stored name without regard to
+    // case (the first such group); an unknown name gives an empty list.
+    bool FillMachineListByGroup(const QSqlDatabase &db, int operatorId, const QString &groupName);
 
     int CountCheckedMachines() const;
     std::vector<int> checkedRows() const;

@@ -18,10 +18,11 @@ public:
     }
     void gaugeStart(int maximum) override
     {
-        Q_UNUSED(maximum);
         m_position = 0;
-        if (!m_quiet)
-            m_job.position(0);
+        if (m_quiet)
+            return;
+        m_job.range(maximum);
+        m_job.position(0);
     }
     void gaugeAdvance(int steps) override
     {

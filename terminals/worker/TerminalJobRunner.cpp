@@ -5,6 +5,8 @@
 #include "core/logs/OpLog.h"
 #include "core/shutdown/ClosingFlag.h"
 
+#include <algorithm>
+
 namespace terminals {
 
 TerminalJobRunner::TerminalJobRunner(TerminalWorker &worker, QObject *parent) : QObject(parent), m_worker(worker)
@@ -22,6 +24,11 @@ TerminalJobRunner::TerminalJobRunner(TerminalWorker &worker, QObject *parent) : 
         if (ui())
             ui()->progressPosition(value);
     });
+    connect(&m_worker, &TerminalWorker::progressRange, this, [this, ui](int steps) {
+        m_gaugeSteps = std::max(steps, 1);
+        if (ui())
+            ui()->progressRange(steps);
+    });
     connect(&m_worker, &TerminalWorker::opLogLine, this, [](const QString &text) { core::AddOpLog(text); });
     connect(&m_worker, &TerminalWorker::machineOnline, this, &TerminalJobRunner::machineOnline);
     connect(&m_worker, &TerminalWorker::jobFinished, this, &TerminalJobRunner::onFinished);
@@ -37,6 +44,7 @@ bool TerminalJobRunner::start(const QString &title, int gaugeSteps, TerminalJob 
         return false;
     }
     m_busy = true;
+    m_gaugeSteps = std::max(gaugeSteps, 1);
     emit busyChanged(true);
     if (core::OperatorUi *ui = core::operatorUi()) {
         ui->progressBegin(gaugeSteps);
@@ -50,6 +58,8 @@ void TerminalJobRunner::onFinished(bool stopped)
     if (!m_busy)
         return;
     if (core::OperatorUi *ui = core::operatorUi()) {
+        if (!stopped)
+            ui->progressPosition(m_gaugeSteps); // done, however far the job reported
         ui->progressStep(stopped ? core::GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcess3"),
                                                      QStringLiteral("操作被终止"))
                                  : core::GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcess2"),

@@ -9,7 +9,8 @@ namespace terminals {
 // The user-interface side of a terminal job: it shows the shared progress window with the job's
 // title, sets OpRunning, posts the job and shows what the worker reports (progress lines, the
 // gauge, the operation log). At the end the window reads "操作完成" (CommProcess2), or "操作被终止"
-// (CommProcess3) after Stop, its Close button is enabled and OpRunning is cleared. While a job
+// (CommProcess3) after Stop, its Close button is enabled and OpRunning is cleared; a completed job
+// leaves the gauge full, a stopped one where it was. While a job
 // runs, busyChanged(true) tells the main window to disable its grid, ribbon, terminal list and
 // trees. The user-interface thread stays free: nothing here waits for the worker.
 class TerminalJobRunner : public QObject {
@@ -31,6 +32,7 @@ private:
 
     TerminalWorker &m_worker;
     bool m_busy = false;
+    int m_gaugeSteps = 1; // the gauge's steps as the window shows them
 };
 
 } // namespace terminals

@@ -73,6 +73,7 @@ JobContext::~JobContext() = default;
 void JobContext::line(const QString &text) { emit m_worker.progressLine(text); }
 void JobContext::step(const QString &text) { emit m_worker.progressStep(text); }
 void JobContext::position(int value) { emit m_worker.progressPosition(value); }
+void JobContext::range(int steps) { emit m_worker.progressRange(steps); }
 void JobContext::online(int clientNumber, bool online) { emit m_worker.machineOnline(clientNumber, online); }
 void JobContext::opLog(const QString &text) { emit m_worker.opLogLine(text); }
 

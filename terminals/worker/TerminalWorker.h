@@ -26,6 +26,7 @@ public:
     void line(const QString &text);        // a progress memo line
     void step(const QString &text);        // the progress window's current step
     void position(int value);              // the gauge
+    void range(int steps);                 // the gauge's steps, once the job knows them
     void online(int clientNumber, bool online); // the terminal list's online mark
     void opLog(const QString &text);       // an operation-log line
 
@@ -87,6 +88,7 @@ signals:
     void progressLine(const QString &text);
     void progressStep(const QString &text);
     void progressPosition(int value);
+    void progressRange(int steps);
     void machineOnline(int clientNumber, bool online);
     void opLogLine(const QString &text);
     void jobFinished(bool stopped);

@@ -75,6 +75,11 @@ void ScriptedOperatorUi::progressPosition(int position)
     progressPositionValue = position;
 }
 
+void ScriptedOperatorUi::progressRange(int steps)
+{
+    progressSteps = steps;
+}
+
 void ScriptedOperatorUi::progressEnd()
 {
     progressEnded = true;

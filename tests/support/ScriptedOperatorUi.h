@@ -61,6 +61,7 @@ public:
     void progressStep(const QString &text) override;
     void progressLine(const QString &line) override;
     void progressPosition(int position) override;
+    void progressRange(int steps) override;
     void progressEnd() override;
     void setProgressStopHandler(std::function<void()> handler) override { m_stopHandler = std::move(handler); }
     void pumpEvents() override;

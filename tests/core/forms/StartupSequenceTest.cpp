@@ -98,6 +98,7 @@ struct LanguageCase {
     const char *exitCaption;
     const char *operatorPanel;
     const char *exitQuestion;
+    const char *clock; // at 2026-03-04 05:06:08, a Wednesday: the day named in the language
 };
 
 class StartupInLanguageTest : public StartupSequenceTest, public ::testing::WithParamInterface<LanguageCase> {};
@@ -132,9 +133,7 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
 
     clock.set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8)));
     window.Timer1Timer();
-    EXPECT_EQ(window.statusPanelText(3), clockText(clock.now()));
-    EXPECT_TRUE(window.statusPanelText(3).startsWith(QStringLiteral("2026-03-04 ")));
-    EXPECT_TRUE(window.statusPanelText(3).endsWith(QStringLiteral(" 05:06:08")));
+    EXPECT_EQ(window.statusPanelText(3), QString::fromUtf8(c.clock));
 
     calls.clear();
     ui.setNextAnswer(true);
@@ -158,9 +157,10 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
 
 INSTANTIATE_TEST_SUITE_P(Languages, StartupInLanguageTest,
                          ::testing::Values(LanguageCase{"English", "System", "Exit", "Operator [ADMIN]",
-                                                        "Exit the attendance management system?"},
+                                                        "Exit the attendance management system?",
+                                                        "2026-03-04 Wednesday 05:06:08"},
                                            LanguageCase{"Chinese", "系统管理", "退出系统", "登录用户[ADMIN]",
-                                                        "确定要退出考勤管理系统吗？"}),
+                                                        "确定要退出考勤管理系统吗？", "2026-03-04 星期三 05:06:08"}),
                          [](const auto &info) { return std::string(info.param.language); });
 
 TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsCleanly)

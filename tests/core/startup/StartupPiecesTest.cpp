@@ -39,23 +39,27 @@ TEST(SingleInstanceTest, AFolderWhereNoLockCanBeMadeIsReportedAsSuch)
     EXPECT_EQ(guard.acquire(), SingleInstanceGuard::Result::CannotLock);
 }
 
-TEST(WindowSizingTest, SmallScreensMaximiseAndWideOnesGrowByHalfTheExtra)
+TEST(WindowSizingTest, SmallScreensMaximiseAndWideOnesGrowByHalfTheExtraWithinTheAvailablePart)
 {
     struct Case {
         QSize screen;
+        QSize available;
         bool maximised;
         QSize size;
     };
     const Case cases[] = {
-        {{1366, 768}, true, {}},
-        {{1280, 1024}, true, {}},
-        {{1920, 1080}, false, {1305, 898}},
-        {{2560, 1440}, false, {1625, 1078}},
-        {{3000, 800}, false, {1845, 740}},  // height capped at the screen less 60
-        {{1367, 700}, false, {1028, 640}},  // (1367-1366)/2 = 0; (700-768)/2 = -34 truncated; cap 640
+        {{1366, 768}, {1366, 728}, true, {}},
+        {{1280, 1024}, {1280, 1024}, true, {}},
+        {{1024, 600}, {1024, 560}, true, {}},
+        {{1920, 1080}, {1920, 1080}, false, {1305, 898}},
+        {{1920, 1080}, {1920, 850}, false, {1305, 850}}, // a tall panel: the available height
+        {{2560, 1440}, {2560, 1400}, false, {1625, 1078}},
+        {{2560, 1440}, {1200, 1400}, false, {1200, 1078}}, // panels at the side: the available width
+        {{3000, 800}, {3000, 800}, false, {1845, 740}},    // height capped at the screen less 60
+        {{1367, 700}, {1367, 700}, false, {1028, 640}},    // (1367-1366)/2 = 0; (700-768)/2 = -34 truncated; cap 640
     };
     for (const Case &c : cases) {
-        const core::StartupWindowSize result = core::startupWindowSize(c.screen);
+        const core::StartupWindowSize result = core::startupWindowSize(c.screen, c.available);
         EXPECT_EQ(result.maximised, c.maximised) << c.screen.width() << "x" << c.screen.height();
         if (!c.maximised) {
             EXPECT_EQ(result.size, c.size) << c.screen.width() << "x" << c.screen.height();

@@ -13,7 +13,10 @@
 #include "core/forms/FrmProcess.h"
 #include "core/forms/FrmSelColumns.h"
 #include "core/forms/FrmSure.h"
+#include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
+#include "terminals/forms/FrmNew.h"
+#include "terminals/forms/FrmUDPSet.h"
 
 namespace testsupport {
 
@@ -41,6 +44,9 @@ const std::vector<CatalogForm> &translatableForms()
                  new attendance::TFrmReportDesigner(QString(), platform::report::ReportTemplate()));
          }},
         {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
+        {"TFrmNew", [] { return std::unique_ptr<QWidget>(new terminals::TFrmNew(nullptr, nullptr, core::TerminalListPanel{})); }},
+        {"TFrmUDPSet", [] { return std::unique_ptr<QWidget>(new terminals::TFrmUDPSet(nullptr)); }},
+        {"TFrmDGroup", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDGroup(nullptr, QSqlDatabase())); }},
         {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},

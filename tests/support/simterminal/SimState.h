@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace simterminal {
@@ -64,6 +66,30 @@ struct SimState {
 
     // counters for assertions
     int initialisations = 0;
+
+    // bells 1-30 {hour, minute, weekday mask}; status names as received
+    std::array<QByteArray, 30> bells{};
+    QByteArray statusNames; // the data of the last 0x71
+    int doorsOpened = 0;
+    int adminClears = 0;
+    QByteArray lastCardsRequest; // the 13 bytes of the last 0x1D
+    // messages: pages x 50 slots of the 11-byte entry and the text; an empty uid is FF x5
+    int messagePages = 1;
+    std::map<int, QByteArray> messages; // message number -> entry + text
+    // status switching: slots 1-16 (28 time bytes + status), weekdays 0-6 (8 x 5 bytes)
+    std::map<int, QByteArray> switchSlots;
+    std::map<int, QByteArray> switchWeekdays;
+    bool answerOtherWeekday = false; // 0x68 answered for the next weekday
+    // network: the 0x3A record in wire order, DDNS (104), Wi-Fi, mobile network, MAC
+    QByteArray network = QByteArray::fromHex("c0a800daffffff00001a2b3c4d5ec0a80001c0a800640013890000");
+    QByteArray ddns = QByteArray(104, '\0');
+    bool wifiSupported = true;
+    QByteArray wifiName, wifiPassword;
+    int mobileLayout = 1;
+    QByteArray mobile = QByteArray(108, '\0');
+    QByteArray mac = QByteArray::fromHex("001a2b3c4d5e");
+    // enrolment: return codes by (user, template number, step); default 0
+    std::map<std::tuple<quint64, int, int>, quint8> enrolScript;
 
     QString firmware() const { return QString::fromLatin1(page1.left(8)); }
     void setFirmware(const QString &text) { page1.replace(0, 8, text.toLatin1().leftJustified(8, '\0', true)); }

@@ -11,6 +11,8 @@ SimTerminal::SimTerminal()
     installLinkCommands(*this);
     installRecordCommands(*this);
     installParameterCommands(*this);
+    installUtilityCommands(*this);
+    installNetworkCommands(*this);
 }
 
 void SimTerminal::registerCommand(quint8 command, Handler handler)

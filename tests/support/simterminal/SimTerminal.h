@@ -100,5 +100,7 @@ private:
 void installLinkCommands(SimTerminal &terminal);      // greeting, counters/handshake, login
 void installRecordCommands(SimTerminal &terminal);    // download, marks, query, clock, initialise, status
 void installParameterCommands(SimTerminal &terminal); // model, serial, cards, parameter pages
+void installUtilityCommands(SimTerminal &terminal);   // bells, status names, door, messages, switching, enrolment
+void installNetworkCommands(SimTerminal &terminal);   // network record, DDNS, Wi-Fi, mobile network, MAC
 
 } // namespace simterminal

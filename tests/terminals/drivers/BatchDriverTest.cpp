@@ -278,4 +278,32 @@ TEST_F(BatchLoop, CachedModelAndFirmwareAreNotAskedAgain)
     EXPECT_EQ(report.marks, (Marks{{1, true}}));
 }
 
+TEST_F(BatchLoop, BellsAndStatusNamesWithTheirModelTests)
+{
+    sims[1]->withState([](SimState &s) { s.model = QStringLiteral("Y6HPRO"); });
+    sims[3]->withState([](SimState &s) { s.model = QStringLiteral("K8PRO"); });
+    BatchInputs inputs;
+    inputs.bells = {{QStringLiteral("09:30"), 2}};
+    inputs.bellFirstFreeSlot = 3;
+    use(batch::SetBellTimes, inputs);
+    RunBatchLoop(plan, report);
+    EXPECT_TRUE(report.hasLine(QStringLiteral("1[T1]该机型无此功能"))) << "Y6 models have no bells";
+    EXPECT_TRUE(sims[1]->requestsOf(cmd::WriteBell).empty());
+    EXPECT_EQ(sims[3]->requestsOf(cmd::WriteBell).size(), 3u);
+    EXPECT_EQ(sims[3]->snapshot().bells[0], QByteArray::fromHex("091e02"));
+    EXPECT_TRUE(report.hasLine(QStringLiteral("3[T3]设置打铃时间成功")));
+    EXPECT_EQ(report.log, (QStringList{QStringLiteral("设置打铃时间 3[T3]")}));
+    EXPECT_EQ(report.gauge, 3);
+
+    report = RecordingBatchReport{};
+    sims[1]->withState([](SimState &s) { s.model = QStringLiteral("IRIS5273"); });
+    inputs.statusTexts = QStringList{QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("2")};
+    use(batch::UpdateStatusNames, inputs);
+    RunBatchLoop(plan, report);
+    EXPECT_TRUE(report.hasLine(QStringLiteral("1[T1]该机型无此功能"))) << "iris models keep their names";
+    EXPECT_EQ(quint8(sims[3]->snapshot().statusNames.at(0)), 2);
+    EXPECT_TRUE(report.hasLine(QStringLiteral("3[T3]设置终端状态列表成功")));
+    EXPECT_EQ(report.marks, (Marks{{2, false}, {3, true}}));
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "../link/LinkTestSupport.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/FormsOperatorUi.h"
+#include "core/forms/FrmProcess.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
@@ -12,6 +14,9 @@
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QSqlQuery>
@@ -129,6 +134,54 @@ TEST_F(Worker, StopEndsTheJobBetweenItems)
     EXPECT_TRUE(finished[0][0].toBool());
     EXPECT_LT(done, 100);
     EXPECT_EQ(ui.progressStepText, QStringLiteral("操作被终止"));
+}
+
+TEST_F(Worker, TheProgressWindowsGaugeIsFullWhenTheJobCompletesAndStaysPutAfterStop)
+{
+    struct Case {
+        const char *job;
+        int startSteps;   // what the starter knows: the checked terminals of a terminal-wide batch, else 0
+        int learnedSteps; // what the job learns (a download's record count); 0: nothing learned
+        std::vector<int> positions;
+        bool stop;
+        int percent;      // the gauge when the window offers Close
+    };
+    const Case cases[] = {
+        {"one terminal's clock: no gauge reports", 0, 0, {}, false, 100},
+        {"three terminals, one unreachable, not counted", 3, 0, {1, 2}, false, 100},
+        {"a download of 40 records in batches", 0, 40, {25, 40}, false, 100},
+        {"a download with nothing new", 0, 0, {0}, false, 100},
+        {"a download stopped after 10 of 40", 0, 40, {10}, true, 25},
+    };
+    core::FormsOperatorUi forms;
+    core::setOperatorUi(&forms);
+    // The progress window's Stop clears OpRunning; here the job's "stop" line presses it.
+    QObject::connect(&worker, &TerminalWorker::progressLine, [](const QString &text) {
+        if (text == QLatin1String("stop"))
+            core::OpRunning = false;
+    });
+    for (const Case &c : cases) {
+        QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+        TerminalJob job;
+        job.run = [&c](JobContext &ctx) {
+            if (c.learnedSteps > 0)
+                ctx.range(c.learnedSteps);
+            for (int position : c.positions)
+                ctx.position(position);
+            if (c.stop) {
+                ctx.line(QStringLiteral("stop"));
+                while (ctx.wait(20)) {
+                }
+            }
+        };
+        ASSERT_TRUE(runner.start(QStringLiteral("Title"), c.startSteps, std::move(job))) << c.job;
+        ASSERT_TRUE(waitFinished(finished)) << c.job;
+        const QProgressBar *gauge = core::FrmProcess->Gauge1;
+        EXPECT_EQ(gauge->value() * 100 / gauge->maximum(), c.percent) << c.job;
+        EXPECT_EQ(core::FrmProcess->Label1->text(), c.stop ? QStringLiteral("操作被终止") : QStringLiteral("操作完成")) << c.job;
+        core::FrmProcess->S_Exit->click();
+    }
+    core::setOperatorUi(&ui);
 }
 
 TEST_F(Worker, RefusedWhileBusyAndOnceClosing)

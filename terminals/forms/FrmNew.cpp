@@ -1,0 +1,259 @@
+#include "terminals/forms/FrmNew.h"
+
+#include "core/language/LanguageTexts.h"
+#include "terminals/registry/MachineNumbers.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace terminals {
+
+namespace {
+
+constexpr int kCaptionHeight = 30;
+
+template <typename T>
+T *named(const char *name, QWidget *parent)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLineEdit *digitsEdit(const char *name, QWidget *parent, int maxLength)
+{
+    auto *edit = named<QLineEdit>(name, parent);
+    edit->setMaxLength(maxLength);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    return edit;
+}
+
+// Item texts from the language file, one a line, the designed ones by default.
+void fillItems(QComboBox *combo, const QString &key, const QStringList &designed)
+{
+    // The default is written as the language file writes it: items joined by a literal "\r\n".
+    const QString text = core::GetLangText(QStringLiteral("FrmNew"), key, designed.join(QStringLiteral("\\r\\n")));
+    QStringList items = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
+    combo->addItems(items.size() == designed.size() ? items : designed);
+}
+
+QLabel *label(const char *name, const char *text, QWidget *parent)
+{
+    auto *l = named<QLabel>(name, parent);
+    l->setText(QString::fromUtf8(text));
+    return l;
+}
+
+} // namespace
+
+TFrmNew::TFrmNew(QWidget *parent, const QComboBox *groups, const core::TerminalListPanel &panel)
+    : TCaptionDialog(parent, QStringLiteral("FrmNew"), QStringLiteral("修改终端"), QSize(560, 380), true)
+{
+    m_content = new QWidget(this);
+    auto *outer = new QVBoxLayout(m_content);
+    auto *body = new QWidget(m_content);
+    outer->addWidget(body, 1);
+    auto *columns = new QHBoxLayout(body);
+    auto *basics = new QFormLayout;
+    E_ID = digitsEdit("E_ID", body, 10);
+    E_ID->setEnabled(false);
+    E_SID = digitsEdit("E_SID", body, 10);
+    E_Name = named<QLineEdit>("E_Name", body);
+    E_Name->setMaxLength(20);
+    E_ZT = named<QComboBox>("E_ZT", body);
+    E_ZT->setProperty("dataItems", true);
+    fillItems(E_ZT, QStringLiteral("E_ZT.Items.Text"), {QStringLiteral("实际状态"), QStringLiteral("上班"), QStringLiteral("下班")});
+    E_BS = named<QComboBox>("E_BS", body);
+    E_BS->setProperty("dataItems", true);
+    fillItems(E_BS, QStringLiteral("E_BS.Items.Text"), {QStringLiteral("考勤"), QStringLiteral("门禁"), QStringLiteral("考勤和门禁")});
+    E_Type = named<QComboBox>("E_Type", body);
+    E_Type->setProperty("dataItems", true);
+    fillItems(E_Type, QStringLiteral("E_Type.Items.Text"), {QStringLiteral("指纹和卡 识别"), QStringLiteral("面部 识别")});
+    E_Group = named<QComboBox>("E_Group", body);
+    E_Group->setProperty("dataItems", true);
+    for (int i = 0; groups && i < groups->count(); ++i)
+        E_Group->addItem(groups->itemText(i), groups->itemData(i));
+    basics->addRow(label("Label1", "终端编号", body), E_ID);
+    basics->addRow(label("Label2", "机器号", body), E_SID);
+    basics->addRow(label("Label3", "终端名称", body), E_Name);
+    basics->addRow(label("Label4", "考勤状态", body), E_ZT);
+    basics->addRow(label("Label5", "终端用途", body), E_BS);
+    basics->addRow(label("Label6", "终端类型", body), E_Type);
+    basics->addRow(label("Label7", "设备组", body), E_Group);
+    grp6 = named<QGroupBox>("grp6", body);
+    grp6->setTitle(QStringLiteral("时区"));
+    cbb1 = named<QComboBox>("cbb1", grp6);
+    cbb1->setProperty("dataItems", true);
+    (new QVBoxLayout(grp6))->addWidget(cbb1);
+    grp6->setVisible(panel.timeZoneBox && !panel.timeZoneBox->isHidden());
+    for (int i = 0; panel.timeZone && i < panel.timeZone->count(); ++i)
+        cbb1->addItem(panel.timeZone->itemText(i));
+    basics->addRow(grp6);
+    columns->addLayout(basics);
+
+    GroupBox2 = named<QGroupBox>("GroupBox2", body);
+    GroupBox2->setTitle(QStringLiteral("通讯方式"));
+    auto *link = new QFormLayout(GroupBox2);
+    links.usbSerial = named<QRadioButton>("RB1", GroupBox2);
+    links.usbSerial->setText(QStringLiteral("USB(有驱)"));
+    links.usbSerial->hide();
+    links.tcp = named<QRadioButton>("RB2", GroupBox2);
+    links.tcp->setText(QStringLiteral("网络（服务器）"));
+    links.serial = named<QRadioButton>("RB3", GroupBox2);
+    links.serial->setText(QStringLiteral("RS485"));
+    links.usbDrive = named<QRadioButton>("RB4", GroupBox2);
+    links.usbDrive->setText(QStringLiteral("USB(无驱)"));
+    links.serverPeer = named<QRadioButton>("RB5", GroupBox2);
+    links.serverPeer->setText(QStringLiteral("网络（客户端）"));
+    E_IP = named<QLineEdit>("E_IP", GroupBox2);
+    E_IP->setMaxLength(100);
+    E_Com2 = named<QComboBox>("E_Com2", GroupBox2);
+    E_Com2->setProperty("dataItems", true);
+    for (int i = 1; i <= 16; ++i)
+        E_Com2->addItem(QStringLiteral("COM%1").arg(i));
+    edt1 = digitsEdit("edt1", GroupBox2, 5);
+    edt2 = named<QLineEdit>("edt2", GroupBox2);
+    edt2->setEchoMode(QLineEdit::Password);
+    lbl24 = label("lbl24", "通讯密码", GroupBox2);
+    link->addRow(links.tcp, E_IP);
+    link->addRow(links.serial, E_Com2);
+    link->addRow(links.usbDrive);
+    link->addRow(links.serverPeer);
+    link->addRow(label("lbl23", "端口", GroupBox2), edt1);
+    link->addRow(lbl24, edt2);
+    columns->addWidget(GroupBox2);
+
+    GroupBox4 = named<QGroupBox>("GroupBox4", body);
+    GroupBox4->setTitle(QStringLiteral("通讯参数"));
+    auto *face = new QFormLayout(GroupBox4);
+    F_IP = named<QLineEdit>("F_IP", GroupBox4);
+    F_Port = digitsEdit("F_Port", GroupBox4, 5);
+    F_pwd = digitsEdit("F_pwd", GroupBox4, 12);
+    F_pwd->setEchoMode(QLineEdit::Password);
+    face->addRow(label("Label8", "IP/SN", GroupBox4), F_IP);
+    face->addRow(label("Label9", "端口", GroupBox4), F_Port);
+    face->addRow(label("Label10", "通讯密码", GroupBox4), F_pwd);
+    GroupBox4->hide();
+    columns->addWidget(GroupBox4);
+
+    auto *buttons = new QHBoxLayout;
+    S_OK = named<QPushButton>("S_OK", m_content);
+    S_OK->setText(QStringLiteral("&OK"));
+    S_Exit = named<QPushButton>("S_Exit", m_content);
+    S_Exit->setText(QStringLiteral("&Cancel"));
+    buttons->addStretch();
+    buttons->addWidget(S_OK);
+    buttons->addWidget(S_Exit);
+    outer->addLayout(buttons);
+    connect(S_OK, &QPushButton::clicked, this, &TFrmNew::S_OKClick);
+    connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(links.tcp, &QRadioButton::clicked, this, [this] {
+        // The stored address of a network terminal comes back when network is chosen again.
+        if (E_IP->text().isEmpty() && F_IP->text().contains(QLatin1Char('.')))
+            E_IP->setText(F_IP->text());
+    });
+    connect(E_Type, &QComboBox::currentIndexChanged, this, &TFrmNew::E_TypeChange);
+}
+
+void TFrmNew::resizeEvent(QResizeEvent *event)
+{
+    TCaptionDialog::resizeEvent(event);
+    m_content->setGeometry(0, kCaptionHeight, width(), height() - kCaptionHeight);
+}
+
+void TFrmNew::E_TypeChange(int index)
+{
+    const bool face = index == 1;
+    GroupBox4->setVisible(face);
+    GroupBox2->setVisible(!face);
+    if (face)
+        F_Port->setText(QString::number(core::FaceTcpPort));
+    else
+        edt1->setText(QString::number(core::FingerprintTcpPort));
+}
+
+void TFrmNew::load(const MachineListItem &item, QSqlDatabase db)
+{
+    const auto sub = [&item](int i) { return item.subItems.at(size_t(i)); };
+    bool ok = false;
+    const int type = sub(subitem::DeviceType).toInt(&ok);
+    {
+        const QSignalBlocker blocker(E_Type);
+        E_Type->setCurrentIndex(ok && type == 1 ? 1 : 0);
+    }
+    GroupBox4->setVisible(E_Type->currentIndex() == 1);
+    GroupBox2->setVisible(E_Type->currentIndex() != 1);
+    E_ID->setText(sub(subitem::ClientNumber));
+    E_Name->setText(sub(subitem::ClientName));
+    E_SID->setText(sub(subitem::ClientID));
+    E_Group->setCurrentIndex(-1);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select devicegroupname from DeviceGroup where devicegroupid = :id"));
+    q.bindValue(QStringLiteral(":id"), sub(subitem::FloorID).toInt());
+    if (q.exec() && q.next())
+        E_Group->setCurrentIndex(E_Group->findData(q.value(0).toString()));
+    E_BS->setCurrentIndex(sub(subitem::DeviceFlag).toInt());
+    E_ZT->setCurrentIndex(sub(subitem::RecStatus).toInt());
+    edt1->setText(sub(subitem::CommPort));
+    F_Port->setText(sub(subitem::CommPort));
+    const QString address = sub(subitem::IPaddress);
+    const auto mode = core::LinkModeFromStored(sub(subitem::Linkmode).toInt());
+    links.choose(mode.value_or(core::LinkMode::Tcp));
+    if (mode == core::LinkMode::Tcp) {
+        E_IP->setText(address);
+        F_IP->setText(address);
+    } else if (mode == core::LinkMode::Serial) {
+        E_Com2->setCurrentIndex(qBound(0, address.toInt() - 1, E_Com2->count() - 1));
+    }
+    edt2->setText(sub(subitem::CommPwd));
+    F_pwd->setText(sub(subitem::CommPwd));
+    if (grp6->isVisible() || !grp6->isHidden()) {
+        QSqlQuery tz(db);
+        tz.prepare(QStringLiteral("select timezone from FingerClient where ClientNumber = :cn"));
+        tz.bindValue(QStringLiteral(":cn"), sub(subitem::ClientNumber).toLongLong());
+        cbb1->setCurrentIndex(tz.exec() && tz.next() ? cbb1->findText(tz.value(0).toString()) : -1);
+    }
+}
+
+TerminalFields TFrmNew::fields() const
+{
+    TerminalFields f;
+    f.clientNumber = E_ID->text();
+    f.machineNo = E_SID->text();
+    f.name = E_Name->text();
+    f.recStatus = qMax(0, E_ZT->currentIndex());
+    f.deviceFlag = qMax(0, E_BS->currentIndex());
+    f.deviceType = E_Type->currentIndex() == 1 ? core::DeviceType::Face : core::DeviceType::Fingerprint;
+    f.groupName = E_Group->currentData().toString();
+    f.timeZone = grp6->isHidden() ? QString() : cbb1->currentText();
+    if (f.deviceType == core::DeviceType::Face) {
+        f.linkMode = core::LinkMode::Tcp;
+        f.address = F_IP->text();
+        f.password = F_pwd->text();
+        f.port = F_Port->text();
+    } else {
+        f.linkMode = links.chosen();
+        f.address = f.linkMode == core::LinkMode::Serial ? QString::number(E_Com2->currentIndex() + 1) : E_IP->text();
+        f.password = edt2->text();
+        f.port = edt1->text();
+    }
+    return f;
+}
+
+void TFrmNew::S_OKClick()
+{
+    E_SID->setText(NormalizeMachineNumber(E_SID->text()));
+    if (onSave && onSave(fields()))
+        accept();
+}
+
+} // namespace terminals

@@ -1,0 +1,269 @@
+// The main window's layout on small screens, in each shipped language, measured from the widgets
+// themselves (no pictures): every ribbon tab fits a 1,366-pixel screen with its group captions
+// whole, the window with its status bar fits a 1024 x 600 screen, and date ranges read From, To.
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/LoginAndRights.h"
+#include "core/forms/Ribbon.h"
+#include "core/operators/Login.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/BaseSet.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "support/ChildLookup.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core;
+
+// Contrast of two colours as the web's accessibility guidelines define it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The mean colour of a row of an image, its ends left out.
+QColor meanOfRow(const QImage &image, int y, int margin)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int x = margin; x < image.width() - margin; ++x, ++n) {
+        const QColor c = image.pixelColor(x, y);
+        r += c.redF(), g += c.greenF(), b += c.blueF();
+    }
+    return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
+}
+
+// The window as the program opens it in a language: settings of an earlier run, a fresh
+// database, the operator pages installed, the administrator logged on with every right.
+class MainWindowLayoutTest : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        startupHooks() = StartupHooks{};
+        LoginUser = TLoginUser{};
+        MainState = TMainState{};
+        BaseSet = TBaseSet{};
+        setRightsCheck(nullptr);
+        auto ini = openAttIni();
+        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QLatin1String(GetParam()));
+        ini.reset();
+        window = std::make_unique<TFrmMain>();
+        InstallLoginAndRights(*window);
+        // The administrator logs on with the initial password, as typed into the login window.
+        startupHooks().login = [] {
+            return TLoginCheck(DM->ADOConnection1()).attempt(QStringLiteral("admin"), QStringLiteral("407316")) == LoginOutcome::LoggedOn;
+        };
+        ASSERT_EQ(window->FormCreate(), std::nullopt);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        startupHooks() = StartupHooks{};
+        setRightsCheck(nullptr);
+    }
+
+    // Shows the window as the sizing rule places it on a screen. The offscreen platform maximises
+    // into a screen of its own, so the test does what a window manager does with a maximised
+    // window: it gives it the available part.
+    void showOn(QSize screen, const QRect &available)
+    {
+        window->fitToScreen(screen, available);
+        ASSERT_TRUE(window->isMaximized()) << "screens up to 1,366 pixels wide maximise the window";
+        window->setWindowState(Qt::WindowNoState);
+        window->show();
+        window->setGeometry(available);
+        settle();
+    }
+    void showTab(int tab)
+    {
+        window->ribbon().setCurrentTab(tab);
+        settle();
+    }
+    bool fits(const QRect &available) const
+    {
+        return window->width() <= available.width() && window->height() <= available.height();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    }
+    QScrollArea *tabScroll(int tab) const
+    {
+        QWidget *page = window->ribbon().findChild<QWidget *>(window->ribbon().tabName(tab));
+        return page ? qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget()) : nullptr;
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    TDM dm;
+    std::unique_ptr<TFrmMain> window;
+};
+
+TEST_P(MainWindowLayoutTest, EveryRibbonTabFitsA1366PixelScreenWithItsGroupCaptionsWhole)
+{
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    ASSERT_EQ(window->width(), 1366);
+    TRibbon &ribbon = window->ribbon();
+    for (int tab = 0; tab < ribbon.count(); ++tab) {
+        showTab(tab);
+        const std::string name = ribbon.tabCaption(tab).toStdString();
+        QScrollArea *scroll = tabScroll(tab);
+        ASSERT_NE(scroll, nullptr) << name;
+        const int needed = scroll->widget()->sizeHint().width();
+        EXPECT_LE(needed, scroll->viewport()->width()) << name;
+        EXPECT_FALSE(testsupport::child<QScrollBar>(ribbon, "ribbonScrollBar")->isVisible()) << name;
+        for (TRibbonGroup *group : ribbon.groups(tab)) {
+            for (QLabel *caption : group->findChildren<QLabel *>()) {
+                if (!caption->property("ribbonGroupTitle").toBool())
+                    continue;
+                EXPECT_GE(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(caption->text()))
+                    << name << " / " << caption->text().toStdString() << " is cut";
+                EXPECT_LE(caption->mapTo(window.get(), QPoint(caption->width(), 0)).x(), window->width())
+                    << name << " / " << caption->text().toStdString() << " is off the window";
+            }
+        }
+    }
+}
+
+TEST_P(MainWindowLayoutTest, OnA1024By600ScreenTheWholeWindowWithItsStatusBarIsVisible)
+{
+    const struct {
+        QRect available;
+        const char *what;
+    } screens[] = {{QRect(0, 0, 1024, 600), "the whole screen"}, {QRect(0, 0, 1024, 560), "above a 40-pixel panel"}};
+    for (const auto &s : screens) {
+        showOn(QSize(1024, 600), s.available);
+        // The work areas differ in their smallest sizes: each tab, and the largest settings page.
+        for (int tab = 0; tab < window->ribbon().count(); ++tab) {
+            showTab(tab);
+            const std::string where = std::string(s.what) + ", tab " + window->ribbon().tabCaption(tab).toStdString();
+            EXPECT_TRUE(fits(s.available)) << where << ": " << window->width() << "x" << window->height();
+            QStatusBar *status = window->statusBar();
+            ASSERT_NE(status, nullptr);
+            EXPECT_TRUE(status->isVisible()) << where;
+            EXPECT_TRUE(window->rect().contains(status->geometry())) << where;
+            // A tab too wide for the window scrolls; its captions stay whole above the scroll bar.
+            QScrollArea *scroll = tabScroll(tab);
+            ASSERT_NE(scroll, nullptr) << where;
+            for (QLabel *caption : scroll->widget()->findChildren<QLabel *>()) {
+                if (!caption->property("ribbonGroupTitle").toBool() || !caption->isVisible())
+                    continue;
+                EXPECT_LE(caption->mapTo(scroll->viewport(), QPoint(0, caption->height())).y(), scroll->viewport()->height())
+                    << where << " / " << caption->text().toStdString() << " is cut at the bottom";
+            }
+            // Its bar brings the last group into view.
+            auto *bar = testsupport::child<QScrollBar>(window->ribbon(), "ribbonScrollBar");
+            const QList<TRibbonGroup *> groups = window->ribbon().groups(tab);
+            if (bar && bar->isVisible() && !groups.isEmpty()) {
+                bar->setValue(bar->maximum());
+                settle();
+                EXPECT_LE(groups.last()->mapTo(scroll->viewport(), QPoint(groups.last()->width(), 0)).x(), scroll->viewport()->width())
+                    << where;
+                bar->setValue(0);
+            }
+        }
+        window->showPage(PageSlot::Settings, 9);
+        settle();
+        EXPECT_TRUE(fits(s.available)) << s.what << ", operators page: " << window->width() << "x" << window->height();
+    }
+}
+
+TEST_P(MainWindowLayoutTest, EveryDateRangeReadsFromBeforeTo)
+{
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    const struct {
+        const char *bar;
+        const char *tab;
+        QDateEdit *from;
+        QDateEdit *to;
+    } ranges[] = {{"statistics", "dxRibbon1Tab5", window->statisticsBar().from, window->statisticsBar().to},
+                  {"records", "dxRibbon1Tab4", window->recordsBar().from, window->recordsBar().to},
+                  {"terminal records", "dxRibbon1Tab6", window->terminalRecordQuery().from, window->terminalRecordQuery().to}};
+    for (const auto &r : ranges) {
+        showTab(window->ribbon().tabIndex(QLatin1String(r.tab)));
+        ASSERT_TRUE(r.from->isVisible() && r.to->isVisible()) << r.bar;
+        const QPoint from = r.from->mapTo(window.get(), QPoint(0, 0));
+        const QPoint to = r.to->mapTo(window.get(), QPoint(0, 0));
+        // The bar reads line by line: From on a line above To, or on the same line to its left.
+        EXPECT_TRUE(from.y() < to.y() || (from.y() == to.y() && from.x() < to.x()))
+            << r.bar << ": From at " << from.x() << "," << from.y() << ", To at " << to.x() << "," << to.y();
+    }
+}
+
+TEST_P(MainWindowLayoutTest, TheLastBackupReadsClearlyOnEverySkinsBackground)
+{
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    auto *label = testsupport::child<QLabel>(*window, "lbl5");
+    auto *picture = testsupport::child<QWidget>(*window, "Img_back");
+    ASSERT_TRUE(label && picture);
+    for (const char *skin : {"Blue", "Black", "Silver"}) {
+        window->ApplySkin(QLatin1String(skin));
+        settle();
+        ASSERT_TRUE(label->isVisible()) << skin;
+        ASSERT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << skin << ": the text is cut";
+        // The label's first row holds no text: it shows what the text stands on.
+        const QImage shown = picture->grab(label->geometry()).toImage();
+        const QColor background = meanOfRow(shown, 0, 4);
+        const QColor text = label->palette().color(label->foregroundRole());
+        EXPECT_GE(contrast(text, background), 7.0)
+            << skin << ": text " << text.name().toStdString() << " on " << background.name().toStdString();
+    }
+}
+
+TEST_P(MainWindowLayoutTest, EveryListOfTheOperatorsPageHasACaptionInTheLanguage)
+{
+    const bool english = QLatin1String(GetParam()) == QLatin1String("English");
+    const struct {
+        const char *list;
+        const char *english;
+        const char *chinese;
+    } lists[] = {{"L_Group", "Operator groups", "操作员组"},
+                 {"ScrollBox1", "Rights of the group", "组权限"},
+                 {"L_User", "Operators of the group", "操作员"},
+                 {"cxTreeView5", "Departments of the operator", "管理部门"},
+                 {"cxListView2", "Terminals of the operator", "管理终端"}};
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    window->command(QStringLiteral("S_ManagerUser"))->trigger();
+    settle();
+    for (const auto &l : lists) {
+        auto *list = testsupport::child<QWidget>(*window, l.list);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible()) << l.list;
+        QWidget *box = list->parentWidget();
+        while (box && !qobject_cast<QGroupBox *>(box))
+            box = box->parentWidget();
+        ASSERT_NE(box, nullptr) << l.list << " has no caption";
+        EXPECT_EQ(static_cast<QGroupBox *>(box)->title(), QString::fromUtf8(english ? l.english : l.chinese)) << l.list;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowLayoutTest, ::testing::Values("English", "Chinese"));
+
+} // namespace
