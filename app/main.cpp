@@ -10,9 +10,12 @@
 #include "core/forms/FrmMain.h"
 #include "core/forms/HelpCommands.h"
 #include "core/forms/LoginAndRights.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/BaseSet.h"
 #include "core/startup/SingleInstance.h"
+#include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
@@ -36,6 +39,9 @@
 #include <memory>
 
 namespace {
+
+// How long the exit waits for long work (a statistics run) to end at its next item.
+constexpr int kLongWorkShutdownMs = 5000;
 
 // A message before any window exists, also on the terminal for a start without a desktop.
 void plainMessage(const QString &text)
@@ -96,6 +102,9 @@ int main(int argc, char *argv[])
 
     int exitCode = 0;
     {
+        // Long work (the statistics run) goes to one worker thread with its own connection.
+        core::JobRunner longWork;
+        core::JobProgressWindow longWorkProgress(longWork);
         core::TFrmMain window;
         core::FormsOperatorUi operatorUi(&window);
         core::setOperatorUi(&operatorUi);
@@ -111,8 +120,14 @@ int main(int argc, char *argv[])
         personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
             window, {[&window](bool checked) { window.setMinClose(checked); },
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
-        attendance::installStatisticsCommand(window);
+        attendance::installStatisticsCommand(window, longWorkProgress);
         attendance::installGridReports(window); // printing and exporting the analysis grids
+        // At exit (Closing set) the running long work stops before the database is backed up.
+        hooks.stopServer = [previous = hooks.stopServer, &longWork] {
+            core::runHook(previous);
+            if (core::Closing)
+                longWork.shutdown(kLongWorkShutdownMs);
+        };
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
@@ -123,6 +138,7 @@ int main(int argc, char *argv[])
         }
 
         terminalSide.reset(); // the terminal worker ends (bounded) before the server and the window go
+        longWork.shutdown(kLongWorkShutdownMs);
         core::setOperatorUi(nullptr);
     }
     dataModule.Disconnect();

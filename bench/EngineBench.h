@@ -1,12 +1,12 @@
 #pragma once
 
-// What the engine benchmarks share: an operator that answers OK, the month they run and the load of a generated company of the
+// What the engine benchmarks share: the month they run and the load of a generated company of the
 // in-memory attendance repository into a database with the current schema.
 
 #include "attendance/engine/CivilTime.h"
 #include "attendance/engine/MemoryAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
-#include "core/dialogs/OperatorUi.h"
+#include "core/jobs/JobProgress.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -17,29 +17,21 @@ namespace enginebench {
 
 using namespace attendance;
 
-// Answers OK and shows nothing.
-class SilentOperator : public core::OperatorUi {
-public:
-    void infoBox(const QString &, const QString &, int) override {}
-    core::SureAnswer sureBox(const core::SureRequest &) override { return {true, false}; }
-    void progressBegin(int) override {}
-    void progressCaption(const QString &) override {}
-    void progressStep(const QString &) override {}
-    void progressLine(const QString &) override {}
-    void progressPosition(int) override {}
-    void progressRange(int) override {}
-    void progressEnd() override {}
-    void pumpEvents() override {}
-};
-
 // May 2024 over every generated department.
 inline StatRunRequest monthRequest()
 {
     StatRunRequest req;
     req.from = QDate(2024, 5, 1);
     req.to = QDate(2024, 5, 31);
-    req.operatorDeptList = QStringLiteral("0,1,2,3,4,5,6,7,8,9,10");
+    req.departmentIds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     return req;
+}
+
+// The whole statistics run of the month, straight through on the calling thread.
+inline StatisticsRun::Outcome runMonth(StatisticsRun &run)
+{
+    core::SilentJobProgress progress;
+    return run.execute(monthRequest(), progress);
 }
 
 inline void insert(QSqlDatabase db, const QString &sql, const std::vector<QVariantList> &rows)

@@ -8,7 +8,6 @@
 #include "attendance/engine/StatisticsRun.h"
 #include "bench/EngineBench.h"
 #include "core/database/DataModule.h"
-#include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageTexts.h"
 #include "support/SchemaDatabase.h"
 #include "support/TempProgramFolder.h"
@@ -128,23 +127,18 @@ BENCHMARK(ExpandSchedulesOfAllPeople)->Unit(benchmark::kMillisecond);
 
 static void WholeRunInMemory(benchmark::State &state)
 {
-    enginebench::SilentOperator ui;
-    core::setOperatorUi(&ui);
     core::TDM dm;
     for (auto _ : state) {
         StatisticsRun command(company(), ResultTables::of(dm));
-        if (command.execute(enginebench::monthRequest()) != StatisticsRun::Outcome::Completed)
+        if (enginebench::runMonth(command) != StatisticsRun::Outcome::Completed)
             state.SkipWithError("the run did not complete");
     }
     state.counters["people"] = dm.MemStat.rowCount();
-    core::setOperatorUi(nullptr);
 }
 BENCHMARK(WholeRunInMemory)->Unit(benchmark::kMillisecond);
 
 static void WholeRunOnSqlite(benchmark::State &state)
 {
-    enginebench::SilentOperator ui;
-    core::setOperatorUi(&ui);
     testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
     QSqlDatabase db = s.db();
     enginebench::loadIntoDatabase(db, company());
@@ -153,11 +147,10 @@ static void WholeRunOnSqlite(benchmark::State &state)
     SqlAttendanceRepository repo(db);
     for (auto _ : state) {
         StatisticsRun command(repo, ResultTables::of(dm));
-        if (command.execute(enginebench::monthRequest()) != StatisticsRun::Outcome::Completed)
+        if (enginebench::runMonth(command) != StatisticsRun::Outcome::Completed)
             state.SkipWithError(command.failure().toStdString().c_str());
     }
     state.counters["people"] = dm.MemStat.rowCount();
-    core::setOperatorUi(nullptr);
 }
 BENCHMARK(WholeRunOnSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 

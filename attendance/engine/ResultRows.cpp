@@ -23,22 +23,22 @@ double hoursOf(const ClockDuration &d)
 
 } // namespace
 
-core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS)
+core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS, SharedTimeTexts &texts)
 {
     core::TMemUClassRow r;
     r.Uid = s.Uid;
     r.UidS = uidS;
     r.Ucode = s.Ucode;
-    r.UDate = dayText(s.UDate);
+    r.UDate = texts.day(s.UDate);
     r.Udept = s.Udept;
     r.Uname = s.Uname;
     r.TimeName = s.TimeName;
-    r.OnTime = minuteText(s.OnTime);
-    r.OffTime = minuteText(s.OffTime);
-    r.SOntime = minuteText(s.SOntime);
-    r.SOfftime = minuteText(s.SOfftime);
-    r.EOntime = minuteText(s.EOntime);
-    r.EOfftime = minuteText(s.EOfftime);
+    r.OnTime = texts.minute(s.OnTime);
+    r.OffTime = texts.minute(s.OffTime);
+    r.SOntime = texts.minute(s.SOntime);
+    r.SOfftime = texts.minute(s.SOfftime);
+    r.EOntime = texts.minute(s.EOntime);
+    r.EOfftime = texts.minute(s.EOfftime);
     r.LateTime = s.LateTime;
     r.EarlyTime = s.EarlyTime;
     r.OnFlag = s.OnFlag;
@@ -47,36 +47,42 @@ core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS)
     r.WorkLong = s.WorkLong;
     r.AOntime = punchText(s.AOntime);
     r.AOfftime = punchText(s.AOfftime);
-    r.TLate = clockDurationText(s.TLate);
-    r.TEarly = clockDurationText(s.TEarly);
-    r.TAdd = clockDurationText(s.TAdd);
+    r.TLate = texts.clockDuration(s.TLate);
+    r.TEarly = texts.clockDuration(s.TEarly);
+    r.TAdd = texts.clockDuration(s.TAdd);
     r.IsNoIn = s.IsNoIn;
     r.IsNoOut = s.IsNoOut;
     r.IsNowork = s.IsNowork;
     r.Memo = s.Memo;
-    r.MemoTime = clockDurationText(s.MemoTime);
+    r.MemoTime = texts.clockDuration(s.MemoTime);
     r.AbnorFlag = s.AbnorFlag;
     r.IsFreeTime = s.IsFreeTime;
     r.IsOverTime = s.IsOverTime;
-    r.AOntime2 = clockDurationText(s.AOntime2);
-    r.AOfftime2 = clockDurationText(s.AOfftime2);
+    r.AOntime2 = texts.clockDuration(s.AOntime2);
+    r.AOfftime2 = texts.clockDuration(s.AOfftime2);
     r.UWorkname = s.UWorkname;
     r.Checked = s.Checked;
-    r.gbreaktime = clockDurationText(s.gbreaktime);
+    r.gbreaktime = texts.clockDuration(s.gbreaktime);
 
-    r.gshifttime = clockText(s.OffTime - s.OnTime);
+    r.gshifttime = texts.clock(s.OffTime - s.OnTime);
     const Seconds worked = s.AWorktime.value_or(0);
-    r.AWorktime = clockDurationText(s.UWorktime);
+    r.AWorktime = texts.clockDuration(s.UWorktime);
     if (!s.gbreaktime)
-        r.UWorktime = clockText(worked);
+        r.UWorktime = texts.clock(worked);
     else if (worked != 0)
-        r.UWorktime = clockText(worked - *s.gbreaktime);
+        r.UWorktime = texts.clock(worked - *s.gbreaktime);
     else
-        r.UWorktime = clockDurationText(s.UWorktime);
-    r.OnTime2 = r.OnTime.mid(11, 5);
-    r.OffTime2 = r.OffTime.mid(11, 5);
-    r.ShiftTime = r.OnTime2 + QLatin1Char('-') + r.OffTime2;
+        r.UWorktime = texts.clockDuration(s.UWorktime);
+    r.OnTime2 = texts.minuteClock(s.OnTime);
+    r.OffTime2 = texts.minuteClock(s.OffTime);
+    r.ShiftTime = texts.minuteSpan(s.OnTime, s.OffTime);
     return r;
+}
+
+core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS)
+{
+    SharedTimeTexts texts;
+    return shiftResultRow(s, uidS, texts);
 }
 
 void BuildShiftResultRows(RunContext &run, PersonContext &person)
@@ -84,7 +90,7 @@ void BuildShiftResultRows(RunContext &run, PersonContext &person)
     // Every instance has its nominal times (an unreadable period stops the run at the expansion).
     const QString uidS = uidText(person.person.Userid);
     for (const ShiftInstance &s : person.MemTab)
-        run.results.MemUClass->append(shiftResultRow(s, uidS));
+        run.results.MemUClass->append(shiftResultRow(s, uidS, run.sharedTexts));
 }
 
 void CopyMonthSheetRows(RunContext &run, PersonContext &person)

@@ -103,8 +103,14 @@ bool isLongRange(DayNumber from, DayNumber to)
 }
 
 RunContext::RunContext(AttendanceRepository &r, ResultTables res, DayNumber from, DayNumber to)
-    : repo(r), reference(r), results(res), params(RunParameters::current()), texts(RunTexts::load()), From(from),
-      To(to), RangeStart(rangeStartOf(from)), RangeEnd(rangeEndOf(to)), LongRange(isLongRange(from, to))
+    : RunContext(r, res, from, to, RunParameters::current(), RunTexts::load())
+{
+}
+
+RunContext::RunContext(AttendanceRepository &r, ResultTables res, DayNumber from, DayNumber to, RunParameters p,
+                       RunTexts t)
+    : repo(r), reference(r), results(res), params(std::move(p)), texts(std::move(t)), From(from), To(to),
+      RangeStart(rangeStartOf(from)), RangeEnd(rangeEndOf(to)), LongRange(isLongRange(from, to))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "attendance/engine/EvalRow.h"
 #include "attendance/engine/ReferenceCache.h"
+#include "attendance/engine/SharedTimeTexts.h"
 #include "attendance/engine/ShiftInstance.h"
 #include "attendance/engine/StatColumns.h"
 #include "core/database/MemoryTables.h"
@@ -60,7 +61,11 @@ struct ResultTables {
 // Everything a statistics run shares between people: the range, the parameters, the texts, the
 // reference data read once, the repository and the result tables.
 struct RunContext {
+    // With the parameters, rules, statuses and texts as they stand now (user-interface thread).
     RunContext(AttendanceRepository &repo, ResultTables results, DayNumber from, DayNumber to);
+    // With those taken before, for a run on a worker.
+    RunContext(AttendanceRepository &repo, ResultTables results, DayNumber from, DayNumber to, RunParameters params,
+               RunTexts texts);
 
     AttendanceRepository &repo;
     ReferenceCache reference;
@@ -75,6 +80,7 @@ struct RunContext {
 
     std::vector<LeaveClassRow> leaveClasses;
     std::vector<WorkCodeRow> workCodes;
+    SharedTimeTexts sharedTexts; // time texts of the result rows, made once
     StatColumnLayout statLayout; // this run's MemStat columns
     QHash<QString, int> statColumnByName; // run-time columns of MemStat by lower-case name
 

@@ -12,6 +12,15 @@ namespace attendance {
 
 namespace {
 
+// The text, or the equal one the previous row holds: a person's punches repeat their name,
+// department and status, and the result rows keep them for the whole run.
+QString sameAsBefore(const std::vector<PunchRow> &rows, QString PunchRow::*field, QString text)
+{
+    if (!rows.empty() && rows.back().*field == text)
+        return rows.back().*field;
+    return text;
+}
+
 const QString kPersonColumns = QStringLiteral(
     "Select u.Userid, u.Name, u.UserCode, u.Deptid, d.DeptName, u.IsAtt, u.ClassFlag, u.Isrest, u.Isovertime "
     "from Userinfo u left join Dept d on u.Deptid=d.Deptid ");
@@ -231,7 +240,7 @@ std::vector<PunchRow> SqlAttendanceRepository::punches(const QString &userid, Se
     while (q.next()) {
         PunchRow p;
         p.Logid = q.value(0).toLongLong();
-        p.Userid = q.value(1).toString().trimmed();
+        p.Userid = sameAsBefore(rows, &PunchRow::Userid, q.value(1).toString().trimmed());
         const auto t = parseDateTimeText(q.value(2).toString());
         if (!t)
             continue; // not a time: never stored by this program, not a punch
@@ -241,10 +250,10 @@ std::vector<PunchRow> SqlAttendanceRepository::punches(const QString &userid, Se
         p.WorkType = q.value(5).toInt();
         p.AttFlag = q.value(6).toInt();
         p.Checked = core::boolFromDb(q.value(7));
-        p.Name = q.value(8).toString();
-        p.usercode = q.value(9).toString();
-        p.DeptName = q.value(10).toString();
-        p.StatusText = q.value(11).toString();
+        p.Name = sameAsBefore(rows, &PunchRow::Name, q.value(8).toString());
+        p.usercode = sameAsBefore(rows, &PunchRow::usercode, q.value(9).toString());
+        p.DeptName = sameAsBefore(rows, &PunchRow::DeptName, q.value(10).toString());
+        p.StatusText = sameAsBefore(rows, &PunchRow::StatusText, q.value(11).toString());
         rows.push_back(std::move(p));
     }
     return rows;

@@ -1,12 +1,9 @@
 #include "attendance/engine/StatisticsRun.h"
 
-#include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
+#include "core/jobs/JobProgress.h"
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
-
-#include <memory>
 
 namespace attendance {
 
@@ -17,145 +14,105 @@ QString resourceText(const char *key, const char *defaultText)
     return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
 }
 
-QString messageCaption()
-{
-    return core::MsgCaption1.isEmpty()
-               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption1"), QStringLiteral("系统提示"))
-               : core::MsgCaption1;
-}
+// The result tables' views are left alone while the run fills them (no signal per row) and see
+// the rows once, when they are reattached.
+class DetachedViews {
+public:
+    DetachedViews() = default;
+    ~DetachedViews() { reattach(); }
+    DetachedViews(const DetachedViews &) = delete;
+    DetachedViews &operator=(const DetachedViews &) = delete;
 
-QString confirmCaption()
-{
-    return core::MsgCaption2.isEmpty()
-               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption2"), QStringLiteral("请确认..."))
-               : core::MsgCaption2;
-}
-
-QList<int> parseIds(const QString &list)
-{
-    QList<int> ids;
-    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int id = part.trimmed().toInt(&ok);
-        if (ok)
-            ids << id;
+    void detach(const ResultTables &tables)
+    {
+        m_tables = tables.all();
+        for (platform::AbstractMemTable *t : m_tables)
+            t->disableControls();
     }
-    return ids;
-}
+    void reattach()
+    {
+        for (platform::AbstractMemTable *t : m_tables)
+            t->enableControls();
+        m_tables.clear();
+    }
 
-// The tables whose grids are detached for the run.
-std::vector<platform::AbstractMemTable *> gridTables(const ResultTables &r)
-{
-    return {r.MemRecord2, r.MemUClass, r.MemStat, r.MemAbnor};
-}
+private:
+    std::vector<platform::AbstractMemTable *> m_tables;
+};
 
 } // namespace
 
-QList<int> departmentIds(const DeptSelection &s, const QString &operatorDeptList)
+StatRunTexts StatRunTexts::load()
 {
-    switch (s.kind) {
-    case DeptSelection::Kind::Node: {
-        QList<int> ids{s.checked ? s.deptId : 0};
-        ids += s.checkedBelow;
-        return ids;
-    }
-    case DeptSelection::Kind::OtherRoot:
-        return {-1};
-    case DeptSelection::Kind::None:
-    case DeptSelection::Kind::FirstRoot:
-        break;
-    }
-    return parseIds(operatorDeptList);
+    StatRunTexts t;
+    t.caption = resourceText("StatAtt", "考勤统计分析");
+    t.start = resourceText("StatAttProcess1", "正在进行考勤统计分析，请稍等……");
+    t.person = resourceText("StatAttProcess2", "正在审核员工 %s 的考勤数据……");
+    t.completed = resourceText("StatAttProcess3", "考勤统计分析完成！ ");
+    t.stopped = resourceText("CommProcess3", "考勤统计分析被终止！ ");
+    t.failed = resourceText("StatAttFailed", "考勤统计分析出错，统计已停止。");
+    return t;
 }
 
-StatisticsRun::StatisticsRun(AttendanceRepository &repo, ResultTables results, StatRunHooks hooks)
-    : m_repo(repo), m_results(results), m_hooks(std::move(hooks))
+StatRunSnapshot StatRunSnapshot::take()
+{
+    return {RunParameters::current(), RunTexts::load(), StatRunTexts::load()};
+}
+
+StatisticsRun::StatisticsRun(AttendanceRepository &repo, ResultTables results, StatRunSnapshot snapshot)
+    : m_repo(repo), m_results(results), m_snapshot(std::move(snapshot))
 {
 }
 
-StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request)
+std::vector<Person> StatisticsRun::selectPeople(const StatRunRequest &request)
+{
+    if (request.personId)
+        return m_repo.personById(*request.personId);
+    return m_repo.peopleOfDepartments(request.departmentIds);
+}
+
+StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request, core::JobProgress &progress)
 {
     m_failure.clear();
     m_evaluated = 0;
-    if (!request.from.isValid() || !request.to.isValid() || request.from > request.to)
+    m_began = false;
+    m_columns.reset();
+    if (!request.validRange())
         return Outcome::NotStarted;
-    if (core::AskSure(confirmCaption(), resourceText("AskStatAtt", "确定要进行考勤统计分析吗？")) != 1)
-        return Outcome::Cancelled;
 
-    const DayNumber from = dayFromDate(request.from);
-    const DayNumber to = dayFromDate(request.to);
     std::vector<Person> people;
     try {
-        if (request.personIndex > 0) {
-            const int blanks = int(request.personItem.indexOf(QStringLiteral("    ")));
-            const QString id = (blanks < 0 ? request.personItem : request.personItem.left(blanks)).trimmed();
-            people = m_repo.personById(id);
-        } else {
-            people = m_repo.peopleOfDepartments(departmentIds(request.dept, request.operatorDeptList));
-        }
+        people = selectPeople(request);
     } catch (const EngineError &e) {
         m_failure = e.message();
-        core::ShowInfoBox(messageCaption(), m_failure, 2);
         return Outcome::Failed;
     }
-    if (people.empty()) {
-        core::ShowInfoBox(messageCaption(), resourceText("NoUser", "选择的部门没有员工，请重新选择！"), 1);
+    if (people.empty())
         return Outcome::NoPeople;
-    }
+    m_began = true;
 
-    const bool longRange = isLongRange(from, to);
     Outcome outcome = Outcome::Failed;
-    bool detached = false;
-    std::unique_ptr<core::ProgressRun> progress;
+    bool reporting = false;
+    DetachedViews detached;
     try {
-        if (m_hooks.prepareCommands)
-            m_hooks.prepareCommands(longRange);
-        RunContext run(m_repo, m_results, from, to);
-        if (m_hooks.reopenStatusQuery)
-            m_hooks.reopenStatusQuery();
-        const StatColumns columns = run.buildStatColumns();
-        if (m_hooks.statColumnsBuilt)
-            m_hooks.statColumnsBuilt(columns);
-
-        m_results.MemRecord2->clear();
-        m_results.MemRecord2->sortBy({QStringLiteral("Lsh")});
-        m_results.MemRec2->clear();
-        m_results.MemRec2->sortBy({QStringLiteral("Lsh")});
-        m_results.MemUClass->clearFilter();
-        m_results.MemUClass->clear();
-        m_results.MemAbnor->clear();
-        m_results.MemStat->clear();
-        m_results.MemDay->clear();
-        m_results.MemDayHour->clear();
-        m_results.MemDayList2->clear();
-        for (platform::AbstractMemTable *t : gridTables(m_results))
-            t->disableControls();
-        detached = true;
-
+        RunContext run(m_repo, m_results, dayFromDate(request.from), dayFromDate(request.to), m_snapshot.params,
+                       m_snapshot.texts);
+        m_columns = run.buildStatColumns();
+        clearTables();
+        detached.detach(m_results);
         m_repo.prepareSqlMemStat();
 
-        if (m_hooks.setRibbonEnabled)
-            m_hooks.setRibbonEnabled(false);
-        progress = std::make_unique<core::ProgressRun>(int(people.size()));
-        progress->caption(resourceText("StatAtt", "考勤统计分析"));
-        const QString startText = resourceText("StatAttProcess1", "正在进行考勤统计分析，请稍等……");
-        progress->step(startText);
-        progress->line(core::ProgressMemoLine(QString(), startText));
-
-        outcome = runPeople(run, people, *progress);
+        reporting = true;
+        report(progress, m_snapshot.progress.start);
+        outcome = runPeople(run, people, progress);
         m_repo.flushSqlMemStat();
-
-        const QString endText = outcome == Outcome::Stopped ? resourceText("CommProcess3", "考勤统计分析被终止！ ")
-                                                            : resourceText("StatAttProcess3", "考勤统计分析完成！ ");
-        progress->step(endText);
-        progress->line(core::ProgressMemoLine(QString(), endText));
-        progress->finish();
+        report(progress, outcome == Outcome::Stopped ? m_snapshot.progress.stopped : m_snapshot.progress.completed);
     } catch (const EngineError &e) {
         m_failure = e.message();
     } catch (const std::exception &e) {
         m_failure = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        m_failure = resourceText("StatAttFailed", "考勤统计分析出错，统计已停止。");
+        m_failure = m_snapshot.progress.failed;
     }
 
     if (outcome == Outcome::Failed) {
@@ -165,36 +122,48 @@ StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request)
         } catch (const EngineError &) {
         }
         if (m_failure.isEmpty())
-            m_failure = resourceText("StatAttFailed", "考勤统计分析出错，统计已停止。");
-        if (progress) {
-            progress->step(m_failure);
-            progress->line(core::ProgressMemoLine(QString(), m_failure));
-            progress->finish();
-        }
-        core::OpRunning = false;
+            m_failure = m_snapshot.progress.failed;
+        if (reporting)
+            report(progress, m_failure);
     }
-    finishTables(detached);
-    if (m_hooks.setRibbonEnabled)
-        m_hooks.setRibbonEnabled(true);
-    if (outcome == Outcome::Failed) {
-        core::ShowInfoBox(messageCaption(), m_failure, 2);
-    } else if (m_hooks.finishCommands) {
-        m_hooks.finishCommands();
-    }
-    core::OpRunning = false;
+    sortTables();
+    detached.reattach();
     return outcome;
 }
 
-StatisticsRun::Outcome StatisticsRun::runPeople(RunContext &run, const std::vector<Person> &people,
-                                                core::ProgressRun &progress)
+void StatisticsRun::report(core::JobProgress &progress, const QString &text)
 {
-    const QString stepPattern = resourceText("StatAttProcess2", "正在审核员工 %s 的考勤数据……");
-    for (const Person &p : people) {
+    progress.progressText(text);
+    progress.progressLine(core::ProgressMemoLine(QString(), text));
+}
+
+void StatisticsRun::clearTables()
+{
+    m_results.MemRecord2->clear();
+    m_results.MemRecord2->sortBy({QStringLiteral("Lsh")});
+    m_results.MemRec2->clear();
+    m_results.MemRec2->sortBy({QStringLiteral("Lsh")});
+    m_results.MemUClass->clearFilter();
+    m_results.MemUClass->clear();
+    m_results.MemAbnor->clear();
+    m_results.MemStat->clear();
+    m_results.MemDay->clear();
+    m_results.MemDayHour->clear();
+    m_results.MemDayList2->clear();
+}
+
+StatisticsRun::Outcome StatisticsRun::runPeople(RunContext &run, const std::vector<Person> &people,
+                                                core::JobProgress &progress)
+{
+    const std::size_t count = people.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Person &p = people[i];
         // Stop takes effect between people: the person under way is always finished.
         if (progress.stopRequested())
             return Outcome::Stopped;
-        progress.step(core::FormatLangText(stepPattern, {p.Name + QLatin1Char('(') + p.Userid + QLatin1Char(')')}));
-        progress.advance();
+        progress.progressText(core::FormatLangText(m_snapshot.progress.person,
+                                                   {p.Name + QLatin1Char('(') + p.Userid + QLatin1Char(')')}));
+        progress.progressPercent(int((i + 1) * 100 / count));
         if (!p.Isatt)
             continue;
         PersonContext person(p);
@@ -204,7 +173,7 @@ StatisticsRun::Outcome StatisticsRun::runPeople(RunContext &run, const std::vect
     return Outcome::Completed;
 }
 
-void StatisticsRun::finishTables(bool detached)
+void StatisticsRun::sortTables()
 {
     m_results.MemAbnor->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Begintime")});
     m_results.MemStat->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
@@ -213,9 +182,6 @@ void StatisticsRun::finishTables(bool detached)
     m_results.MemDayHour->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
     m_results.MemDayList2->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Udate")});
     m_results.MemAbnor->clearFilter();
-    if (detached)
-        for (platform::AbstractMemTable *t : gridTables(m_results))
-            t->enableControls();
 }
 
 } // namespace attendance

@@ -2,82 +2,85 @@
 
 #include "attendance/engine/PersonPipeline.h"
 #include "attendance/engine/StatColumns.h"
+#include "attendance/engine/StatRunRequest.h"
 
-#include <QDate>
-#include <QList>
-#include <functional>
+#include <optional>
 
 namespace core {
-class ProgressRun;
+class JobProgress;
 }
 
 namespace attendance {
 
-// The department tree's selection as the run sees it (the statistics bar's department combo).
-struct DeptSelection {
-    enum class Kind { None, FirstRoot, OtherRoot, Node };
-    Kind kind = Kind::None;
-    int deptId = 0;          // the selected node's department id
-    bool checked = false;    // the selected node is marked
-    QList<int> checkedBelow; // department ids of the marked nodes below it, at any depth
+// The progress texts of a run.
+struct StatRunTexts {
+    QString caption;   // [Resource] StatAtt: the progress window's title
+    QString start;     // [Resource] StatAttProcess1
+    QString person;    // [Resource] StatAttProcess2, "%s" for the person
+    QString completed; // [Resource] StatAttProcess3
+    QString stopped;   // [Resource] CommProcess3
+    QString failed;    // [Resource] StatAttFailed: a failure without a text of its own
+
+    static StatRunTexts load();
 };
 
-// The department ids a selection stands for: a node with a parent gives its id when marked (else 0)
-// and the marked ones below it; a root other than the first the people who have left (-1); no
-// selection or the first root the operator's own departments ("0,3,5").
-QList<int> departmentIds(const DeptSelection &selection, const QString &operatorDeptList);
+// What a run takes from the user-interface thread before it starts: the parameters, rules and
+// statuses and its language texts, so that a run on a worker reads no process-wide state.
+struct StatRunSnapshot {
+    RunParameters params;
+    RunTexts texts;
+    StatRunTexts progress;
 
-// What the command takes from the statistics bar.
-struct StatRunRequest {
-    QDate from, to;
-    int personIndex = 0;    // the person combo's item index; 0 is everyone of the department selection
-    QString personItem;     // its text: the user id, four blanks and the name
-    DeptSelection dept;
-    QString operatorDeptList; // LoginUser.DeptList
+    static StatRunSnapshot take();
 };
 
-// What the main window does around a run.
-struct StatRunHooks {
-    // Step before the work: result pages to their first page; the report, export and save commands
-    // and the result pages' export and preview buttons disabled; the monthly reports enabled unless
-    // the range is long.
-    std::function<void(bool longRange)> prepareCommands;
-    std::function<void()> reopenStatusQuery;                 // DM.QryStatus reopened
-    std::function<void(const StatColumns &)> statColumnsBuilt; // grid columns rebuilt, saved layout applied
-    std::function<void(bool enabled)> setRibbonEnabled;
-    // After a run that completed or was stopped: the commands enabled again, the review filters applied.
-    std::function<void()> finishCommands;
-};
-
-// The statistics command ("统计分析"): checks the dates, asks, selects the people, prepares the
-// result tables and runs every person through the engine with progress and Stop between people.
-// Any failure (a database error, reference data the engine cannot use) ends the run with an
-// information box; the window stays usable: ribbon enabled, tables reattached, OpRunning cleared.
+// The statistics run ("统计分析") as logic: selects the people, prepares the result tables and runs
+// every person through the engine, reporting progress and seeing Stop between people (the person
+// under way is always finished). It shows nothing and asks nothing: the caller asks before and
+// tells the outcome after. Any failure (a database error, reference data the engine cannot use)
+// ends the run with a failure text; the totals of the people done are written all the same, and
+// the tables keep what was filled, as after Stop.
 class StatisticsRun {
 public:
-    enum class Outcome { NotStarted, Cancelled, NoPeople, Completed, Stopped, Failed };
+    enum class Outcome {
+        NotStarted, // the dates do not make a range
+        NoPeople,   // nobody is selected
+        Completed,
+        Stopped,
+        Failed,
+    };
 
-    StatisticsRun(AttendanceRepository &repo, ResultTables results, StatRunHooks hooks = {});
+    StatisticsRun(AttendanceRepository &repo, ResultTables results, StatRunSnapshot snapshot = StatRunSnapshot::take());
 
     void setStages(EngineStages *stages) { m_stages = stages ? stages : &m_defaultStages; }
 
-    Outcome execute(const StatRunRequest &request);
+    Outcome execute(const StatRunRequest &request, core::JobProgress &progress);
 
-    // The failure text of the last run that failed.
+    // The failure text of a run that failed.
     const QString &failure() const { return m_failure; }
     int peopleEvaluated() const { return m_evaluated; }
+    // People were selected and the run began (the window prepares its result commands).
+    bool began() const { return m_began; }
+    // MemStat's columns of this run, once built; from then on the result tables hold this run's
+    // rows (emptied, then filled person by person, sorted at the end).
+    const std::optional<StatColumns> &columns() const { return m_columns; }
 
 private:
-    Outcome runPeople(RunContext &run, const std::vector<Person> &people, core::ProgressRun &progress);
-    void finishTables(bool commandsEnabled);
+    std::vector<Person> selectPeople(const StatRunRequest &request);
+    void clearTables();
+    Outcome runPeople(RunContext &run, const std::vector<Person> &people, core::JobProgress &progress);
+    void report(core::JobProgress &progress, const QString &text);
+    void sortTables();
 
     AttendanceRepository &m_repo;
     ResultTables m_results;
-    StatRunHooks m_hooks;
+    StatRunSnapshot m_snapshot;
     EngineStages m_defaultStages;
     EngineStages *m_stages = &m_defaultStages;
     QString m_failure;
     int m_evaluated = 0;
+    bool m_began = false;
+    std::optional<StatColumns> m_columns;
 };
 
 } // namespace attendance

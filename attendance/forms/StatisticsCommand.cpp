@@ -1,9 +1,13 @@
 #include "attendance/forms/StatisticsCommand.h"
 
-#include "attendance/engine/SqlAttendanceRepository.h"
-#include "core/database/DataModule.h"
+#include "attendance/engine/StatisticsJob.h"
 #include "attendance/forms/AttendanceCommandNames.h"
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "platform/memtable/MemTableModel.h"
@@ -55,6 +59,54 @@ void collectMarkedBelow(const personnel::DeptTreeModel &tree, const QModelIndex 
     }
 }
 
+QString resourceText(const char *key, const char *defaultText)
+{
+    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
+}
+
+QString messageCaption()
+{
+    return core::MsgCaption1.isEmpty()
+               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption1"), QStringLiteral("系统提示"))
+               : core::MsgCaption1;
+}
+
+QString confirmCaption()
+{
+    return core::MsgCaption2.isEmpty()
+               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption2"), QStringLiteral("请确认..."))
+               : core::MsgCaption2;
+}
+
+// Before the run: the first analysis page shown, the commands that need results disabled.
+void prepareCommands(core::MainFrame &window)
+{
+    window.showPage(core::PageSlot::Results, kFirstAnalysisPage);
+    for (const QString &name : resultCommands())
+        window.command(name)->setEnabled(false);
+}
+
+// When the run has ended: the results the run made handed to the data module (its grids reset),
+// the ribbon enabled, and what went wrong told.
+void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTableSet &tables)
+{
+    if (result.columns && core::DM)
+        tables.handOver(ResultTables::of(*core::DM));
+    window.setRibbonEnabled(true);
+    switch (result.outcome) {
+    case StatisticsRun::Outcome::NoPeople:
+        core::ShowInfoBox(messageCaption(), resourceText("NoUser", "选择的部门没有员工，请重新选择！"), 1);
+        break;
+    case StatisticsRun::Outcome::Failed:
+        core::ShowInfoBox(messageCaption(), result.failure, 2);
+        break;
+    case StatisticsRun::Outcome::NotStarted:
+    case StatisticsRun::Outcome::Completed:
+    case StatisticsRun::Outcome::Stopped:
+        break;
+    }
+}
+
 } // namespace
 
 DeptSelection statisticsDeptSelection(const core::MainFrame &window)
@@ -79,33 +131,38 @@ DeptSelection statisticsDeptSelection(const core::MainFrame &window)
     return selection;
 }
 
-void installStatisticsCommand(core::MainFrame &window, StatisticsCommandSources sources)
+void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, StatisticsCommandSources sources)
 {
-    const auto runStatistics = [&window, sources] {
-        if (!core::DM)
+    const auto runStatistics = [&window, &jobs, sources] {
+        if (!core::DM || jobs.runner().isBusy() || core::OpRunning)
             return;
         const core::StatisticsBar bar = window.statisticsBar();
         StatRunRequest request;
         request.from = bar.from->date();
         request.to = bar.to->date();
-        request.personIndex = qMax(0, bar.person->currentIndex());
-        request.personItem = bar.person->currentText();
-        request.dept = sources.deptSelection ? sources.deptSelection() : statisticsDeptSelection(window);
-        request.operatorDeptList = core::LoginUser.DeptList;
+        request.personId = chosenPersonId(bar.person->currentIndex(), bar.person->currentText());
+        request.departmentIds = departmentIds(sources.deptSelection ? sources.deptSelection() : statisticsDeptSelection(window),
+                                              core::LoginUser.DeptList);
+        if (!request.validRange())
+            return;
+        if (core::AskSure(confirmCaption(), resourceText("AskStatAtt", "确定要进行考勤统计分析吗？")) != 1)
+            return;
+        if (!core::DM->connected()) { // nothing for a worker to connect to
+            core::ShowInfoBox(messageCaption(), dbFailureText(core::DM->lastError()), 2);
+            return;
+        }
 
-        StatRunHooks hooks;
-        hooks.prepareCommands = [&window](bool) {
-            window.showPage(core::PageSlot::Results, kFirstAnalysisPage);
-            for (const QString &name : resultCommands())
-                window.command(name)->setEnabled(false);
-        };
-        hooks.setRibbonEnabled = [&window](bool enabled) { window.setRibbonEnabled(enabled); };
-
-        SqlAttendanceRepository repository(core::DM->ADOConnection1());
-        StatisticsRun run(repository, ResultTables::of(*core::DM), hooks);
+        StatRunSnapshot snapshot = StatRunSnapshot::take();
+        const QString caption = snapshot.progress.caption;
+        auto job = std::make_unique<StatisticsJob>(
+            request, std::move(snapshot),
+            [&window](const StatisticsResult &result, ResultTableSet &tables) { finishRun(window, result, tables); });
         if (sources.stages)
-            run.setStages(sources.stages());
-        run.execute(request);
+            job->setStages(sources.stages());
+        prepareCommands(window);
+        window.setRibbonEnabled(false);
+        if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
+            window.setRibbonEnabled(true);
     };
     window.registerPage({core::PageSlot::Results, kResultsPage, statisticsGrid(), {}, {{cmd::S_Check, runStatistics}}});
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 namespace core {
+class JobProgressWindow;
 class MainFrame;
 }
 
@@ -13,14 +14,17 @@ namespace attendance {
 // Where the statistics command reads what the main window's department picker says.
 struct StatisticsCommandSources {
     std::function<DeptSelection()> deptSelection; // unset: the statistics bar's department combo
-    std::function<EngineStages *()> stages;       // unset: the engine's built-in stages
+    // Unset: the engine's built-in stages. The stages are used on the job's worker thread.
+    std::function<EngineStages *()> stages;
 };
 
 // What the statistics bar's department combo (`E_Dept2`) has chosen.
 DeptSelection statisticsDeptSelection(const core::MainFrame &window);
 
 // Puts the statistics result grid on its analysis page and installs the statistics command
-// (`S_Check`) on the main window's ribbon.
-void installStatisticsCommand(core::MainFrame &window, StatisticsCommandSources sources = {});
+// (`S_Check`) on the main window's ribbon. The run goes to `jobs` as a job on its worker; the
+// window stays usable (its ribbon disabled) and gets the results when the run ends.
+void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs,
+                              StatisticsCommandSources sources = {});
 
 } // namespace attendance

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 
 namespace core {
 
@@ -42,6 +43,9 @@ public:
     virtual void progressRange(int steps) = 0;
     // Stop disabled, Close enabled; the operator closes the window.
     virtual void progressEnd() = 0;
+    // Runs when the operator presses Stop (after OpRunning is cleared), so that work on another
+    // thread hears of it at once; an empty function removes it.
+    virtual void setProgressStopHandler(std::function<void()> handler) { (void)handler; }
     // Lets pending events run (repaint, a click on Stop).
     virtual void pumpEvents() = 0;
 };

@@ -28,6 +28,10 @@ FormsOperatorUi::FormsOperatorUi(QWidget *owner) : m_owner(owner)
 {
     m_process = new TFrmProcess(owner);
     FrmProcess = m_process;
+    QObject::connect(m_process, &TFrmProcess::stopPressed, m_process, [this] {
+        if (m_stopHandler)
+            m_stopHandler();
+    });
 }
 
 FormsOperatorUi::~FormsOperatorUi()
@@ -104,6 +108,11 @@ void FormsOperatorUi::progressRange(int steps)
 void FormsOperatorUi::progressEnd()
 {
     m_process->endOperation();
+}
+
+void FormsOperatorUi::setProgressStopHandler(std::function<void()> handler)
+{
+    m_stopHandler = std::move(handler);
 }
 
 void FormsOperatorUi::pumpEvents()

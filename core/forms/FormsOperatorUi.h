@@ -27,6 +27,7 @@ public:
     void progressPosition(int position) override;
     void progressRange(int steps) override;
     void progressEnd() override;
+    void setProgressStopHandler(std::function<void()> handler) override;
     void pumpEvents() override;
 
 private:
@@ -34,6 +35,7 @@ private:
 
     QPointer<QWidget> m_owner;
     TFrmProcess *m_process = nullptr;
+    std::function<void()> m_stopHandler;
 };
 
 } // namespace core

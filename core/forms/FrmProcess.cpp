@@ -64,6 +64,7 @@ void TFrmProcess::endOperation()
 void TFrmProcess::S_StopClick()
 {
     OpRunning = false;
+    emit stopPressed();
 }
 
 void TFrmProcess::S_ExitClick()

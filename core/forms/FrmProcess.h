@@ -8,8 +8,8 @@ class QPushButton;
 
 namespace core {
 
-// The one progress window of long operations: shown without blocking, on top. Stop only
-// clears OpRunning (the operation ends after its current item); Close, enabled at the end,
+// The one progress window of long operations: shown without blocking, on top. Stop clears
+// OpRunning and says stopPressed (the operation ends after its current item); Close, enabled at the end,
 // hides the window, which then returns to its first state. Escape does not close it.
 class TFrmProcess : public TCaptionDialog {
     Q_OBJECT
@@ -25,6 +25,9 @@ public:
     // The starter's side of the protocol.
     void beginOperation(int steps);
     void endOperation();
+
+signals:
+    void stopPressed();
 
 public slots:
     void S_StopClick();

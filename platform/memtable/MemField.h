@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -19,11 +20,33 @@ struct FieldDef {
     int width = 0; // Text only
 };
 
-// A field of a typed row: its definition plus how to read and write it on the row.
+// Order of two stored values of a field of this type: texts without regard to case, numbers and
+// flags by value. A text held by the variants is compared in place, without a copy.
+int compareFieldValues(FieldType type, const QVariant &a, const QVariant &b);
+
+// Order of two typed values (texts: use compareTexts).
+template <class T>
+int compareValues(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+inline int compareTexts(const QString &a, const QString &b)
+{
+    // Equal texts are common among sorted rows (one department, one day) and cheap to see.
+    if (a == b)
+        return 0;
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+// A field of a typed row: its definition plus how to read and write it on the row, how two rows
+// compare on it and how a text is cut to its width. Fields made from a member compare and cut the
+// member itself; sorting and appending never go through QVariant for them.
 template <class Row>
 struct Field : FieldDef {
     std::function<QVariant(const Row &)> get;
     std::function<void(Row &, const QVariant &)> set;
+    std::function<int(const Row &, const Row &)> compare;
+    std::function<void(Row &)> fit; // empty unless the field is a text with a width
 };
 
 // A named index: the fields a table can be sorted and searched by ("Ucode;Checktime").
@@ -56,19 +79,38 @@ public:
             f.width = width;
             f.get = [m, i](const Row &r) { return QVariant::fromValue((r.*m)[i]); };
             f.set = [m, i](Row &r, const QVariant &v) { (r.*m)[i] = v.value<T>(); };
+            f.compare = [m, i](const Row &a, const Row &b) { return compareMember((a.*m)[i], (b.*m)[i]); };
+            if constexpr (std::is_same_v<T, QString>)
+                f.fit = fitter(width, [m, i](Row &r) -> QString & { return (r.*m)[i]; });
             m_fields.push_back(std::move(f));
         }
         return *this;
     }
 
-    // A field reached through functions, for rows whose columns are made at run time.
+    // A field reached through functions, for rows whose columns are made at run time. Without a
+    // compare function, rows compare on the values get() gives.
     FieldList &custom(FieldDef def, std::function<QVariant(const Row &)> get,
-                      std::function<void(Row &, const QVariant &)> set)
+                      std::function<void(Row &, const QVariant &)> set,
+                      std::function<int(const Row &, const Row &)> compare = nullptr)
     {
         Field<Row> f;
         static_cast<FieldDef &>(f) = std::move(def);
         f.get = std::move(get);
         f.set = std::move(set);
+        if (compare) {
+            f.compare = std::move(compare);
+        } else {
+            f.compare = [type = f.type, get = f.get](const Row &a, const Row &b) {
+                return compareFieldValues(type, get(a), get(b));
+            };
+        }
+        if (f.type == FieldType::Text && f.width > 0) {
+            f.fit = [width = f.width, get = f.get, set = f.set](Row &r) {
+                const QString s = get(r).toString();
+                if (s.size() > width)
+                    set(r, QVariant(s.left(width)));
+            };
+        }
         m_fields.push_back(std::move(f));
         return *this;
     }
@@ -98,8 +140,33 @@ private:
         f.width = width;
         f.get = [m](const Row &r) { return QVariant::fromValue(r.*m); };
         f.set = [m](Row &r, const QVariant &v) { r.*m = v.value<T>(); };
+        f.compare = [m](const Row &a, const Row &b) { return compareMember(a.*m, b.*m); };
+        if constexpr (std::is_same_v<T, QString>)
+            f.fit = fitter(width, [m](Row &r) -> QString & { return r.*m; });
         m_fields.push_back(std::move(f));
         return *this;
+    }
+
+    template <class T>
+    static int compareMember(const T &a, const T &b)
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            return compareTexts(a, b);
+        else
+            return compareValues(a, b);
+    }
+
+    // Cuts the text a member access gives to width; nothing for a field without width.
+    template <class Access>
+    static std::function<void(Row &)> fitter(int width, Access text)
+    {
+        if (width <= 0)
+            return nullptr;
+        return [width, text](Row &r) {
+            QString &s = text(r);
+            if (s.size() > width)
+                s.truncate(width);
+        };
     }
 
     std::vector<Field<Row>> m_fields;

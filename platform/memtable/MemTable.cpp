@@ -12,6 +12,37 @@ QVariant fitToField(const FieldDef &def, const QVariant &value)
     return value;
 }
 
+namespace {
+
+// The text a variant holds, by reference when it holds a QString, else converted into `spare`.
+const QString &textOf(const QVariant &v, QString &spare)
+{
+    if (v.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    spare = v.toString();
+    return spare;
+}
+
+} // namespace
+
+int compareFieldValues(FieldType type, const QVariant &a, const QVariant &b)
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        QString spareA, spareB;
+        return compareTexts(textOf(a, spareA), textOf(b, spareB));
+    }
+    case FieldType::Float:
+        return compareValues(a.toDouble(), b.toDouble());
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+    case FieldType::Boolean:
+        break;
+    }
+    return compareValues(a.toLongLong(), b.toLongLong());
+}
+
 AbstractMemTable::AbstractMemTable(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
 
 int AbstractMemTable::fieldIndex(const QString &name) const
@@ -46,6 +77,10 @@ FieldList<DynamicRow> &addDynamicField(FieldList<DynamicRow> &fields, const Fiel
             while (r.size() <= index)
                 r.append(QVariant());
             r[index] = v;
+        },
+        [index, type = def.type](const DynamicRow &a, const DynamicRow &b) {
+            static const QVariant missing;
+            return compareFieldValues(type, index < a.size() ? a[index] : missing, index < b.size() ? b[index] : missing);
         });
 }
 

@@ -51,7 +51,8 @@ private:
 
 // A memory table of typed rows. Appending and editing cut texts to their field's width and number
 // auto-increment fields; a filter is a named predicate; sorting compares texts without regard to case;
-// close() empties the table. Row indexes are those of the visible (filtered) rows.
+// close() empties the table. Row indexes are those of the visible (filtered) rows. A table may be
+// filled apart (on another thread) and its contents swapped in.
 template <class Row>
 class MemTable : public AbstractMemTable {
 public:
@@ -82,6 +83,23 @@ public:
             m_rows.clear();
             m_nextAutoInc = 1;
             rebuildView();
+        });
+    }
+
+    // Exchanges fields, indexes, rows and the auto-increment count with another table of the row
+    // type (one filled apart, on another thread, before it is handed over). Each table keeps its
+    // filter, applied again, and its bound views, which see one reset.
+    void swapContents(MemTable &other)
+    {
+        structural([&] {
+            other.structural([&] {
+                std::swap(m_fields, other.m_fields);
+                std::swap(m_indexes, other.m_indexes);
+                std::swap(m_rows, other.m_rows);
+                std::swap(m_nextAutoInc, other.m_nextAutoInc);
+                rebuildView();
+                other.rebuildView();
+            });
         });
     }
 
@@ -141,25 +159,30 @@ public:
     const QString &filterName() const { return m_filterName; }
     bool filtered() const { return bool(m_filter); }
 
-    // Sorts the rows by the named fields (texts without regard to case); stable.
+    // Sorts the rows by the named fields (texts without regard to case); stable. The fields'
+    // typed comparisons order row numbers, and the rows are then moved once into that order.
     bool sortBy(const QStringList &fieldNames)
     {
-        std::vector<int> keys;
+        std::vector<const Field<Row> *> keys;
         for (const QString &n : fieldNames) {
-            const int i = m_fields.indexOf(n);
-            if (i < 0)
+            const Field<Row> *f = m_fields.find(n);
+            if (!f)
                 return false;
-            keys.push_back(i);
+            keys.push_back(f);
         }
         structural([&] {
-            std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
-                for (int k : keys) {
-                    const int c = compare(m_fields.at(k), a, b);
+            std::vector<std::size_t> order(m_rows.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                for (const Field<Row> *key : keys) {
+                    const int c = key->compare(m_rows[a], m_rows[b]);
                     if (c != 0)
                         return c < 0;
                 }
                 return false;
             });
+            permute(order);
             rebuildView();
         });
         return true;
@@ -218,12 +241,27 @@ public:
 private:
     void fit(Row &row) const
     {
-        for (int f = 0; f < m_fields.size(); ++f) {
-            const Field<Row> &field = m_fields.at(f);
-            if (field.type == FieldType::Text && field.width > 0) {
-                const QString s = field.get(row).toString();
-                if (s.size() > field.width)
-                    field.set(row, QVariant(s.left(field.width)));
+        for (int f = 0; f < m_fields.size(); ++f)
+            if (const auto &cut = m_fields.at(f).fit)
+                cut(row);
+    }
+    // Puts the row that was at order[i] at i, following each cycle of the permutation once.
+    void permute(std::vector<std::size_t> &order)
+    {
+        for (std::size_t start = 0; start < order.size(); ++start) {
+            if (order[start] == start)
+                continue;
+            Row held = std::move(m_rows[start]);
+            std::size_t at = start;
+            for (;;) {
+                const std::size_t from = order[at];
+                order[at] = at;
+                if (from == start) {
+                    m_rows[at] = std::move(held);
+                    break;
+                }
+                m_rows[at] = std::move(m_rows[from]);
+                at = from;
             }
         }
     }
@@ -234,23 +272,6 @@ private:
         for (std::size_t i = 0; i < m_rows.size(); ++i)
             if (passes(m_rows[i]))
                 m_view.push_back(i);
-    }
-    static int compare(const Field<Row> &f, const Row &a, const Row &b)
-    {
-        const QVariant x = f.get(a), y = f.get(b);
-        switch (f.type) {
-        case FieldType::Text:
-        case FieldType::Memo:
-            return x.toString().compare(y.toString(), Qt::CaseInsensitive);
-        case FieldType::Float: {
-            const double p = x.toDouble(), q = y.toDouble();
-            return p < q ? -1 : (q < p ? 1 : 0);
-        }
-        default: {
-            const qint64 p = x.toLongLong(), q = y.toLongLong();
-            return p < q ? -1 : (q < p ? 1 : 0);
-        }
-        }
     }
     static bool equal(const Field<Row> &f, const QVariant &stored, const QVariant &wanted)
     {

@@ -3,11 +3,11 @@
 
 #include "attendance/engine/StatisticsRun.h"
 #include "core/database/DataModule.h"
+#include "core/jobs/JobProgress.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "EngineTestData.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,6 @@ PunchRow punch(const char *userid, const char *time, int type)
 TEST(AssignmentRun, EveryPunchOfEveryScheduleKindEndsInTheRunsTables)
 {
     testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     core::setCurrentLanguage(QString());
     core::LoadLanguageGlobals();
     personnel::BasePar = personnel::TBasePar{};
@@ -61,9 +60,9 @@ TEST(AssignmentRun, EveryPunchOfEveryScheduleKindEndsInTheRunsTables)
     StatRunRequest request;
     request.from = QDate(2024, 5, 6);
     request.to = QDate(2024, 5, 8);
-    request.operatorDeptList = QStringLiteral("1");
-    ui.setNextAnswer(true);
-    ASSERT_EQ(command.execute(request), StatisticsRun::Outcome::Completed) << command.failure().toStdString();
+    request.departmentIds = {1};
+    core::SilentJobProgress progress;
+    ASSERT_EQ(command.execute(request, progress), StatisticsRun::Outcome::Completed) << command.failure().toStdString();
 
     QStringList records;
     for (int r = 0; r < dm.MemRecord2.rowCount(); ++r) {

@@ -1,17 +1,22 @@
 // A statistics run over a month read from the database: SQLite and PostgreSQL give the same
-// totals, in MemStat and in the database table MemStat.
+// totals, in MemStat and in the database table MemStat; and the run as a job on the worker's own
+// connection, its tables handed over at the end.
 
 #include "attendance/engine/SqlAttendanceRepository.h"
+#include "attendance/engine/StatisticsJob.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "core/database/DataModule.h"
+#include "core/jobs/JobProgress.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "StatScenario.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
-#include "support/ScriptedOperatorUi.h"
 
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace attendance;
@@ -44,7 +49,6 @@ protected:
     }
 
     std::unique_ptr<testsupport::SchemaDatabase> s;
-    testsupport::ScriptedOperatorUi ui;
 };
 
 } // namespace
@@ -92,9 +96,9 @@ TEST_P(StatisticsDatabaseTest, AMonthGivesTheSameTotalsOnEitherDatabase)
     StatRunRequest request;
     request.from = QDate(2024, 5, 1);
     request.to = QDate(2024, 5, 31);
-    request.operatorDeptList = QStringLiteral("0,1");
-    ui.setNextAnswer(true);
-    ASSERT_EQ(command.execute(request), StatisticsRun::Outcome::Completed) << command.failure().toStdString();
+    request.departmentIds = {0, 1};
+    core::SilentJobProgress progress;
+    ASSERT_EQ(command.execute(request, progress), StatisticsRun::Outcome::Completed) << command.failure().toStdString();
 
     // One: 23 weekdays, 9 May absent, 8 May on a trip, two hours sick on 6 May; overtime of an
     // hour on the 1 May holiday (level 3, weight 2) and 90 minutes on 6 May (level 1).
@@ -139,6 +143,46 @@ TEST_P(StatisticsDatabaseTest, AMonthGivesTheSameTotalsOnEitherDatabase)
     EXPECT_EQ(dm.MemAbnor.rowCount(), 3); // the leave, the trip, the unscheduled work
     EXPECT_EQ(dm.MemDay.rowCount(), 1);
     EXPECT_EQ(dm.MemDay.row(0).Day[8], QStringLiteral("A"));
+}
+
+TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsItsTablesOver)
+{
+    enginetest::StatScenario params; // rules in minutes, statuses
+    exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1), ('2', 'Two', 1)"));
+    punch("1", QStringLiteral("2024-05-03 08:00:00"), 0);
+    punch("1", QStringLiteral("2024-05-03 17:00:00"), 1);
+
+    core::TDM dm;
+    dm.MemStat.append({QStringLiteral("an earlier run")});
+    StatRunRequest request;
+    request.from = QDate(2024, 5, 1);
+    request.to = QDate(2024, 5, 31);
+    request.departmentIds = {1};
+    std::optional<StatisticsResult> result;
+    bool handedOverOnUiThread = false;
+    auto job = std::make_unique<StatisticsJob>(request, StatRunSnapshot::take(),
+                                               [&](const StatisticsResult &r, ResultTableSet &tables) {
+                                                   result = r;
+                                                   handedOverOnUiThread = QThread::currentThread() == qApp->thread();
+                                                   tables.handOver(ResultTables::of(dm));
+                                               });
+    core::JobRunner runner;
+    QSignalSpy finished(&runner, &core::JobRunner::finished);
+    ASSERT_TRUE(runner.post(std::move(job), s->info()));
+    ASSERT_TRUE(finished.wait(20000));
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, StatisticsRun::Outcome::Completed) << result->failure.toStdString();
+    EXPECT_EQ(result->peopleEvaluated, 2);
+    EXPECT_TRUE(handedOverOnUiThread);
+    ASSERT_EQ(dm.MemStat.rowCount(), 2);
+    EXPECT_EQ(dm.MemStat.value(0, QStringLiteral("UidS")).toString(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(dm.MemStat.value(0, QStringLiteral("Worktime")).toDouble(), 9);
+    EXPECT_EQ(dm.MemRecord2.rowCount(), 2);
+    QSqlDatabase db = s->db();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("Select count(*) from MemStat")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StatisticsDatabaseTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

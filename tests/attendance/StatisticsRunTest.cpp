@@ -1,12 +1,11 @@
-// The statistics command offscreen: the operator scripted, a small company in memory.
+// The statistics run as logic: a small company in memory, the progress it reports and Stop.
 
 #include "attendance/engine/StatisticsRun.h"
 #include "core/database/DataModule.h"
-#include "core/dialogs/OperatorUi.h"
+#include "core/jobs/JobProgress.h"
 #include "core/language/LanguageTexts.h"
 #include "EngineTestData.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,18 +42,19 @@ public:
     }
 };
 
-struct Hooks {
-    QStringList calls;
-    StatRunHooks make()
-    {
-        StatRunHooks h;
-        h.prepareCommands = [this](bool longRange) { calls << (longRange ? "prepare long" : "prepare"); };
-        h.reopenStatusQuery = [this] { calls << "status query"; };
-        h.statColumnsBuilt = [this](const StatColumns &c) { calls << QStringLiteral("columns %1").arg(c.grid.size()); };
-        h.setRibbonEnabled = [this](bool on) { calls << (on ? "ribbon on" : "ribbon off"); };
-        h.finishCommands = [this] { calls << "commands"; };
-        return h;
-    }
+// What the run reports, as the progress window would show it; Stop is pressed at the given check.
+class RecordingProgress : public core::JobProgress {
+public:
+    QString text;
+    QStringList lines;
+    QList<int> percents;
+    int stopAtCheck = 0; // 0: never
+    mutable int checks = 0;
+
+    void progressText(const QString &t) override { text = t; }
+    void progressLine(const QString &line) override { lines << line; }
+    void progressPercent(int percent) override { percents << percent; }
+    bool stopRequested() const override { return stopAtCheck > 0 && ++checks >= stopAtCheck; }
 };
 
 class StatisticsRunTest : public ::testing::Test {
@@ -96,16 +96,20 @@ protected:
         StatRunRequest r;
         r.from = QDate(2024, 5, 1);
         r.to = QDate::fromString(QString::fromLatin1(to), Qt::ISODate);
-        r.operatorDeptList = QStringLiteral("0,1");
+        r.departmentIds = {0, 1};
         return r;
     }
 
     StatisticsRun::Outcome run(const StatRunRequest &request)
     {
-        StatisticsRun command(repo, ResultTables::of(dm), hooks.make());
+        progress = RecordingProgress{};
+        progress.stopAtCheck = stopAtCheck;
+        StatisticsRun command(repo, ResultTables::of(dm));
         command.setStages(&stages);
-        const auto outcome = command.execute(request);
+        const auto outcome = command.execute(request, progress);
         failure = command.failure();
+        began = command.began();
+        columns = command.columns();
         return outcome;
     }
 
@@ -118,54 +122,50 @@ protected:
     }
 
     testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     core::TDM dm;
     MemoryAttendanceRepository repo;
     RecordingStages stages;
-    Hooks hooks;
+    RecordingProgress progress;
+    int stopAtCheck = 0;
     QString failure;
+    bool began = false;
+    std::optional<StatColumns> columns;
 };
 
 } // namespace
 
-TEST_F(StatisticsRunTest, StartAfterEndDoesNothingAtAll)
+TEST_F(StatisticsRunTest, StartAfterEndOrNobodySelectedLeavesTheTablesAlone)
 {
-    StatRunRequest r = month();
-    r.from = QDate(2024, 6, 1);
-    EXPECT_EQ(run(r), StatisticsRun::Outcome::NotStarted);
-    EXPECT_TRUE(ui.questions().empty());
-    EXPECT_TRUE(ui.infos().empty());
-    EXPECT_TRUE(hooks.calls.isEmpty());
-}
-
-TEST_F(StatisticsRunTest, RefusedConfirmationChangesNothing)
-{
-    ui.setNextAnswer(false);
-    EXPECT_EQ(run(month()), StatisticsRun::Outcome::Cancelled);
-    ASSERT_EQ(ui.questions().size(), 1u);
-    EXPECT_EQ(ui.questions()[0].message, QStringLiteral("确定要进行考勤统计分析吗？"));
-    EXPECT_TRUE(hooks.calls.isEmpty());
-    EXPECT_FALSE(ui.progressShown);
-}
-
-TEST_F(StatisticsRunTest, NoPeopleInTheSelectionIsReported)
-{
-    ui.setNextAnswer(true);
-    StatRunRequest r = month();
-    r.dept = {DeptSelection::Kind::Node, 7, true, {8, 9}};
-    EXPECT_EQ(run(r), StatisticsRun::Outcome::NoPeople);
-    ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("选择的部门没有员工，请重新选择！"));
-    EXPECT_EQ(ui.infos()[0].icon, 1);
-    EXPECT_TRUE(hooks.calls.isEmpty());
+    dm.MemStat.append({QStringLiteral("an earlier run")});
+    StatRunRequest backwards = month();
+    backwards.from = QDate(2024, 6, 1);
+    StatRunRequest nobody = month();
+    nobody.departmentIds = {7, 8, 9};
+    const struct {
+        const char *what;
+        StatRunRequest request;
+        StatisticsRun::Outcome outcome;
+    } cases[] = {{"start after end", backwards, StatisticsRun::Outcome::NotStarted},
+                 {"no people in the departments", nobody, StatisticsRun::Outcome::NoPeople}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run(c.request), c.outcome);
+        EXPECT_FALSE(began);
+        EXPECT_FALSE(columns);
+        EXPECT_TRUE(progress.lines.isEmpty());
+        EXPECT_TRUE(progress.text.isEmpty());
+        EXPECT_EQ(dm.MemStat.rowCount(), 1);
+        EXPECT_TRUE(repo.sqlMemStat.empty());
+    }
 }
 
 TEST_F(StatisticsRunTest, AMonthExpandsEverySchedulePersonAndFillsTheResultTables)
 {
-    ui.setNextAnswer(true);
     ASSERT_EQ(run(month()), StatisticsRun::Outcome::Completed) << failure.toStdString();
 
-    EXPECT_EQ(hooks.calls, (QStringList{"prepare", "status query", "columns 24", "ribbon off", "ribbon on", "commands"}));
+    EXPECT_TRUE(began);
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(columns->grid.size(), 24u);
     EXPECT_EQ(stages.instances.value("10").size(), 31);
     EXPECT_EQ(stages.instances.value("10").first(), QStringLiteral("2024-05-01 Day 08:00-17:00"));
     EXPECT_EQ(stages.instances.value("10").last(), QStringLiteral("2024-05-31 Day 08:00-17:00"));
@@ -182,23 +182,17 @@ TEST_F(StatisticsRunTest, AMonthExpandsEverySchedulePersonAndFillsTheResultTable
     EXPECT_EQ(dm.MemDayHour.rowCount(), 3); // everyone evaluated
     EXPECT_EQ(dm.MemDay.row(0).Ucode, QStringLiteral("2"));
 
-    EXPECT_TRUE(ui.progressEnded);
-    EXPECT_EQ(ui.progressSteps, 4);
-    EXPECT_EQ(ui.progressPositionValue, 4);
-    EXPECT_EQ(ui.progressCaptionText, QStringLiteral("考勤统计分析"));
-    ASSERT_EQ(ui.progressLines.size(), 2);
-    EXPECT_TRUE(ui.progressLines[0].endsWith(QStringLiteral("正在进行考勤统计分析，请稍等……")));
-    EXPECT_TRUE(ui.progressLines[1].endsWith(QStringLiteral("考勤统计分析完成！ ")));
-    EXPECT_FALSE(core::OpRunning);
-    EXPECT_FALSE(dm.MemStat.controlsDisabled());
-    EXPECT_FALSE(dm.MemUClass.controlsDisabled());
+    // A step per person, the gauge in percent of the people, a line at the start and the end.
+    EXPECT_EQ(progress.percents, (QList<int>{25, 50, 75, 100}));
+    ASSERT_EQ(progress.lines.size(), 2);
+    EXPECT_TRUE(progress.lines[0].endsWith(QStringLiteral("正在进行考勤统计分析，请稍等……")));
+    EXPECT_TRUE(progress.lines[1].endsWith(QStringLiteral("考勤统计分析完成！ ")));
+    EXPECT_EQ(progress.text, QStringLiteral("考勤统计分析完成！ "));
 }
 
 TEST_F(StatisticsRunTest, ALongRangeFillsNoMonthlyTables)
 {
-    ui.setNextAnswer(true);
     ASSERT_EQ(run(month("2024-06-01")), StatisticsRun::Outcome::Completed);
-    EXPECT_EQ(hooks.calls.first(), QStringLiteral("prepare long"));
     EXPECT_EQ(dm.MemDay.rowCount(), 0);
     EXPECT_EQ(dm.MemDayHour.rowCount(), 0);
     EXPECT_EQ(stages.instances.value("10").size(), 32);
@@ -206,29 +200,38 @@ TEST_F(StatisticsRunTest, ALongRangeFillsNoMonthlyTables)
 
 TEST_F(StatisticsRunTest, StopEndsTheRunBetweenPeople)
 {
-    ui.setNextAnswer(true);
-    ui.stopAtPump(2); // pressed while the first person was evaluated
+    stopAtCheck = 2; // pressed while the first person was evaluated
     EXPECT_EQ(run(month()), StatisticsRun::Outcome::Stopped);
     EXPECT_EQ(memStatIds(), (QStringList{"2"}));
-    EXPECT_TRUE(ui.progressLines.last().endsWith(QStringLiteral("考勤统计分析被终止！ ")));
-    EXPECT_EQ(hooks.calls.mid(3), (QStringList{"ribbon off", "ribbon on", "commands"}));
-    EXPECT_FALSE(core::OpRunning);
+    EXPECT_EQ(repo.sqlMemStat.size(), 1u);
+    EXPECT_TRUE(progress.lines.last().endsWith(QStringLiteral("考勤统计分析被终止！ ")));
+    EXPECT_EQ(progress.percents, (QList<int>{25}));
 }
 
-TEST_F(StatisticsRunTest, PersonComboAndDepartmentTreeChooseThePeople)
+TEST_F(StatisticsRunTest, APersonIdOrTheDepartmentsChooseThePeople)
 {
-    ui.setNextAnswer(true);
     StatRunRequest one = month();
-    one.personIndex = 2;
-    one.personItem = QStringLiteral("10    Ten");
+    one.personId = QStringLiteral("10");
     ASSERT_EQ(run(one), StatisticsRun::Outcome::Completed);
     EXPECT_EQ(memStatIds(), (QStringList{"10"}));
 
-    ui.setNextAnswer(true);
     StatRunRequest gone = month();
-    gone.dept.kind = DeptSelection::Kind::OtherRoot;
+    gone.departmentIds = {-1};
     ASSERT_EQ(run(gone), StatisticsRun::Outcome::Completed);
     EXPECT_EQ(memStatIds(), (QStringList{"5"}));
+
+    StatRunRequest unknown = month();
+    unknown.personId = QString();
+    EXPECT_EQ(run(unknown), StatisticsRun::Outcome::NoPeople);
+}
+
+TEST(StatisticsRunPerson, ThePersonComboChoosesOneOrEveryone)
+{
+    EXPECT_EQ(chosenPersonId(0, QStringLiteral("All")), std::nullopt);
+    EXPECT_EQ(chosenPersonId(-1, QString()), std::nullopt);
+    EXPECT_EQ(chosenPersonId(2, QStringLiteral("10    Ten")), QStringLiteral("10"));
+    EXPECT_EQ(chosenPersonId(1, QStringLiteral(" 007    Bond  James")), QStringLiteral("007"));
+    EXPECT_EQ(chosenPersonId(1, QStringLiteral("42")), QStringLiteral("42"));
 }
 
 TEST(StatisticsRunDepartments, SelectionGivesTheDepartmentList)
@@ -241,14 +244,14 @@ TEST(StatisticsRunDepartments, SelectionGivesTheDepartmentList)
     EXPECT_EQ(departmentIds({K::None, 0, false, {}}, QStringLiteral("0,x,2) or (1=1")), (QList<int>{0}));
 }
 
-TEST_F(StatisticsRunTest, BadReferenceDataEndsTheRunWithAMessageAndAUsableWindow)
+TEST_F(StatisticsRunTest, BadReferenceDataEndsTheRunWithAFailureAndKeepsWhatWasDone)
 {
     struct Case {
         const char *what;
         std::function<void(MemoryAttendanceRepository &)> spoil;
         const char *messagePart;
         QStringList expectedIds; // people whose rows were written before the failure
-        bool progressShown;
+        bool tablesFilled;       // the run got as far as this run's tables
     } cases[] = {
         {"a schedule with a cycle of 0",
          [](MemoryAttendanceRepository &r) {
@@ -270,30 +273,31 @@ TEST_F(StatisticsRunTest, BadReferenceDataEndsTheRunWithAMessageAndAUsableWindow
              };
          },
          "connection lost", {"2"}, true},
+        {"a database failure selecting the people",
+         [](MemoryAttendanceRepository &r) {
+             r.beforeQuery = [](const char *query) {
+                 if (QByteArray(query) == "peopleOfDepartments")
+                     throw EngineError(dbFailureText(QStringLiteral("no server")));
+             };
+         },
+         "no server", {}, false},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
         MemoryAttendanceRepository saved = repo;
         c.spoil(repo);
-        hooks.calls.clear();
-        ui.setNextAnswer(true);
-        const std::size_t infosBefore = ui.infos().size();
+        dm.MemStat.clear();
         EXPECT_EQ(run(month()), StatisticsRun::Outcome::Failed);
-        ASSERT_EQ(ui.infos().size(), infosBefore + 1);
-        EXPECT_TRUE(ui.infos().back().message.contains(QString::fromLatin1(c.messagePart)))
-            << ui.infos().back().message.toStdString();
-        EXPECT_EQ(ui.infos().back().icon, 2);
-        EXPECT_EQ(hooks.calls.last(), QStringLiteral("ribbon on"));
-        EXPECT_FALSE(hooks.calls.contains(QStringLiteral("commands"))) << "results of a failed run are not offered";
-        EXPECT_FALSE(core::OpRunning);
-        EXPECT_FALSE(dm.MemStat.controlsDisabled());
-        EXPECT_FALSE(dm.MemRecord2.controlsDisabled());
-        if (c.progressShown) {
-            EXPECT_TRUE(ui.progressEnded);
-            EXPECT_TRUE(ui.progressLines.last().contains(QString::fromLatin1(c.messagePart)));
+        EXPECT_TRUE(failure.contains(QString::fromLatin1(c.messagePart))) << failure.toStdString();
+        EXPECT_EQ(bool(columns), c.tablesFilled);
+        if (c.tablesFilled) {
+            ASSERT_FALSE(progress.lines.isEmpty());
+            EXPECT_TRUE(progress.lines.last().contains(QString::fromLatin1(c.messagePart)));
             EXPECT_EQ(memStatIds(), c.expectedIds);
+            EXPECT_EQ(int(repo.sqlMemStat.size()), c.expectedIds.size()) << "the totals done are written";
+        } else {
+            EXPECT_TRUE(progress.lines.isEmpty()) << "no progress before the run began";
         }
-        ui.progressShown = false;
         repo.beforeQuery = nullptr;
         repo = saved;
     }

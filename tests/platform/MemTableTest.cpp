@@ -127,6 +127,78 @@ TEST_F(MemTableTest, NamedFiltersSortingAndLocating)
     EXPECT_EQ(t.rowCount(), 4);
 }
 
+TEST_F(MemTableTest, SortingComparesEachFieldByItsType)
+{
+    // Numbers as numbers ("10" after "9"), texts without regard to case, flags false first,
+    // array elements by their own type; equal keys keep their order.
+    struct Row {
+        const char *code, *name;
+        double uid;
+        int times;
+        bool checked;
+        const char *day2;
+    } rows[] = {{"a", "r1", 10, 2, true, "x"}, {"B", "r2", 9, 2, false, "Y"}, {"b", "r3", 9, 1, true, "x"},
+                {"A", "r4", 10, 1, false, "y"}, {"c", "r5", -1, 3, false, ""}};
+    for (const Row &r : rows) {
+        Person p;
+        p.Ucode = QString::fromLatin1(r.code);
+        p.Uname = QString::fromLatin1(r.name);
+        p.Uid = r.uid;
+        p.Times = r.times;
+        p.Checked = r.checked;
+        p.Day[1] = QString::fromLatin1(r.day2);
+        t.append(p);
+    }
+    const struct {
+        QStringList keys;
+        QStringList order;
+    } cases[] = {
+        {{"Uid"}, {"r5", "r2", "r3", "r1", "r4"}},
+        {{"Ucode", "Times"}, {"r4", "r1", "r3", "r2", "r5"}},
+        {{"Checked", "Uid"}, {"r5", "r2", "r4", "r3", "r1"}},
+        {{"Day2"}, {"r5", "r3", "r1", "r2", "r4"}},
+        {{"Times", "Uname"}, {"r3", "r4", "r1", "r2", "r5"}},
+        {{"Lsh"}, {"r1", "r2", "r3", "r4", "r5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.join(';').toStdString());
+        ASSERT_TRUE(t.sortBy(c.keys));
+        EXPECT_EQ(names(), c.order);
+    }
+}
+
+TEST_F(MemTableTest, ATableFilledApartIsSwappedInWithOneResetAndTheFilterKept)
+{
+    add("1", "old");
+    t.setFilter("without x", [](const Person &p) { return !p.Uname.startsWith('x'); });
+    MemTableModel model(&t);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    MemTable<Person> apart("People");
+    FieldList<Person> f;
+    f.autoInc("Lsh", &Person::Lsh).text("Ucode", 5, &Person::Ucode).text("Uname", 8, &Person::Uname);
+    apart.define(std::move(f));
+    for (const char *name : {"new1", "x-hidden", "new2"}) {
+        Person p;
+        p.Uname = QString::fromLatin1(name);
+        apart.append(p);
+    }
+
+    t.swapContents(apart);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(names(), QStringList({"new1", "new2"}));
+    EXPECT_EQ(t.filterName(), "without x");
+    EXPECT_EQ(t.allRows().size(), 3u);
+    Person next;
+    next.Uname = "new3";
+    t.append(next);
+    EXPECT_EQ(t.row(2).Lsh, 4); // the numbering goes on from the rows swapped in
+    EXPECT_EQ(apart.fieldCount(), 9);
+    ASSERT_EQ(apart.rowCount(), 1);
+    EXPECT_EQ(apart.row(0).Uname, "old");
+}
+
 TEST(DynamicMemTable, ColumnsMadeAtRunTime)
 {
     MemTable<DynamicRow> stat("MemStat");
@@ -144,6 +216,16 @@ TEST(DynamicMemTable, ColumnsMadeAtRunTime)
     EXPECT_EQ(stat.value(1, "Late").toDouble(), 2.5);
     ASSERT_TRUE(stat.sortBy({"Late"}));
     EXPECT_EQ(stat.value(0, "Ucode").toString(), "1234");
+
+    // Missing and null values sort first; texts without regard to case, numbers as numbers.
+    stat.append({"b", 10.0});
+    stat.append({"A"});
+    stat.append({QVariant(), 9.0});
+    ASSERT_TRUE(stat.sortBy({"Ucode", "Late"}));
+    QStringList codes;
+    for (int r = 0; r < stat.rowCount(); ++r)
+        codes << stat.value(r, "Ucode").toString() + "/" + stat.value(r, "Late").toString();
+    EXPECT_EQ(codes, QStringList({"/9", "1234/1.5", "2/2.5", "A/", "b/10"}));
 }
 
 TEST_F(MemTableTest, TheModelShowsAnyTableAndFollowsItsChanges)

@@ -91,7 +91,14 @@ void ScriptedOperatorUi::pumpEvents()
     if (m_pumpHook)
         m_pumpHook(pumps);
     if (m_stopAtPump > 0 && pumps == m_stopAtPump)
-        core::OpRunning = false; // the operator pressed Stop
+        pressStop();
+}
+
+void ScriptedOperatorUi::pressStop()
+{
+    core::OpRunning = false;
+    if (m_stopHandler)
+        m_stopHandler();
 }
 
 } // namespace testsupport

@@ -18,6 +18,7 @@ namespace testsupport {
 //   ui.setNextAnswer(true);            // OK
 //   ui.setNextAnswer(true, false);     // OK with the check box cleared
 //   ui.stopAtPump(2);                  // Stop pressed during the second pump
+//   ui.pressStop();                    // Stop pressed now (a job on a worker hears of it)
 //
 // A confirmation without a queued answer fails the test and is answered with Cancel; answers
 // left in the queue at the end fail it too.
@@ -35,6 +36,8 @@ public:
     // ok: OK or Cancel; checked: the check box at close (nullopt keeps its starting state).
     void setNextAnswer(bool ok, std::optional<bool> checked = std::nullopt);
     void stopAtPump(int pumpNumber) { m_stopAtPump = pumpNumber; }
+    // The operator presses Stop in the progress window: OpRunning cleared, the stop handler run.
+    void pressStop();
     void onPump(std::function<void(int pumpNumber)> hook) { m_pumpHook = std::move(hook); }
 
     const std::vector<Info> &infos() const { return m_infos; }
@@ -60,6 +63,7 @@ public:
     void progressPosition(int position) override;
     void progressRange(int steps) override;
     void progressEnd() override;
+    void setProgressStopHandler(std::function<void()> handler) override { m_stopHandler = std::move(handler); }
     void pumpEvents() override;
 
 private:
@@ -73,6 +77,7 @@ private:
     std::vector<core::SureRequest> m_questions;
     int m_stopAtPump = 0;
     std::function<void(int)> m_pumpHook;
+    std::function<void()> m_stopHandler;
 };
 
 } // namespace testsupport

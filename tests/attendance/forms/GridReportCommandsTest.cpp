@@ -9,6 +9,9 @@
 #include "attendance/forms/report/GridReportCommands.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
+#include "core/jobs/JobProgress.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
 #include "attendance/StatScenario.h"
@@ -47,13 +50,14 @@ protected:
         attendance::StatRunRequest request;
         request.from = QDate(2024, 5, 1);
         request.to = QDate(2024, 5, 31);
-        request.operatorDeptList = QStringLiteral("0,1");
-        ui.setNextAnswer(true);
-        ASSERT_EQ(run.execute(request), attendance::StatisticsRun::Outcome::Completed) << run.failure().toStdString();
+        request.departmentIds = {0, 1};
+        core::SilentJobProgress progress;
+        ASSERT_EQ(run.execute(request, progress), attendance::StatisticsRun::Outcome::Completed)
+            << run.failure().toStdString();
         ASSERT_EQ(dm->MemStat.rowCount(), 2);
 
         window = std::make_unique<core::TFrmMain>();
-        attendance::installStatisticsCommand(*window);
+        attendance::installStatisticsCommand(*window, jobs);
         attendance::GridReportSeams seams;
         seams.chooseExportFile = [this](QWidget *, const QString &filter) {
             filters << filter;
@@ -77,6 +81,8 @@ protected:
     std::unique_ptr<testsupport::SchemaDatabase> s;
     testsupport::ScriptedOperatorUi ui;
     std::unique_ptr<core::TDM> dm;
+    core::JobRunner runner;
+    core::JobProgressWindow jobs{runner};
     std::unique_ptr<core::TFrmMain> window;
     QString chosen;
     QStringList filters;
@@ -156,7 +162,7 @@ TEST_P(GridReportCommandsTest, AnExistingFileIsReplacedOnlyWhenTheOperatorAgrees
     }
     ui.setNextAnswer(false);
     window->command(attendance::cmd::S_ExportData)->trigger();
-    ASSERT_EQ(ui.questions().size(), 2u); // the statistics run's, then this one
+    ASSERT_EQ(ui.questions().size(), 1u);
     EXPECT_EQ(ui.questions().back().message,
               QStringLiteral("此文件夹中已包含一个名为\" week.xlsx \"的文件,\r\n是否替换现有文件?"));
     QFile f(path);

@@ -263,6 +263,26 @@ TEST_F(DialogFormsTest, ProgressWindowStopCloseAndReopen)
     setOperatorUi(nullptr);
 }
 
+TEST_F(DialogFormsTest, StopInTheProgressWindowReachesTheStopHandler)
+{
+    // Work on a worker pumps no events: the window's Stop tells it through the handler at once.
+    FormsOperatorUi ui;
+    int stops = 0;
+    ui.progressBegin(3);
+    ui.setProgressStopHandler([&stops] { ++stops; });
+    OpRunning = true;
+    QTest::mouseClick(FrmProcess->S_Stop, Qt::LeftButton);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(OpRunning);
+
+    ui.setProgressStopHandler(nullptr); // removed: Stop only clears OpRunning
+    OpRunning = true;
+    QTest::mouseClick(FrmProcess->S_Stop, Qt::LeftButton);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(OpRunning);
+    ui.progressEnd();
+}
+
 TEST_F(DialogFormsTest, WhileRunningTheWindowRefusesToClose)
 {
     TFrmProcess window;

@@ -23,6 +23,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +67,10 @@ protected:
         setRightsCheck(nullptr);
         setOpLogTarget({});
         Closing = false;
+        // The exit sequence asks the application to quit while no loop runs, which makes every later
+        // event loop (QSignalSpy::wait of other tests) return at once; running the loop once clears it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     // Settings of a program that has run before, in a language.

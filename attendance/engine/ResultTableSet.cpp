@@ -1,0 +1,37 @@
+#include "attendance/engine/ResultTableSet.h"
+
+namespace attendance {
+
+ResultTableSet::ResultTableSet()
+{
+    core::defineMemRecord2(m_memRecord2);
+    core::defineMemRec2(m_memRec2);
+    core::defineMemUClass(m_memUClass);
+    core::defineMemAbnor(m_memAbnor);
+    m_memStat.define({}); // the run defines its columns
+    core::defineMemDay(m_memDay);
+    core::defineMemDayHour(m_memDayHour);
+    core::defineMemDayList2(m_memDayList2);
+}
+
+ResultTables ResultTableSet::tables()
+{
+    return {&m_memRecord2, &m_memRec2, &m_memUClass, &m_memAbnor, &m_memStat, &m_memDay, &m_memDayHour, &m_memDayList2};
+}
+
+void ResultTableSet::handOver(const ResultTables &to)
+{
+    to.MemUClass->clearFilter();
+    to.MemAbnor->clearFilter();
+    to.MemStat->clearFilter();
+    to.MemRecord2->swapContents(m_memRecord2);
+    to.MemRec2->swapContents(m_memRec2);
+    to.MemUClass->swapContents(m_memUClass);
+    to.MemAbnor->swapContents(m_memAbnor);
+    to.MemStat->swapContents(m_memStat);
+    to.MemDay->swapContents(m_memDay);
+    to.MemDayHour->swapContents(m_memDayHour);
+    to.MemDayList2->swapContents(m_memDayList2);
+}
+
+} // namespace attendance

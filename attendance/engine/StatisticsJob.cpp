@@ -1,0 +1,40 @@
+#include "attendance/engine/StatisticsJob.h"
+
+#include "attendance/engine/SqlAttendanceRepository.h"
+#include "core/jobs/JobContext.h"
+
+namespace attendance {
+
+StatisticsJob::StatisticsJob(StatRunRequest request, StatRunSnapshot snapshot, Done done)
+    : m_request(std::move(request)), m_snapshot(std::move(snapshot)), m_done(std::move(done))
+{
+}
+
+void StatisticsJob::run(core::JobContext &context)
+{
+    QSqlDatabase db = context.database();
+    if (!db.isValid()) {
+        m_result.failure = dbFailureText(context.databaseError());
+        return;
+    }
+    SqlAttendanceRepository repository(db);
+    StatisticsRun run(repository, m_tables.tables(), m_snapshot);
+    run.setStages(m_stages);
+    m_result.outcome = run.execute(m_request, context);
+    m_result.failure = run.failure();
+    m_result.began = run.began();
+    m_result.columns = run.columns();
+    m_result.peopleEvaluated = run.peopleEvaluated();
+}
+
+void StatisticsJob::finished(const core::JobEnd &end)
+{
+    if (!end.error.isEmpty() && m_result.failure.isEmpty()) {
+        m_result.outcome = StatisticsRun::Outcome::Failed;
+        m_result.failure = end.error;
+    }
+    if (m_done)
+        m_done(m_result, m_tables);
+}
+
+} // namespace attendance
