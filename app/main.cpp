@@ -1,5 +1,6 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
+#include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
@@ -16,6 +17,7 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PeopleExcelCommands.h"
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
@@ -87,9 +89,11 @@ int main(int argc, char *argv[])
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
-        personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
+        auto *personnelPage = personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
+        personnel::InstallPeopleExcelCommands(window, {{}, {}, [personnelPage] { personnelPage->requeryPeople(); }});
         attendance::installStatisticsCommand(window);
         attendance::installGridReports(window); // printing and exporting the analysis grids
+        attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;

@@ -3,6 +3,7 @@
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "core/database/DataModule.h"
 #include "attendance/forms/AttendanceCommandNames.h"
+#include "attendance/forms/GridLayouts.h"
 #include "core/forms/MainFrame.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/forms/MainDeptTrees.h"
@@ -10,8 +11,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace attendance {
@@ -36,6 +40,27 @@ QTableView *statisticsGrid()
     grid->setModel(new platform::MemTableModel(&core::DM->MemStat, grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     return grid;
+}
+
+// The statistics result page: the grid and the side panel's group "管理记录" with the column
+// buttons (handled by installGridLayouts).
+QWidget *statisticsPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(statisticsGrid(), 1);
+    auto *group = new QGroupBox(QStringLiteral("管理记录"));
+    group->setObjectName(QStringLiteral("cxGroupBox46"));
+    auto *buttons = new QVBoxLayout(group);
+    for (const auto &[name, text] : {std::pair{"Button46", "数据列"}, std::pair{"Button47", "显示全部数据列"}}) {
+        auto *button = new QPushButton(QString::fromUtf8(text));
+        button->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    layout->addWidget(group);
+    return page;
 }
 
 // Marked: checked (2) or the chosen one among siblings (4).
@@ -100,14 +125,18 @@ void installStatisticsCommand(core::MainFrame &window, StatisticsCommandSources 
                 window.command(name)->setEnabled(false);
         };
         hooks.setRibbonEnabled = [&window](bool enabled) { window.setRibbonEnabled(enabled); };
+        hooks.statColumnsBuilt = [&window](const StatColumns &) { LoadGridLayouts(window.frameWidget(), 1); };
 
         SqlAttendanceRepository repository(core::DM->ADOConnection1());
         StatisticsRun run(repository, ResultTables::of(*core::DM), hooks);
         if (sources.stages)
             run.setStages(sources.stages());
         run.execute(request);
+        // The grid's model is reset when the run gives the tables back, which shows every column
+        // again: the stored choice is applied once more.
+        LoadGridLayouts(window.frameWidget(), 1);
     };
-    window.registerPage({core::PageSlot::Results, kResultsPage, statisticsGrid(), {}, {{cmd::S_Check, runStatistics}}});
+    window.registerPage({core::PageSlot::Results, kResultsPage, statisticsPage(), {}, {{cmd::S_Check, runStatistics}}});
 }
 
 } // namespace attendance

@@ -35,6 +35,8 @@ public:
     void S_DelUClick();
     void S_LeavingClick();
     void S_TenFingerClick(bool down);
+    // Reads the people of the last condition again (after an import).
+    void requeryPeople() { requery(); }
 
 private:
     void requery();
