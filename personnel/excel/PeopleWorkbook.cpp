@@ -56,7 +56,7 @@ PeopleSheetHeadings peopleSheetHeadings(const QString &customFieldText)
         headings.fixed << core::GetLangText(QStringLiteral("Resource"), QStringLiteral("EmployeeField%1").arg(i + 1),
                                             QString::fromUtf8(defaults[i]));
     headings.fixed << core::GetLangText(QStringLiteral("FrmMain"), QStringLiteral("cxGrid2DBTableView1Column12.Caption"),
-                                        QStringLiteral("所在机器"));
+                                        QStringLiteral("机器"));
     headings.customFields = ParseCustomFieldNames(customFieldText);
     return headings;
 }

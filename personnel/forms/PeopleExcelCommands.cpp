@@ -77,7 +77,7 @@ void S_ExportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
     path = chosen.path() + QLatin1Char('/') + chosen.completeBaseName() + QStringLiteral(".xlsx");
     if (QFileInfo::exists(path)) {
         const QString question = core::FormatLangText(
-            resourceText("FileExist", "此文件夹中已包含一个名为“ %s ”的文件,\r\n是否替换现有文件？"), {QFileInfo(path).fileName()});
+            resourceText("FileExist", "此文件夹中已包含一个名为\" %s \"的文件,\r\n是否替换现有文件?"), {QFileInfo(path).fileName()});
         if (core::AskSure(core::MsgCaption2, question) != 1)
             return;
     }
@@ -85,7 +85,7 @@ void S_ExportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
     if (ids.isEmpty())
         ids = peopleOfDepartments(db(), core::LoginUser.DeptList);
     if (ids.isEmpty()) {
-        core::ShowInfoBox(core::MsgCaption1, resourceText("NoUser", "没有人员资料，无法导出。"), 1);
+        core::ShowInfoBox(core::MsgCaption1, resourceText("NoUser", "选择的部门没有员工，请重新选择！"), 1);
         return;
     }
 
@@ -102,9 +102,9 @@ void S_ExportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
         });
     QString end;
     if (result.ok)
-        end = resourceText("CommProcess2", "导出人员资料完成");
+        end = resourceText("CommProcess2", "操作完成");
     else if (result.stopped)
-        end = resourceText("CommProcess3", "导出人员资料被终止");
+        end = resourceText("CommProcess3", "操作被终止");
     else
         end = resourceText("ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！") + QLatin1Char(' ') + result.error;
     run.setPosition(static_cast<int>(ids.size()));
@@ -159,7 +159,7 @@ void S_ImportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
                                       {problem.sheetRow, problem.userid, problem.cause}));
     QString end;
     if (result.stopped) {
-        end = resourceText("CommProcess3", "导入人员资料被终止");
+        end = resourceText("CommProcess3", "操作被终止");
     } else {
         end = core::FormatLangText(resourceText("ImportUserProcess2", "人员资料总数：%d ；导入成功：%d"),
                                    {result.total, result.imported});
