@@ -1,5 +1,6 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
+#include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
@@ -19,6 +20,7 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PeopleExcelCommands.h"
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/SettingsPages.h"
 #include "personnel/params/AttParamLoaders.h"
@@ -116,12 +118,15 @@ int main(int argc, char *argv[])
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
-        personnel::InstallPersonnelPage(window, terminalUserBatch(terminalSide->drivers())); // the people and their transfers
+        auto *personnelPage = // the people and their transfers
+            personnel::InstallPersonnelPage(window, terminalUserBatch(terminalSide->drivers()));
+        personnel::InstallPeopleExcelCommands(window, {{}, {}, [personnelPage] { personnelPage->requeryPeople(); }});
         personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
             window, {[&window](bool checked) { window.setMinClose(checked); },
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
         attendance::installStatisticsCommand(window, longWorkProgress);
         attendance::installGridReports(window); // printing and exporting the analysis grids
+        attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
         // At exit (Closing set) the running long work stops before the database is backed up.
         hooks.stopServer = [previous = hooks.stopServer, &longWork] {
             core::runHook(previous);

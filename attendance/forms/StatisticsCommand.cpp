@@ -2,6 +2,7 @@
 
 #include "attendance/engine/StatisticsJob.h"
 #include "attendance/forms/AttendanceCommandNames.h"
+#include "attendance/forms/GridLayouts.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
@@ -14,8 +15,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace attendance {
@@ -40,6 +44,27 @@ QTableView *statisticsGrid()
     grid->setModel(new platform::MemTableModel(&core::DM->MemStat, grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     return grid;
+}
+
+// The statistics result page: the grid and the side panel's group "管理记录" with the column
+// buttons (handled by installGridLayouts).
+QWidget *statisticsPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(statisticsGrid(), 1);
+    auto *group = new QGroupBox(QStringLiteral("管理记录"));
+    group->setObjectName(QStringLiteral("cxGroupBox46"));
+    auto *buttons = new QVBoxLayout(group);
+    for (const auto &[name, text] : {std::pair{"Button46", "数据列"}, std::pair{"Button47", "显示全部数据列"}}) {
+        auto *button = new QPushButton(QString::fromUtf8(text));
+        button->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    layout->addWidget(group);
+    return page;
 }
 
 // Marked: checked (2) or the chosen one among siblings (4).
@@ -90,8 +115,12 @@ void prepareCommands(core::MainFrame &window)
 // the ribbon enabled, and what went wrong told.
 void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTableSet &tables)
 {
-    if (result.columns && core::DM)
+    if (result.columns && core::DM) {
         tables.handOver(ResultTables::of(*core::DM));
+        // The grid's model is reset with the new tables, which shows every column again: the
+        // stored choice of columns is applied to them.
+        LoadGridLayouts(window.frameWidget(), 1);
+    }
     window.setRibbonEnabled(true);
     switch (result.outcome) {
     case StatisticsRun::Outcome::NoPeople:
@@ -164,7 +193,7 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
         if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
             window.setRibbonEnabled(true);
     };
-    window.registerPage({core::PageSlot::Results, kResultsPage, statisticsGrid(), {}, {{cmd::S_Check, runStatistics}}});
+    window.registerPage({core::PageSlot::Results, kResultsPage, statisticsPage(), {}, {{cmd::S_Check, runStatistics}}});
 }
 
 } // namespace attendance

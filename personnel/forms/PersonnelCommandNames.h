@@ -14,6 +14,8 @@ inline const QString S_Leaving = QStringLiteral("S_Leaving");
 inline const QString S_Move = QStringLiteral("S_Move");
 inline const QString S_SetPower = QStringLiteral("S_SetPower");
 inline const QString S_Copypower = QStringLiteral("S_Copypower");
+inline const QString S_ExportUser = QStringLiteral("S_ExportUser");
+inline const QString S_ImportUser = QStringLiteral("S_ImportUser");
 
 // The settings pages the personnel side keeps (settings pages 0-6, in page order).
 inline const QString S_SystemPara = QStringLiteral("S_SystemPara");
@@ -24,8 +26,9 @@ inline const QString S_LeaveClass = QStringLiteral("S_LeaveClass");
 inline const QString S_WorkCode = QStringLiteral("S_WorkCode");
 inline const QString S_Holiday = QStringLiteral("S_Holiday");
 
-inline const QStringList all = {S_SearchU, S_AddU,    S_ModifyU, S_DelU,       S_Leaving,   S_Move,    S_SetPower, S_Copypower,
-                                S_SystemPara, S_AttPara, S_Dept, S_Status, S_LeaveClass, S_WorkCode, S_Holiday};
+inline const QStringList all = {S_SearchU,   S_AddU,   S_ModifyU, S_DelU,   S_Leaving,    S_Move,     S_SetPower,
+                                S_Copypower, S_ExportUser, S_ImportUser, S_SystemPara, S_AttPara, S_Dept, S_Status,
+                                S_LeaveClass, S_WorkCode, S_Holiday};
 
 // People and templates between the database and the checked terminals (S_DelU2 is also the right
 // asked before the people a deletion removes are deleted on the terminals).

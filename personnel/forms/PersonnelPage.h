@@ -37,6 +37,8 @@ public:
     void terminalTransfer(const QString &command, int code);
     void S_LeavingClick();
     void S_TenFingerClick(bool down);
+    // Reads the people of the last condition again (after an import).
+    void requeryPeople() { requery(); }
 
 private:
     void requery();

@@ -112,6 +112,25 @@ std::optional<OfficeSheet> readSheetWithOffice(const QString &xlsxPath, QString 
     return parseFods(out.readAll());
 }
 
+std::optional<QString> convertWithOffice(const QString &path, const QString &filter, const QString &outDir,
+                                         QString &error)
+{
+    QTemporaryDir work;
+    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
+    bool ok = false;
+    run(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+         filter, QStringLiteral("--outdir"), outDir, path},
+        120000, ok);
+    const QString extension = filter.section(QLatin1Char(':'), 0, 0);
+    const QString out = QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension);
+    if (!ok || !QFileInfo::exists(out)) {
+        error = QStringLiteral("LibreOffice could not convert ") + path;
+        return std::nullopt;
+    }
+    return out;
+}
+
 std::optional<PdfFacts> readPdf(const QString &pdfPath, QString &error)
 {
     bool ok = false;

@@ -22,6 +22,11 @@ using OfficeSheet = std::vector<std::vector<OfficeCell>>;
 // reason in `error` when it could not be read.
 std::optional<OfficeSheet> readSheetWithOffice(const QString &xlsxPath, QString &error);
 
+// Converts a file with LibreOffice (headless) to `filter` (e.g. "xls:MS Excel 97", "xlsx") into
+// `outDir`; the new file's path, or nullopt with the reason in `error`.
+std::optional<QString> convertWithOffice(const QString &path, const QString &filter, const QString &outDir,
+                                         QString &error);
+
 // `pdfinfo`'s "Page size" and "Pages" lines and `pdftotext -layout`'s text.
 struct PdfFacts {
     double widthPt = 0, heightPt = 0;

@@ -1,0 +1,184 @@
+#include "personnel/forms/PeopleExcelCommands.h"
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/dialogs/ProgressRun.h"
+#include "core/forms/MainFrame.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/logs/OpLog.h"
+#include "core/operators/LoginUser.h"
+#include "personnel/excel/PeopleImport.h"
+#include "personnel/excel/PeopleWorkbook.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/params/AttParams.h"
+#include "personnel/people/CustomFields.h"
+#include "personnel/people/PeopleTableModel.h"
+#include "platform/spreadsheet/SheetReader.h"
+
+#include <QAbstractProxyModel>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTableView>
+
+namespace personnel {
+
+namespace {
+
+QString resourceText(const char *key, const char *chinese)
+{
+    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(chinese));
+}
+
+// "Excel文件 (*.xlsx)|*.xlsx" (the language file's notation) as a Qt filter.
+QString qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i];
+    return filters.isEmpty() ? filter : filters.join(QStringLiteral(";;"));
+}
+
+QSqlDatabase db()
+{
+    return core::DM ? core::DM->ADOConnection1() : QSqlDatabase();
+}
+
+// The people the personnel grid lists, in its order.
+QStringList gridPeople(const QTableView *grid)
+{
+    QStringList ids;
+    if (!grid || !grid->model())
+        return ids;
+    const QAbstractItemModel *model = grid->model();
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model);
+    const auto *people = qobject_cast<const PeopleTableModel *>(proxy ? proxy->sourceModel() : model);
+    if (!people)
+        return ids;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int source = proxy ? proxy->mapToSource(proxy->index(row, 0)).row() : row;
+        ids << people->person(source).Userid;
+    }
+    return ids;
+}
+
+void S_ExportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
+{
+    const QString filter = qtFilter(resourceText("Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"));
+    QString path = seams.chooseSaveFile
+        ? seams.chooseSaveFile(window.frameWidget(), filter)
+        : QFileDialog::getSaveFileName(window.frameWidget(), QString(), QString(), filter, nullptr,
+                                       QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return;
+    const QFileInfo chosen(path);
+    path = chosen.path() + QLatin1Char('/') + chosen.completeBaseName() + QStringLiteral(".xlsx");
+    if (QFileInfo::exists(path)) {
+        const QString question = core::FormatLangText(
+            resourceText("FileExist", "此文件夹中已包含一个名为\" %s \"的文件,\r\n是否替换现有文件?"), {QFileInfo(path).fileName()});
+        if (core::AskSure(core::MsgCaption2, question) != 1)
+            return;
+    }
+    QStringList ids = gridPeople(window.personnelArea().people);
+    if (ids.isEmpty())
+        ids = peopleOfDepartments(db(), core::LoginUser.DeptList);
+    if (ids.isEmpty()) {
+        core::ShowInfoBox(core::MsgCaption1, resourceText("NoUser", "选择的部门没有员工，请重新选择！"), 1);
+        return;
+    }
+
+    const QString title = resourceText("ExportUser", "导出人员资料");
+    window.setRibbonEnabled(false);
+    core::ProgressRun run(static_cast<int>(ids.size()));
+    run.caption(title);
+    run.step(title);
+    run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
+    const PeopleExportResult result =
+        ExportUsersToExcel(db(), ids, path, peopleSheetHeadings(BasePar.CustomField), [&run](int written) {
+            run.setPosition(written);
+            return !run.stopRequested();
+        });
+    QString end;
+    if (result.ok)
+        end = resourceText("CommProcess2", "操作完成");
+    else if (result.stopped)
+        end = resourceText("CommProcess3", "操作被终止");
+    else
+        end = resourceText("ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！") + QLatin1Char(' ') + result.error;
+    run.setPosition(static_cast<int>(ids.size()));
+    run.line(core::ProgressMemoLine(QString(), end));
+    run.step(end);
+    run.finish();
+    window.setRibbonEnabled(true);
+}
+
+void S_ImportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
+{
+    const QString filter = qtFilter(resourceText("Opendialog1.Filter3", "Excel 文件 (*.xlsx *.xls)|*.xlsx;*.xls"));
+    const QString path = seams.chooseOpenFile ? seams.chooseOpenFile(window.frameWidget(), filter)
+                                              : QFileDialog::getOpenFileName(window.frameWidget(), QString(), QString(), filter);
+    if (path.isEmpty())
+        return;
+    if (core::AskSure(core::MsgCaption2,
+                      resourceText("ImportUserProcess1", "导入人员资料前，需要保证部门资料已建立完善！\r\n确定要继续导入人员资料吗？"))
+        != 1)
+        return;
+    QString error;
+    const auto rows = platform::spreadsheet::readFirstSheet(path, error);
+    if (!rows) {
+        core::ShowInfoBox(core::MsgCaption1,
+                          resourceText("ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！")
+                              + QStringLiteral("\n") + error,
+                          1);
+        return;
+    }
+    PeopleImportOptions options;
+    options.operatorDeptList = core::LoginUser.DeptList;
+    options.customFieldNames = ParseCustomFieldNames(BasePar.CustomField);
+    // The overwrite question is asked once, before the first row is stored.
+    if (sheetHasExistingPeople(db(), *rows))
+        options.overwrite =
+            core::AskSure(core::MsgCaption2, resourceText("ImportUserProcess3", "发现考勤号相同的人员，是否进行覆盖？")) == 1;
+
+    const QString title = resourceText("ImportUser", "导入人员资料");
+    window.setRibbonEnabled(false);
+    core::ProgressRun run(qMax(0, static_cast<int>(rows->size()) - 1));
+    run.caption(title);
+    run.step(title);
+    run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
+    const PeopleImportResult result = importPeopleSheet(db(), *rows, options, [&run](int read) {
+        run.setPosition(read);
+        return !run.stopRequested();
+    });
+    for (const QString &userid : result.keptExisting)
+        run.line(resourceText("ImportUserProcess4", "人员已存在:") + userid);
+    for (const ImportRowProblem &problem : result.problems)
+        run.line(core::FormatLangText(resourceText("ImportUserRowError", "第 %d 行（%s）未导入：%s"),
+                                      {problem.sheetRow, problem.userid, problem.cause}));
+    QString end;
+    if (result.stopped) {
+        end = resourceText("CommProcess3", "操作被终止");
+    } else {
+        end = core::FormatLangText(resourceText("ImportUserProcess2", "人员资料总数：%d ；导入成功：%d"),
+                                   {result.total, result.imported});
+        core::AddOpLog(core::FormatLangText(resourceText("WriteOPLog10", "由文件“ %s ”导入员工"), {path}));
+    }
+    run.line(core::ProgressMemoLine(QString(), end));
+    run.step(end);
+    run.finish();
+    window.setRibbonEnabled(true);
+    if (seams.requeryPeople)
+        seams.requeryPeople();
+}
+
+} // namespace
+
+void InstallPeopleExcelCommands(core::MainFrame &window, PeopleExcelSeams seams)
+{
+    window.bindCommands({{cmd::S_ExportUser, [&window, seams] { S_ExportUserClick(window, seams); }},
+                         {cmd::S_ImportUser, [&window, seams] { S_ImportUserClick(window, seams); }}});
+}
+
+} // namespace personnel

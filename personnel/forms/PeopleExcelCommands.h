@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace core {
+class MainFrame;
+}
+
+namespace personnel {
+
+// Where the Excel commands get their file names (tests answer them; unset: the file dialogs)
+// and how the personnel list is read again after an import.
+struct PeopleExcelSeams {
+    std::function<QString(QWidget *parent, const QString &filter)> chooseSaveFile;
+    std::function<QString(QWidget *parent, const QString &filter)> chooseOpenFile;
+    std::function<void()> requeryPeople;
+};
+
+// "导出人员" (S_ExportUser) writes the personnel grid's people, in its order (an empty grid: the
+// people of the operator's departments), to an .xlsx workbook; "导入人员" (S_ImportUser) reads a
+// workbook (.xlsx or .xls) into the people, asking about overwriting once, and names every row it
+// could not store.
+void InstallPeopleExcelCommands(core::MainFrame &window, PeopleExcelSeams seams = {});
+
+} // namespace personnel

@@ -1,0 +1,148 @@
+// The statistics grid's columns through the main window: the chooser (Button46) hides a column
+// and stores the choice, "show all" (Button47) does not store, and a run after a restart applies
+// the stored choice; saving before any run leaves the statistics layout alone.
+
+#include "attendance/forms/GridLayouts.h"
+#include "attendance/forms/StatisticsCommand.h"
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/FrmSelColumns.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/params/AttParamLoaders.h"
+#include "terminals/params/StatusList.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core;
+
+QString storedLayout(const char *key)
+{
+    return openAttIni()->readString(QStringLiteral("FormSetting"), QString::fromLatin1(key));
+}
+
+// A main window as the program builds it: statistics page, layouts, the start-up's hooks.
+std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs)
+{
+    startupHooks() = StartupHooks{};
+    LoginUser = TLoginUser{};
+    MainState = TMainState{};
+    Closing = false;
+    startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
+    startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
+    auto window = std::make_unique<TFrmMain>();
+    attendance::installStatisticsCommand(*window, jobs);
+    attendance::installGridLayouts(*window);
+    EXPECT_EQ(window->FormCreate(), std::nullopt);
+    LoginUser.DeptList = QStringLiteral("0,1");
+    window->statisticsBar().from->setDate(QDate(2026, 3, 1));
+    window->statisticsBar().to->setDate(QDate(2026, 3, 31));
+    return window;
+}
+
+// Runs the statistics and waits for the run, which works on the job runner's thread.
+void runStatistics(TFrmMain &window, testsupport::ScriptedOperatorUi &ui, JobRunner &runner)
+{
+    QSignalSpy finished(&runner, &JobRunner::finished);
+    ui.setNextAnswer(true);
+    window.command(QStringLiteral("S_Check"))->trigger();
+    ASSERT_TRUE(finished.wait(60000));
+}
+
+TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
+{
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    setRightsCheck(nullptr);
+    openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+    openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("StatTableView"), QStringLiteral("0101"));
+    TDM dm;
+    {
+        JobRunner runner;
+        JobProgressWindow jobs{runner};
+        auto window = startWindow(jobs);
+        QSqlQuery q(DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1)")));
+        auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
+        ASSERT_NE(grid, nullptr);
+
+        // Before a run the statistics grid has no columns: its stored choice stays.
+        attendance::SaveGridLayouts(window.get());
+        EXPECT_EQ(storedLayout("StatTableView"), QStringLiteral("0101"));
+
+        runStatistics(*window, ui, runner);
+        const int columns = grid->model()->columnCount();
+        ASSERT_GT(columns, 4);
+        EXPECT_TRUE(grid->isColumnHidden(0));
+        EXPECT_FALSE(grid->isColumnHidden(1));
+        EXPECT_TRUE(grid->isColumnHidden(2));
+        EXPECT_FALSE(grid->isColumnHidden(4)); // beyond the stored value: as created
+
+        // The chooser: show column 0 again, hide column 4, save.
+        window->showPage(PageSlot::Results, 3); // the statistics result page, where Button46 sits
+        bool chooserSeen = false;
+        bool clicked = false;
+        // Answers the chooser once it is open and has listed the columns.
+        std::function<void()> answer = [&] {
+            auto *chooser = qobject_cast<TFrmSelColumns *>(QApplication::activeModalWidget());
+            if (!chooser || chooser->CB_List->count() < columns) {
+                if (!clicked)
+                    QTimer::singleShot(0, answer);
+                return;
+            }
+            chooserSeen = true;
+            chooser->CB_List->item(0)->setCheckState(Qt::Checked);
+            chooser->CB_List->item(4)->setCheckState(Qt::Unchecked);
+            chooser->S_OKClick();
+        };
+        QTimer::singleShot(0, answer);
+        window->findChild<QAbstractButton *>(QStringLiteral("Button46"))->click();
+        clicked = true;
+        ASSERT_TRUE(chooserSeen);
+        EXPECT_FALSE(grid->isColumnHidden(0));
+        EXPECT_TRUE(grid->isColumnHidden(4));
+        const QString stored = storedLayout("StatTableView");
+        ASSERT_EQ(stored.size(), columns);
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("11010")));
+
+        // Show all: every column, nothing stored.
+        window->findChild<QAbstractButton *>(QStringLiteral("Button47"))->click();
+        for (int column = 0; column < columns; ++column)
+            EXPECT_FALSE(grid->isColumnHidden(column)) << column;
+        EXPECT_EQ(storedLayout("StatTableView"), stored);
+    }
+    {
+        JobRunner runner;
+        JobProgressWindow jobs{runner};
+        auto window = startWindow(jobs); // the program started again
+        auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
+        runStatistics(*window, ui, runner);
+        EXPECT_FALSE(grid->isColumnHidden(0));
+        EXPECT_TRUE(grid->isColumnHidden(2));
+        EXPECT_TRUE(grid->isColumnHidden(4));
+    }
+    startupHooks() = StartupHooks{};
+}
+
+} // namespace

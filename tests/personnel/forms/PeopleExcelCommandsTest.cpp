@@ -1,0 +1,138 @@
+// The personnel Excel commands through the main window: the grid's people go out to .xlsx, the
+// file is edited, and the import brings the changes back with one overwrite question; a file that
+// is no workbook is refused with its cause.
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PeopleExcelCommands.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/PersonnelPage.h"
+#include "personnel/params/AttParams.h"
+#include "platform/spreadsheet/SheetReader.h"
+#include "platform/spreadsheet/XlsxWriter.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace personnel;
+
+class PeopleExcelCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::setCurrentLanguage(QString());
+        core::startupHooks() = core::StartupHooks{};
+        core::LoginUser = core::TLoginUser{};
+        core::MainState = core::TMainState{};
+        core::Closing = false;
+        core::setRightsCheck(nullptr);
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
+                                        QStringLiteral("2026-01-01 00:00:00"));
+        InstallDeptTrees(window);
+        page = InstallPersonnelPage(window);
+        PeopleExcelSeams seams;
+        seams.chooseSaveFile = [this](QWidget *, const QString &filter) {
+            EXPECT_TRUE(filter.contains(QStringLiteral("*.xlsx"))) << filter.toStdString();
+            return dir.filePath(QStringLiteral("people.xls")); // the extension becomes .xlsx
+        };
+        seams.chooseOpenFile = [this](QWidget *, const QString &) { return openPath; };
+        seams.requeryPeople = [this] { page->requeryPeople(); };
+        InstallPeopleExcelCommands(window, seams);
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        core::LoginUser.DeptList = QStringLiteral("0,1");
+        for (const char *sql : {"insert into Userinfo (Userid, UserCode, Name, Deptid) values ('1', '1', 'One', 1)",
+                                "insert into Userinfo (Userid, UserCode, Name, Deptid) values ('2', '2', 'Two', 1)"})
+            exec(QString::fromUtf8(sql));
+        window.command(cmd::S_SearchU)->trigger();
+    }
+    void TearDown() override
+    {
+        core::startupHooks() = core::StartupHooks{};
+        BasePar = TBasePar{};
+    }
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    }
+    QString value(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
+        return q.value(0).toString();
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    QTemporaryDir dir;
+    QString openPath;
+    core::TDM dm;
+    core::TFrmMain window;
+    PersonnelPage *page = nullptr;
+};
+
+TEST_F(PeopleExcelCommandsTest, ExportEditImport)
+{
+    window.command(cmd::S_ExportUser)->trigger();
+    const QString exported = dir.filePath(QStringLiteral("people.xlsx"));
+    QString error;
+    auto rows = platform::spreadsheet::readFirstSheet(exported, error);
+    ASSERT_TRUE(rows.has_value()) << error.toStdString();
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ((*rows)[1].value(1), QStringLiteral("1"));
+    EXPECT_TRUE(ui.progressEnded);
+
+    // The operator edits the sheet: a new name for person 2 and a new person 3.
+    (*rows)[2][3] = QStringLiteral("Two changed");
+    rows->push_back({QString(), QStringLiteral("3"), QString(), QStringLiteral("Three")});
+    openPath = dir.filePath(QStringLiteral("edited.xlsx"));
+    {
+        platform::spreadsheet::XlsxWriter book(openPath);
+        book.addSheet(QStringLiteral("Sheet1"));
+        for (size_t r = 0; r < rows->size(); ++r)
+            for (int c = 0; c < (*rows)[r].size(); ++c)
+                book.writeText(static_cast<int>(r), c, (*rows)[r][c]);
+        ASSERT_TRUE(book.close(&error)) << error.toStdString();
+    }
+    ui.setNextAnswer(true); // departments complete: go on
+    ui.setNextAnswer(true); // overwrite the people that exist
+    window.command(cmd::S_ImportUser)->trigger();
+    EXPECT_EQ(ui.questions().size(), 2u);
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '2'")), QStringLiteral("Two changed"));
+    EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '3'")), QStringLiteral("Three"));
+    EXPECT_TRUE(ui.progressStepText.contains(QStringLiteral("3"))) << ui.progressStepText.toStdString();
+    EXPECT_EQ(page->model().rowCount(), 3); // the list read again
+
+    // A file that is no workbook: refused with its cause, nothing stored.
+    openPath = dir.filePath(QStringLiteral("notes.xlsx"));
+    QFile notes(openPath);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("Userid,Name\n4,Four\n");
+    notes.close();
+    ui.setNextAnswer(true);
+    window.command(cmd::S_ImportUser)->trigger();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("not an Excel workbook")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Userinfo")), QStringLiteral("3"));
+}
+
+} // namespace

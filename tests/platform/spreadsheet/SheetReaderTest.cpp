@@ -1,0 +1,183 @@
+// The workbook reader: cells as the operator sees them (no "12345.0", zeros kept, dates as
+// "yyyy-mm-dd" in both date systems), on files of our writer, of LibreOffice (.xlsx and .xls) and
+// on hand-made packages; a damaged or foreign file is refused with its cause.
+
+#include "platform/spreadsheet/SheetReader.h"
+#include "platform/spreadsheet/XlsxWriter.h"
+#include "support/OfficeReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace platform::spreadsheet;
+
+namespace {
+
+TEST(SheetReader, NumbersAndDateSerialsAsText)
+{
+    struct Case {
+        double value;
+        const char *number;
+    } numbers[] = {{12345, "12345"}, {0, "0"}, {-7, "-7"}, {42.5, "42.5"}, {0.1, "0.1"}, {13800138000.0, "13800138000"}};
+    for (const auto &c : numbers)
+        EXPECT_EQ(numberText(c.value), QString::fromLatin1(c.number)) << c.number;
+
+    struct DateCase {
+        double serial;
+        bool system1904;
+        const char *text;
+    } dates[] = {
+        {1, false, "1900-01-01"},       {59, false, "1900-02-28"},        {61, false, "1900-03-01"},
+        {45352, false, "2024-03-01"},   {45352.5, false, "2024-03-01 12:00:00"},
+        {0, true, "1904-01-01"},        {43890, true, "2024-03-01"},
+    };
+    for (const auto &c : dates)
+        EXPECT_EQ(dateSerialText(c.serial, c.system1904), QString::fromLatin1(c.text)) << c.serial;
+}
+
+QString writeSample(const QString &path)
+{
+    XlsxWriter book(path);
+    book.addSheet(QStringLiteral("人员"));
+    book.writeText(0, 0, QStringLiteral("00123"));
+    book.writeNumber(0, 1, 12345);
+    book.writeNumber(0, 2, 42.5);
+    book.writeDate(0, 3, QDate(2024, 3, 1));
+    book.writeText(1, 0, QStringLiteral("张三"));
+    book.writeText(1, 3, QStringLiteral("1,3,99"));
+    book.writeDateTime(2, 1, QDateTime(QDate(1999, 12, 31), QTime(8, 30)));
+    QString error;
+    EXPECT_TRUE(book.close(&error)) << error.toStdString();
+    return path;
+}
+
+void expectSample(const SheetRows &rows, bool timeKept)
+{
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], QStringList({"00123", "12345", "42.5", "2024-03-01"}));
+    EXPECT_EQ(rows[1], QStringList({QStringLiteral("张三"), "", "", "1,3,99"}));
+    EXPECT_EQ(rows[2], QStringList({"", timeKept ? "1999-12-31 08:30:00" : "1999-12-31"}));
+}
+
+TEST(SheetReader, ReadsOurOwnWorkbook)
+{
+    QTemporaryDir dir;
+    QString error;
+    const auto rows = readFirstSheet(writeSample(dir.filePath(QStringLiteral("own.xlsx"))), error);
+    ASSERT_TRUE(rows.has_value()) << error.toStdString();
+    expectSample(*rows, true);
+}
+
+TEST(SheetReader, ReadsWorkbooksSavedByLibreOffice)
+{
+    PALVENORA_REQUIRE_TOOL(testsupport::officeAvailable(), "LibreOffice");
+    QTemporaryDir dir;
+    const QString source = writeSample(dir.filePath(QStringLiteral("source.xlsx")));
+    for (const char *filter : {"xls:MS Excel 97", "xlsx:Calc MS Excel 2007 XML"}) {
+        QTemporaryDir out;
+        QString error;
+        const auto converted = testsupport::convertWithOffice(source, QString::fromLatin1(filter), out.path(), error);
+        ASSERT_TRUE(converted.has_value()) << error.toStdString();
+        const auto rows = readFirstSheet(*converted, error);
+        ASSERT_TRUE(rows.has_value()) << filter << ": " << error.toStdString();
+        expectSample(*rows, true);
+    }
+}
+
+// A package of hand-written parts, for what our writer never produces.
+QString makePackage(const QString &path, const std::vector<std::pair<const char *, QByteArray>> &parts)
+{
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    EXPECT_NE(zip, nullptr);
+    std::vector<QByteArray> keep;
+    for (const auto &[name, data] : parts) {
+        keep.push_back(data);
+        zip_source_t *source = zip_source_buffer(zip, keep.back().constData(), keep.back().size(), 0);
+        EXPECT_GE(zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(zip), 0);
+    return path;
+}
+
+const QByteArray kRels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId7" Type="worksheet" Target="worksheets/first.xml"/></Relationships>)";
+
+QByteArray workbook(bool system1904)
+{
+    return QByteArray(R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)")
+        + (system1904 ? R"(<workbookPr date1904="1"/>)" : "<workbookPr/>")
+        + R"(<sheets><sheet name="A" sheetId="1" r:id="rId7"/></sheets></workbook>)";
+}
+
+TEST(SheetReader, HandMadePackagesWithBothDateSystemsRichAndInlineTexts)
+{
+    const QByteArray styles = R"(<styleSheet><numFmts><numFmt numFmtId="170" formatCode="[$-804]yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/><numFmt numFmtId="171" formatCode="0.00&quot;h&quot;"/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="170"/><xf numFmtId="171"/><xf numFmtId="49"/></cellXfs></styleSheet>)";
+    const QByteArray shared = R"(<sst><si><t>00123</t></si><si><r><t>张</t></r><r><t>三</t></r><rPh><t>zhang</t></rPh></si></sst>)";
+    const QByteArray sheet = R"(<worksheet><sheetData>
+        <row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="D1" t="inlineStr"><is><t>0089</t></is></c></row>
+        <row r="3"><c r="A3" s="1"><v>43890</v></c><c r="B3" s="2"><v>43890</v></c><c r="C3" s="3"><v>7.5</v></c><c s="4"><v>12345</v></c></row>
+        </sheetData></worksheet>)";
+    for (const bool system1904 : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = makePackage(dir.filePath(QStringLiteral("hand.xlsx")),
+                                         {{"xl/workbook.xml", workbook(system1904)},
+                                          {"xl/_rels/workbook.xml.rels", kRels},
+                                          {"xl/styles.xml", styles},
+                                          {"xl/sharedStrings.xml", shared},
+                                          {"xl/worksheets/first.xml", sheet}});
+        QString error;
+        const auto rows = readFirstSheet(path, error);
+        ASSERT_TRUE(rows.has_value()) << error.toStdString();
+        ASSERT_EQ(rows->size(), 3u);
+        EXPECT_EQ((*rows)[0], QStringList({"00123", QStringLiteral("张三"), "", "0089"}));
+        EXPECT_TRUE((*rows)[1].isEmpty());
+        const QString day = system1904 ? QStringLiteral("2024-03-01") : QStringLiteral("2020-02-29");
+        EXPECT_EQ((*rows)[2], QStringList({day, day, "7.5", "12345"})) << system1904;
+    }
+}
+
+TEST(SheetReader, DamagedAndForeignFilesAreRefusedWithTheirCause)
+{
+    QTemporaryDir dir;
+    const QString good = writeSample(dir.filePath(QStringLiteral("good.xlsx")));
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+
+    auto writeFile = [&](const char *name, const QByteArray &data) {
+        QFile out(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+        return out.fileName();
+    };
+    const QString truncated = writeFile("truncated.xlsx", bytes.left(bytes.size() / 2));
+    const QString text = writeFile("people.xlsx", "Userid,Name\n1,Zhang\n");
+    const QString oldHeader = writeFile("broken.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(100, '\0'));
+    const QString otherZip = makePackage(dir.filePath(QStringLiteral("other.xlsx")), {{"word/document.xml", "<w/>"}});
+    const QString badXml = makePackage(dir.filePath(QStringLiteral("badxml.xlsx")),
+                                       {{"xl/workbook.xml", workbook(false)},
+                                        {"xl/_rels/workbook.xml.rels", kRels},
+                                        {"xl/worksheets/first.xml", "<worksheet><sheetData><row r=\"1\"><c"}});
+
+    struct Case {
+        QString path;
+        const char *cause;
+    } cases[] = {
+        {truncated, "cannot be opened"},
+        {text, "not an Excel workbook"},
+        {oldHeader, "cannot be read"},
+        {otherZip, "not an Excel workbook"},
+        {badXml, "not valid XML"},
+        {dir.filePath(QStringLiteral("missing.xlsx")), ""},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(readFirstSheet(c.path, error).has_value()) << c.path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << c.path.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.cause))) << error.toStdString();
+    }
+}
+
+} // namespace
