@@ -2,6 +2,7 @@
 
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/drivers/BatchRun.h"
+#include "terminals/protocol/ParamPages.h"
 #include "terminals/protocol/UtilityCodec.h"
 
 #include <QStringList>
@@ -17,6 +18,9 @@ struct BatchInputs {
     std::vector<BellRow> bells;  // code 33: the bell dialog's list
     int bellFirstFreeSlot = 31;  // code 33: where the dialog stopped loading stored bells
     std::optional<QStringList> statusTexts; // code 35: statuses 0-15; none: read from Status when posted
+    std::optional<TerminalParamFields> params; // code 32: the parameter dialog's fields
+    int paramLanguage = 0;                     // code 32: the dialog's (hidden) language index
+    QString tcParamFile;                       // code 32: where the values sent are recorded; empty: nowhere
 };
 
 // The operation of a code on a terminal of device type 0 with its model test; an operation
