@@ -13,6 +13,9 @@
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/SingleCommand.h"
 #include "terminals/drivers/TerminalDrivers.h"
+#include "platform/IniFile.h"
+#include "support/TempProgramFolder.h"
+#include "terminals/params/TerminalParamValues.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/worker/TerminalJobRunner.h"
@@ -168,6 +171,57 @@ TEST_P(UtilityDriver, OnlyAFailedNetworkReadTellsTheOperator)
     ASSERT_EQ(runSingle(single::Network), false);
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("获取网络参数失败"));
+}
+
+TEST_P(UtilityDriver, TheNetworkStepKeepsWhatItReadForTheDialog)
+{
+    sim->withState([](simterminal::SimState &s) {
+        s.network[25] = 3;
+        s.wifiName = "office";
+        s.wifiPassword = "secret";
+    });
+    ASSERT_EQ(runSingle(single::Network), true);
+    const SingleCommandReads reads = drivers->OpenTerminalReads();
+    ASSERT_EQ(reads.netParams.size(), 27);
+    EXPECT_EQ(quint8(reads.netParams[25]), 3);
+    EXPECT_EQ(reads.netParams.left(4), QByteArray::fromHex("c0a800da"));
+    EXPECT_EQ(reads.wifi.name, QStringLiteral("office"));
+    EXPECT_EQ(reads.wifi.password, QStringLiteral("secret"));
+    drivers->CloseSingleCommand();
+    EXPECT_TRUE(drivers->OpenTerminalReads().netParams.isEmpty());
+}
+
+TEST_P(UtilityDriver, ParametersGoToTheTerminalAndAreRecordedWithoutThePassword)
+{
+    testsupport::TempProgramFolder folder;
+    const QString file = folder.file(QStringLiteral("MachineInfo.dat"));
+    EXPECT_FALSE(TerminalDrivers::HasOperation(batch::SetParameters)) << "never without the dialog's fields";
+
+    BatchInputs inputs;
+    inputs.params = DefaultParamFields();
+    inputs.params->E_vol = QStringLiteral("1");
+    inputs.params->E_pass = QStringLiteral("4321");
+    inputs.params->cbb1Enabled = true;
+    inputs.tcParamFile = file;
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    ASSERT_TRUE(drivers->RunBatchCommand(batch::SetParameters, inputs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_EQ(quint8(sim->snapshot().page1[12]), 1);
+    platform::IniFile tcParam(file);
+    EXPECT_EQ(tcParam.readString("TCParam", "Volume"), QStringLiteral("1"));
+    EXPECT_FALSE(tcParam.valueExists("TCParam", "CommPassword"));
+
+    // Page 3 refused: the terminal counts as failed and nothing is recorded.
+    tcParam.eraseSection("TCParam");
+    sim->addFault({cmd::WriteParamPage3, simterminal::SimFault::ReturnCode, 1});
+    finished.clear();
+    ui.setNextAnswer(true);
+    ASSERT_TRUE(drivers->RunBatchCommand(batch::SetParameters, inputs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_FALSE(tcParam.sectionExists("TCParam"));
+    EXPECT_EQ(ui.progressLines.filter(QStringLiteral("设置考勤机参数失败")).size(), 1)
+        << ui.progressLines.join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UtilityDriver, ::testing::Values(Backend::Sqlite, Backend::Postgres),
