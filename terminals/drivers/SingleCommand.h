@@ -20,6 +20,7 @@ constexpr int Photos = 8;
 constexpr int MobileNetwork = 9;
 constexpr int FirmwareUpdate = 10;
 constexpr int StatusSwitching = 11;
+constexpr int Parameters = 12; // the parameter dialog's read: connect and model only
 } // namespace single
 
 // What a code's preparation read for its dialog.
