@@ -1,6 +1,7 @@
 #include "terminals/forms/FrmSetRing.h"
 
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -47,6 +48,7 @@ TFrmSetRing::TFrmSetRing(QWidget *parent)
     ListView1->setColumnCount(2);
     ListView1->setHeaderLabels({QStringLiteral("打铃时间"), QStringLiteral("星期")});
     ListView1->setColumnHidden(1, true);
+    core::setColumnNames(ListView1, {QStringLiteral("ListView1.Columns[0]"), QString()});
     ListView1->setRootIsDecorated(false);
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     outer->addWidget(ListView1, 1);
