@@ -146,11 +146,11 @@ void TFrmNetinfo::load(const NetworkRead &read)
     const QByteArray &r = read.netParams;
     if (r.size() < kNetParamsSize)
         return;
-    Edit1->setText(Ipv4Text(QByteArrayView(r).mid(0, 4)));
-    Edit2->setText(Ipv4Text(QByteArrayView(r).mid(4, 4)));
-    Edit3->setText(Ipv4Text(QByteArrayView(r).mid(8, 4)));
-    Edit4->setText(MacText(QByteArrayView(r).mid(12, 6)));
-    Edit5->setText(Ipv4Text(QByteArrayView(r).mid(18, 4)));
+    Edit1->setText(Ipv4Text(QByteArrayView(r).sliced(0, 4)));
+    Edit2->setText(Ipv4Text(QByteArrayView(r).sliced(4, 4)));
+    Edit3->setText(Ipv4Text(QByteArrayView(r).sliced(8, 4)));
+    Edit4->setText(MacText(QByteArrayView(r).sliced(12, 6)));
+    Edit5->setText(Ipv4Text(QByteArrayView(r).sliced(18, 4)));
     const QString builtIn = core::GetLangText("FrmNetinfo", "CB6_Flag.Items.Text", "服务器\r\n客户端");
     QStringList modes = builtIn.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts);
     if (modes.size() != 2)

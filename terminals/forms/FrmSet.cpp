@@ -6,6 +6,7 @@
 #include "core/rights/HasRight.h"
 #include "terminals/params/TerminalParamValues.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
