@@ -20,18 +20,25 @@ bool CallOpenTerminal(TerminalDrivers &drivers, QWidget *dialog, std::function<b
     auto outcome = std::make_shared<Outcome>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    const bool posted = drivers.PostToOpenTerminal([work = std::move(work), outcome, waiting, &drivers](const CommandContext &ctx) {
-        const bool ok = work(ctx);
+    QPointer<TerminalDrivers> driversAlive(&drivers);
+    // Reports when the job is done with, also when it never ran (the link was gone, the worker
+    // shut down), so the wait always ends.
+    std::shared_ptr<void> reporter(nullptr, [outcome, waiting, driversAlive](void *) {
+        if (!driversAlive)
+            return;
         QMetaObject::invokeMethod(
-            &drivers,
-            [outcome, ok, waiting] {
+            driversAlive.data(),
+            [outcome, waiting] {
                 outcome->done = true;
-                outcome->ok = ok;
                 if (waiting)
                     waiting->quit();
             },
             Qt::QueuedConnection);
     });
+    const bool posted = drivers.PostToOpenTerminal([work = std::move(work), outcome, reporter](const CommandContext &ctx) {
+        outcome->ok = work(ctx);
+    });
+    reporter.reset();
     if (!posted)
         return false;
     QPointer<QWidget> guarded(dialog);
