@@ -15,6 +15,7 @@
 #include "terminals/drivers/TerminalDrivers.h"
 #include "platform/IniFile.h"
 #include "support/TempProgramFolder.h"
+#include "terminals/params/RingTimes.h"
 #include "terminals/params/TerminalParamValues.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/protocol/CommandCodes.h"
@@ -222,6 +223,34 @@ TEST_P(UtilityDriver, ParametersGoToTheTerminalAndAreRecordedWithoutThePassword)
     EXPECT_FALSE(tcParam.sectionExists("TCParam"));
     EXPECT_EQ(ui.progressLines.filter(QStringLiteral("设置考勤机参数失败")).size(), 1)
         << ui.progressLines.join('|').toStdString();
+}
+
+TEST_P(UtilityDriver, BellsDeletedFromTheStoredListAreClearedOnTheTerminal)
+{
+    testsupport::TempProgramFolder folder;
+    platform::IniFile file(MachineInfoPath());
+    const std::vector<BellRow> stored{{QStringLiteral("08:00"), 62}, {QStringLiteral("12:00"), 62},
+                                      {QStringLiteral("13:00"), 62}, {QStringLiteral("18:00"), 62}};
+    ASSERT_TRUE(SaveRingTimes(file, stored));
+    RingTimeList list = LoadRingTimes(file);
+    ASSERT_EQ(list.firstFreeSlot, 5);
+    list.rows.erase(list.rows.begin() + 1, list.rows.begin() + 3); // 12:00 and 13:00 go
+
+    BatchInputs inputs;
+    inputs.bells = list.rows;
+    inputs.bellFirstFreeSlot = list.firstFreeSlot;
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    ASSERT_TRUE(drivers->RunBatchCommand(batch::SetBellTimes, inputs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    ASSERT_TRUE(SaveRingTimes(file, list.rows));
+
+    const simterminal::SimState s = sim->snapshot();
+    EXPECT_EQ(s.bells[0], QByteArray::fromHex("08003e"));
+    EXPECT_EQ(s.bells[1], QByteArray::fromHex("12003e")) << "18:00 moves up";
+    EXPECT_EQ(s.bells[2], QByteArray::fromHex("000000"));
+    EXPECT_EQ(s.bells[3], QByteArray::fromHex("000000"));
+    EXPECT_EQ(LoadRingTimes(file).rows.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UtilityDriver, ::testing::Values(Backend::Sqlite, Backend::Postgres),
