@@ -43,8 +43,8 @@ int selectedRow(const QTreeView *view)
 {
     if (!view || !view->selectionModel())
         return -1;
-    const QModelIndexList rows = view->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 MenuRowFacts factsOf(const MachineListModel &list, int row)
