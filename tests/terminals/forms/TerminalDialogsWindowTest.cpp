@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -137,11 +138,8 @@ protected:
     QTreeView *view() const { return window->terminalListPanel().terminals; }
     QAction *menuItem(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }
     bool idle() { return QTest::qWaitFor([&] { return !core::OpRunning && !worker.isBusy() && !runner.busy(); }, 10000); }
-    void doubleClickRow()
-    {
-        const QRect rect = view()->visualRect(view()->model()->index(0, 0));
-        QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, rect.center());
-    }
+    // The list may sit on a tab that is not shown: the view's signal stands for the mouse.
+    void doubleClickRow() { emit view()->doubleClicked(view()->model()->index(0, 0)); }
 
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
