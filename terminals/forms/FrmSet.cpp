@@ -47,6 +47,18 @@ QComboBox *combo(const char *name, std::initializer_list<const char *> items, QW
     return c;
 }
 
+// The item texts of the language file, the selection kept.
+void setItems(QComboBox *c, const QString &text)
+{
+    QString unified = text;
+    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList items = unified.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (items.size() != c->count())
+        return; // a translation with another number of items would shift the indexes sent
+    for (int i = 0; i < items.size(); ++i)
+        c->setItemText(i, items[i]);
+}
+
 void setIndex(QComboBox *c, int index)
 {
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
@@ -127,6 +139,8 @@ TFrmSet::TFrmSet(QWidget *parent)
     E_language->hide();
     for (QComboBox *c : {E_Wiegand, cbb1, cbb5})
         c->view()->setMinimumWidth(288);
+    for (QComboBox *c : findChildren<QComboBox *>())
+        c->setProperty("dataItems", true); // FormShow translates them
 
     grp1 = named<QGroupBox>("grp1", m_content);
     grp1->setTitle(QStringLiteral("仅支持带打印功能设备"));
@@ -209,6 +223,25 @@ void TFrmSet::resizeEvent(QResizeEvent *event)
 {
     TCaptionDialog::resizeEvent(event);
     m_content->setGeometry(0, kCaptionHeight, width(), height() - kCaptionHeight);
+}
+
+void TFrmSet::FormShow()
+{
+    using core::GetLangText;
+    setItems(E_language, GetLangText("FrmSet", "E_Language.Items.Text", "中文简体\r\n中文繁体\r\n英语\r\n法语\r\n西班牙语\r\n葡萄牙语"));
+    setItems(E_DTFormat, GetLangText("FrmSet", "E_DTFormat.Items.Text", "yy-mm-dd\r\nmm/dd/yy\r\ndd/mm/yy"));
+    setItems(E_TTFormat, GetLangText("FrmSet", "E_TTFormat.Items.Text", "24 小时制\r\n12 小时制"));
+    setItems(E_ver, GetLangText("FrmSet", "E_Ver.Items.Text", "普通\r\n良好\r\n精确"));
+    setItems(E_Workcode, GetLangText("FrmSet", "E_Workcode.Items.Text", "禁用\r\n启用"));
+    setItems(E_RealTime, GetLangText("FrmSet", "E_RealTime.Items.Text", "禁用\r\n启用"));
+    setItems(E_Ring, GetLangText("FrmSet", "E_Ring.Items.Text", "禁用\r\n启用"));
+    setItems(E_Update, GetLangText("FrmSet", "E_Update.Items.Text", "禁用\r\n启用"));
+    setItems(E_Wiegand, GetLangText("FrmSet", "E_Wiegand.Items.Text", "韦根26\r\n奎尔特 韦根\r\n固定韦根区号 韦根"));
+    setItems(cbb1, GetLangText("FrmSet", "cbb1.Items.Text", "Disable\r\nbig endian wiegand 26\r\nlittle endian wiegand 26\r\nbig endian wiegand 34\r\nlittle endian wiegand 34"));
+    setItems(cbb2, GetLangText("FrmSet", "cbb2.Items.Text", "Disable\r\nOut\r\nIn"));
+    setItems(cbb3, GetLangText("FrmSet", "cbb3.Items.Text", "Input\r\nOutput"));
+    setItems(cbb4, GetLangText("FrmSet", "cbb4.Items.Text", "Disable\r\nEnable"));
+    setItems(cbb5, GetLangText("FrmSet", "cbb5.Items.Text", "Disable\r\nbig endian wiegand 26\r\nlittle endian wiegand 26\r\nbig endian wiegand 34\r\nlittle endian wiegand 34"));
 }
 
 void TFrmSet::setFields(const TerminalParamFields &f)

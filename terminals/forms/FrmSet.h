@@ -48,6 +48,7 @@ public slots:
     void Button2Click();
 
 protected:
+    void FormShow() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
