@@ -148,14 +148,16 @@ bool ReadManagementCards(const CommandContext &ctx, QString &addCard, QString &d
     return true;
 }
 
-TerminalParamFields LoadTerminalParams(const CommandContext &ctx)
+TerminalParamFields LoadTerminalParams(const CommandContext &ctx, bool *readOk)
 {
     TerminalParamFields f;
     const QString &model = ctx.machine.Model;
     QByteArray page1(16, '\0');
     QByteArray page2(14, '\0');
-    ReadParamPage1(ctx, page1);
-    ReadParamPage2(ctx, page2);
+    const bool page1Read = ReadParamPage1(ctx, page1);
+    const bool page2Read = ReadParamPage2(ctx, page2);
+    if (readOk)
+        *readOk = page1Read && page2Read;
     Page1ToFields(page1, f);
     Page2ToFields(page2, model, f);
 
@@ -183,10 +185,13 @@ bool SaveTerminalParams(const CommandContext &ctx, const TerminalParamFields &f)
         ctx.line(ctx.texts.Msg13);
         return false;
     }
-    if (f.grp1Enabled)
-        WriteExtendedInfo(ctx, {f.edt1, f.edt2, f.edt3});
-    if (f.cbb1Enabled)
-        WriteParamPage3(ctx, Page3RecordFromFields(f, model));
+    // A page that was not written is a failed write, although the first two went through.
+    const bool extendedOk = !f.grp1Enabled || WriteExtendedInfo(ctx, {f.edt1, f.edt2, f.edt3});
+    const bool page3Ok = !f.cbb1Enabled || WriteParamPage3(ctx, Page3RecordFromFields(f, model));
+    if (!extendedOk || !page3Ok) {
+        ctx.line(ctx.texts.Msg13);
+        return false;
+    }
     ctx.line(ctx.texts.Msg14);
     return true;
 }

@@ -31,9 +31,10 @@ bool ReadSerialNumber(const CommandContext &ctx, QString &serial);
 // The cards that put the terminal into adding and deleting mode (0x1C), as decimal texts.
 bool ReadManagementCards(const CommandContext &ctx, QString &addCard, QString &deleteCard);
 
-// The parameter dialog's fields from the terminal (a failed read leaves zeros; the model must be
-// known), and the fields written back. Save stops at the first failed page 1 or 2 write.
-TerminalParamFields LoadTerminalParams(const CommandContext &ctx);
+// The parameter dialog's fields from the terminal (a failed read leaves zeros and clears *readOk;
+// the model must be known), and the fields written back. Save stops at the first failed page 1 or
+// 2 write and fails too when the extended page or page 3 was not written.
+TerminalParamFields LoadTerminalParams(const CommandContext &ctx, bool *readOk = nullptr);
 bool SaveTerminalParams(const CommandContext &ctx, const TerminalParamFields &fields);
 
 } // namespace terminals

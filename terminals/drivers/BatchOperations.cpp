@@ -4,9 +4,12 @@
 #include "core/timezone/TimeZones.h"
 #include "platform/Clock.h"
 #include "terminals/commands/ClockCommands.h"
+#include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/UtilityCommands.h"
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/models/ModelFeatures.h"
+#include "terminals/params/TerminalParamValues.h"
+#include "platform/IniFile.h"
 
 namespace terminals {
 
@@ -97,6 +100,20 @@ BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
         };
         op.run = [bells = inputs.bells, firstFree = inputs.bellFirstFreeSlot](const CommandContext &ctx, QSqlDatabase) {
             return outcomeOf(SendBellTimes(ctx, bells, firstFree));
+        };
+        break;
+    case batch::SetParameters:
+        if (!inputs.params)
+            break; // only with the fields the dialog read or the operator set
+        op.run = [fields = *inputs.params, language = inputs.paramLanguage,
+                  file = inputs.tcParamFile](const CommandContext &ctx, QSqlDatabase) {
+            if (!SaveTerminalParams(ctx, fields))
+                return OperationOutcome::Failed;
+            if (!file.isEmpty()) {
+                platform::IniFile tcParam(file);
+                SaveTCParam(tcParam, fields, language);
+            }
+            return OperationOutcome::Done;
         };
         break;
     case batch::UpdateStatusNames:

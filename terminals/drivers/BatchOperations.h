@@ -3,6 +3,7 @@
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/drivers/BatchRun.h"
 #include "terminals/drivers/UserTransfer.h"
+#include "terminals/protocol/ParamPages.h"
 #include "terminals/protocol/UtilityCodec.h"
 
 #include <QStringList>
@@ -20,6 +21,9 @@ struct BatchInputs {
     std::optional<QStringList> statusTexts; // code 35: statuses 0-15; none: read from Status when posted
     PeopleSelection people; // codes 2-5: the personnel grid's selection
     TransferTexts transferTexts = TransferTexts::builtIn(); // codes 1-7
+    std::optional<TerminalParamFields> params; // code 32: the parameter dialog's fields
+    int paramLanguage = 0;                     // code 32: the dialog's (hidden) language index
+    QString tcParamFile;                       // code 32: where the values sent are recorded; empty: nowhere
 };
 
 // The operation of a code on a terminal of device type 0 with its model test; an operation

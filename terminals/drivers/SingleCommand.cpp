@@ -49,20 +49,20 @@ bool SingleCommandAllowed(int code, const TMachineInfo &machine)
     }
 }
 
-bool PrepareSingleCommand(int code, const CommandContext &ctx, bool *ownMessage)
+bool PrepareSingleCommand(int code, const CommandContext &ctx, bool *ownMessage, SingleCommandReads *reads)
 {
+    SingleCommandReads unused;
+    SingleCommandReads &out = reads ? *reads : unused;
     bool ignored = false;
     bool &tells = ownMessage ? *ownMessage : ignored;
     tells = false;
     switch (code) {
     case single::Network: {
-        QByteArray net;
-        if (!ReadNetInfo(ctx, net)) {
+        if (!ReadNetInfo(ctx, out.netParams)) {
             tells = true;
             return false;
         }
-        WifiSettings wifi;
-        return quint8(net[25]) != netmode::ClientWifi || ReadWifiInfo(ctx, wifi);
+        return quint8(out.netParams[25]) != netmode::ClientWifi || ReadWifiInfo(ctx, out.wifi);
     }
     case single::OpenDoor:
         tells = !OpenDoor(ctx);

@@ -65,6 +65,7 @@ struct TerminalDrivers::OpenTerminal {
     QString caption;
     std::unique_ptr<TerminalSession> session;
     CommandTexts texts;
+    SingleCommandReads reads; // written by the worker before it reports Ready
 };
 
 TerminalDrivers::TerminalDrivers(MachineListModel &list, TerminalWorker &worker, TerminalJobRunner &runner,
@@ -273,7 +274,7 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
             return;
         }
         bool ownMessage = false;
-        if (!PrepareSingleCommand(code, cmd, &ownMessage)) {
+        if (!PrepareSingleCommand(code, cmd, &ownMessage, &open->reads)) {
             session.DisconnectMachine();
             open->session.reset();
             report(ownMessage ? Result::PreparationFailed : Result::Offline, model, firmware);
@@ -304,6 +305,11 @@ bool TerminalDrivers::PostToOpenTerminal(std::function<void(const CommandContext
         work(cmd);
     };
     return m_worker.post(std::move(job));
+}
+
+SingleCommandReads TerminalDrivers::OpenTerminalReads() const
+{
+    return m_open ? m_open->reads : SingleCommandReads{};
 }
 
 void TerminalDrivers::CloseSingleCommand()

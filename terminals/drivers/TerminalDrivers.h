@@ -2,6 +2,7 @@
 
 #include "core/settings/ConnectionString.h"
 #include "terminals/drivers/BatchOperations.h"
+#include "terminals/drivers/SingleCommand.h"
 #include "terminals/link/TerminalSession.h"
 
 #include <QObject>
@@ -48,6 +49,8 @@ public:
     // Work for the dialog on the link RunSingleCommand left open (worker thread).
     bool PostToOpenTerminal(std::function<void(const CommandContext &ctx)> work);
     void CloseSingleCommand();
+    // What the preparation read for the dialog (after done(true), until CloseSingleCommand).
+    SingleCommandReads OpenTerminalReads() const;
 
     // Connects the terminal of the row, reads its model and device information and marks it
     // online or offline; no message. False when busy.

@@ -19,9 +19,12 @@ inline const QString S_ModifyC = QStringLiteral("S_ModifyC");
 inline const QString S_DelC = QStringLiteral("S_DelC");
 inline const QString S_Backup = QStringLiteral("S_Backup");   // every user of the terminals, with templates
 inline const QString S_Restore = QStringLiteral("S_Restore"); // everyone with a right, back to the terminals
+inline const QString S_Set = QStringLiteral("S_Set");
+inline const QString S_SetRing = QStringLiteral("S_SetRing");
 
-inline const QStringList all = {S_SyncTime, S_Init, S_ReadNewRec, S_ReadRec, S_DelRec, S_ReadRecord, S_Start, S_End,
-                                  S_AddC, S_ModifyC, S_DelC, S_Backup, S_Restore};
+inline const QStringList all = {S_SyncTime, S_Init,    S_ReadNewRec, S_ReadRec, S_DelRec, S_ReadRecord, S_Start,
+                                S_End,      S_AddC,    S_ModifyC,    S_DelC,    S_Backup, S_Restore,    S_Set,
+                                S_SetRing};
 
 // The ribbon's terminal tab and the group of the commands that talk to terminals.
 inline const QString TerminalTab = QStringLiteral("dxRibbon1Tab6");

@@ -10,6 +10,7 @@
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/MachineListView.h"
 #include "terminals/forms/TerminalCommands.h"
+#include "terminals/forms/TerminalDialogs.h"
 #include "terminals/forms/TerminalRealTime.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/list/MachineListModel.h"
@@ -51,6 +52,7 @@ TerminalSide::TerminalSide(core::MainFrame &frame)
     m_realTime = std::make_unique<TerminalRealTime>(frame, *m_machineList, *m_worker, *m_jobs);
     m_drivers = std::make_unique<TerminalDrivers>(*m_machineList, *m_worker, *m_jobs, driverEnvironment(frame));
     InstallTerminalCommands(frame, *m_drivers, *m_jobs);
+    InstallTerminalDialogs(frame, *m_machineList, *m_drivers);
     m_registry = std::make_unique<TerminalRegistryPanel>(frame, *m_machineList, *m_drivers, *m_realTime);
     hooks.resetDiscoveryLists = [registry = m_registry.get()] { registry->discovery().resetLists(); };
     hooks.stopUdpListener = [registry = m_registry.get()] { registry->discovery().stop(); };

@@ -147,3 +147,23 @@ TEST_F(InfoCommands, FailedReadsLeaveZerosAndReport)
 }
 
 } // namespace
+
+TEST_F(InfoCommands, AParameterPageNotWrittenFailsTheSave)
+{
+    sim->withState([](SimState &s) { s.model = QStringLiteral("G4"); });
+    machine.Model = QStringLiteral("G4");
+    bool readOk = false;
+    TerminalParamFields f = LoadTerminalParams(ctx, &readOk);
+    EXPECT_TRUE(readOk);
+    ASSERT_TRUE(f.grp1Enabled && f.cbb1Enabled);
+
+    for (quint8 page : {cmd::WriteParamPage3, cmd::WriteExtendedPage}) {
+        sim->addFault({page, SimFault::ReturnCode, 1});
+        EXPECT_FALSE(SaveTerminalParams(ctx, f)) << int(page);
+        EXPECT_TRUE(report.lines.last().endsWith(QStringLiteral("设置考勤机参数失败")));
+    }
+
+    sim->addFault({cmd::ReadParamPage2, SimFault::ReturnCode, 1});
+    LoadTerminalParams(ctx, &readOk);
+    EXPECT_FALSE(readOk);
+}

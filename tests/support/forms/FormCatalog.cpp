@@ -16,7 +16,11 @@
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/SettingsPages.h"
+#include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmNew.h"
+#include "terminals/forms/FrmSet.h"
+#include "terminals/forms/FrmSetRing.h"
+#include "terminals/forms/FrmUnitInfo.h"
 #include "terminals/forms/FrmUDPSet.h"
 
 namespace testsupport {
@@ -47,6 +51,10 @@ const std::vector<CatalogForm> &translatableForms()
         {"TFrmLogin", [] { return std::unique_ptr<QWidget>(new core::TFrmLogin(QSqlDatabase())); }},
         {"TFrmNew", [] { return std::unique_ptr<QWidget>(new terminals::TFrmNew(nullptr, nullptr, core::TerminalListPanel{})); }},
         {"TFrmUDPSet", [] { return std::unique_ptr<QWidget>(new terminals::TFrmUDPSet(nullptr)); }},
+        form<terminals::TFrmSet>("TFrmSet"),
+        form<terminals::TFrmSetRing>("TFrmSetRing"),
+        form<terminals::TFrmNetinfo>("TFrmNetinfo"),
+        form<terminals::TFrmUnitInfo>("TFrmUnitInfo"),
         {"TFrmDGroup", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDGroup(nullptr, QSqlDatabase())); }},
         {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },

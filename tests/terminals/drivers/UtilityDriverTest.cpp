@@ -13,6 +13,10 @@
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/SingleCommand.h"
 #include "terminals/drivers/TerminalDrivers.h"
+#include "platform/IniFile.h"
+#include "support/TempProgramFolder.h"
+#include "terminals/params/RingTimes.h"
+#include "terminals/params/TerminalParamValues.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/worker/TerminalJobRunner.h"
@@ -168,6 +172,85 @@ TEST_P(UtilityDriver, OnlyAFailedNetworkReadTellsTheOperator)
     ASSERT_EQ(runSingle(single::Network), false);
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("获取网络参数失败"));
+}
+
+TEST_P(UtilityDriver, TheNetworkStepKeepsWhatItReadForTheDialog)
+{
+    sim->withState([](simterminal::SimState &s) {
+        s.network[25] = 3;
+        s.wifiName = "office";
+        s.wifiPassword = "secret";
+    });
+    ASSERT_EQ(runSingle(single::Network), true);
+    const SingleCommandReads reads = drivers->OpenTerminalReads();
+    ASSERT_EQ(reads.netParams.size(), 27);
+    EXPECT_EQ(quint8(reads.netParams[25]), 3);
+    EXPECT_EQ(reads.netParams.left(4), QByteArray::fromHex("c0a800da"));
+    EXPECT_EQ(reads.wifi.name, QStringLiteral("office"));
+    EXPECT_EQ(reads.wifi.password, QStringLiteral("secret"));
+    drivers->CloseSingleCommand();
+    EXPECT_TRUE(drivers->OpenTerminalReads().netParams.isEmpty());
+}
+
+TEST_P(UtilityDriver, ParametersGoToTheTerminalAndAreRecordedWithoutThePassword)
+{
+    testsupport::TempProgramFolder folder;
+    const QString file = folder.file(QStringLiteral("MachineInfo.dat"));
+    EXPECT_FALSE(TerminalDrivers::HasOperation(batch::SetParameters)) << "never without the dialog's fields";
+
+    BatchInputs inputs;
+    inputs.params = DefaultParamFields();
+    inputs.params->E_vol = QStringLiteral("1");
+    inputs.params->E_pass = QStringLiteral("4321");
+    inputs.params->cbb1Enabled = true;
+    inputs.tcParamFile = file;
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    ASSERT_TRUE(drivers->RunBatchCommand(batch::SetParameters, inputs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_EQ(quint8(sim->snapshot().page1[12]), 1);
+    platform::IniFile tcParam(file);
+    EXPECT_EQ(tcParam.readString("TCParam", "Volume"), QStringLiteral("1"));
+    EXPECT_FALSE(tcParam.valueExists("TCParam", "CommPassword"));
+
+    // Page 3 refused: the terminal counts as failed and nothing is recorded.
+    tcParam.eraseSection("TCParam");
+    sim->addFault({cmd::WriteParamPage3, simterminal::SimFault::ReturnCode, 1});
+    finished.clear();
+    ui.setNextAnswer(true);
+    ASSERT_TRUE(drivers->RunBatchCommand(batch::SetParameters, inputs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_FALSE(tcParam.sectionExists("TCParam"));
+    EXPECT_EQ(ui.progressLines.filter(QStringLiteral("设置考勤机参数失败")).size(), 1)
+        << ui.progressLines.join('|').toStdString();
+}
+
+TEST_P(UtilityDriver, BellsDeletedFromTheStoredListAreClearedOnTheTerminal)
+{
+    testsupport::TempProgramFolder folder;
+    platform::IniFile file(MachineInfoPath());
+    const std::vector<BellRow> stored{{QStringLiteral("08:00"), 62}, {QStringLiteral("12:00"), 62},
+                                      {QStringLiteral("13:00"), 62}, {QStringLiteral("18:00"), 62}};
+    ASSERT_TRUE(SaveRingTimes(file, stored));
+    RingTimeList list = LoadRingTimes(file);
+    ASSERT_EQ(list.firstFreeSlot, 5);
+    list.rows.erase(list.rows.begin() + 1, list.rows.begin() + 3); // 12:00 and 13:00 go
+
+    BatchInputs inputs;
+    inputs.bells = list.rows;
+    inputs.bellFirstFreeSlot = list.firstFreeSlot;
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    ASSERT_TRUE(drivers->RunBatchCommand(batch::SetBellTimes, inputs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    ASSERT_TRUE(SaveRingTimes(file, list.rows));
+
+    const simterminal::SimState s = sim->snapshot();
+    EXPECT_EQ(s.bells[0], QByteArray::fromHex("08003e"));
+    EXPECT_EQ(s.bells[1], QByteArray::fromHex("12003e")) << "18:00 moves up";
+    EXPECT_EQ(s.bells[2], QByteArray::fromHex("000000"));
+    EXPECT_EQ(s.bells[3], QByteArray::fromHex("000000"));
+    EXPECT_EQ(LoadRingTimes(file).rows.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UtilityDriver, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -1,0 +1,340 @@
+#include "terminals/forms/TerminalDialogs.h"
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/MainFrame.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "terminals/commands/InfoCommands.h"
+#include "terminals/commands/NetworkCommands.h"
+#include "terminals/drivers/BatchCodes.h"
+#include "terminals/drivers/SingleCommand.h"
+#include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/FrmNetinfo.h"
+#include "terminals/forms/FrmSet.h"
+#include "terminals/forms/FrmSetRing.h"
+#include "terminals/forms/FrmUnitInfo.h"
+#include "terminals/forms/OpenTerminalCall.h"
+#include "terminals/forms/TerminalCommandNames.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/list/MachineMenuStates.h"
+#include "terminals/models/ModelFeatures.h"
+#include "terminals/params/RingTimes.h"
+#include "terminals/registry/TerminalAddress.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QTreeView>
+
+namespace terminals {
+
+namespace {
+
+QString message(const char *key, const char *text)
+{
+    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
+}
+
+// The row the menu and the double click act on: the selected (highlighted) row.
+int selectedRow(const QTreeView *view)
+{
+    if (!view || !view->selectionModel())
+        return -1;
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+MenuRowFacts factsOf(const MachineListModel &list, int row)
+{
+    if (row < 0 || row >= list.rowCount())
+        return {};
+    return {true, list.subItem(row, subitem::DeviceType), list.subItem(row, subitem::Model),
+            list.subItem(row, subitem::DeviceInfo)};
+}
+
+const std::function<bool(const QString &)> operatorRight = [](const QString &item) { return core::HasRight(item); };
+
+bool extendedRight()
+{
+    return core::LoginUser.hasPower(10, 8);
+}
+
+struct Context {
+    core::MainFrame &frame;
+    MachineListModel &list;
+    TerminalDrivers &drivers;
+};
+
+void openDoor(const Context &c, QAction *action, int row)
+{
+    action->setEnabled(false);
+    QPointer<QAction> guarded(action);
+    const bool started = c.drivers.RunSingleCommand(single::OpenDoor, row, [c, guarded](bool ok) {
+        if (ok) {
+            c.drivers.CloseSingleCommand();
+            if (guarded)
+                guarded->setEnabled(true);
+            core::ShowInfoBox(core::MsgCaption1, message("Msg6", "软件开门成功"), 1);
+        } else if (guarded) {
+            guarded->setEnabled(true);
+        }
+    });
+    if (!started)
+        action->setEnabled(true);
+}
+
+void clearAdministrators(const Context &c, int row)
+{
+    if (core::AskSure(core::MsgCaption2, message("Msg162", "确定要清除设备上的管理员吗？")) != 1)
+        return;
+    c.drivers.RunSingleCommand(single::ClearAdministrators, row, [c](bool ok) {
+        if (!ok)
+            return;
+        c.drivers.CloseSingleCommand();
+        core::ShowInfoBox(core::MsgCaption1, message("Msg164", "清除管理员成功"), 1);
+    });
+}
+
+void openNetwork(const Context &c, int row)
+{
+    const int clientNumber = c.list.item(row).subItems[subitem::ClientNumber].toInt();
+    c.drivers.RunSingleCommand(single::Network, row, [c, clientNumber](bool ok) {
+        if (!ok)
+            return;
+        const int current = c.list.rowOfClientNumber(clientNumber);
+        if (current < 0) {
+            c.drivers.CloseSingleCommand();
+            return;
+        }
+        const TMachineInfo machine = c.list.machineFromRow(current);
+        const QString caption = c.list.item(current).caption();
+        const SingleCommandReads reads = c.drivers.OpenTerminalReads();
+        ShowOnOpenTerminal(c.drivers, [&] {
+            TFrmNetinfo dialog(c.frame.frameWidget());
+            dialog.terminalCaption = caption;
+            NetworkRead read;
+            read.netParams = reads.netParams;
+            read.wifi = reads.wifi;
+            dialog.load(read);
+            dialog.readDdns = [&]() -> std::optional<TDDNS> {
+                TDDNS ddns;
+                if (CallOpenTerminal(c.drivers, &dialog, [&ddns](const CommandContext &ctx) { return ReadDDNS(ctx, ddns); }))
+                    return ddns;
+                return std::nullopt;
+            };
+            dialog.readWifi = [&]() -> std::optional<WifiSettings> {
+                WifiSettings wifi;
+                if (CallOpenTerminal(c.drivers, &dialog, [&wifi](const CommandContext &ctx) { return ReadWifiInfo(ctx, wifi); }))
+                    return wifi;
+                return std::nullopt;
+            };
+            dialog.apply = [&](const NetworkChangePlan &plan) {
+                return CallOpenTerminal(c.drivers, &dialog, [plan](const CommandContext &ctx) { return ApplyNetworkChange(ctx, plan); });
+            };
+            dialog.onWritten = [&](const QString &ip, bool) {
+                if (machine.LinkMode == core::LinkMode::Serial)
+                    return; // the address column holds the COM port
+                if (core::DM)
+                    StoreTerminalAddress(core::DM->ADOConnection1(), QString::number(machine.MachineNo), ip);
+                const int r = c.list.rowOfClientNumber(clientNumber);
+                if (r >= 0 && machine.LinkMode == core::LinkMode::Tcp)
+                    c.list.setSubItem(r, subitem::IPaddress, ip);
+            };
+            dialog.onWriteFailed = [&] {
+                const int r = c.list.rowOfClientNumber(clientNumber);
+                if (r >= 0)
+                    c.list.setOnline(r, false);
+            };
+            dialog.exec();
+        });
+    });
+}
+
+void openUnitInfo(const Context &c, int row)
+{
+    const int clientNumber = c.list.item(row).subItems[subitem::ClientNumber].toInt();
+    c.drivers.RunSingleCommand(single::Information, row, [c, clientNumber](bool ok) {
+        if (!ok)
+            return;
+        ShowOnOpenTerminal(c.drivers, [&] {
+            TFrmUnitInfo dialog(c.frame.frameWidget());
+            dialog.read = [&] {
+                UnitInfo info;
+                CallOpenTerminal(c.drivers, &dialog, [&info](const CommandContext &ctx) {
+                    info = ReadUnitInfo(ctx);
+                    return info.complete();
+                });
+                return info;
+            };
+            dialog.onOnline = [&](bool online) {
+                const int r = c.list.rowOfClientNumber(clientNumber);
+                if (r >= 0)
+                    c.list.setOnline(r, online);
+            };
+            dialog.exec();
+        });
+    });
+}
+
+void showParameterDialog(const Context &c, const TerminalParamFields &fields, bool readOk, bool magneticDisabled)
+{
+    TFrmSet dialog(c.frame.frameWidget());
+    dialog.showRead(fields, readOk, magneticDisabled);
+    dialog.onSend = [c](const TerminalParamFields &f, int language) {
+        BatchInputs inputs;
+        inputs.params = f;
+        inputs.paramLanguage = language;
+        inputs.tcParamFile = MachineInfoPath();
+        c.drivers.RunBatchCommand(batch::SetParameters, inputs);
+    };
+    dialog.onClearRecords = [c] {
+        if (QAction *a = c.frame.command(cmd::S_DelRec))
+            a->trigger();
+    };
+    dialog.onInitialise = [c] {
+        if (QAction *a = c.frame.command(cmd::S_Init))
+            a->trigger();
+    };
+    dialog.exec();
+}
+
+void S_SetClick(const Context &c)
+{
+    if (c.list.CountCheckedMachines() != 1) {
+        core::ShowInfoBox(core::MsgCaption1, message("Msg52", "请只选择一个考勤机！"), 1);
+        return;
+    }
+    const int row = c.list.checkedRows().front();
+    c.drivers.RunSingleCommand(single::Parameters, row, [c](bool ok) {
+        if (!ok) {
+            showParameterDialog(c, {}, false, false);
+            return;
+        }
+        struct Read {
+            TerminalParamFields fields;
+            bool ok = false;
+            bool magneticDisabled = false;
+        } read;
+        CallOpenTerminal(c.drivers, nullptr, [&read](const CommandContext &ctx) {
+            read.fields = LoadTerminalParams(ctx, &read.ok);
+            read.magneticDisabled = ModelHasFeature(ctx.machine.Model, feature::TenFingers);
+            return read.ok;
+        });
+        c.drivers.CloseSingleCommand();
+        showParameterDialog(c, read.fields, read.ok, read.magneticDisabled);
+    });
+}
+
+void S_SetRingClick(const Context &c)
+{
+    if (c.list.CountCheckedMachines() == 0) {
+        core::ShowInfoBox(core::MsgCaption1, message("Msg40", "尚未选择考勤机！"), 1);
+        return;
+    }
+    TFrmSetRing dialog(c.frame.frameWidget());
+    dialog.LoadRingTimes(MachineInfoPath());
+    dialog.onSend = [c](const std::vector<BellRow> &rows, int firstFreeSlot) {
+        BatchInputs inputs;
+        inputs.bells = rows;
+        inputs.bellFirstFreeSlot = firstFreeSlot;
+        c.drivers.RunBatchCommand(batch::SetBellTimes, inputs);
+    };
+    dialog.exec();
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const char *caption)
+{
+    QAction *a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+} // namespace
+
+QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, TerminalDrivers &drivers)
+{
+    const Context c{frame, list, drivers};
+    frame.bindCommands({
+        {cmd::S_Set, [c] { S_SetClick(c); }},
+        {cmd::S_SetRing, [c] { S_SetRingClick(c); }},
+    });
+
+    QTreeView *view = frame.terminalListPanel().terminals;
+    if (!view)
+        return nullptr;
+    auto *menu = new QMenu(view);
+    menu->setObjectName(QStringLiteral("dxPopupMenu1"));
+    QAction *S_All = menuItem(menu, "S_All", "全选");
+    QAction *S_Other = menuItem(menu, "S_Other", "反选");
+    menu->addSeparator();
+    QAction *S_Setlan = menuItem(menu, "S_Setlan", "设置网络参数");
+    QAction *S_UnitInfo = menuItem(menu, "S_UnitInfo", "终端信息");
+    QAction *S_OpenDoor = menuItem(menu, "S_OpenDoor", "软件开门");
+    QAction *S_Message = menuItem(menu, "S_Message", "消息管理");
+    QAction *S_ClearMG = menuItem(menu, "S_ClearMG", "清除管理员");
+    QAction *dxbrbtn1 = menuItem(menu, "dxbrbtn1", "设置机器号");
+    QAction *dxbrbtn2 = menuItem(menu, "dxbrbtn2", "设置管理卡");
+    QAction *dxbrlrgbtn1 = menuItem(menu, "dxbrlrgbtn1", "比对图像管理");
+    QAction *dxbrbtn4 = menuItem(menu, "dxbrbtn4", "GPRS 设置");
+    QAction *S_updatever = menuItem(menu, "S_updatever", "Update Firmware");
+    QAction *S_switchstatus = menuItem(menu, "S_switchstatus", "T&&A Status Auto Switch Settings");
+
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [=, &list] {
+        const MenuStates s = MachineMenuStates(factsOf(list, selectedRow(view)), operatorRight);
+        S_All->setEnabled(s.S_All);
+        S_Other->setEnabled(s.S_Other);
+        S_Setlan->setEnabled(s.S_Setlan);
+        S_UnitInfo->setEnabled(s.S_UnitInfo);
+        S_OpenDoor->setEnabled(s.S_OpenDoor);
+        S_ClearMG->setEnabled(s.S_ClearMG);
+        // Their dialogs are not part of this program yet.
+        for (QAction *a : {S_Message, dxbrbtn1, dxbrbtn2, dxbrlrgbtn1, dxbrbtn4, S_updatever, S_switchstatus})
+            a->setEnabled(false);
+    });
+    QObject::connect(S_All, &QAction::triggered, menu, [&list] { list.setAllChecked(true); });
+    QObject::connect(S_Other, &QAction::triggered, menu, [&list] {
+        for (int row = 0; row < list.rowCount(); ++row)
+            list.setChecked(row, !list.item(row).checked);
+    });
+    QObject::connect(S_OpenDoor, &QAction::triggered, menu, [c, view, S_OpenDoor] {
+        const int row = selectedRow(view);
+        if (row >= 0 && core::CheckRight(QStringLiteral("S_OpenDoor")))
+            openDoor(c, S_OpenDoor, row);
+    });
+    QObject::connect(S_ClearMG, &QAction::triggered, menu, [c, view] {
+        const int row = selectedRow(view);
+        if (row >= 0 && core::CheckRight(QStringLiteral("S_ClearMG")))
+            clearAdministrators(c, row);
+    });
+    QObject::connect(S_Setlan, &QAction::triggered, menu, [c, view] {
+        const int row = selectedRow(view);
+        if (row >= 0 && core::CheckRight(QStringLiteral("S_Setlan")))
+            openNetwork(c, row);
+    });
+    QObject::connect(S_UnitInfo, &QAction::triggered, menu, [c, view] {
+        const int row = selectedRow(view);
+        if (row >= 0 && core::CheckRight(QStringLiteral("S_UnitInfo")))
+            openUnitInfo(c, row);
+    });
+
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, menu, [view, menu](const QPoint &pos) {
+        // A right click selects the row under the mouse, as the list's own click would.
+        const QModelIndex index = view->indexAt(pos);
+        if (index.isValid())
+            view->setCurrentIndex(index);
+        menu->popup(view->viewport()->mapToGlobal(pos));
+    });
+    // The double click opens the door only when the clicked row's state and the rights allow it now.
+    QObject::connect(view, &QAbstractItemView::doubleClicked, menu, [c, view, S_OpenDoor, &list] {
+        const int row = selectedRow(view);
+        if (row >= 0 && DoubleClickOpensDoor(factsOf(list, row), extendedRight(), operatorRight))
+            openDoor(c, S_OpenDoor, row);
+    });
+    return menu;
+}
+
+} // namespace terminals

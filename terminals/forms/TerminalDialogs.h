@@ -1,0 +1,19 @@
+#pragma once
+
+class QMenu;
+
+namespace core {
+class MainFrame;
+}
+
+namespace terminals {
+
+class MachineListModel;
+class TerminalDrivers;
+
+// The terminal list's popup menu `dxPopupMenu1` (states worked out for the clicked row each time
+// it opens), its double click, and the parameter and bell dialogs of the ribbon (S_Set,
+// S_SetRing). Returns the menu.
+QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, TerminalDrivers &drivers);
+
+} // namespace terminals

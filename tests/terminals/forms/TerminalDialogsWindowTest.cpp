@@ -1,0 +1,264 @@
+// The terminal dialogs from the real main window offscreen, against a simulated terminal on
+// 127.0.0.1: the parameter dialog from the ribbon, the network dialog and the door from the
+// terminal list's popup menu and double click.
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/FrmMain.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "platform/IniFile.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+#include "support/simterminal/SimHost.h"
+#include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/FrmNetinfo.h"
+#include "terminals/forms/FrmSet.h"
+#include "terminals/forms/MachineListView.h"
+#include "terminals/forms/TerminalCommands.h"
+#include "terminals/forms/TerminalDialogs.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/params/RingTimes.h"
+#include "terminals/protocol/CommandCodes.h"
+#include "terminals/worker/TerminalJobRunner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace terminals;
+
+namespace {
+
+// Runs handle on the first visible dialog of type T once it shows (modal dialogs block the test's
+// own code, so the handler runs inside their loop).
+template <typename T>
+std::shared_ptr<bool> whenShown(std::function<void(T *)> handle)
+{
+    auto handled = std::make_shared<bool>(false);
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, handled, handle] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<T *>(w); dialog && dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                *handled = true;
+                handle(dialog);
+                return;
+            }
+        }
+    });
+    timer->start();
+    return handled;
+}
+
+class TerminalDialogsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::startupHooks() = core::StartupHooks{};
+        core::LoginUser = core::TLoginUser{};
+        core::MainState = core::TMainState{};
+        core::Closing = false;
+        core::OpRunning = false;
+        core::SureChecked = 2;
+        core::BaseSet = core::TBaseSet{};
+        core::setRightsCheck(nullptr);
+        auto ini = core::openAttIni();
+        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
+
+        sim->withState([](simterminal::SimState &s) {
+            s.machineNo = 7;
+            s.model = QStringLiteral("K8");
+        });
+        server = host.startTcpServer(sim);
+        ASSERT_NE(server, nullptr);
+
+        dm = std::make_unique<core::TDM>();
+        window = std::make_unique<core::TFrmMain>();
+        bindMachineListView(window->terminalListPanel().terminals, &list);
+        core::startupHooks().fillMachineList = [this] {
+            list.FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
+        };
+        drivers = std::make_unique<TerminalDrivers>(
+            list, worker, runner,
+            DriverEnvironment{[this] { return SessionOptions::standard(core::BaseSet, &window->attIni()); },
+                              [] { return std::optional<core::DbConnectionInfo>(core::DM->connectionInfo()); },
+                              [] { return -1; },
+                              {}});
+        InstallTerminalCommands(*window, *drivers, runner);
+        menu = InstallTerminalDialogs(*window, list, *drivers);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_TRUE(core::MainState.DBConnected);
+
+        QSqlQuery q(core::DM->ADOConnection1());
+        q.prepare(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort) "
+                                 "values (1, '7', 'Gate', 1, '127.0.0.1', ?)"));
+        q.addBindValue(QString::number(server->port()));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        q.prepare(QStringLiteral("insert into OpClient (OPid, ClientNumber) values (?, 1)"));
+        q.addBindValue(core::LoginUser.OPid);
+        ASSERT_TRUE(q.exec());
+        window->show();
+        ASSERT_EQ(list.rowCount(), 1);
+        view()->setCurrentIndex(view()->model()->index(0, 0));
+    }
+    void TearDown() override
+    {
+        worker.shutdown(5000);
+        drivers.reset();
+        window.reset();
+        dm.reset();
+        core::startupHooks() = core::StartupHooks{};
+        core::setRightsCheck(nullptr);
+        core::LoginUser = core::TLoginUser{};
+        core::Closing = false;
+        core::OpRunning = false;
+    }
+    QTreeView *view() const { return window->terminalListPanel().terminals; }
+    QAction *menuItem(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }
+    bool idle() { return QTest::qWaitFor([&] { return !core::OpRunning && !worker.isBusy() && !runner.busy(); }, 10000); }
+    // The list may sit on a tab that is not shown: the view's signal stands for the mouse.
+    void doubleClickRow() { emit view()->doubleClicked(view()->model()->index(0, 0)); }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    simterminal::SimHost host;
+    std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
+    simterminal::SimTcpServer *server = nullptr;
+    std::unique_ptr<core::TDM> dm;
+    std::unique_ptr<core::TFrmMain> window;
+    MachineListModel list;
+    TerminalWorker worker;
+    TerminalJobRunner runner{worker};
+    std::unique_ptr<TerminalDrivers> drivers;
+    QMenu *menu = nullptr;
+};
+
+} // namespace
+
+TEST_F(TerminalDialogsWindow, ParameterDialogSendsTheChangedVolume)
+{
+    const auto handled = whenShown<TFrmSet>([this](TFrmSet *dialog) {
+        EXPECT_TRUE(dialog->S_OK->isEnabled()) << "the terminal's values were read";
+        EXPECT_EQ(dialog->E_vol->text(), QStringLiteral("3"));
+        EXPECT_EQ(dialog->E_pass->echoMode(), QLineEdit::Password);
+        dialog->E_vol->selectAll();
+        QTest::keyClicks(dialog->E_vol, QStringLiteral("1"));
+        dialog->E_Sleep->selectAll();
+        QTest::keyClicks(dialog->E_Sleep, QStringLiteral("300"));
+        EXPECT_EQ(dialog->E_Sleep->text(), QStringLiteral("250"));
+        ui.setNextAnswer(true);
+        dialog->S_OK->click();
+    });
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    window->command(QStringLiteral("S_Set"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(idle());
+
+    const QByteArray page1 = sim->snapshot().page1;
+    EXPECT_EQ(quint8(page1[12]), 1);
+    EXPECT_EQ(quint8(page1[11]), 250);
+    platform::IniFile tcParam(MachineInfoPath());
+    EXPECT_EQ(tcParam.readString("TCParam", "Volume"), QStringLiteral("1"));
+    EXPECT_FALSE(tcParam.valueExists("TCParam", "CommPassword"));
+}
+
+TEST_F(TerminalDialogsWindow, ParameterDialogNeedsExactlyOneCheckedTerminal)
+{
+    list.setAllChecked(false);
+    window->command(QStringLiteral("S_Set"))->trigger();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("请只选择一个考勤机！"));
+    EXPECT_EQ(sim->log().size(), 0u);
+}
+
+TEST_F(TerminalDialogsWindow, AFailedParameterReadKeepsOkDisabledUntilTheOperatorActs)
+{
+    sim->addFault({cmd::ReadParamPage2, simterminal::SimFault::ReturnCode, 1});
+    const auto handled = whenShown<TFrmSet>([](TFrmSet *dialog) {
+        EXPECT_FALSE(dialog->S_OK->isEnabled());
+        EXPECT_FALSE(dialog->L_ReadFailed->isHidden());
+        dialog->S_default->click();
+        EXPECT_TRUE(dialog->S_OK->isEnabled());
+        dialog->S_Exit->click();
+    });
+    window->command(QStringLiteral("S_Set"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sim->requestsOf(cmd::WriteParamPage1).size(), 0u) << "Cancel sends nothing";
+    EXPECT_FALSE(platform::IniFile(MachineInfoPath()).sectionExists("TCParam"));
+}
+
+TEST_F(TerminalDialogsWindow, DoubleClickOpensTheDoorOnlyWhenTheRowAllowsIt)
+{
+    core::LoginUser.Powers[9] |= 1 << 8; // the extended-function right
+    list.setSubItem(0, subitem::DeviceType, QStringLiteral("0"));
+    list.setSubItem(0, subitem::Model, QStringLiteral("Y6")); // no door
+    doubleClickRow();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sim->log().size(), 0u) << "nothing sent to a terminal without a door";
+
+    list.setSubItem(0, subitem::Model, QStringLiteral("K8"));
+    core::LoginUser.Powers[9] = 0;
+    doubleClickRow();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sim->log().size(), 0u) << "nothing without the right";
+
+    core::LoginUser.Powers[9] |= 1 << 8;
+    doubleClickRow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, 10000));
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("软件开门成功"));
+    EXPECT_EQ(sim->snapshot().doorsOpened, 1);
+    ASSERT_TRUE(idle());
+}
+
+TEST_F(TerminalDialogsWindow, NetworkDialogStoresTheNewAddressOfATcpTerminal)
+{
+    const auto handled = whenShown<TFrmNetinfo>([this](TFrmNetinfo *dialog) {
+        EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("192.168.0.218")) << "what the network step read";
+        dialog->CB1->setChecked(true);
+        dialog->Edit1->setText(QStringLiteral("10.1.2.3"));
+        dialog->CB2->setChecked(true);
+        dialog->Edit2->setText(QStringLiteral("1.2.3"));
+        dialog->S_OK->click();
+        EXPECT_EQ(ui.infos().back().message, QStringLiteral("输入的默认网关不合法！"));
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->Edit2->setText(QStringLiteral("10.1.2.1"));
+        dialog->S_OK->click();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("S_Setlan")->isEnabled());
+    menuItem("S_Setlan")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("设置网络参数成功，需要重新启动考勤机！"));
+    EXPECT_EQ(sim->requestsOf(cmd::WriteNetwork).size(), 1u) << "the invalid gateway wrote nothing";
+    EXPECT_EQ(sim->snapshot().network.left(4), QByteArray::fromHex("0a010203"));
+    EXPECT_EQ(list.subItem(0, subitem::IPaddress), QStringLiteral("10.1.2.3"));
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(QStringLiteral("select IPaddress from FingerClient where Clientid = '7'")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("10.1.2.3"));
+}
