@@ -101,6 +101,18 @@ quint32 dayStartSeconds(const QDate &day)
     return quint32(std::min<qint64>(days * 86400, 0xFFFFFFFEll));
 }
 
+// The marks of the records just stored. The request goes once: its reply may have been lost after
+// the terminal cleared them. A failure keeps what was stored and is reported; the next download
+// reads the records still marked again and stores none twice.
+bool clearMarksAfterDownload(const CommandContext &ctx, int count, bool quiet)
+{
+    if (ClearNewRecordMark(ctx, count))
+        return true;
+    if (!quiet)
+        ctx.line(ctx.texts.Msg15);
+    return false;
+}
+
 } // namespace
 
 bool ReadRecordCounts(const CommandContext &ctx, TCountInfo &counts)
@@ -140,9 +152,7 @@ bool ReadNewRecords(const CommandContext &ctx, RecordSink &sink)
     plan.batch = [](int batch, int count) { return recordBatch(batch, count, cmd::mode::FirstOfNew); };
     if (!runDownload(ctx, plan, sink))
         return false;
-    // A failed clear loses nothing: the next download fetches the records again and stores none twice.
-    ClearNewRecordMark(ctx, n);
-    return true;
+    return clearMarksAfterDownload(ctx, n, ctx.realTimeMode);
 }
 
 bool ReadAllRecords(const CommandContext &ctx, RecordSink &sink)
@@ -160,9 +170,7 @@ bool ReadAllRecords(const CommandContext &ctx, RecordSink &sink)
     plan.batch = [](int batch, int count) { return recordBatch(batch, count, cmd::mode::FirstOfAll); };
     if (!runDownload(ctx, plan, sink))
         return false;
-    if (counts.NewRecordCount != 0)
-        ClearNewRecordMark(ctx, counts.NewRecordCount);
-    return true;
+    return counts.NewRecordCount == 0 || clearMarksAfterDownload(ctx, counts.NewRecordCount, false);
 }
 
 QByteArray RecordQueryData(const RecordQuery &query)
