@@ -44,6 +44,33 @@ struct DownloadPlan {
     std::function<BatchPlan(int batch, int count)> batch;
 };
 
+enum class DownloadEnd { Complete, Stopped, Failed, StoreFailed };
+
+// Asks for the batches one after the other; what they bring waits in the sink's open transaction.
+DownloadEnd fetchBatches(const CommandContext &ctx, const DownloadPlan &plan, RecordSink &sink)
+{
+    for (int batch = 0; batch * kMaxRecordsPerList < plan.total; ++batch) {
+        if (ctx.report && ctx.report->stopRequested())
+            return DownloadEnd::Stopped;
+        const int count = std::min(kMaxRecordsPerList, plan.total - batch * kMaxRecordsPerList);
+        int received = 0;
+        switch (runBatch(ctx, plan.batch(batch, count), count, sink, received)) {
+        case BatchOutcome::Failed:
+            return DownloadEnd::Failed;
+        case BatchOutcome::StoreFailed:
+            return DownloadEnd::StoreFailed;
+        case BatchOutcome::Empty:
+            return DownloadEnd::Complete; // the terminal has no more: a short download
+        case BatchOutcome::Stored:
+            break;
+        }
+        sink.RecRead += received;
+        if (plan.gauge && ctx.report)
+            ctx.report->gaugeAdvance(received);
+    }
+    return DownloadEnd::Complete;
+}
+
 // The batches of one download. True when every announced record was received and stored.
 bool runDownload(const CommandContext &ctx, const DownloadPlan &plan, RecordSink &sink)
 {
@@ -51,29 +78,29 @@ bool runDownload(const CommandContext &ctx, const DownloadPlan &plan, RecordSink
         if (!plan.quiet)
             ctx.line(text);
     };
+    auto storeFailedLine = [&] { line(ctx.texts.Msg15 + QStringLiteral(" (") + sink.lastError + QLatin1Char(')')); };
     sink.RecTotal = plan.total;
     sink.RecRead = 0;
     if (plan.gauge && ctx.report)
         ctx.report->gaugeStart(plan.total);
-    for (int batch = 0; batch * kMaxRecordsPerList < plan.total; ++batch) {
-        if (ctx.report && ctx.report->stopRequested())
-            return false;
-        const int count = std::min(kMaxRecordsPerList, plan.total - batch * kMaxRecordsPerList);
-        int received = 0;
-        const BatchOutcome outcome = runBatch(ctx, plan.batch(batch, count), count, sink, received);
-        if (outcome == BatchOutcome::Failed) {
-            line(ctx.texts.Msg15);
-            return false;
-        }
-        if (outcome == BatchOutcome::StoreFailed) {
-            line(ctx.texts.Msg15 + QStringLiteral(" (") + sink.lastError + QLatin1Char(')'));
-            return false;
-        }
-        if (outcome == BatchOutcome::Empty)
-            break; // the terminal has no more: a short download
-        sink.RecRead += received;
-        if (plan.gauge && ctx.report)
-            ctx.report->gaugeAdvance(received);
+    const DownloadEnd end = fetchBatches(ctx, plan, sink);
+    // What came before a failure or Stop stays stored, as if each batch had been committed alone.
+    const bool committed = FinishStoring(sink);
+    switch (end) {
+    case DownloadEnd::Stopped:
+        return false;
+    case DownloadEnd::Failed:
+        line(ctx.texts.Msg15);
+        return false;
+    case DownloadEnd::StoreFailed:
+        storeFailedLine();
+        return false;
+    case DownloadEnd::Complete:
+        break;
+    }
+    if (!committed) {
+        storeFailedLine();
+        return false;
     }
     line(core::FormatLangText(ctx.texts.Msg16, {sink.RecTotal, sink.RecRead}));
     if (sink.RecRead != sink.RecTotal) {
