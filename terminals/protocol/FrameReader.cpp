@@ -51,7 +51,6 @@ FrameReader::FrameReader(FrameSource source, int maxDataLength)
 void FrameReader::append(QByteArrayView bytes)
 {
     m_buffer.append(bytes);
-    m_states.reserve(m_states.size() + size_t(bytes.size()));
     quint16 state = m_states.back();
     for (char b : bytes) {
         state = Crc16Step(state, quint8(b));

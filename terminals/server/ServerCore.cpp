@@ -293,6 +293,8 @@ void ServerCore::resumeReading()
         if (record->heldPush && m_pushes->add(*std::exchange(record->heldPush, std::nullopt)))
             emit pushesWaiting();
         record->paused = false;
+        if (!record->socket)
+            continue; // it ended while it waited
         record->LastFrameTime = now; // the wait was the server's, not the terminal's silence
         readFrames(record);
         onReadyRead(record); // what its socket buffered meanwhile
