@@ -15,6 +15,7 @@
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/BaseSet.h"
+#include "core/startup/ExitSignals.h"
 #include "core/startup/SingleInstance.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
@@ -110,6 +111,7 @@ int main(int argc, char *argv[])
         core::TFrmMain window;
         core::FormsOperatorUi operatorUi(&window);
         core::setOperatorUi(&operatorUi);
+        core::ExitSignals exitSignals([&window] { window.Exit1Click(); }); // SIGTERM, SIGINT, SIGHUP
 
         // Each subsystem places its pages and binds its commands.
         core::InstallLoginAndRights(window); // login, lock, rights, operator pages
@@ -137,9 +139,9 @@ int main(int argc, char *argv[])
         if (const auto code = window.FormCreate()) {
             exitCode = *code;
         } else {
-            terminals::TrafficLog::instance().setEnableLog(core::BaseSet.EnableLog);
+            terminals::TrafficLog::instance().applySettings(core::BaseSet);
             window.show();
-            exitCode = app.exec();
+            exitCode = exitSignals.received() ? 0 : app.exec(); // a signal during start-up ended it
         }
 
         terminalSide.reset(); // the terminal worker ends (bounded) before the server and the window go

@@ -1,14 +1,15 @@
 // Downloading 100,000 new records from the simulated terminal into Checkinout on a fresh SQLite file,
-// batch by batch as the program does (25 records a request, one short transaction a batch). Prints
-// records per second, the share of the time spent outside the exchange (decoding and storing) and
-// the peak memory. The goals: storing costs less than the exchange, and memory stays flat (records
-// are never all held at once; peak under 100 MB).
+// batch by batch as the program does (25 records a request, gathered into short transactions).
+// Prints records per second, the share of the time spent outside the exchange (decoding and
+// storing) and the peak memory. Memory stays flat: records are never all held at once (goal: peak
+// under 100 MB).
 //
-// Two exchanges: in-process (the simulated terminal answers on the calling thread, so almost all
-// time is storage) and the program's own TCP link (TerminalSession with the settings' default
-// timings) on loopback to the simulated terminal on its own thread. There the pause before every
-// request ([CommSetting] DelayTime, 20 ms) bounds the rate; a real terminal also answers far slower
-// than the simulator, so the storage share only drops.
+// Three exchanges: in-process (the simulated terminal answers on the calling thread, so almost all
+// time is storage); the program's own TCP link (TerminalSession) on loopback to the simulated
+// terminal on its own thread with the settings' default pause before every request ([CommSetting]
+// DelayTime, 20 ms), which bounds the rate; and the same with DelayTime 0, where a batch's exchange
+// costs about 0.1 ms and storage must not be the bottleneck (goal: under 2 s, storage under half
+// of the time).
 
 #include "core/database/DbConnection.h"
 #include "core/settings/BaseSet.h"
@@ -85,14 +86,18 @@ std::shared_ptr<simterminal::SimTerminal> terminalWithRecords()
 }
 
 struct Outcome {
+    double seconds = 0;
     double rate = 0;
     double storageShare = 0;
 };
-Outcome g_direct, g_tcp;
+Outcome g_direct, g_tcp, g_tcpNoDelay;
 long g_rssBefore = 0;
 
-void download(benchmark::State &state, bool overTcp, Outcome &outcome)
+enum class Way { InProcess, Tcp, TcpNoDelay };
+
+void download(benchmark::State &state, Way way, Outcome &outcome)
 {
+    const bool overTcp = way != Way::InProcess;
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<FreshDatabase>();
@@ -111,7 +116,10 @@ void download(benchmark::State &state, bool overTcp, Outcome &outcome)
             linkMachine.Address = QStringLiteral("127.0.0.1");
             linkMachine.CommPort = server->port();
             terminals::SessionOptions options;
-            options.env.timings = terminals::ExchangeTimings::fromSettings(core::TBaseSet{});
+            core::TBaseSet settings;
+            if (way == Way::TcpNoDelay)
+                settings.DelayTime = 0;
+            options.env.timings = terminals::ExchangeTimings::fromSettings(settings);
             auto session = std::make_unique<terminals::TerminalSession>(linkMachine, std::move(options));
             if (!session->ConnectMachine()) {
                 state.SkipWithError("the session did not connect");
@@ -140,7 +148,8 @@ void download(benchmark::State &state, bool overTcp, Outcome &outcome)
             const qint64 totalNs = total.nsecsElapsed();
             if (!ok || sink.stored != kRecords)
                 state.SkipWithError("the download did not store every record");
-            outcome.rate = kRecords / (double(totalNs) / 1e9);
+            outcome.seconds = double(totalNs) / 1e9;
+            outcome.rate = kRecords / outcome.seconds;
             outcome.storageShare = double(totalNs - link.nanoseconds) / double(totalNs);
         }
         if (auto *session = dynamic_cast<terminals::TerminalSession *>(inner.get()))
@@ -152,11 +161,13 @@ void download(benchmark::State &state, bool overTcp, Outcome &outcome)
     state.counters["records/s"] = benchmark::Counter(double(state.iterations()) * kRecords, benchmark::Counter::kIsRate);
 }
 
-void DownloadNewRecordsInProcess(benchmark::State &state) { download(state, false, g_direct); }
-void DownloadNewRecordsOverTcpSession(benchmark::State &state) { download(state, true, g_tcp); }
+void DownloadNewRecordsInProcess(benchmark::State &state) { download(state, Way::InProcess, g_direct); }
+void DownloadNewRecordsOverTcpSession(benchmark::State &state) { download(state, Way::Tcp, g_tcp); }
+void DownloadNewRecordsOverTcpWithoutPause(benchmark::State &state) { download(state, Way::TcpNoDelay, g_tcpNoDelay); }
 
 BENCHMARK(DownloadNewRecordsInProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(DownloadNewRecordsOverTcpSession)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(DownloadNewRecordsOverTcpWithoutPause)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
@@ -166,9 +177,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto &[name, o] : {std::pair{"in-process", g_direct}, std::pair{"TCP session", g_tcp}})
-        std::printf("\n%-13s %8.0f records/s, %3.0f %% of the time decoding and storing (goal: under 50 %%)", name, o.rate,
-                    o.storageShare * 100);
+    for (const auto &[name, o] : {std::pair{"in-process", g_direct}, std::pair{"TCP, DelayTime 20", g_tcp},
+                                  std::pair{"TCP, DelayTime 0", g_tcpNoDelay}})
+        std::printf("\n%-17s %6.2f s, %8.0f records/s, %3.0f %% of the time decoding and storing", name, o.seconds,
+                    o.rate, o.storageShare * 100);
+    std::printf("\n(goal for TCP with DelayTime 0: under 2 s, storage under 50 %%)");
     std::printf("\npeak memory: %.1f MB before the downloads, %.1f MB after (goal: under 100 MB)\n",
                 g_rssBefore / 1024.0, peakRssKb() / 1024.0);
     return 0;

@@ -1,7 +1,7 @@
 // The terminal server under load: 200 terminals in client mode connected at once, each pushing 100
 // punches (one a millisecond each, as fast as their thread writes) while it sends keep-alives every
-// 20 ms. Every punch must be stored exactly once (20,000
-// rows in a fresh SQLite file). Prints the stored records per second and the largest delay between
+// 20 ms. Every punch must be stored exactly once (20,000 rows in a fresh SQLite file); the program
+// exits with 1 otherwise, so that a run of it counts. Prints the stored records per second and the largest delay between
 // a keep-alive and its answer: the server thread answers keep-alives itself and never waits for the
 // database, so that delay stays small while the store thread writes.
 
@@ -214,5 +214,8 @@ int main(int argc, char **argv)
     std::printf("\n%d terminals x %d punches: %d rows, %d shown, %.0f records/s stored\n", kTerminals, kPushes, g_rows,
                 g_stored, g_rate);
     std::printf("largest keep-alive answer delay: %.1f ms over %d answers\n", g_worstMs, g_answers);
-    return 0;
+    const bool exactlyOnce = g_rows == kTerminals * kPushes && g_stored == g_rows;
+    if (!exactlyOnce)
+        std::printf("FAILED: a punch is missing or stored twice\n");
+    return exactlyOnce ? 0 : 1;
 }

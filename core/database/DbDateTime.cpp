@@ -9,13 +9,39 @@ namespace {
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
+// "yyyy-MM-dd HH:mm:ss" written digit by digit: every stored punch goes through it, and a
+// formatter that reads its pattern each time cost more than storing the row.
+QString dateTimeText(const QDate &day, const QTime &time)
+{
+    char text[19];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, day.year(), 4);
+    text[4] = '-';
+    put(5, day.month(), 2);
+    text[7] = '-';
+    put(8, day.day(), 2);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    return QString::fromLatin1(text, sizeof text);
+}
+
 } // namespace
 
 DbDateTime DbDateTime::fromDateTime(const QDateTime &dt)
 {
     if (!dt.isValid())
         return {};
-    return DbDateTime(dt.toString(kDateTimeFormat));
+    const QDate day = dt.date();
+    if (day.year() < 1 || day.year() > 9999)
+        return DbDateTime(dt.toString(kDateTimeFormat));
+    return DbDateTime(dateTimeText(day, dt.time()));
 }
 
 DbDateTime DbDateTime::startOfDay(const QDate &day)

@@ -1,69 +1,89 @@
 #include "core/database/PunchStore.h"
 
-#include "core/database/Dialect.h"
-
-#include <QSqlError>
+#include "core/database/PunchStatements.h"
 
 namespace core {
 
-PunchWriter::PunchWriter(const QSqlDatabase &db) : m_db(db), m_insert(db)
+using Control = PunchStatements::Control;
+
+PunchWriter::PunchWriter(const QSqlDatabase &db) : m_statements(PunchStatements::forConnection(db)) {}
+
+PunchWriter::~PunchWriter()
 {
-    const Dialect d = Dialect::of(db);
-    m_prepared = m_insert.prepare(d.insertIgnore(
-        QStringLiteral("Checkinout"), {QStringLiteral("Userid"), QStringLiteral("Checktime"), QStringLiteral("Checktype"),
-                                       QStringLiteral("Sensorid"), QStringLiteral("WorkType"), QStringLiteral("AttFlag"),
-                                       QStringLiteral("OpenDoorFlag")}));
+    if (m_inGroup)
+        rollbackGroup();
+}
+
+QString PunchWriter::lastError() const
+{
+    return m_statements->error();
+}
+
+bool PunchWriter::beginGroup()
+{
+    if (m_inGroup)
+        return true;
+    m_inGroup = m_statements->prepared() && m_statements->run(Control::Begin);
+    return m_inGroup;
+}
+
+bool PunchWriter::commitGroup()
+{
+    if (!m_inGroup)
+        return true;
+    m_inGroup = false;
+    if (m_statements->run(Control::Commit))
+        return true;
+    m_statements->run(Control::Rollback);
+    return false;
+}
+
+void PunchWriter::rollbackGroup()
+{
+    if (!m_inGroup)
+        return;
+    m_inGroup = false;
+    m_statements->run(Control::Rollback);
 }
 
 PunchBatchResult PunchWriter::store(const std::vector<PunchRecord> &batch)
 {
     PunchBatchResult result;
-    if (!m_prepared) {
-        result.error = m_insert.lastError().text();
+    auto fail = [&](QString error) {
+        result = PunchBatchResult{};
+        result.error = std::move(error);
         return result;
-    }
+    };
+    if (!m_statements->prepared())
+        return fail(m_statements->error());
     if (batch.empty()) {
         result.ok = true;
         return result;
     }
-    if (!m_db.transaction()) {
-        result.error = m_db.lastError().text();
-        return result;
-    }
+    const Control open = m_inGroup ? Control::Savepoint : Control::Begin;
+    const Control undo = m_inGroup ? Control::RollbackToSavepoint : Control::Rollback;
+    if (!m_statements->run(open))
+        return fail(m_statements->error());
+    auto undoBatch = [&](QString error) {
+        m_statements->run(undo);
+        if (m_inGroup)
+            m_statements->run(Control::Release); // the savepoint itself goes too
+        return fail(std::move(error));
+    };
+    result.inserted.reserve(batch.size());
     for (const PunchRecord &p : batch) {
-        if (p.Checktime.isNull()) {
-            result.error = QStringLiteral("a punch without its time");
-            m_db.rollback();
-            result.inserted.clear();
-            return result;
-        }
-        m_insert.bindValue(QStringLiteral(":Userid"), p.Userid);
-        bindDateTime(m_insert, QStringLiteral(":Checktime"), p.Checktime);
-        m_insert.bindValue(QStringLiteral(":Checktype"), p.Checktype);
-        m_insert.bindValue(QStringLiteral(":Sensorid"), p.Sensorid);
-        m_insert.bindValue(QStringLiteral(":WorkType"), p.WorkType);
-        m_insert.bindValue(QStringLiteral(":AttFlag"), p.AttFlag);
-        bindBool(m_insert, QStringLiteral(":OpenDoorFlag"), p.OpenDoorFlag);
-        if (!m_insert.exec()) {
-            result.error = m_insert.lastError().text();
-            m_db.rollback();
-            result.stored = result.duplicates = 0;
-            result.inserted.clear();
-            return result;
-        }
-        const bool isNew = m_insert.numRowsAffected() > 0;
+        if (p.Checktime.isNull())
+            return undoBatch(QStringLiteral("a punch without its time"));
+        const PunchStatements::Insert outcome = m_statements->insert(p);
+        if (outcome == PunchStatements::Insert::Failed)
+            return undoBatch(m_statements->error());
+        const bool isNew = outcome == PunchStatements::Insert::Stored;
         result.inserted.push_back(isNew);
-        if (isNew)
-            ++result.stored;
-        else
-            ++result.duplicates;
+        ++(isNew ? result.stored : result.duplicates);
     }
-    if (!m_db.commit()) {
-        result.error = m_db.lastError().text();
-        m_db.rollback();
-        result.stored = result.duplicates = 0;
-        result.inserted.clear();
-        return result;
+    if (!m_statements->run(m_inGroup ? Control::Release : Control::Commit)) {
+        const QString error = m_statements->error();
+        return undoBatch(error);
     }
     result.ok = true;
     return result;

@@ -3,11 +3,13 @@
 #include "core/database/DbDateTime.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace core {
+
+class PunchStatements;
 
 // One punch as a terminal, a file or the terminal server delivers it.
 struct PunchRecord {
@@ -28,19 +30,31 @@ struct PunchBatchResult {
     QString error;
 };
 
-// Stores punches into Checkinout, one short transaction per batch, skipping a punch that is already
-// there (IX_Checkinout). The statement is prepared once per writer. Use one writer per connection and
-// thread; a batch is what one download step delivers, never a whole download.
+// Stores punches into Checkinout, skipping a punch that is already there (IX_Checkinout). A batch
+// is all or nothing: its own short transaction, or, between beginGroup() and commitGroup(), a
+// savepoint inside the group's transaction, so that a download gathers its batches into fewer
+// commits while a refused batch still leaves the earlier ones to be committed. A group is short
+// (a fraction of a second, about a thousand punches), never a whole download. The statements are
+// prepared once per writer; on SQLite they run on the connection's own handle. Use one writer per
+// connection and thread, and end it before the connection closes.
 class PunchWriter {
 public:
     explicit PunchWriter(const QSqlDatabase &db);
+    ~PunchWriter();
+    PunchWriter(const PunchWriter &) = delete;
+    PunchWriter &operator=(const PunchWriter &) = delete;
 
     PunchBatchResult store(const std::vector<PunchRecord> &batch);
 
+    bool beginGroup();
+    bool commitGroup(); // false: nothing of the group is stored (lastError())
+    void rollbackGroup();
+    bool inGroup() const { return m_inGroup; }
+    QString lastError() const;
+
 private:
-    QSqlDatabase m_db;
-    QSqlQuery m_insert;
-    bool m_prepared = false;
+    std::unique_ptr<PunchStatements> m_statements;
+    bool m_inGroup = false;
 };
 
 } // namespace core

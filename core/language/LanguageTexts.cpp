@@ -101,8 +101,16 @@ QStringList ListLanguageFiles()
     return names;
 }
 
+bool IsLanguageName(const QString &language)
+{
+    return !language.contains(QLatin1Char('/')) && !language.contains(QLatin1Char('\\'))
+        && !language.contains(QLatin1String(".."));
+}
+
 QString languageFilePath(const QString &language)
 {
+    if (!IsLanguageName(language))
+        return QString();
     return platform::appFile(QStringLiteral("Languages/") + language + QStringLiteral(".lng"));
 }
 

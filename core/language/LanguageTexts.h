@@ -10,7 +10,10 @@ namespace core {
 // extension. They fill the language combo.
 QStringList ListLanguageFiles();
 
-// The file of a language (found regardless of letter case).
+// A language is the name of a file in Languages/: a name with a path separator or ".." is none.
+bool IsLanguageName(const QString &language);
+
+// The file of a language (found regardless of letter case); empty for a name that is none.
 QString languageFilePath(const QString &language);
 
 // The language whose file GetLangText reads: the language combo's current text. Setting it

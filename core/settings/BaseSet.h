@@ -15,6 +15,8 @@ struct TBaseSet {
     bool EnableLog = false;
     int NETPort = 5010;
     int FACENETPort = 33302;
+    int ServerMaxConnections = 500; // terminal server connections at once
+    int TrafficLogLimitMB = 100;    // the traffic log stops growing at this size a day
     std::array<QString, 5> DownloadTime; // "HH:mm" or empty
     QString NextDownloadTime;            // chosen by the scheduled download; not stored
     bool EnableExport = false;

@@ -1,5 +1,7 @@
 #include "core/settings/LoadSettings.h"
 
+#include "core/language/LanguageTexts.h"
+#include "core/logs/ErrLog.h"
 #include "core/settings/ConnectionString.h"
 #include "core/settings/SettingsKeys.h"
 #include "platform/AppPaths.h"
@@ -28,21 +30,48 @@ QString normaliseExportPath(QString path)
     return path + QLatin1Char('/');
 }
 
+// A port outside 1-65535 would be cut to 16 bits somewhere else (99999999 became 57599): it is
+// refused, the default kept and err.log says so.
+int readPort(platform::IniFile &ini, const QString &key, int defaultPort)
+{
+    const int port = ini.readInteger(kComm, key, defaultPort);
+    if (port >= 1 && port <= 65535)
+        return port;
+    WriteErrLog(QStringLiteral("Settings ") + key,
+                QStringLiteral("%1=%2 is not a port (1-65535); %3 is used")
+                    .arg(key, ini.readString(kComm, key))
+                    .arg(defaultPort));
+    return defaultPort;
+}
+
+int readAtLeastOne(platform::IniFile &ini, const QString &key, int defaultValue)
+{
+    const int value = ini.readInteger(kComm, key, defaultValue);
+    return value >= 1 ? value : defaultValue;
+}
+
+// The language names a file in Languages/: a value that would lead elsewhere counts as missing.
+QString readLanguage(platform::IniFile &ini, const QString &section, const QString &key, const QString &defaultLanguage)
+{
+    const QString language = ini.readString(section, key, defaultLanguage);
+    return IsLanguageName(language) ? language : defaultLanguage;
+}
+
 void firstRun(platform::IniFile &ini, const SettingsHooks &hooks)
 {
     const QString regPath = ini.readString(kSystem, QStringLiteral("RegPath"), QString::fromLatin1(SettingsKeys::DefaultRegPath));
     if (hooks.registryLanguageId) {
         if (const auto id = hooks.registryLanguageId(regPath)) {
             const QString lcid = id->trimmed().isEmpty() ? QString::fromLatin1(SettingsKeys::DefaultLanguageLcid) : id->trimmed();
-            const QString language = ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid,
-                                                     QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage));
+            const QString language = readLanguage(ini, QString::fromLatin1(SettingsKeys::LanguageId), lcid,
+                                                  QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage));
             ini.writeString(kSystem, QStringLiteral("Language"), language);
             if (hooks.selectLanguage)
                 hooks.selectLanguage(language);
         }
     }
     if (hooks.runSetupWizard)
-        hooks.runSetupWizard(ini.readString(kSystem, QStringLiteral("Language"), QString::fromLatin1(SettingsKeys::DefaultLanguage)));
+        hooks.runSetupWizard(readLanguage(ini, kSystem, QStringLiteral("Language"), QString::fromLatin1(SettingsKeys::DefaultLanguage)));
     if (hooks.closeDatabase)
         hooks.closeDatabase();
 }
@@ -75,7 +104,7 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &b, const SettingsH
         firstRun(ini, hooks);
 
     // 5. Language.
-    const QString language = ini.readString(kSystem, QStringLiteral("Language"), QString::fromLatin1(SettingsKeys::DefaultLanguage));
+    const QString language = readLanguage(ini, kSystem, QStringLiteral("Language"), QString::fromLatin1(SettingsKeys::DefaultLanguage));
     b.LanguageIndex = int(hooks.languages.indexOf(language));
 
     // 6. Communication.
@@ -87,8 +116,10 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &b, const SettingsH
     if (b.DelayTime == 20)
         ini.writeInteger(kComm, QStringLiteral("DelayTime"), 20);
     b.EnableLog = ini.readBool(kComm, QStringLiteral("EnableLog"), false);
-    b.NETPort = ini.readInteger(kComm, QStringLiteral("NETPort"), 5010);
-    b.FACENETPort = ini.readInteger(kComm, QStringLiteral("FACENETPort"), 33302);
+    b.NETPort = readPort(ini, QStringLiteral("NETPort"), 5010);
+    b.FACENETPort = readPort(ini, QStringLiteral("FACENETPort"), 33302);
+    b.ServerMaxConnections = readAtLeastOne(ini, QStringLiteral("ServerMaxConnections"), 500);
+    b.TrafficLogLimitMB = readAtLeastOne(ini, QStringLiteral("TrafficLogLimitMB"), 100);
 
     // 7. Download and export.
     for (int i = 0; i < 5; ++i)

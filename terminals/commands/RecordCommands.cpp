@@ -44,6 +44,33 @@ struct DownloadPlan {
     std::function<BatchPlan(int batch, int count)> batch;
 };
 
+enum class DownloadEnd { Complete, Stopped, Failed, StoreFailed };
+
+// Asks for the batches one after the other; what they bring waits in the sink's open transaction.
+DownloadEnd fetchBatches(const CommandContext &ctx, const DownloadPlan &plan, RecordSink &sink)
+{
+    for (int batch = 0; batch * kMaxRecordsPerList < plan.total; ++batch) {
+        if (ctx.report && ctx.report->stopRequested())
+            return DownloadEnd::Stopped;
+        const int count = std::min(kMaxRecordsPerList, plan.total - batch * kMaxRecordsPerList);
+        int received = 0;
+        switch (runBatch(ctx, plan.batch(batch, count), count, sink, received)) {
+        case BatchOutcome::Failed:
+            return DownloadEnd::Failed;
+        case BatchOutcome::StoreFailed:
+            return DownloadEnd::StoreFailed;
+        case BatchOutcome::Empty:
+            return DownloadEnd::Complete; // the terminal has no more: a short download
+        case BatchOutcome::Stored:
+            break;
+        }
+        sink.RecRead += received;
+        if (plan.gauge && ctx.report)
+            ctx.report->gaugeAdvance(received);
+    }
+    return DownloadEnd::Complete;
+}
+
 // The batches of one download. True when every announced record was received and stored.
 bool runDownload(const CommandContext &ctx, const DownloadPlan &plan, RecordSink &sink)
 {
@@ -51,29 +78,29 @@ bool runDownload(const CommandContext &ctx, const DownloadPlan &plan, RecordSink
         if (!plan.quiet)
             ctx.line(text);
     };
+    auto storeFailedLine = [&] { line(ctx.texts.Msg15 + QStringLiteral(" (") + sink.lastError + QLatin1Char(')')); };
     sink.RecTotal = plan.total;
     sink.RecRead = 0;
     if (plan.gauge && ctx.report)
         ctx.report->gaugeStart(plan.total);
-    for (int batch = 0; batch * kMaxRecordsPerList < plan.total; ++batch) {
-        if (ctx.report && ctx.report->stopRequested())
-            return false;
-        const int count = std::min(kMaxRecordsPerList, plan.total - batch * kMaxRecordsPerList);
-        int received = 0;
-        const BatchOutcome outcome = runBatch(ctx, plan.batch(batch, count), count, sink, received);
-        if (outcome == BatchOutcome::Failed) {
-            line(ctx.texts.Msg15);
-            return false;
-        }
-        if (outcome == BatchOutcome::StoreFailed) {
-            line(ctx.texts.Msg15 + QStringLiteral(" (") + sink.lastError + QLatin1Char(')'));
-            return false;
-        }
-        if (outcome == BatchOutcome::Empty)
-            break; // the terminal has no more: a short download
-        sink.RecRead += received;
-        if (plan.gauge && ctx.report)
-            ctx.report->gaugeAdvance(received);
+    const DownloadEnd end = fetchBatches(ctx, plan, sink);
+    // What came before a failure or Stop stays stored, as if each batch had been committed alone.
+    const bool committed = FinishStoring(sink);
+    switch (end) {
+    case DownloadEnd::Stopped:
+        return false;
+    case DownloadEnd::Failed:
+        line(ctx.texts.Msg15);
+        return false;
+    case DownloadEnd::StoreFailed:
+        storeFailedLine();
+        return false;
+    case DownloadEnd::Complete:
+        break;
+    }
+    if (!committed) {
+        storeFailedLine();
+        return false;
     }
     line(core::FormatLangText(ctx.texts.Msg16, {sink.RecTotal, sink.RecRead}));
     if (sink.RecRead != sink.RecTotal) {
@@ -99,6 +126,18 @@ quint32 dayStartSeconds(const QDate &day)
     if (days <= 0)
         return 0;
     return quint32(std::min<qint64>(days * 86400, 0xFFFFFFFEll));
+}
+
+// The marks of the records just stored. The request goes once: its reply may have been lost after
+// the terminal cleared them. A failure keeps what was stored and is reported; the next download
+// reads the records still marked again and stores none twice.
+bool clearMarksAfterDownload(const CommandContext &ctx, int count, bool quiet)
+{
+    if (ClearNewRecordMark(ctx, count))
+        return true;
+    if (!quiet)
+        ctx.line(ctx.texts.Msg15);
+    return false;
 }
 
 } // namespace
@@ -140,9 +179,7 @@ bool ReadNewRecords(const CommandContext &ctx, RecordSink &sink)
     plan.batch = [](int batch, int count) { return recordBatch(batch, count, cmd::mode::FirstOfNew); };
     if (!runDownload(ctx, plan, sink))
         return false;
-    // A failed clear loses nothing: the next download fetches the records again and stores none twice.
-    ClearNewRecordMark(ctx, n);
-    return true;
+    return clearMarksAfterDownload(ctx, n, ctx.realTimeMode);
 }
 
 bool ReadAllRecords(const CommandContext &ctx, RecordSink &sink)
@@ -160,9 +197,7 @@ bool ReadAllRecords(const CommandContext &ctx, RecordSink &sink)
     plan.batch = [](int batch, int count) { return recordBatch(batch, count, cmd::mode::FirstOfAll); };
     if (!runDownload(ctx, plan, sink))
         return false;
-    if (counts.NewRecordCount != 0)
-        ClearNewRecordMark(ctx, counts.NewRecordCount);
-    return true;
+    return counts.NewRecordCount == 0 || clearMarksAfterDownload(ctx, counts.NewRecordCount, false);
 }
 
 QByteArray RecordQueryData(const RecordQuery &query)

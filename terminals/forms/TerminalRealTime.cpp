@@ -118,6 +118,7 @@ void TerminalRealTime::startServerIfNeeded()
     m_server.reloadClientModeTerminals(db);
     if (m_server.isActive() || !AnyClientModeTerminal(db))
         return;
+    m_server.setLimits(ServerLimits::fromSettings(core::BaseSet));
     m_server.start(quint16(core::BaseSet.NETPort)); // an activation error is ignored, as before
 }
 

@@ -17,7 +17,7 @@ ExchangeTimings ExchangeTimings::fromSettings(const core::TBaseSet &settings)
 
 int MaxAttempts(quint8 command)
 {
-    return command == cmd::ReadCounts || command == cmd::Enrol ? 1 : 3;
+    return command == cmd::ReadCounts || command == cmd::Enrol || command == cmd::ClearRecords ? 1 : 3;
 }
 
 bool StopsAfterReplyArrived(quint8 command)

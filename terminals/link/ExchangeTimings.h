@@ -38,8 +38,10 @@ struct ExchangeTimings {
     static ExchangeTimings fromSettings(const core::TBaseSet &settings);
 };
 
-// How many attempts a request gets: one for the handshake's counters and for enrolment (neither
-// may run twice), three for the rest.
+// How many attempts a request gets: one for the handshake's counters, for enrolment and for
+// clearing the new-record marks (none may run twice: a lost reply does not mean the terminal did
+// nothing, and clearing the marks again would take those of punches that came meanwhile), three
+// for the rest.
 int MaxAttempts(quint8 command);
 
 // The batched reads whose callers repeat a lost batch themselves (mode 16): once a reply arrived,

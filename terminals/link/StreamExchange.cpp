@@ -51,6 +51,7 @@ AttemptResult ExchangeOverStream(QIODevice &device, const QByteArray &request, i
                 return AttemptResult::of(Outcome::BadReply, true, item->bytes);
             case FrameReader::Verdict::Garbage:
             case FrameReader::Verdict::BadLength:
+            case FrameReader::Verdict::Abandoned:
                 continue;
             }
         }

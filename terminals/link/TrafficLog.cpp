@@ -1,5 +1,8 @@
 #include "terminals/link/TrafficLog.h"
 
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageTexts.h"
+#include "core/settings/BaseSet.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "terminals/protocol/CommandCodes.h"
@@ -18,16 +21,16 @@ namespace {
 
 void markRange(std::vector<bool> &mask, int dataStart, int length, int from, int to)
 {
-    for (int i = from; i <= to && i < length; ++i)
+    for (int i = from; i <= to && i < length && size_t(dataStart + i) < mask.size(); ++i)
         mask[size_t(dataStart + i)] = true;
 }
 
-QString hexBytes(const QByteArray &frame, const std::vector<bool> &secret)
+QString hexBytes(const QByteArray &frame, const std::vector<bool> &secret, qsizetype shown)
 {
     static const char digits[] = "0123456789ABCDEF";
     QString text;
-    text.reserve(frame.size() * 3);
-    for (qsizetype i = 0; i < frame.size(); ++i) {
+    text.reserve(shown * 3);
+    for (qsizetype i = 0; i < shown; ++i) {
         text += QLatin1Char(' ');
         if (secret[size_t(i)]) {
             text += QLatin1String("**");
@@ -49,12 +52,11 @@ std::vector<bool> SecretBytes(const QByteArray &frame, bool fromProgram)
     if (frame.size() < header + kChecksumSize || quint8(frame[0]) != kStartByte)
         return mask;
     const quint8 command = quint8(frame[5]);
-    const int declared = qFromBigEndian<quint16>(frame.constData() + header - 2);
-    const int length = qMin<int>(declared, int(frame.size()) - header - kChecksumSize);
-    const QByteArrayView data = QByteArrayView(frame).sliced(header, length);
+    const int length = qFromBigEndian<quint16>(frame.constData() + header - 2);
+    const bool whole = frame.size() >= header + length + kChecksumSize;
 
     auto userPins = [&] {
-        const int count = length > 0 ? quint8(data[0]) : 0;
+        const int count = length > 0 && frame.size() > header ? quint8(frame[header]) : 0;
         if (count == 0 || (length - 1) % count != 0)
             return;
         const int size = (length - 1) / count;
@@ -89,26 +91,37 @@ std::vector<bool> SecretBytes(const QByteArray &frame, bool fromProgram)
         default: break;
         }
     }
-    if (std::find(mask.begin(), mask.end(), true) != mask.end()) {
-        mask[size_t(frame.size() - 1)] = true;
-        mask[size_t(frame.size() - 2)] = true;
+    if (whole && std::find(mask.begin(), mask.end(), true) != mask.end()) {
+        const size_t checksum = size_t(header + length);
+        mask[checksum] = true;
+        mask[checksum + 1] = true;
     }
     return mask;
 }
 
 QString TrafficRequestLine(const QByteArray &frame, const QDateTime &now)
 {
-    return now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + hexBytes(frame, SecretBytes(frame, true));
+    return now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ')
+        + hexBytes(frame, SecretBytes(frame, true), frame.size());
 }
 
 QString TrafficReplyLine(const QByteArray &frame)
 {
-    return hexBytes(frame, SecretBytes(frame, false));
+    return hexBytes(frame, SecretBytes(frame, false), frame.size());
 }
 
-QString TrafficBadReplyLine(const QByteArray &frame)
+QString TrafficBadReplyLine(const QByteArray &bytes, qsizetype span)
 {
-    return QStringLiteral("E:") + hexBytes(frame, SecretBytes(frame, false));
+    if (span < 0) {
+        span = bytes.size();
+        if (bytes.size() >= kReplyHeaderSize && quint8(bytes[0]) == kStartByte)
+            span = std::max<qsizetype>(span, kReplyHeaderSize + qFromBigEndian<quint16>(bytes.constData() + 7) + kChecksumSize);
+    }
+    const qsizetype shown = std::min(bytes.size(), kBadFrameShown);
+    QString line = QStringLiteral("E:") + hexBytes(bytes, SecretBytes(bytes, false), shown);
+    if (span > shown)
+        line += QStringLiteral(" ... (%1 bytes)").arg(span);
+    return line;
 }
 
 TrafficLog &TrafficLog::instance()
@@ -123,6 +136,23 @@ QString TrafficLog::filePath(const QDate &day)
         + QStringLiteral(".txt");
 }
 
+void TrafficLog::applySettings(const core::TBaseSet &settings)
+{
+    setEnableLog(settings.EnableLog);
+    const int megabytes = settings.TrafficLogLimitMB;
+    setSizeLimit(qint64(megabytes) << 20,
+                 core::FormatLangText(core::GetLangText("Resource", "TrafficLogFull", "通讯日志已达到 %d MB 的上限，今天不再记录"),
+                                      {megabytes}));
+}
+
+void TrafficLog::setSizeLimit(qint64 bytes, const QString &limitLine)
+{
+    QMutexLocker lock(&m_mutex);
+    m_limit = bytes;
+    m_limitLine = limitLine;
+    m_full = m_file.isOpen() && m_size >= m_limit;
+}
+
 void TrafficLog::request(const QByteArray &frame)
 {
     if (writing())
@@ -135,29 +165,54 @@ void TrafficLog::reply(const QByteArray &frame)
         append(TrafficReplyLine(frame));
 }
 
-void TrafficLog::badReply(const QByteArray &frame)
+void TrafficLog::badReply(const QByteArray &bytes, qsizetype span)
 {
     if (writing())
-        append(TrafficBadReplyLine(frame));
+        append(TrafficBadReplyLine(bytes, span));
+}
+
+void TrafficLog::suppressedBadFrames(qint64 count, qint64 bytes)
+{
+    if (writing() && count > 0)
+        append(QStringLiteral("E: %1 more bad frames, %2 bytes").arg(count).arg(bytes));
+}
+
+void TrafficLog::openDay(const QString &path)
+{
+    m_file.close();
+    m_path = path;
+    m_full = false;
+    QDir().mkpath(QFileInfo(path).path());
+    m_file.setFileName(path);
+    const bool isNew = !m_file.exists();
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // A log that cannot be written must not stop the exchange; say so once.
+        if (!m_warned)
+            qWarning("traffic log %s cannot be written: %s", qUtf8Printable(path), qUtf8Printable(m_file.errorString()));
+        m_warned = true;
+        return;
+    }
+    if (isNew)
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_size = m_file.size();
+    m_full = m_size >= m_limit; // filled by an earlier run of the same day
 }
 
 void TrafficLog::append(const QString &line)
 {
     QMutexLocker lock(&m_mutex);
     const QString path = filePath(platform::Clock::now().date());
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    const bool isNew = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        // A log that cannot be written must not stop the exchange; say so once.
-        if (!m_warned)
-            qWarning("traffic log %s cannot be written: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        m_warned = true;
+    if (path != m_path)
+        openDay(path);
+    if (!m_file.isOpen() || m_full)
         return;
+    QByteArray bytes = line.toUtf8() + "\r\n";
+    if (m_size + bytes.size() > m_limit) {
+        bytes = m_limitLine.toUtf8() + "\r\n";
+        m_full = true;
     }
-    if (isNew)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(line.toLatin1() + "\r\n");
+    m_size += m_file.write(bytes);
+    m_file.flush();
 }
 
 } // namespace terminals

@@ -20,6 +20,43 @@ constexpr std::array<quint16, 256> makeTable()
 
 constexpr std::array<quint16, 256> kTable = makeTable();
 
+// Running a state over n zero bytes is linear in the state: one 16x16 bit matrix, held as the
+// images of the 16 unit states. kZeroRuns[k] runs over 2^k zero bytes.
+using StateMatrix = std::array<quint16, 16>;
+constexpr int kRunLevels = 24; // stretches up to 16 MiB, far beyond any frame
+
+constexpr quint16 applyMatrix(const StateMatrix &m, quint16 state)
+{
+    quint16 out = 0;
+    for (int bit = 0; bit < 16; ++bit)
+        if (state & (1u << bit))
+            out ^= m[size_t(bit)];
+    return out;
+}
+
+constexpr std::array<StateMatrix, kRunLevels> makeZeroRuns()
+{
+    std::array<StateMatrix, kRunLevels> runs{};
+    for (int bit = 0; bit < 16; ++bit) {
+        const quint16 unit = quint16(1u << bit);
+        runs[0][size_t(bit)] = quint16(kTable[unit & 0xFF] ^ (unit >> 8));
+    }
+    for (int k = 1; k < kRunLevels; ++k)
+        for (int bit = 0; bit < 16; ++bit)
+            runs[size_t(k)][size_t(bit)] = applyMatrix(runs[size_t(k - 1)], runs[size_t(k - 1)][size_t(bit)]);
+    return runs;
+}
+
+const std::array<StateMatrix, kRunLevels> kZeroRuns = makeZeroRuns();
+
+quint16 overZeros(quint16 state, qsizetype count)
+{
+    for (int k = 0; count != 0 && k < kRunLevels; ++k, count >>= 1)
+        if (count & 1)
+            state = applyMatrix(kZeroRuns[size_t(k)], state);
+    return state;
+}
+
 } // namespace
 
 quint16 CalcCRC16(const quint8 *bytes, qsizetype count)
@@ -33,6 +70,18 @@ quint16 CalcCRC16(const quint8 *bytes, qsizetype count)
 quint16 CalcCRC16(QByteArrayView bytes)
 {
     return CalcCRC16(reinterpret_cast<const quint8 *>(bytes.data()), bytes.size());
+}
+
+quint16 Crc16Step(quint16 state, quint8 byte)
+{
+    return quint16(kTable[(state ^ byte) & 0xFF] ^ (state >> 8));
+}
+
+quint16 Crc16OfStretch(quint16 stateBefore, quint16 stateAfter, qsizetype length)
+{
+    // after = Z^n(before) ^ S(0, bytes) and the checksum is Z^n(0xFFFF) ^ S(0, bytes), where Z^n
+    // runs a state over n zero bytes.
+    return quint16(stateAfter ^ overZeros(quint16(0xFFFF ^ stateBefore), length));
 }
 
 } // namespace terminals

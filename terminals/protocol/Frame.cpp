@@ -70,7 +70,13 @@ std::optional<Frame> ParseFrame(QByteArrayView bytes, FrameLayout layout)
     const quint16 sent = quint16(quint8(bytes[body]) | (quint8(bytes[body + 1]) << 8));
     if (CalcCRC16(bytes.first(body)) != sent)
         return std::nullopt;
+    return FrameFromCheckedBytes(bytes, layout);
+}
 
+Frame FrameFromCheckedBytes(QByteArrayView bytes, FrameLayout layout)
+{
+    const int header = layout == FrameLayout::Request ? kRequestHeaderSize : kReplyHeaderSize;
+    const int length = qFromBigEndian<quint16>(bytes.data() + header - 2);
     Frame frame;
     frame.layout = layout;
     frame.id = TerminalIdFromBytes(bytes.data() + 1);

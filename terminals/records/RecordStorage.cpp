@@ -81,17 +81,45 @@ bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &rec
     for (const AttendanceRecord &r : records)
         if (auto p = PunchFromRecord(r, sink.rules))
             punches.push_back(std::move(*p));
+    RecordSink::Group &group = sink.group;
+    if (!sink.writer.inGroup()) {
+        if (!sink.writer.beginGroup()) {
+            sink.lastError = sink.writer.lastError();
+            return false;
+        }
+        group.age.start();
+    }
     const core::PunchBatchResult result = sink.writer.store(punches);
     if (!result.ok) {
         sink.lastError = result.error;
+        FinishStoring(sink); // the batches before it are good
         return false;
     }
-    sink.stored += result.stored;
-    sink.duplicates += result.duplicates;
+    group.records += int(punches.size());
+    group.stored += result.stored;
+    group.duplicates += result.duplicates;
+    for (size_t i = 0; i < punches.size(); ++i)
+        if (result.inserted[i])
+            group.newRows.push_back(std::move(punches[i]));
+    if (group.records >= RecordSink::kGroupRecords || group.age.elapsed() >= RecordSink::kGroupMs)
+        return FinishStoring(sink);
+    return true;
+}
+
+bool FinishStoring(RecordSink &sink)
+{
+    RecordSink::Group group = std::exchange(sink.group, {});
+    if (!sink.writer.inGroup())
+        return true;
+    if (!sink.writer.commitGroup()) {
+        sink.lastError = sink.writer.lastError();
+        return false;
+    }
+    sink.stored += group.stored;
+    sink.duplicates += group.duplicates;
     if (sink.onStored)
-        for (size_t i = 0; i < punches.size(); ++i)
-            if (result.inserted[i])
-                sink.onStored(punches[i]);
+        for (const core::PunchRecord &p : group.newRows)
+            sink.onStored(p);
     return true;
 }
 

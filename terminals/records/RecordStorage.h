@@ -3,6 +3,7 @@
 #include "core/database/PunchStore.h"
 #include "terminals/protocol/Record.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -27,9 +28,18 @@ std::optional<core::PunchRecord> PunchFromRecord(const AttendanceRecord &record,
 // FingerClient.RecStatus of the terminal with that machine number; 0 when there is none.
 int ReadRecStatus(const QSqlDatabase &db, qint64 machineNo);
 
-// Where downloaded records go: one writer (one short transaction per batch, duplicates skipped) and
-// the rules of the terminal. onStored sees every punch stored as a new row (the real-time grid).
+// Where downloaded records go: one writer and the rules of the terminal. A download's batches are
+// gathered into transactions of at most kGroupMs milliseconds (and kGroupRecords records), each
+// batch still all or nothing: a commit rewrites every index page the punches touched, and punches
+// of many people touch many, so a commit every 25 records made storing the bottleneck of a fast
+// link. A transaction that short never holds pushes back for long. FinishStoring commits what is
+// open and must run before the new-record marks are cleared. stored, duplicates and onStored (every
+// punch stored as a new row, for the real-time grid) count a batch once its transaction is
+// committed.
 struct RecordSink {
+    static constexpr int kGroupMs = 250;
+    static constexpr int kGroupRecords = 10000;
+
     RecordSink(core::PunchWriter &w, RecordStorageRules r = {}) : writer(w), rules(std::move(r)) {}
 
     core::PunchWriter &writer;
@@ -42,10 +52,22 @@ struct RecordSink {
     int stored = 0;
     int duplicates = 0;
     QString lastError; // the database's reason when a batch could not be stored
+
+    // The open transaction's batches.
+    struct Group {
+        int records = 0;
+        int stored = 0;
+        int duplicates = 0;
+        std::vector<core::PunchRecord> newRows;
+        QElapsedTimer age;
+    } group;
 };
 
-// Stores one batch of decoded records in one transaction. False when the database refused the
-// batch (nothing of it is stored).
+// Stores one batch of decoded records inside the sink's open transaction (opening one when none is
+// open, committing it when it is full or old). False when the database refused the batch (nothing
+// of it is stored; the earlier batches are committed) or the commit failed.
 bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &records);
+// Commits the open transaction. False when the database refused it (lastError).
+bool FinishStoring(RecordSink &sink);
 
 } // namespace terminals

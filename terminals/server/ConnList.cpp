@@ -57,6 +57,12 @@ std::vector<std::shared_ptr<TPeerRecord>> ConnList::takeAll()
     return std::exchange(m_records, {});
 }
 
+std::vector<std::shared_ptr<TPeerRecord>> ConnList::records() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_records;
+}
+
 std::vector<PeerInfo> ConnList::snapshot() const
 {
     QMutexLocker lock(&m_mutex);

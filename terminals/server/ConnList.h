@@ -31,6 +31,7 @@ public:
     std::vector<std::shared_ptr<TPeerRecord>> bind(const std::shared_ptr<TPeerRecord> &record, quint32 id,
                                                    const QString &clientNumberText);
     std::vector<std::shared_ptr<TPeerRecord>> takeAll();
+    std::vector<std::shared_ptr<TPeerRecord>> records() const; // oldest first
     std::vector<PeerInfo> snapshot() const;
     int size() const;
 

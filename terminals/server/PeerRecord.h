@@ -2,6 +2,7 @@
 
 #include "terminals/link/ServerPeerLink.h"
 #include "terminals/protocol/FrameReader.h"
+#include "terminals/server/PushQueue.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -39,11 +41,24 @@ public:
     const QDateTime ConnectTime;
 
     // Server thread only.
-    QDateTime LastFrameTime;
+    QDateTime LastFrameTime; // the last good frame
     QPointer<QTcpSocket> socket;
     FrameReader reader{FrameSource::Terminal};
     int framesIn = 0;
     int keepAlives = 0;
+    // Server thread only: what the server's limits look at.
+    bool identified = false;      // a greeting reply or a keep-alive gave its id
+    QDateTime lastKeepAlive;
+    qint64 keepAlivePeriodMs = 0; // the longest gap between its keep-alives so far
+    int badInRow = 0;             // bad frames since the last good one
+    int badLogged = 0;            // of those, written to the traffic log one by one
+    qint64 badSuppressed = 0;     // ... and those summed up
+    qint64 badSuppressedBytes = 0;
+    int dropsReported = 0;
+    qint64 stallPosition = -1;    // the reader's position while it waits for a frame to complete
+    QDateTime stallSince;
+    bool paused = false;          // waits for room in the push queue
+    std::optional<PushedRecord> heldPush; // the push that found the queue full
 
     // Guarded by the connection list's lock. MachineIdText is empty until a greeting reply or a
     // keep-alive binds the connection.

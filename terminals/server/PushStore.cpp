@@ -7,18 +7,27 @@
 
 namespace terminals {
 
-PushStore::PushStore(std::optional<core::DbConnectionInfo> database) : m_info(std::move(database)) {}
+namespace {
+
+RecordStorageRules rulesOf(const ClientModeTerminal &terminal)
+{
+    RecordStorageRules rules;
+    rules.model = terminal.model;
+    rules.rebuildLongIds = !terminal.model.isEmpty();
+    rules.recStatus = terminal.recStatus;
+    rules.sensorId = terminal.clientNumber;
+    rules.pushed = true;
+    return rules;
+}
+
+} // namespace
+
+PushStore::PushStore(std::optional<core::DbConnectionInfo> database, std::shared_ptr<PushQueue> queue)
+    : m_info(std::move(database)), m_queue(std::move(queue))
+{
+}
 
 PushStore::~PushStore() = default;
-
-void PushStore::push(const PushedRecord &record)
-{
-    m_queue.push_back(record);
-    if (!m_flushQueued) {
-        m_flushQueued = true;
-        QMetaObject::invokeMethod(this, &PushStore::flush, Qt::QueuedConnection);
-    }
-}
 
 bool PushStore::ensureOpen()
 {
@@ -38,52 +47,65 @@ bool PushStore::ensureOpen()
 
 void PushStore::flush()
 {
-    m_flushQueued = false;
-    while (!m_queue.empty()) {
+    storeQueued(false);
+}
+
+void PushStore::shown()
+{
+    if (m_unshown > 0 && --m_unshown == kMaxUnshownBatches - 1)
+        storeQueued(false); // storing paused for the grid: it goes on
+}
+
+void PushStore::storeQueued(bool untilEmpty)
+{
+    while (untilEmpty || m_unshown < kMaxUnshownBatches) {
+        bool roomAgain = false;
+        const std::vector<PushedRecord> pushes = m_queue->take(kMaxBatch, roomAgain);
+        if (roomAgain)
+            emit this->roomAgain();
+        if (pushes.empty())
+            return;
         if (!ensureOpen()) {
+            // The terminals keep the records marked as new: a later download stores them.
             emit storeFailed(QStringLiteral("no database for pushed records"));
-            m_queue.clear();
+            while (!m_queue->take(kMaxBatch, roomAgain).empty() || roomAgain)
+                if (roomAgain)
+                    emit this->roomAgain();
             return;
         }
-        const size_t n = std::min<size_t>(m_queue.size(), kMaxBatch);
         std::vector<core::PunchRecord> punches;
         std::vector<const PushedRecord *> sources;
-        punches.reserve(n);
-        for (size_t i = 0; i < n; ++i) {
-            const PushedRecord &p = m_queue[i];
-            RecordStorageRules rules;
-            rules.model = p.terminal.model;
-            rules.rebuildLongIds = !p.terminal.model.isEmpty();
-            rules.recStatus = p.terminal.recStatus;
-            rules.sensorId = p.terminal.clientNumber;
-            rules.pushed = true;
-            if (auto punch = PunchFromRecord(p.record, rules)) {
+        punches.reserve(pushes.size());
+        for (const PushedRecord &p : pushes)
+            if (auto punch = PunchFromRecord(p.record, rulesOf(p.terminal))) {
                 punches.push_back(std::move(*punch));
                 sources.push_back(&p);
             }
-        }
         core::PunchBatchResult result;
         {
             QMutexLocker lock(&RecLock);
             result = m_writer->store(punches);
         }
         if (!result.ok) {
-            // The terminal keeps the record marked as new: a later download stores it.
             emit storeFailed(result.error);
-        } else {
-            for (size_t i = 0; i < punches.size(); ++i) {
-                if (!result.inserted[i])
-                    continue;
-                LivePunch live;
-                live.punch = punches[i];
-                live.machineNo = sources[i]->terminal.machineNo;
-                live.clientNumber = sources[i]->terminal.clientNumber;
-                live.clientName = sources[i]->terminal.clientName;
-                live.pushed = true;
-                emit stored(live);
-            }
+            continue;
         }
-        m_queue.erase(m_queue.begin(), m_queue.begin() + qsizetype(n));
+        QList<LivePunch> shownNext;
+        for (size_t i = 0; i < punches.size(); ++i) {
+            if (!result.inserted[i])
+                continue;
+            LivePunch live;
+            live.punch = punches[i];
+            live.machineNo = sources[i]->terminal.machineNo;
+            live.clientNumber = sources[i]->terminal.clientNumber;
+            live.clientName = sources[i]->terminal.clientName;
+            live.pushed = true;
+            shownNext.push_back(std::move(live));
+        }
+        if (!shownNext.isEmpty()) {
+            ++m_unshown;
+            emit stored(shownNext);
+        }
     }
 }
 
@@ -95,7 +117,7 @@ void PushStore::setDatabase(std::optional<core::DbConnectionInfo> database)
 
 void PushStore::close()
 {
-    flush();
+    storeQueued(true);
     m_writer.reset();
     m_db.reset();
 }

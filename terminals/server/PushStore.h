@@ -1,15 +1,13 @@
 #pragma once
 
 #include "core/settings/ConnectionString.h"
-#include "terminals/protocol/Record.h"
 #include "terminals/realtime/LivePunch.h"
-#include "terminals/server/ClientModeTerminals.h"
+#include "terminals/server/PushQueue.h"
 
-#include <QMetaType>
+#include <QList>
 #include <QObject>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace core {
 class PunchWriter;
@@ -18,46 +16,47 @@ class ThreadDatabase;
 
 namespace terminals {
 
-// A record a registered client-mode terminal pushed, with that terminal.
-struct PushedRecord {
-    AttendanceRecord record;
-    ClientModeTerminal terminal;
-};
-
 // Stores pushed records on a thread of its own ("terminal-server-store") with its own database
 // connection, so that the server thread answers keep-alives without waiting for the database. The
 // pushes that queued up while a transaction ran are stored together in the next one (at most
 // kMaxBatch), in arrival order, under RecLock; a punch already stored is skipped.
+//
+// The punches stored reach the user-interface thread one batch a signal. At most kMaxUnshownBatches
+// wait there to be shown (shown() counts them off): while more wait, storing pauses, the queue
+// fills and the server stops reading the pushing connections, so a flood never piles up in memory.
 class PushStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxBatch = 250;
+    static constexpr int kMaxUnshownBatches = 8;
 
-    explicit PushStore(std::optional<core::DbConnectionInfo> database);
+    PushStore(std::optional<core::DbConnectionInfo> database, std::shared_ptr<PushQueue> queue);
     ~PushStore() override;
 
-    // Store thread: queues a record and arranges a store after the pushes already waiting.
-    void push(const PushedRecord &record);
+    // Store thread: stores what the queue holds (the server calls it when the queue was empty).
+    void flush();
+    // Store thread: a batch of stored punches was shown.
+    void shown();
     // Store thread: stores what is queued and closes the connection (before the thread ends).
     void close();
     // Store thread: where the next records go.
     void setDatabase(std::optional<core::DbConnectionInfo> database);
 
 signals:
-    void stored(const LivePunch &punch);
+    void stored(const QList<terminals::LivePunch> &punches);
     void storeFailed(const QString &error);
+    // The queue has room again for the connections that waited.
+    void roomAgain();
 
 private:
-    void flush();
+    void storeQueued(bool untilEmpty);
     bool ensureOpen();
 
     std::optional<core::DbConnectionInfo> m_info;
+    std::shared_ptr<PushQueue> m_queue;
     std::unique_ptr<core::ThreadDatabase> m_db;
     std::unique_ptr<core::PunchWriter> m_writer;
-    std::vector<PushedRecord> m_queue;
-    bool m_flushQueued = false;
+    int m_unshown = 0;
 };
 
 } // namespace terminals
-
-Q_DECLARE_METATYPE(terminals::PushedRecord)

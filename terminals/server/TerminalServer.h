@@ -4,6 +4,8 @@
 #include "terminals/realtime/LivePunch.h"
 #include "terminals/server/ClientModeTerminals.h"
 #include "terminals/server/ConnList.h"
+#include "terminals/server/PushQueue.h"
+#include "terminals/server/ServerLimits.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -11,51 +13,11 @@
 #include <memory>
 #include <optional>
 
-class QTcpServer;
-
 namespace terminals {
 
 class PushStore;
+class ServerCore;
 class TrafficLog;
-struct PushedRecord;
-
-// The part of the server that lives on the server thread: QTcpServer, the sockets and the dispatch
-// of every frame. It answers greetings and keep-alives itself and never waits for the database or
-// the user-interface thread: pushed records go to the store thread, list marks leave as signals.
-class ServerCore : public QObject {
-    Q_OBJECT
-public:
-    ServerCore(std::shared_ptr<ConnList> connections, std::shared_ptr<ClientModeDirectory> terminals);
-
-    bool listen(const QHostAddress &address, quint16 port, QString *error);
-    quint16 port() const;
-    bool isListening() const;
-    // Disconnects every connection and stops listening.
-    void stop();
-    void setTrafficLog(TrafficLog *log) { m_log = log; }
-
-signals:
-    void terminalOnline(int clientNumber, qint64 machineNo);
-    void terminalOffline(int clientNumber, qint64 machineNo, const QString &disconnectTime);
-    void terminalAlarm(int clientNumber, qint64 machineNo);
-    void recordPushed(const terminals::PushedRecord &record);
-    void frameDropped(const QString &reason);
-
-private:
-    void onNewConnection();
-    void onReadyRead(const std::shared_ptr<TPeerRecord> &record);
-    void onDisconnected(const std::shared_ptr<TPeerRecord> &record);
-    void handleFrame(const std::shared_ptr<TPeerRecord> &record, const Frame &frame);
-    void bindTo(const std::shared_ptr<TPeerRecord> &record, quint32 id, bool announce);
-    std::optional<ClientModeTerminal> boundTerminal(const std::shared_ptr<TPeerRecord> &record, const Frame &frame,
-                                                    const char *what);
-    void drop(const std::shared_ptr<TPeerRecord> &record, const QString &reason);
-
-    std::shared_ptr<ConnList> m_connections;
-    std::shared_ptr<ClientModeDirectory> m_terminals;
-    QTcpServer *m_server;
-    TrafficLog *m_log = nullptr;
-};
 
 // The terminal server for terminals of link mode 4 (`Server`). The object belongs to the
 // user-interface thread; the listening socket and the connections run on the thread
@@ -71,6 +33,11 @@ public:
     // Where pushed records are stored; set before the first start.
     void setDatabase(const core::DbConnectionInfo &info);
     void setTrafficLog(TrafficLog *log);
+    // What a connection is allowed (time limits, the connection cap, the push queue's size). The
+    // queue's size counts from the first start.
+    void setLimits(const ServerLimits &limits);
+    // Applies the time limits now rather than at the next sweep (tests drive the clock).
+    void checkLimits();
     // The registered client-mode terminals (FingerClient rows with link mode 4).
     void setClientModeTerminals(QHash<quint32, ClientModeTerminal> terminals);
     bool reloadClientModeTerminals(const QSqlDatabase &db);
@@ -98,14 +65,18 @@ signals:
     void punchStored(const terminals::LivePunch &punch);
     void storeFailed(const QString &error);
     void frameDropped(const QString &reason);
+    void connectionClosed(const QString &peerIp, const QString &reason);
+    void readingPaused(int connections); // connections waiting for the store; 0 when all read again
 
 private:
     void ensureThreads();
 
     std::shared_ptr<ConnList> m_connections = std::make_shared<ConnList>();
     std::shared_ptr<ClientModeDirectory> m_terminals = std::make_shared<ClientModeDirectory>();
+    std::shared_ptr<PushQueue> m_pushes;
     std::optional<core::DbConnectionInfo> m_database;
     TrafficLog *m_log = nullptr;
+    ServerLimits m_limits;
     QThread m_serverThread;
     QThread m_storeThread;
     ServerCore *m_core = nullptr;

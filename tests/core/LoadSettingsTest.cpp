@@ -1,3 +1,4 @@
+#include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
 #include "core/settings/LoadSettings.h"
@@ -7,6 +8,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,8 @@ TEST_F(LoadSettingsTest, EmptyFileGivesEveryDefault)
     EXPECT_FALSE(base.EnableLog);
     EXPECT_EQ(base.NETPort, 5010);
     EXPECT_EQ(base.FACENETPort, 33302);
+    EXPECT_EQ(base.ServerMaxConnections, 500);
+    EXPECT_EQ(base.TrafficLogLimitMB, 100);
     EXPECT_EQ(base.SpaceCharIndex, 1);
     EXPECT_EQ(base.RealTimeSecond, 5);
     EXPECT_EQ(s.realTimeIntervalMs, 5000);
@@ -75,6 +79,8 @@ TEST_F(LoadSettingsTest, ValuesAndTheirCorrections)
         {"CommSetting", "FaceNETPort", "4370", [](auto &, auto &b) { EXPECT_EQ(b.FACENETPort, 4370); }},
         {"CommSetting", "DelayTime", "35", [](auto &, auto &b) { EXPECT_EQ(b.DelayTime, 35); }},
         {"CommSetting", "NETPort", "abc", [](auto &, auto &b) { EXPECT_EQ(b.NETPort, 5010); }},
+        {"CommSetting", "ServerMaxConnections", "0", [](auto &, auto &b) { EXPECT_EQ(b.ServerMaxConnections, 500); }},
+        {"CommSetting", "TrafficLogLimitMB", "5", [](auto &, auto &b) { EXPECT_EQ(b.TrafficLogLimitMB, 5); }},
         {"CommSetting", "ExportPath", existing + "/", [existing](auto &, auto &b) { EXPECT_EQ(b.ExportPath, existing + "/"); }},
         {"CommSetting", "ExportPath", existing + "\\", [existing](auto &, auto &b) { EXPECT_EQ(b.ExportPath, existing + "/"); }},
         {"CommSetting", "ExportPath", existing, [existing](auto &, auto &b) { EXPECT_EQ(b.ExportPath, existing + "/"); }},
@@ -94,6 +100,63 @@ TEST_F(LoadSettingsTest, ValuesAndTheirCorrections)
         ini->deleteKey(c.section, c.key);
         ini->deleteKey("CommSetting", "ExportPath");
     }
+}
+
+// A port is cut to 16 bits where it is used (99999999 would listen on 57599): a value outside
+// 1-65535 is refused at load, the default kept and err.log told.
+TEST_F(LoadSettingsTest, PortsOutsideTheirRangeAreRefused)
+{
+    notFirstRun();
+    struct Case { const char *key; const char *value; int expected; };
+    const Case cases[] = {
+        {"NETPort", "99999999", 5010},  {"NETPort", "0", 5010},           {"NETPort", "-7", 5010},
+        {"NETPort", "65535", 65535},    {"NETPort", "1", 1},              {"FACENETPort", "65536", 33302},
+        {"FACENETPort", "4370", 4370},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        QFile::remove(folder.file("err.log"));
+        ini->writeString("CommSetting", c.key, c.value);
+        base = TBaseSet{};
+        load();
+        EXPECT_EQ(QString(c.key) == "NETPort" ? base.NETPort : base.FACENETPort, c.expected);
+        const platform::IniFile errLog(folder.file("err.log"));
+        const QString logged = errLog.readString(QStringLiteral("Settings ") + c.key, "err");
+        if (c.expected == QString(c.value).toInt()) {
+            EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+        } else {
+            EXPECT_TRUE(logged.contains(c.value)) << logged.toStdString();
+        }
+        ini->deleteKey("CommSetting", c.key);
+    }
+}
+
+// The language names a file in Languages/: a value that leads elsewhere counts as missing, at
+// start-up and on the first run.
+TEST_F(LoadSettingsTest, ALanguageThatIsAPathCountsAsMissing)
+{
+    notFirstRun();
+    SettingsHooks hooks;
+    hooks.languages = {"Chinese", "English"};
+    for (const char *value : {"../../etc/passwd", "Languages/English", "..\\English", "..", "sub/Chinese"}) {
+        SCOPED_TRACE(value);
+        ini->writeString("System", "Language", value);
+        base = TBaseSet{};
+        load(hooks);
+        EXPECT_EQ(base.LanguageIndex, 0) << "the default, Chinese";
+        EXPECT_FALSE(IsLanguageName(value));
+        EXPECT_TRUE(languageFilePath(value).isEmpty());
+    }
+    EXPECT_TRUE(IsLanguageName("English"));
+
+    ini->deleteKey("System", "firstTime");
+    ini->deleteKey("System", "Language");
+    ini->writeString("LanguageId", "2052", "../Chinese");
+    QString selected;
+    hooks.registryLanguageId = [](const QString &) { return std::optional<QString>("2052"); };
+    hooks.selectLanguage = [&](const QString &l) { selected = l; };
+    load(hooks);
+    EXPECT_EQ(selected, "English") << "the first run's default";
 }
 
 TEST_F(LoadSettingsTest, BackgroundPictureIsNamedAfterTheStoredStyle)

@@ -1,4 +1,5 @@
 #include "terminals/protocol/CommandCodes.h"
+#include "terminals/protocol/Crc16.h"
 #include "terminals/protocol/FrameReader.h"
 #include "terminals/protocol/Record.h"
 #include "support/QtPrinters.h"
@@ -127,8 +128,15 @@ TEST(FrameReader, BrokenStreamsLoseNoFollowingFrame)
         {"length too short", withLength(a, 2) + b, {b}, Verdict::BadChecksum},
         // A cut reply announces more bytes than it has: the next frames fill it and are found again.
         {"reply cut in the middle", a.left(a.size() / 2) + b + c + a, {b, c, a}, Verdict::BadChecksum},
-        {"false start byte in garbage", QByteArray::fromHex("a5000000000000000000 0000") + b + c, {b, c}, Verdict::BadChecksum},
+        {"false start byte in garbage", QByteArray::fromHex("a5000000000000000000 0000") + b + c, {b, c}, Verdict::BadLength},
+        {"false reply header in garbage", QByteArray::fromHex("a50000000084000000 0000") + b + c, {b, c}, Verdict::BadChecksum},
         {"two bad frames in a row", flipped(a, 20) + flipped(c, 15) + b, {b}, Verdict::BadChecksum},
+        // Refused at once, without waiting for the bytes the header announces.
+        {"a command no terminal sends", QByteArray::fromHex("a57d00a57d00a57d00") + b, {b}, Verdict::BadLength},
+        {"a record list longer than 25 records", BuildReply(1, 0xC0, 0).left(7) + QByteArray::fromHex("0200") + b, {b},
+         Verdict::BadLength},
+        {"a long keep-alive", BuildRequest(1, cmd::KeepAlive).left(6) + QByteArray::fromHex("0400") + b, {b},
+         Verdict::BadLength},
     };
     for (const Case &k : cases) {
         FrameReader reader(FrameSource::Terminal);
@@ -154,6 +162,85 @@ TEST(FrameReader, IncompleteFrameWaitsAndClearDropsIt)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->verdict, Verdict::Frame);
     EXPECT_EQ(item->frame.data, QByteArray("K8"));
+}
+
+// Crafted streams that make a reader check a long candidate frame at every few bytes: each byte
+// is run through the checksum once, however many candidates cover it, and a good frame behind
+// them is still found.
+TEST(FrameReader, WorkPerByteIsBounded)
+{
+    const QByteArray good = BuildReply(7, 0xBC, 0, QByteArray(18, '\x01'));
+    const QByteArray flush(kMaxFrameData + kReplyHeaderSize + kChecksumSize, '\0'); // decides every pending header
+    struct Case { const char *name; QByteArray pattern; };
+    const Case cases[] = {
+        {"no such command", QByteArray::fromHex("a57d00")},
+        {"a long reply announced again and again", QByteArray::fromHex("a500000007c4007d00")},
+        {"a long reply inside each other's data", QByteArray::fromHex("a5a5a5a5a5c47d7d00")},
+    };
+    for (const Case &c : cases) {
+        QByteArray stream;
+        while (stream.size() < (1 << 20))
+            stream += c.pattern;
+        stream += flush + good;
+        FrameReader reader(FrameSource::Terminal);
+        Drained d;
+        for (qsizetype at = 0; at < stream.size(); at += 4096) {
+            reader.append(QByteArrayView(stream).sliced(at, std::min<qsizetype>(4096, stream.size() - at)));
+            drain(reader, d);
+        }
+        EXPECT_EQ(d.frames, std::vector<QByteArray>{good}) << c.name;
+        EXPECT_EQ(reader.checksummedBytes(), stream.size()) << c.name;
+        EXPECT_EQ(reader.pending(), 0) << c.name;
+    }
+}
+
+TEST(FrameReader, AnAbandonedStartByteLetsTheFramesBehindItThrough)
+{
+    const QByteArray keepAlive = BuildRequest(7, cmd::KeepAlive);
+    FrameReader reader(FrameSource::Terminal);
+    EXPECT_FALSE(reader.abandonStart()) << "nothing waited for";
+    reader.append(QByteArray::fromHex("a500000007c4007d00") + keepAlive);
+    EXPECT_FALSE(reader.next()) << "the keep-alive lies inside the announced frame";
+    const qint64 waitingAt = reader.position();
+
+    const auto abandoned = reader.abandonStart();
+    ASSERT_TRUE(abandoned);
+    EXPECT_EQ(abandoned->verdict, Verdict::Abandoned);
+    EXPECT_EQ(reader.position(), waitingAt + 1);
+    Drained d;
+    drain(reader, d);
+    EXPECT_EQ(d.frames, std::vector<QByteArray>{keepAlive});
+}
+
+TEST(FrameReader, RejectedStretchesKeepTheirHeadAndSpan)
+{
+    QByteArray bad = BuildReply(7, 0xC4, 0, QByteArray(2000, '\x11'));
+    bad[bad.size() - 1] = char(bad.back() ^ 0x55);
+    FrameReader reader(FrameSource::Terminal);
+    reader.append(bad);
+    const auto item = reader.next();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->verdict, Verdict::BadChecksum);
+    EXPECT_EQ(item->span, bad.size());
+    EXPECT_EQ(item->bytes, bad.left(FrameReader::kRejectedHead));
+}
+
+TEST(Crc16, AnyStretchFromTheRunningStates)
+{
+    std::mt19937 rng(77);
+    QByteArray stream(5000, '\0');
+    for (char &ch : stream)
+        ch = char(rng());
+    std::vector<quint16> states{0x1234};
+    for (char ch : stream)
+        states.push_back(Crc16Step(states.back(), quint8(ch)));
+    for (int i = 0; i < 300; ++i) {
+        const qsizetype from = rng() % stream.size();
+        const qsizetype length = rng() % (stream.size() - from + 1);
+        EXPECT_EQ(Crc16OfStretch(states[size_t(from)], states[size_t(from + length)], length),
+                  CalcCRC16(QByteArrayView(stream).sliced(from, length)))
+            << from << "+" << length;
+    }
 }
 
 TEST(FrameReader, LimitIsConfigurable)

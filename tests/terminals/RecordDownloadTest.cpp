@@ -77,6 +77,19 @@ protected:
 
     int simNewRecords() { return sim->withState([](SimState &s) { return s.newRecordCount(); }); }
 
+    // A new terminal, link and database, for a test that runs a table of cases.
+    void startAfresh()
+    {
+        ctx.reset();
+        link.reset();
+        writer.reset();
+        database.reset();
+        sim = std::make_shared<SimTerminal>();
+        report = RecordingReport{};
+        shown.clear();
+        SetUp();
+    }
+
     std::unique_ptr<testsupport::SchemaDatabase> database;
     std::shared_ptr<SimTerminal> sim = std::make_shared<SimTerminal>();
     std::unique_ptr<IPacketExchanger> link;
@@ -189,6 +202,39 @@ TEST_P(RecordDownload, BatchBrokenFourTimesFailsAndKeepsTheMark)
     EXPECT_EQ(rows(), 26);
     EXPECT_EQ(next.stored, 1);
     EXPECT_EQ(simNewRecords(), 0);
+}
+
+// The terminal clears the marks but its answer is lost or broken, and punches arrive meanwhile.
+// Asking again would clear the marks of those punches, which were never downloaded.
+TEST_P(RecordDownload, ClearingTheMarksIsNeverRepeated)
+{
+    for (const SimFault fault : {SimFault::Silence, SimFault::BadChecksum, SimFault::CutReply}) {
+        SCOPED_TRACE(int(fault));
+        startAfresh();
+        sim->addRecords(punches(40));
+        const SimTerminal::Handler clear = sim->handler(cmd::ClearRecords);
+        sim->registerCommand(cmd::ClearRecords, [clear, arrived = false](SimRequest &r) mutable {
+            const SimReply reply = clear(r);
+            if (!std::exchange(arrived, true))
+                for (const AttendanceRecord &p : punches(5, 100))
+                    r.state.records.push_back({p, true});
+            return reply;
+        });
+        sim->addFault({cmd::ClearRecords, fault});
+
+        RecordSink s = sink();
+        EXPECT_FALSE(ReadNewRecords(*ctx, s));
+        EXPECT_EQ(sim->requestsOf(cmd::ClearRecords).size(), 1u);
+        EXPECT_EQ(rows(), 40) << "what was stored stays";
+        EXPECT_EQ(simNewRecords(), 5);
+        EXPECT_TRUE(report.hasLineEndingWith(QStringLiteral("读取考勤记录失败")));
+
+        RecordSink next = sink();
+        ASSERT_TRUE(ReadNewRecords(*ctx, next));
+        EXPECT_EQ(next.stored, 5);
+        EXPECT_EQ(rows(), 45);
+        EXPECT_EQ(simNewRecords(), 0);
+    }
 }
 
 TEST_P(RecordDownload, DroppedConnectionMidDownloadKeepsTheMarkAndTheStoredRecords)

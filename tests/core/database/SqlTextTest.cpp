@@ -54,6 +54,8 @@ TEST(DbDateTime, BoundsAndConversions)
     EXPECT_EQ(DbDateTime::startOfDay(day).text(), "2024-02-29 00:00:00");
     EXPECT_EQ(DbDateTime::endOfDay(day).text(), "2024-02-29 23:59:59");
     EXPECT_EQ(DbDateTime::fromDateTime(QDateTime(day, QTime(7, 8, 9, 999))).text(), "2024-02-29 07:08:09");
+    for (const QDateTime &t : {QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(99, 1, 2), QTime(0, 0, 5))})
+        EXPECT_EQ(DbDateTime::fromDateTime(t).text(), t.toString("yyyy-MM-dd HH:mm:ss"));
     EXPECT_LT(DbDateTime::startOfDay(day), DbDateTime::endOfDay(day));
     EXPECT_EQ(DbDateTime::endOfDay(day).toDateTime(), QDateTime(day, QTime(23, 59, 59)));
 

@@ -22,6 +22,13 @@ void SimTerminal::registerCommand(quint8 command, Handler handler)
     m_handlers[command] = std::move(handler);
 }
 
+SimTerminal::Handler SimTerminal::handler(quint8 command)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_handlers.find(command);
+    return it == m_handlers.end() ? Handler() : it->second;
+}
+
 void SimTerminal::addFault(const SimFaultRule &rule)
 {
     QMutexLocker lock(&m_mutex);

@@ -49,6 +49,8 @@ public:
     // Adds or replaces the handler of a command: how a test teaches the terminal a new command.
     // Handlers run under the terminal's lock: they use the request's state, never the terminal.
     void registerCommand(quint8 command, Handler handler);
+    // The handler of a command (empty when none), so that a test can wrap it.
+    Handler handler(quint8 command);
 
     // The answer to one frame from the program. Frames for another id are ignored (several terminals
     // may share one line); the greeting 0x38 is also answered on id 0.

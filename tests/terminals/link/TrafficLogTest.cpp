@@ -1,10 +1,12 @@
 // The terminal traffic log: line formats, hidden secrets, when it writes, and what a session writes.
 
 #include "LinkTestSupport.h"
+#include "core/settings/BaseSet.h"
 #include "platform/Clock.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "terminals/link/TrafficLog.h"
+#include "terminals/protocol/FrameReader.h"
 #include "terminals/protocol/CommandCodes.h"
 
 #include <QFile>
@@ -82,12 +84,33 @@ TEST(TrafficLines, SecretsAreHidden)
     EXPECT_EQ(std::count(stub.begin(), stub.end(), true), 0);
 }
 
+// A bad frame is logged with its first bytes and its length, never its whole window; the bytes it
+// shows still hide what is secret, also when only its head is at hand.
+TEST(TrafficLines, BadFramesShowTheirHeadAndLength)
+{
+    const QByteArray big = BuildReply(1, 0xC4, 0, QByteArray(32000, '\x22'));
+    const QString line = TrafficBadReplyLine(big);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("E: A5 00 00 00 01 C4 00 7D 00 22"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" 22 ... (32011 bytes)"))) << line.toStdString();
+    EXPECT_EQ(line.count(QLatin1Char(' ')), int(kBadFrameShown) + 3);
+    EXPECT_EQ(TrafficBadReplyLine(big.left(kBadFrameShown)), line) << "the length comes from the header";
+    EXPECT_EQ(TrafficBadReplyLine(big.left(9), 9), TrafficReplyLine(big.left(9)).prepend(QStringLiteral("E:")));
+
+    QByteArray users(1, 3);
+    for (int r = 0; r < 3; ++r)
+        users += QByteArray(5, '\x11') + QByteArray::fromHex("414243") + QByteArray(22, '\x11');
+    const QByteArray head = BuildReply(1, 0xA2, 0, users).left(FrameReader::kRejectedHead);
+    EXPECT_FALSE(TrafficBadReplyLine(head).contains(QStringLiteral("41 42 43")));
+    EXPECT_TRUE(TrafficBadReplyLine(head).contains(QStringLiteral("** ** **")));
+}
+
 class TrafficFile : public ::testing::Test {
 protected:
     void TearDown() override
     {
         TrafficLog::instance().setEnableLog(false);
         TrafficLog::instance().setRealTimeMode(false);
+        TrafficLog::instance().applySettings(core::TBaseSet{});
     }
     QByteArray content()
     {
@@ -123,6 +146,26 @@ TEST_F(TrafficFile, WritesOnlyWhenEnabledAndNotInRealTimeMode)
     clock.advanceSeconds(86400);
     log.reply(frame);
     EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("Log/2024-05-07.txt"))) << "one file a day";
+}
+
+TEST_F(TrafficFile, StopsGrowingAtItsSizeLimitWithOneLineSayingSo)
+{
+    TrafficLog &log = TrafficLog::instance();
+    log.setEnableLog(true);
+    log.setSizeLimit(1000, QStringLiteral("LIMIT"));
+    const QByteArray frame = BuildReply(1, 0xC8, 0, QByteArray(20, 'K')); // 31 bytes: 95 bytes a line
+    for (int i = 0; i < 50; ++i)
+        log.reply(frame);
+    const QByteArray day = content();
+    EXPECT_LE(day.size(), 1000 + 7);
+    EXPECT_TRUE(day.endsWith("\r\nLIMIT\r\n")) << day.right(40).toStdString();
+    EXPECT_EQ(day.count("\r\n"), 1000 / 95 + 1);
+
+    clock.advanceSeconds(86400);
+    log.reply(frame);
+    QFile next(TrafficLog::filePath(kNow.date().addDays(1)));
+    ASSERT_TRUE(next.open(QIODevice::ReadOnly));
+    EXPECT_EQ(next.readAll(), TrafficReplyLine(frame).toLatin1() + "\r\n") << "a new day, a new file";
 }
 
 TEST_F(TrafficFile, SessionLogsRequestsAndRepliesWithoutThePassword)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/database/PunchStore.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace core {
+
+// The statements PunchWriter runs on one connection: the insert that skips a punch already stored,
+// and the transaction and savepoint controls around it.
+class PunchStatements {
+public:
+    enum class Control { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
+    enum class Insert { Stored, Duplicate, Failed };
+
+    virtual ~PunchStatements() = default;
+    virtual bool prepared() const = 0;
+    virtual bool run(Control control) = 0;
+    virtual Insert insert(const PunchRecord &punch) = 0;
+    virtual QString error() const = 0;
+
+    // SQLite: the C API on the connection's own handle; otherwise QtSql.
+    static std::unique_ptr<PunchStatements> forConnection(const QSqlDatabase &db);
+};
+
+// The columns of Checkinout a punch fills, in binding order.
+QStringList PunchColumns();
+
+} // namespace core

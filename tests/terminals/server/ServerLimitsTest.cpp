@@ -1,0 +1,250 @@
+// The terminal server under abuse, on 127.0.0.1: connections that never say who they are or fall
+// silent are closed on a driven clock, the number of connections is capped, bad frames close the
+// connection and are summed up in the traffic log, a stray start byte does not hold the reader, and
+// a flood of pushes against a stalled store pauses reading without losing or doubling a punch.
+
+#include "ServerTestSupport.h"
+#include "platform/Clock.h"
+#include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
+#include "terminals/link/TrafficLog.h"
+#include "terminals/protocol/CommandCodes.h"
+#include "terminals/server/RecLock.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <set>
+
+using namespace terminals;
+using namespace servertest;
+using testsupport::Backend;
+
+namespace {
+
+const QDateTime kStart(QDate(2024, 5, 6), QTime(9, 0));
+
+// The program clock, moved only by the test; read on the server thread.
+class DrivenClock {
+public:
+    DrivenClock()
+    {
+        platform::Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(m_ms.load()); });
+    }
+    ~DrivenClock() { platform::Clock::setSource(nullptr); }
+    void advanceSeconds(qint64 s) { m_ms += s * 1000; }
+
+private:
+    std::atomic<qint64> m_ms{kStart.toMSecsSinceEpoch()};
+};
+
+AttendanceRecord punchOf(quint64 uid)
+{
+    AttendanceRecord r;
+    r.userId = uid;
+    r.seconds = RecordSeconds(kStart.addSecs(qint64(uid)));
+    r.verifyMode = 1;
+    return r;
+}
+
+QByteArray keepAlive(quint32 id) { return BuildRequest(id, cmd::KeepAlive); }
+
+class ServerLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        database = std::make_unique<testsupport::SchemaDatabase>(Backend::Sqlite);
+        ASSERT_TRUE(database->ok()) << database->error().toStdString();
+        addTerminal(database->db(), 1, 7, QStringLiteral("Gate"), 4);
+        addTerminal(database->db(), 2, 8, QStringLiteral("Door"), 4);
+        addTerminal(database->db(), 3, 9, QStringLiteral("Hall"), 4);
+        events.watch(server);
+        QObject::connect(&server, &TerminalServer::connectionClosed,
+                         [this](const QString &, const QString &reason) { closed << reason; });
+        server.setDatabase(database->info());
+        ASSERT_TRUE(server.reloadClientModeTerminals(database->db()));
+    }
+    void start(ServerLimits limits)
+    {
+        limits.sweepIntervalMs = 3600 * 1000; // the test applies the limits itself
+        server.setLimits(limits);
+        ASSERT_TRUE(server.start(0, QHostAddress::LocalHost)) << server.lastError().toStdString();
+    }
+    // A peer bound to a terminal by a keep-alive, its answer read.
+    std::unique_ptr<RawPeer> boundPeer(quint32 id)
+    {
+        auto peer = std::make_unique<RawPeer>(server.port());
+        peer->read(10);
+        peer->write(keepAlive(id));
+        EXPECT_EQ(peer->read(11), KeepAliveAnswerFrame(id));
+        return peer;
+    }
+    bool open(RawPeer &peer)
+    {
+        peer.socket.waitForReadyRead(0);
+        return peer.socket.state() == QAbstractSocket::ConnectedState;
+    }
+
+    DrivenClock clock;
+    std::unique_ptr<testsupport::SchemaDatabase> database;
+    TerminalServer server;
+    ServerEvents events;
+    QStringList closed;
+};
+
+TEST_F(ServerLimitsTest, UnidentifiedAndSilentConnectionsAreClosed)
+{
+    start({});
+    RawPeer stranger(server.port());
+    EXPECT_EQ(stranger.read(10), GreetingFrame());
+    auto terminal = boundPeer(7);
+    clock.advanceSeconds(10);
+    terminal->write(keepAlive(7)); // keep-alives every 10 s: silent after 30 s
+    ASSERT_EQ(terminal->read(11), KeepAliveAnswerFrame(7));
+
+    clock.advanceSeconds(19); // 29 s after connecting
+    server.checkLimits();
+    EXPECT_TRUE(open(stranger));
+    EXPECT_TRUE(open(*terminal));
+
+    clock.advanceSeconds(2);
+    server.checkLimits();
+    EXPECT_TRUE(stranger.closedByServer()) << "it did not identify itself in 30 s";
+    EXPECT_TRUE(open(*terminal));
+
+    clock.advanceSeconds(8); // 29 s since its last keep-alive
+    server.checkLimits();
+    EXPECT_TRUE(open(*terminal));
+    clock.advanceSeconds(2);
+    server.checkLimits();
+    EXPECT_TRUE(terminal->closedByServer()) << "silent for three of its keep-alive periods";
+    EXPECT_TRUE(waitUntil([&] { return closed.size() == 2 && events.offline.size() == 1; }));
+}
+
+TEST_F(ServerLimitsTest, TheConnectionCountIsCappedUnidentifiedOnesFirst)
+{
+    ServerLimits limits;
+    limits.maxConnections = 3;
+    start(limits);
+    auto gate = boundPeer(7);
+    auto door = boundPeer(8);
+    RawPeer stranger(server.port());
+    EXPECT_EQ(stranger.read(10), GreetingFrame());
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 3; }));
+
+    auto hall = boundPeer(9); // the stranger makes room
+    EXPECT_TRUE(stranger.closedByServer());
+    EXPECT_TRUE(open(*gate));
+    EXPECT_TRUE(open(*door));
+
+    RawPeer late(server.port()); // every connection is a terminal's now
+    EXPECT_TRUE(late.closedByServer());
+    EXPECT_EQ(late.buffer, QByteArray()) << "refused before the greeting";
+    EXPECT_TRUE(open(*gate));
+    EXPECT_TRUE(open(*door));
+    EXPECT_TRUE(open(*hall));
+    EXPECT_EQ(server.connectionCount(), 3);
+}
+
+TEST_F(ServerLimitsTest, BadFramesWithoutAGoodOneCloseTheConnectionAndAreSummedUp)
+{
+    testsupport::TempProgramFolder folder;
+    TrafficLog &log = TrafficLog::instance();
+    log.setEnableLog(true);
+    log.setRealTimeMode(false);
+    server.setTrafficLog(&log);
+    start({});
+    QByteArray bad = BuildReply(7, 0xC4, 0, QByteArray(2000, '\x11'));
+    bad[bad.size() - 1] = char(bad.back() ^ 0x55);
+
+    // Bad frames between good ones are survived; the fourth and later of a run are summed up.
+    auto terminal = boundPeer(7);
+    terminal->write(bad.repeated(8) + keepAlive(7));
+    EXPECT_EQ(terminal->read(11), KeepAliveAnswerFrame(7));
+    EXPECT_TRUE(open(*terminal));
+
+    // A run of bad frames with nothing good between ends the connection.
+    terminal->write(bad.repeated(12));
+    EXPECT_TRUE(terminal->closedByServer());
+    auto logged = [] {
+        QFile file(TrafficLog::filePath(platform::Clock::now().date()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitUntil([&] { return logged().contains("E: 7 more"); })) << "written as the connection ends";
+    log.setEnableLog(false);
+
+    const QList<QByteArray> lines = logged().split('\n');
+    QStringList summaries;
+    int whole = 0;
+    for (const QByteArray &line : lines) {
+        EXPECT_LT(line.size(), 200) << "a bad frame shows its first bytes and its length";
+        whole += line.startsWith("E: A5") && line.contains("(2011 bytes)");
+        if (line.contains("more bad frames"))
+            summaries << QString::fromLatin1(line.trimmed());
+    }
+    EXPECT_EQ(whole, 6) << "the first three of each run";
+    // The first run's are summed up at the good frame, the second's when the connection closes.
+    EXPECT_EQ(summaries, (QStringList{"E: 5 more bad frames, 10055 bytes", "E: 7 more bad frames, 14077 bytes"}));
+}
+
+TEST_F(ServerLimitsTest, AStrayStartByteDoesNotHoldTheReader)
+{
+    start({});
+    auto terminal = boundPeer(7);
+    // A header announcing a long reply that never comes, then a keep-alive.
+    terminal->write(QByteArray::fromHex("A500000007C4007D00") + keepAlive(7));
+    EXPECT_EQ(terminal->read(11, 200), QByteArray()) << "the keep-alive waits inside the announced frame";
+    // The reader gives the start byte up once it waited longer than a reply may take.
+    QByteArray answer;
+    for (int round = 0; round < 20 && answer.isEmpty(); ++round) {
+        clock.advanceSeconds(6);
+        server.checkLimits();
+        answer = terminal->read(11, 100);
+    }
+    EXPECT_EQ(answer, KeepAliveAnswerFrame(7));
+    EXPECT_TRUE(open(*terminal));
+}
+
+// The store stalls (RecLock held, as while a long write runs) and a terminal pushes far more than
+// the queue holds: reading its connection pauses, other terminals are still answered, the paused
+// connection is never taken for silent, and once the store goes on every punch is stored once.
+TEST_F(ServerLimitsTest, AFloodAgainstAStalledStorePausesReadingAndLosesNothing)
+{
+    ServerLimits limits;
+    limits.pushQueueCapacity = 50;
+    start(limits);
+    QSignalSpy paused(&server, &TerminalServer::readingPaused);
+    auto pusher = boundPeer(7);
+    auto other = boundPeer(8);
+
+    constexpr int kPushes = 3000;
+    std::unique_ptr<QMutexLocker<QMutex>> stall = std::make_unique<QMutexLocker<QMutex>>(&RecLock);
+    QByteArray flood;
+    for (int i = 0; i < kPushes; ++i)
+        flood += BuildReply(7, cmd::PushedRecord, 0, EncodeRecord(punchOf(quint64(1000 + i))));
+    pusher->write(flood);
+    ASSERT_TRUE(paused.wait(5000) || !paused.isEmpty());
+    EXPECT_EQ(paused.last().at(0).toInt(), 1);
+
+    other->write(keepAlive(8));
+    EXPECT_EQ(other->read(11), KeepAliveAnswerFrame(8)) << "a terminal that does not push is served";
+    clock.advanceSeconds(3600);
+    other->write(keepAlive(8));
+    EXPECT_EQ(other->read(11), KeepAliveAnswerFrame(8));
+    server.checkLimits();
+    EXPECT_TRUE(open(*pusher)) << "a connection paused by the server is not silent";
+    EXPECT_TRUE(open(*other));
+
+    stall.reset(); // the store goes on
+    ASSERT_TRUE(waitUntil([&] { return int(events.punches.size()) == kPushes; }, 30000)) << events.punches.size();
+    EXPECT_EQ(countRows(database->db()), kPushes);
+    std::set<QString> users;
+    for (const LivePunch &p : events.punches)
+        users.insert(p.punch.Userid);
+    EXPECT_EQ(users.size(), size_t(kPushes)) << "nothing stored twice";
+    EXPECT_TRUE(waitUntil([&] { return paused.last().at(0).toInt() == 0; })) << "every connection reads again";
+    EXPECT_TRUE(open(*pusher));
+}
+
+} // namespace
