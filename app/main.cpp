@@ -1,6 +1,7 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
 #include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/records/RecordsPage.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
         personnel::InstallPersonnelPage(window); // the people: list, search, editor, delete, leaving
         attendance::installStatisticsCommand(window);
         attendance::installGridReports(window); // printing and exporting the analysis grids
+        attendance::installRecordsPage(window); // record query, export and import
 
         if (const auto code = window.FormCreate()) {
             exitCode = *code;

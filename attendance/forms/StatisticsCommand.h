@@ -4,8 +4,13 @@
 
 #include <functional>
 
+class QComboBox;
+
 namespace core {
 class MainFrame;
+}
+namespace personnel {
+class DeptTreeModel;
 }
 
 namespace attendance {
@@ -16,6 +21,8 @@ struct StatisticsCommandSources {
     std::function<EngineStages *()> stages;       // unset: the engine's built-in stages
 };
 
+// What a department combo showing `tree` has chosen.
+DeptSelection comboDeptSelection(const personnel::DeptTreeModel &tree, const QComboBox *combo);
 // What the statistics bar's department combo (`E_Dept2`) has chosen.
 DeptSelection statisticsDeptSelection(const core::MainFrame &window);
 
