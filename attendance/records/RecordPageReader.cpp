@@ -58,11 +58,10 @@ bool RecordPageReader::readAfter(const std::optional<RecordKey> &after, int size
     QString where = m_query.where;
     QVariantList values = m_query.values;
     if (after) {
-        const QString id = dialect.numeric(QStringLiteral("Userid"));
-        const QString bound = dialect.numeric(QStringLiteral("?"));
-        where += QStringLiteral(" AND (%1 > %2 OR (%1 = %2 AND (Checktime > ? OR (Checktime = ? AND Logid > ?))))")
-                     .arg(id, bound);
-        values << after->userId << after->userId << after->checkTime << after->checkTime << after->logId;
+        // A row-value bound, so both databases seek in the order's index instead of filtering.
+        where += QStringLiteral(" AND (%1, Checktime, Logid) > (%2, ?, ?)")
+                     .arg(dialect.numeric(QStringLiteral("Userid")), dialect.numeric(QStringLiteral("?")));
+        values << after->userId << after->checkTime << after->logId;
     }
     const QString sql = QStringLiteral("SELECT ") + recordColumns().join(QLatin1Char(','))
                         + QStringLiteral(" FROM V_Record WHERE ") + where + QStringLiteral(" ORDER BY ")
