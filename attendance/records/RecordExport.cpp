@@ -1,10 +1,10 @@
 #include "attendance/records/RecordExport.h"
 
+#include "attendance/reports/GridExport.h"
 #include "core/database/DbDateTime.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/IniFile.h"
 
-#include <QFileInfo>
 
 namespace attendance {
 
@@ -147,15 +147,15 @@ QString BuildExportHeader(const QStringList &fieldItemTexts, const ExportSetting
     return captions.join(separator);
 }
 
+QString exportExtension(int formatIndex)
+{
+    static const QStringList extensions = {QStringLiteral(".txt"), QStringLiteral(".csv"), QStringLiteral(".xlsx")};
+    return extensions.at(std::clamp(formatIndex, 0, 2));
+}
+
 QString withExportExtension(const QString &fileName, int formatIndex)
 {
-    static const QStringList extensions = {QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("xlsx")};
-    const QString extension = extensions.at(std::clamp(formatIndex, 0, 2));
-    const QFileInfo info(fileName);
-    if (info.suffix() == extension)
-        return fileName;
-    const QString base = info.suffix().isEmpty() ? fileName : fileName.left(fileName.size() - info.suffix().size() - 1);
-    return base + QLatin1Char('.') + extension;
+    return forceExtension(fileName, exportExtension(formatIndex));
 }
 
 } // namespace attendance

@@ -47,6 +47,8 @@ QString BuildExportLine(const ExportRow &row, const ExportSettings &settings);
 // The caption line of a CSV file: the field items' texts of the chosen fields.
 QString BuildExportHeader(const QStringList &fieldItemTexts, const ExportSettings &settings);
 
+// ".txt", ".csv" or ".xlsx".
+QString exportExtension(int formatIndex);
 // The file name with the format's extension: "records.TXT" and "records.dat" give "records.txt".
 QString withExportExtension(const QString &fileName, int formatIndex);
 

@@ -262,10 +262,10 @@ private:
         static const char *const filters[][2] = {{"Savedialog1.Filter1", "文本文件 (*.txt)|*.txt"},
                                                  {"Savedialog1.Filter2", "CSV文件 (*.csv)|*.csv"},
                                                  {"Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"}};
-        static const char *const extensions[] = {".txt", ".csv", ".xlsx"};
         const int format = std::clamp(settings.formatIndex, 0, 2);
         const QString path = askExportPath(m_window.frameWidget(), m_seams.chooseExportFile,
-                                           res(filters[format][0], filters[format][1]), QString::fromLatin1(extensions[format]));
+                                           res(filters[format][0], filters[format][1]),
+                                           exportExtension(format));
         if (path.isEmpty())
             return;
 
