@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -105,6 +106,15 @@ public:
         window.command(cmd::S_ClearInvalid)->setEnabled(false);
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange
+            && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "deptNode")
+            fillPeople();
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
     void prepareBar()
     {
@@ -117,7 +127,8 @@ private:
         bar.recordFlag->setCurrentIndex(0);
         bar.terminalNumber->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), bar.terminalNumber));
-        connect(bar.department, &QComboBox::currentIndexChanged, this, [this] { fillPeople(); });
+        // The department combo marks its chosen node in a property: every pick refills the people.
+        bar.department->installEventFilter(this);
         fillPeople();
     }
 

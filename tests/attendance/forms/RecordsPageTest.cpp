@@ -85,7 +85,6 @@ protected:
         ASSERT_EQ(trees->records().deptId(sales), 2);
         trees->records().setState(sales, 2);
         window.recordsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
-        emit window.recordsBar().department->currentIndexChanged(window.recordsBar().department->currentIndex());
     }
     int punches()
     {
