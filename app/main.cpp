@@ -2,6 +2,7 @@
 
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/records/RecordsPage.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
@@ -129,6 +130,7 @@ int main(int argc, char *argv[])
         attendance::installStatisticsCommand(window, longWorkProgress);
         attendance::installGridReports(window); // printing and exporting the analysis grids
         attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
+        attendance::installRecordsPage(window); // record query, export and import
         // At exit (Closing set) the running long work stops before the database is backed up.
         hooks.stopServer = [previous = hooks.stopServer, &longWork] {
             core::runHook(previous);

@@ -13,7 +13,13 @@ inline const QString S_SaveResult = QStringLiteral("S_SaveResult");
 // The report menu's design switch and the printout of the active analysis grid.
 inline const QString dxbrbtn3 = QStringLiteral("dxbrbtn3");
 inline const QString R_CurrentReport = QStringLiteral("R_CurrentReport");
+// The records tab: the record query, its export, the deletion of invalid records; the import.
+inline const QString S_Search = QStringLiteral("S_Search");
+inline const QString S_Export = QStringLiteral("S_Export");
+inline const QString S_ClearInvalid = QStringLiteral("S_ClearInvalid");
+inline const QString S_ImportRecord = QStringLiteral("S_ImportRecord");
 
-inline const QStringList all = {S_Check, S_Report, S_ExportData, S_SaveResult, dxbrbtn3, R_CurrentReport};
+inline const QStringList all = {S_Check, S_Report, S_ExportData, S_SaveResult, dxbrbtn3, R_CurrentReport,
+                                   S_Search, S_Export, S_ClearInvalid, S_ImportRecord};
 
 } // namespace attendance::cmd

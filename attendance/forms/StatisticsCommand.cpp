@@ -138,14 +138,10 @@ void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTa
 
 } // namespace
 
-DeptSelection statisticsDeptSelection(const core::MainFrame &window)
+DeptSelection comboDeptSelection(const personnel::DeptTreeModel &tree, const QComboBox *combo)
 {
     DeptSelection selection;
-    personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(window);
-    if (!trees)
-        return selection;
-    const personnel::DeptTreeModel &tree = trees->statistics();
-    const QModelIndex node = personnel::comboDeptNode(window.statisticsBar().department);
+    const QModelIndex node = personnel::comboDeptNode(combo);
     if (!node.isValid())
         return selection;
     if (!node.parent().isValid()) {
@@ -158,6 +154,14 @@ DeptSelection statisticsDeptSelection(const core::MainFrame &window)
     selection.checked = marked(tree, node);
     collectMarkedBelow(tree, node, selection.checkedBelow);
     return selection;
+}
+
+DeptSelection statisticsDeptSelection(const core::MainFrame &window)
+{
+    personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(window);
+    if (!trees)
+        return {};
+    return comboDeptSelection(trees->statistics(), window.statisticsBar().department);
 }
 
 void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, StatisticsCommandSources sources)

@@ -4,9 +4,14 @@
 
 #include <functional>
 
+class QComboBox;
+
 namespace core {
 class JobProgressWindow;
 class MainFrame;
+}
+namespace personnel {
+class DeptTreeModel;
 }
 
 namespace attendance {
@@ -18,6 +23,8 @@ struct StatisticsCommandSources {
     std::function<EngineStages *()> stages;
 };
 
+// What a department combo showing `tree` has chosen.
+DeptSelection comboDeptSelection(const personnel::DeptTreeModel &tree, const QComboBox *combo);
 // What the statistics bar's department combo (`E_Dept2`) has chosen.
 DeptSelection statisticsDeptSelection(const core::MainFrame &window);
 

@@ -72,6 +72,7 @@ public:
     int currentPage(PageSlot slot) const override;
     StatisticsBar statisticsBar() const override;
     RecordsBar recordsBar() const override;
+    QTableView *recordsGrid() const override;
     RecordExportItems recordExportItems() const override;
     PersonnelSearch personnelSearch() const override;
     PersonnelArea personnelArea() const override;

@@ -390,6 +390,11 @@ RecordsBar TFrmMain::recordsBar() const
     return {E_Dept, E_User, E_RecordFlag, E_deviceno, E_From, E_To};
 }
 
+QTableView *TFrmMain::recordsGrid() const
+{
+    return cxGrid3;
+}
+
 RecordExportItems TFrmMain::recordExportItems() const
 {
     return {E_Format, E_Field, E_DTFormat, E_ULength, E_Space, E_SLength};

@@ -153,6 +153,8 @@ public:
     virtual StatisticsBar statisticsBar() const = 0;
     virtual RecordsBar recordsBar() const = 0;
     virtual RecordExportItems recordExportItems() const = 0;
+    // The records tab's grid (cxGrid3): the record query's rows.
+    virtual QTableView *recordsGrid() const = 0;
     virtual PersonnelSearch personnelSearch() const = 0;
     virtual PersonnelArea personnelArea() const = 0;
     virtual TerminalRecordQuery terminalRecordQuery() const = 0;

@@ -135,6 +135,8 @@ CREATE TABLE Checkinout (
   CONSTRAINT IX_Checkinout UNIQUE (Userid, Checktime)
 );
 CREATE INDEX IX_Checkinout_Checktime ON Checkinout (Checktime);
+-- The record grid's order: the numeric id, the time, the key.
+CREATE INDEX IX_Checkinout_Order ON Checkinout ((CAST(Userid AS REAL)), Checktime, Logid);
 
 CREATE TABLE CheckLog (
   Logid INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -219,6 +219,10 @@ TEST_P(UpgradeTest, UpdateScriptsRunOnceInOrderAndAFailingOneIsKept)
     ASSERT_TRUE(s.ok()) << s.error().toStdString();
     QSqlDatabase db = s.db();
     auto &f = s.folder();
+    // Only this test's scripts: the shipped ones are not its concern.
+    for (const QString &dir : {QStringLiteral("UpSql"), QStringLiteral("UpSql/sqlite"), QStringLiteral("UpSql/postgresql")})
+        for (const QString &name : QDir(f.file(dir)).entryList({QStringLiteral("*.sql")}, QDir::Files))
+            QFile::remove(f.file(dir + QLatin1Char('/') + name));
     // A multi-line statement, "go" in lower case, hostile text and no final GO.
     f.writeFile("UpSql/01_common.sql", "create table T1 (a varchar(20))\nGO\n"
                                        "insert into T1 values ('a;b''c --')\ngo\n"

@@ -1,0 +1,392 @@
+#include "attendance/forms/records/RecordsPage.h"
+
+#include "attendance/engine/StatisticsRun.h"
+#include "attendance/forms/AttendanceCommandNames.h"
+#include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/report/ExportFileDialog.h"
+#include "attendance/records/RecordExportFile.h"
+#include "attendance/records/RecordGridModel.h"
+#include "attendance/records/RecordImport.h"
+#include "core/database/DataModule.h"
+#include "core/database/DbConnection.h"
+#include "core/database/OffThread.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/dialogs/ProgressRun.h"
+#include "core/forms/FileChooser.h"
+#include "core/forms/MainFrame.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/logs/OpLog.h"
+#include "core/operators/LoginUser.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/people/PersonPicker.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMutex>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <atomic>
+#include <utility>
+
+using core::GetLangText;
+
+namespace attendance {
+
+namespace {
+
+QString res(const char *key, const char *fallback)
+{
+    return GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+QStringList fieldItemTexts()
+{
+    static const char *const defaults[] = {"考勤号", "人员编号", "姓名", "日期/时间", "机器号", "机器名称",
+                                           "状态", "状态名称", "部门", "职务", "工作码"};
+    QStringList texts;
+    for (int k = 0; k < kExportFieldCount; ++k)
+        texts << GetLangText(QStringLiteral("FrmMain"), QStringLiteral("E_Field.Items%1").arg(k),
+                             QString::fromUtf8(defaults[k]));
+    return texts;
+}
+
+// The E_Field list: one checkable item per field; its value is the mask of the checked ones.
+int fieldMask(const QComboBox *combo)
+{
+    const auto *model = qobject_cast<const QStandardItemModel *>(combo->model());
+    int mask = 0;
+    for (int k = 0; model && k < model->rowCount(); ++k)
+        if (model->item(k)->checkState() == Qt::Checked)
+            mask |= 1 << k;
+    return mask;
+}
+
+void setFieldMask(QComboBox *combo, int mask)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+    for (int k = 0; model && k < model->rowCount(); ++k)
+        model->item(k)->setCheckState(mask & (1 << k) ? Qt::Checked : Qt::Unchecked);
+}
+
+class RecordsPage : public QObject {
+public:
+    RecordsPage(core::MainFrame &window, RecordsSeams seams)
+        : QObject(window.frameWidget()), m_window(window), m_seams(std::move(seams)),
+          m_model(new RecordGridModel(this))
+    {
+        prepareBar();
+        prepareExportItems();
+        QTableView *grid = window.recordsGrid();
+        grid->setModel(m_model);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+        const int widths[] = {80, 80, 100, 120, 70, 100, 70, 80, 100, 100, 80, 80, 100, 100, 80};
+        for (int c = 0; c < int(std::size(widths)); ++c)
+            grid->setColumnWidth(c, widths[c]);
+        core::startupHooks().loadExportSettings = [this] { loadExportSettings(); };
+        loadExportSettings();
+        window.bindCommands({{cmd::S_Search, [this] { search(); }},
+                             {cmd::S_Export, [this] { exportRecords(); }},
+                             {cmd::S_ImportRecord, [this] { importRecords(); }}});
+        window.command(cmd::S_Export)->setEnabled(false);
+        window.command(cmd::S_ClearInvalid)->setEnabled(false);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange
+            && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "deptNode")
+            fillPeople();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void prepareBar()
+    {
+        const core::RecordsBar bar = m_window.recordsBar();
+        const QStringList kinds = {QStringLiteral("全部"), QStringLiteral("考勤"), QStringLiteral("门禁"),
+                                   QStringLiteral("考勤和门禁")};
+        for (int i = 0; i < kinds.size(); ++i)
+            bar.recordFlag->insertItem(i, GetLangText(QStringLiteral("FrmMain"),
+                                                      QStringLiteral("E_RecordFlag.Items%1").arg(i), kinds.at(i)));
+        bar.recordFlag->setCurrentIndex(0);
+        bar.terminalNumber->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), bar.terminalNumber));
+        // The department combo marks its chosen node in a property: every pick refills the people.
+        bar.department->installEventFilter(this);
+        fillPeople();
+    }
+
+    void prepareExportItems()
+    {
+        const core::RecordExportItems items = m_window.recordExportItems();
+        items.format->clear();
+        items.format->addItems({res("ExportFormat0", "文本文件(*.txt)"), res("ExportFormat1", "CSV 文件(*.csv)"),
+                                res("ExportFormat2", "Excel 文件(*.xlsx)")});
+        auto *fields = new QStandardItemModel(items.fields);
+        for (const QString &text : fieldItemTexts()) {
+            auto *item = new QStandardItem(text);
+            item->setCheckable(true);
+            fields->appendRow(item);
+        }
+        items.fields->setModel(fields);
+        items.dateFormat->setEditable(true);
+        items.dateFormat->clear();
+        items.dateFormat->addItems({QStringLiteral("yyyy-mm-dd hh:mm:ss"), QStringLiteral("yyyy-m-d hh:mm:ss"),
+                                    QStringLiteral("yy-mm-dd hh:mm:ss"), QStringLiteral("yyyymmddhhmmss")});
+        items.separator->clear();
+        items.separator->addItems(exportSeparatorItems());
+        items.userIdLength->setMaxLength(2);
+        items.userIdLength->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), items.userIdLength));
+        items.separatorLength->setMaxLength(1);
+        items.separatorLength->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), items.separatorLength));
+    }
+
+    void loadExportSettings()
+    {
+        const ExportSettings s = LoadExportSettings(m_window.attIni());
+        const core::RecordExportItems items = m_window.recordExportItems();
+        items.format->setCurrentIndex(s.formatIndex);
+        setFieldMask(items.fields, s.fieldsValue);
+        items.dateFormat->setCurrentText(s.dateTimeFormat);
+        items.userIdLength->setText(s.userIdLength);
+        items.separator->setCurrentIndex(s.separatorIndex);
+        items.separatorLength->setText(s.separatorLength);
+    }
+
+    ExportSettings exportSettings() const
+    {
+        const core::RecordExportItems items = m_window.recordExportItems();
+        ExportSettings s;
+        s.formatIndex = std::max(0, items.format->currentIndex());
+        s.fieldsValue = fieldMask(items.fields);
+        s.dateTimeFormat = items.dateFormat->currentText();
+        s.userIdLength = items.userIdLength->text();
+        s.separatorIndex = std::max(0, items.separator->currentIndex());
+        s.separatorLength = items.separatorLength->text();
+        return s;
+    }
+
+    QList<int> departmentList() const
+    {
+        DeptSelection selection;
+        if (personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(m_window))
+            selection = comboDeptSelection(trees->records(), m_window.recordsBar().department);
+        return departmentIds(selection, core::LoginUser.DeptList);
+    }
+
+    void fillPeople()
+    {
+        QComboBox *person = m_window.recordsBar().person;
+        person->clear();
+        person->addItems(core::DM ? personnel::PersonPickerItems(core::DM->ADOConnection1(), departmentList())
+                                  : QStringList{core::SelAll});
+        person->setCurrentIndex(0);
+    }
+
+    void search()
+    {
+        if (!core::DM)
+            return;
+        const core::RecordsBar bar = m_window.recordsBar();
+        RecordQueryRequest request;
+        if (bar.person->currentIndex() > 0)
+            request.personId = personnel::personIdOfItem(bar.person->currentText());
+        else
+            request.deptIds = departmentList();
+        request.recordKind = bar.recordFlag->currentIndex();
+        request.terminalNumber = bar.terminalNumber->text();
+        request.from = bar.from->date();
+        request.to = bar.to->date();
+        const auto query = buildRecordQuery(request);
+        if (query)
+            m_model->setQuery(core::DM->ADOConnection1(), *query);
+        else
+            m_model->clear();
+        const bool rows = m_model->rowCount() > 0;
+        m_window.command(cmd::S_Export)->setEnabled(rows);
+        m_window.command(cmd::S_ClearInvalid)->setEnabled(rows && request.recordKind == RecordKindInvalid);
+    }
+
+    // Ribbon, terminal list and device-group tree off while a record file is written or read.
+    void setBusy(bool busy)
+    {
+        m_window.setRibbonEnabled(!busy);
+        const core::TerminalListPanel panel = m_window.terminalListPanel();
+        if (panel.terminals)
+            panel.terminals->setEnabled(!busy);
+        if (panel.deviceGroups)
+            panel.deviceGroups->setEnabled(!busy);
+    }
+
+    // Runs `work` on a worker thread over its own connection while the progress window shows
+    // `done` (updated by the worker) and Stop clears OpRunning.
+    void runJob(core::ProgressRun &run, const std::atomic<int> &done, const std::function<void(QSqlDatabase)> &work,
+                QString &error)
+    {
+        const core::DbConnectionInfo info = core::DM->connectionInfo();
+        core::runOffThread(
+            QStringLiteral("records-file"),
+            [&] {
+                core::ThreadDatabase db(info);
+                if (!db.isOpen()) {
+                    error = db.error();
+                    return;
+                }
+                work(db.database());
+            },
+            [&] {
+                run.setPosition(done.load());
+                run.stopRequested();
+            });
+        run.setPosition(done.load());
+    }
+
+    void exportRecords()
+    {
+        const ExportSettings settings = exportSettings();
+        if (settings.fieldsValue == 0) {
+            core::ShowInfoBox(core::MsgCaption1,
+                              GetLangText(QStringLiteral("Message"), QStringLiteral("Msg82"), QStringLiteral("请选择导出的字段！")), 1);
+            m_window.recordExportItems().fields->setFocus();
+            return;
+        }
+        if (!m_model->query() || !core::DM)
+            return;
+        static const char *const filters[][2] = {{"Savedialog1.Filter1", "文本文件 (*.txt)|*.txt"},
+                                                 {"Savedialog1.Filter2", "CSV文件 (*.csv)|*.csv"},
+                                                 {"Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"}};
+        const int format = std::clamp(settings.formatIndex, 0, 2);
+        const QString path = askExportPath(m_window.frameWidget(), m_seams.chooseExportFile,
+                                           res(filters[format][0], filters[format][1]),
+                                           exportExtension(format));
+        if (path.isEmpty())
+            return;
+
+        setBusy(true);
+        const QString title = res("ExportRecord", "导出考勤记录");
+        core::ProgressRun run(m_model->rowCount());
+        run.caption(title);
+        run.step(title);
+        run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
+        std::atomic<int> done = 0;
+        ExportOutcome outcome;
+        const RecordQuery query = *m_model->query();
+        const QStringList items = fieldItemTexts();
+        runJob(run, done, [&](QSqlDatabase db) {
+            outcome = ExportRecordsToFile(db, query, settings, items, path,
+                                          {[&](int n) { done = n; }, [] { return !core::OpRunning.load(); }});
+        }, outcome.error);
+        QString result;
+        if (!outcome.error.isEmpty())
+            result = core::FormatLangText(res("ExportRecordError", "导出考勤记录失败：%s"), {outcome.error});
+        else if (outcome.stopped)
+            result = res("CommProcess3", "导出考勤记录被终止！");
+        else
+            result = core::FormatLangText(res("OutFile", "记录已成功导出到“ %s ”"), {path});
+        run.line(core::ProgressMemoLine(QString(), result));
+        run.step(result);
+        run.setPosition(m_model->rowCount());
+        run.finish();
+        SaveExportSettings(m_window.attIni(), settings);
+        setBusy(false);
+        m_window.recordsGrid()->setEnabled(true);
+    }
+
+    void importRecords()
+    {
+        if (!core::DM)
+            return;
+        core::FileChoice choice;
+        choice.parent = m_window.frameWidget();
+        choice.filter = res("Opendialog1.Filter1", "文本文档 (*.txt)|*.txt");
+        const QString path = core::ChooseFile(choice);
+        if (path.isEmpty())
+            return;
+
+        setBusy(true);
+        const QString title = res("ImportRecord", "导入考勤记录");
+        core::ProgressRun run(100);
+        run.caption(title);
+        run.step(title);
+        run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
+        std::atomic<int> done = 0;
+        ImportOutcome outcome;
+        const ImportTexts texts = currentImportTexts();
+        // Refused lines reach the window from the worker through a queue read on this thread.
+        QMutex memoLock;
+        QStringList memo;
+        const auto drain = [&] {
+            QMutexLocker lock(&memoLock);
+            for (const QString &line : std::exchange(memo, {}))
+                run.line(line);
+        };
+        const core::DbConnectionInfo info = core::DM->connectionInfo();
+        core::runOffThread(
+            QStringLiteral("records-import"),
+            [&] {
+                core::ThreadDatabase db(info);
+                if (!db.isOpen()) {
+                    outcome.error = db.error();
+                    return;
+                }
+                outcome = ImportRecordFile(db.database(), path, texts,
+                                           {[&](const QString &line) {
+                                                QMutexLocker lock(&memoLock);
+                                                memo << line;
+                                            },
+                                            [&](int n) { done = n; }, [] { return !core::OpRunning.load(); }});
+            },
+            [&] {
+                drain();
+                run.setPosition(done.load() % 100);
+                run.stopRequested();
+            });
+        drain();
+        QString result;
+        if (!outcome.error.isEmpty()) {
+            result = core::FormatLangText(res("ImportRecordError", "导入考勤记录失败：%s"), {outcome.error});
+        } else if (outcome.stopped) {
+            result = res("CommProcess3", "导入考勤记录被终止");
+        } else {
+            result = core::FormatLangText(res("ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"),
+                                          {outcome.ImportTotal, outcome.ImportedCount});
+            core::AddOpLog(core::FormatLangText(res("WriteOpLog9", "由文件“ %s ”导入考勤记录"), {path}));
+        }
+        run.setPosition(100);
+        run.line(core::ProgressMemoLine(QString(), result));
+        run.step(result);
+        run.finish();
+        setBusy(false);
+    }
+
+    core::MainFrame &m_window;
+    RecordsSeams m_seams;
+    RecordGridModel *m_model;
+};
+
+} // namespace
+
+void installRecordsPage(core::MainFrame &window, RecordsSeams seams)
+{
+    new RecordsPage(window, std::move(seams));
+}
+
+} // namespace attendance

@@ -1,0 +1,161 @@
+#include "attendance/records/RecordExport.h"
+
+#include "attendance/reports/GridExport.h"
+#include "core/database/DbDateTime.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/IniFile.h"
+
+
+namespace attendance {
+
+namespace {
+
+const QString kSection = QStringLiteral("ExportSetting");
+constexpr int kAllFields = (1 << kExportFieldCount) - 1;
+
+// A small count from a text that may come from the settings file or a paste.
+int countOf(const QString &text, int max)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::clamp(value, 0, max) : 0;
+}
+
+QString clampedText(const QString &text, int max, const QString &fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (text.trimmed().isEmpty())
+        return QString();
+    return ok ? QString::number(std::clamp(value, 0, max)) : fallback;
+}
+
+// Left-pads with at most nine zeros and keeps the last `width` characters.
+QString padded(const QString &id, int width)
+{
+    if (width <= 0)
+        return id;
+    return (QStringLiteral("000000000") + id).right(width);
+}
+
+} // namespace
+
+const QStringList &exportFieldColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("Userid"), QStringLiteral("usercode"), QStringLiteral("Name"), QStringLiteral("CheckTime"),
+        QStringLiteral("Sensorid"), QStringLiteral("ClientName"), QStringLiteral("StatusChar"),
+        QStringLiteral("StatusText"), QStringLiteral("DeptName"), QStringLiteral("Duty"), QStringLiteral("WorkType")};
+    return columns;
+}
+
+const QStringList &exportFieldCaptions()
+{
+    static const QStringList captions = {
+        QStringLiteral("User ID"), QStringLiteral("User No."), QStringLiteral("Name"), QStringLiteral("Date/Time"),
+        QStringLiteral("Device No."), QStringLiteral("Device Name"), QStringLiteral("Status"),
+        QStringLiteral("Status Name"), QStringLiteral("Department"), QStringLiteral("Position"),
+        QStringLiteral("Work Code")};
+    return captions;
+}
+
+const QStringList &exportSeparatorItems()
+{
+    static const QStringList items = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("_"),
+                                      QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("Tab"),
+                                      QStringLiteral("Space")};
+    return items;
+}
+
+ExportSettings LoadExportSettings(const platform::IniFile &ini)
+{
+    ExportSettings s;
+    s.formatIndex = std::clamp(ini.readInteger(kSection, QStringLiteral("FormatIndex"), 0), 0, 2);
+    s.fieldsValue = std::clamp(ini.readInteger(kSection, QStringLiteral("FieldsValue"), 45), 0, kAllFields);
+    if (s.fieldsValue == 45)
+        s.fieldsValue = 89;
+    s.dateTimeFormat = ini.readString(kSection, QStringLiteral("FormatDateTime"), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+    s.userIdLength = clampedText(ini.readString(kSection, QStringLiteral("LengthUid"), QStringLiteral("0")), 99,
+                                 QStringLiteral("0"));
+    s.separatorIndex = std::clamp(ini.readInteger(kSection, QStringLiteral("SpaceCharIndex"), 0), 0, 6);
+    s.separatorLength = clampedText(ini.readString(kSection, QStringLiteral("LengthSpace"), QStringLiteral("1")), 9,
+                                    QStringLiteral("1"));
+    return s;
+}
+
+void SaveExportSettings(platform::IniFile &ini, const ExportSettings &s)
+{
+    ini.writeInteger(kSection, QStringLiteral("FormatIndex"), s.formatIndex);
+    ini.writeInteger(kSection, QStringLiteral("FieldsValue"), s.fieldsValue);
+    ini.writeString(kSection, QStringLiteral("FormatDateTime"), s.dateTimeFormat);
+    ini.writeString(kSection, QStringLiteral("LengthUid"), s.userIdLength);
+    ini.writeInteger(kSection, QStringLiteral("SpaceCharIndex"), s.separatorIndex);
+    ini.writeString(kSection, QStringLiteral("LengthSpace"), s.separatorLength);
+}
+
+QString exportSeparator(const ExportSettings &s)
+{
+    if (s.formatIndex == ExportCsv)
+        return QStringLiteral(",");
+    if (s.formatIndex == ExportWorkbook)
+        return QStringLiteral("\t");
+    const int index = std::clamp(s.separatorIndex, 0, 6);
+    QString unit = exportSeparatorItems().at(index);
+    if (index == 5)
+        unit = QStringLiteral("\t");
+    else if (index == 6)
+        unit = QStringLiteral(" ");
+    return unit.repeated(countOf(s.separatorLength, 9));
+}
+
+QString BuildExportLine(const ExportRow &row, const ExportSettings &s)
+{
+    const QString separator = exportSeparator(s);
+    const int width = countOf(s.userIdLength, 99);
+    QStringList values;
+    for (int k = 0; k < kExportFieldCount; ++k) {
+        if (!(s.fieldsValue & (1 << k)))
+            continue;
+        QString value = row[k];
+        if (k == 0) {
+            value = padded(value, width);
+        } else if (k == 1) {
+            if (value.isEmpty())
+                value = row[0];
+            if (values.isEmpty())
+                value = padded(value, width);
+        } else if (k == 3) {
+            // "/" is a pattern letter of the formatter (the date separator); the line keeps a slash.
+            QString pattern = s.dateTimeFormat;
+            pattern.replace(QLatin1Char('/'), QLatin1Char('?'));
+            const core::DbDateTime stamp = core::DbDateTime::fromDb(value);
+            value = stamp.isNull() ? QString() : platform::formatDateTime(pattern, stamp.toDateTime());
+            value.replace(QLatin1Char('?'), QLatin1Char('/'));
+        }
+        values << value;
+    }
+    return values.join(separator);
+}
+
+QString BuildExportHeader(const QStringList &fieldItemTexts, const ExportSettings &s)
+{
+    const QString separator = s.formatIndex == ExportCsv ? QStringLiteral(",") : QStringLiteral("\t");
+    QStringList captions;
+    for (int k = 0; k < kExportFieldCount && k < fieldItemTexts.size(); ++k)
+        if (s.fieldsValue & (1 << k))
+            captions << fieldItemTexts.at(k);
+    return captions.join(separator);
+}
+
+QString exportExtension(int formatIndex)
+{
+    static const QStringList extensions = {QStringLiteral(".txt"), QStringLiteral(".csv"), QStringLiteral(".xlsx")};
+    return extensions.at(std::clamp(formatIndex, 0, 2));
+}
+
+QString withExportExtension(const QString &fileName, int formatIndex)
+{
+    return forceExtension(fileName, exportExtension(formatIndex));
+}
+
+} // namespace attendance

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "attendance/records/RecordQuery.h"
+
+#include <QSqlDatabase>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+namespace attendance {
+
+// One V_Record row as the grid and the exports read it: values in V_Record's column order.
+using RecordRow = QVariantList;
+
+// The V_Record columns a page reads, in order.
+const QStringList &recordColumns();
+
+// Where a page ends: the key of its last row (numeric id, time, record key).
+struct RecordKey {
+    QString userId;
+    QString checkTime;
+    qint64 logId = 0;
+};
+
+// Reads a record query page by page in the grid's order. Each page is one statement read to its end
+// and finished, so no cursor stays open between pages (a SQLite reader would hold its snapshot, and
+// the PostgreSQL driver loads a whole result at once).
+class RecordPageReader {
+public:
+    RecordPageReader(QSqlDatabase db, RecordQuery query);
+    // The order of the rows; the grid's unless set (readAfter needs the grid's order).
+    void setOrderBy(const QString &orderBy) { m_orderBy = orderBy; }
+
+    // The rows after `after` (from the start when empty), at most `size`. False on a database error.
+    bool readAfter(const std::optional<RecordKey> &after, int size, std::vector<RecordRow> &rows);
+    // The rows from position `offset` on: for a jump where no earlier key is known.
+    bool readAt(int offset, int size, std::vector<RecordRow> &rows);
+    // The number of rows, -1 on a database error.
+    int count();
+
+    static RecordKey keyOf(const RecordRow &row);
+    QString lastError() const { return m_error; }
+
+private:
+    bool run(const QString &sql, const QVariantList &values, std::vector<RecordRow> &rows);
+
+    QSqlDatabase m_db;
+    RecordQuery m_query;
+    QString m_error;
+    QString m_orderBy;
+};
+
+} // namespace attendance
