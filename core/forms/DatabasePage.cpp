@@ -1,6 +1,7 @@
 #include "core/forms/DatabasePage.h"
 
 #include "core/forms/FileChooser.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageTexts.h"
 #include "core/startup/AppState.h"
 #include "platform/AppPaths.h"
@@ -20,14 +21,6 @@
 namespace core {
 
 namespace {
-
-template <typename T>
-T *named(const char *name, QWidget *parent)
-{
-    auto *widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLabel *label(const char *name, const char *caption, QWidget *parent)
 {

@@ -4,6 +4,7 @@
 
 #include "core/database/BackupDatabase.h"
 #include "core/forms/ExternalUrl.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NavigationPage.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/StretchedImage.h"
@@ -35,14 +36,6 @@ namespace {
 enum RibbonTab { TabSystem, TabPersonnel, TabTerminals, TabRecords, TabStatistics, TabData, TabHelp };
 
 constexpr int kNavigationPage = 12;
-
-template <typename T>
-T *named(const char *name, QWidget *parent)
-{
-    auto *widget = new T(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QWidget *addPage(QTabWidget *control, const char *name, const char *caption)
 {

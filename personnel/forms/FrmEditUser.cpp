@@ -1,6 +1,7 @@
 #include "personnel/forms/FrmEditUser.h"
 
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -36,23 +37,10 @@ namespace personnel {
 
 namespace {
 
+using core::named;
+using core::digitsEdit;
+
 const QString Section = QStringLiteral("FrmEditUser");
-
-template <typename T>
-T *named(const char *name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLineEdit *digitsEdit(const char *name, QWidget *parent, int maxLength)
-{
-    auto *e = named<QLineEdit>(name, parent);
-    e->setMaxLength(maxLength);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    return e;
-}
 
 QComboBox *numberCombo(const char *name, QWidget *parent)
 {

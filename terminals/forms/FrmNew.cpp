@@ -1,5 +1,6 @@
 #include "terminals/forms/FrmNew.h"
 
+#include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageTexts.h"
 #include "terminals/registry/MachineNumbers.h"
 
@@ -19,23 +20,10 @@ namespace terminals {
 
 namespace {
 
+using core::named;
+using core::digitsEdit;
+
 constexpr int kCaptionHeight = 30;
-
-template <typename T>
-T *named(const char *name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLineEdit *digitsEdit(const char *name, QWidget *parent, int maxLength)
-{
-    auto *edit = named<QLineEdit>(name, parent);
-    edit->setMaxLength(maxLength);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    return edit;
-}
 
 // Item texts from the language file, one a line, the designed ones by default.
 void fillItems(QComboBox *combo, const QString &key, const QStringList &designed)

@@ -1,6 +1,7 @@
 #include "terminals/forms/FrmSet.h"
 
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
@@ -21,23 +22,10 @@ namespace terminals {
 
 namespace {
 
+using core::named;
+using core::digitsEdit;
+
 constexpr int kCaptionHeight = 30;
-
-template <typename T>
-T *named(const char *name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLineEdit *digitsEdit(const char *name, int maxLength, QWidget *parent)
-{
-    auto *e = named<QLineEdit>(name, parent);
-    e->setMaxLength(maxLength);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    return e;
-}
 
 QComboBox *combo(const char *name, std::initializer_list<const char *> items, QWidget *parent)
 {
@@ -87,24 +75,24 @@ TFrmSet::TFrmSet(QWidget *parent)
         return l;
     };
 
-    E_pass = digitsEdit("E_pass", 6, m_content);
+    E_pass = digitsEdit("E_pass", m_content, 6);
     E_pass->setEchoMode(QLineEdit::Password);
-    E_Sleep = digitsEdit("E_Sleep", 3, m_content);
-    E_vol = digitsEdit("E_vol", 1, m_content);
+    E_Sleep = digitsEdit("E_Sleep", m_content, 3);
+    E_vol = digitsEdit("E_vol", m_content, 1);
     E_language = combo("E_language", {"中文简体", "中文繁体", "英语", "法语", "西班牙语", "葡萄牙语"}, m_content);
     E_DTFormat = combo("E_DTFormat", {"yy-mm-dd", "mm/dd/yy", "dd/mm/yy"}, m_content);
     E_TTFormat = combo("E_TTFormat", {"24 小时制", "12 小时制"}, m_content);
     E_ver = combo("E_ver", {"普通", "良好", "精确"}, m_content);
-    E_Record = digitsEdit("E_Record", 4, m_content);
-    E_Space = digitsEdit("E_Space", 3, m_content);
+    E_Record = digitsEdit("E_Record", m_content, 4);
+    E_Space = digitsEdit("E_Space", m_content, 3);
     E_Workcode = combo("E_Workcode", {"禁用", "启用"}, m_content);
     E_RealTime = combo("E_RealTime", {"禁用", "启用"}, m_content);
     E_Ring = combo("E_Ring", {"禁用", "启用"}, m_content);
     E_Update = combo("E_Update", {"禁用", "启用"}, m_content);
     E_Wiegand = combo("E_Wiegand", {"韦根26", "奎尔特 韦根", "固定韦根区号 韦根"}, m_content);
-    E_wghead = digitsEdit("E_wghead", 3, m_content);
-    E_Locktime = digitsEdit("E_Locktime", 2, m_content);
-    EdtMagnetic = digitsEdit("EdtMagnetic", 3, m_content);
+    E_wghead = digitsEdit("E_wghead", m_content, 3);
+    E_Locktime = digitsEdit("E_Locktime", m_content, 2);
+    EdtMagnetic = digitsEdit("EdtMagnetic", m_content, 3);
     const std::initializer_list<const char *> cardModes = {"Disable", "big endian wiegand 26", "little endian wiegand 26",
                                                            "big endian wiegand 34", "little endian wiegand 34"};
     cbb1 = combo("cbb1", cardModes, m_content);

@@ -1,6 +1,7 @@
 #include "terminals/forms/FrmUDPSet.h"
 
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -18,15 +19,9 @@ namespace terminals {
 
 namespace {
 
-constexpr int kCaptionHeight = 30;
+using core::named;
 
-template <typename T>
-T *named(const char *name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+constexpr int kCaptionHeight = 30;
 
 QLabel *label(const char *name, const char *text, QWidget *parent)
 {

@@ -3,6 +3,7 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -36,21 +37,8 @@ namespace terminals {
 
 namespace {
 
-template <typename T>
-T *named(const char *name, QWidget *parent)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QLineEdit *digitsEdit(const char *name, QWidget *parent, int maxLength)
-{
-    auto *edit = named<QLineEdit>(name, parent);
-    edit->setMaxLength(maxLength);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    return edit;
-}
+using core::named;
+using core::digitsEdit;
 
 QSqlDatabase database()
 {

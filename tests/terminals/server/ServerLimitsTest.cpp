@@ -56,9 +56,9 @@ protected:
     {
         database = std::make_unique<testsupport::SchemaDatabase>(Backend::Sqlite);
         ASSERT_TRUE(database->ok()) << database->error().toStdString();
-        addTerminal(database->db(), 1, 7, QStringLiteral("Gate"), 4);
-        addTerminal(database->db(), 2, 8, QStringLiteral("Door"), 4);
-        addTerminal(database->db(), 3, 9, QStringLiteral("Hall"), 4);
+        addTerminal(database->db(), 1, 7, QStringLiteral("Gate"), core::LinkMode::ServerPeer);
+        addTerminal(database->db(), 2, 8, QStringLiteral("Door"), core::LinkMode::ServerPeer);
+        addTerminal(database->db(), 3, 9, QStringLiteral("Hall"), core::LinkMode::ServerPeer);
         events.watch(server);
         QObject::connect(&server, &TerminalServer::connectionClosed,
                          [this](const QString &, const QString &reason) { closed << reason; });
