@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -158,3 +159,22 @@ TEST_F(RecordsPageTest, QueryScrollExportAndImport)
                                                       + QStringLiteral("1\t2026-03-01 00:00:00\t1\t0")));
     EXPECT_TRUE(window.ribbon().isEnabled());
 }
+
+namespace {
+
+// The terminal-number filter takes digits only, typed or pasted, and the query reads what it shows.
+TEST_F(RecordsPageTest, TheTerminalNumberFilterTakesDigitsOnly)
+{
+    QLineEdit *terminal = window.recordsBar().terminalNumber;
+    const struct {
+        const char *typed;
+        const char *kept;
+    } cases[] = {{"12", "12"}, {"1a2", "12"}, {"x", ""}, {"-3", "3"}, {"1234567890", "123456789"}};
+    for (const auto &c : cases) {
+        terminal->clear();
+        QTest::keyClicks(terminal, QString::fromLatin1(c.typed));
+        EXPECT_EQ(terminal->text(), QString::fromLatin1(c.kept)) << c.typed;
+    }
+}
+
+} // namespace
