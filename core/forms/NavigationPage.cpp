@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <algorithm>
 
 namespace core {
 
@@ -27,6 +28,7 @@ constexpr QSize kTileSize(150, 100);
 constexpr int kRowTops[] = {40, 180, 320, 460};
 constexpr int kDesignColumns[] = {70, 270, 470};
 constexpr int kRightColumn = 720;
+constexpr int kRightColumnGap = 20; // least room between the third column and tiles 11 to 13
 constexpr int kArrowThickness = 24;
 
 NavigationTarget settingsTile(const char *control, const char *item)
@@ -263,6 +265,10 @@ void TNavigationTiles::TabSheet18Resize()
         setLeft(arrow(n), right(tile(2)));
     for (int n : {7, 8, 9})
         setLeft(arrow(n), tile(3)->x() + 64);
+    // Tiles 11 to 13 keep their place until the third column would run into them.
+    const int rightColumn = std::max(kRightColumn, columns.column3 + kTileSize.width() + kRightColumnGap);
+    for (int n : {11, 12, 13})
+        setLeft(tile(n), rightColumn);
 }
 
 void TNavigationTiles::click(const QString &control)

@@ -256,8 +256,8 @@ TEST_F(NavigationTest, ResizingThePageMovesTheColumnsAndStretchesTheArrows)
     ASSERT_NE(t, nullptr);
     QWidget *page = testsupport::child<QWidget>(window, "Img_back");
     const struct {
-        int width, first, second, third;
-    } cases[] = {{950, 70, 270, 470}, {1900, 140, 540, 940}, {1000, 74, 284, 495}};
+        int width, first, second, third, right;
+    } cases[] = {{950, 70, 270, 470, 720}, {1000, 74, 284, 495, 720}, {1366, 101, 388, 676, 846}, {1900, 140, 540, 940, 1110}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
         page->resize(c.width, 600);
@@ -279,7 +279,9 @@ TEST_F(NavigationTest, ResizingThePageMovesTheColumnsAndStretchesTheArrows)
         }
         for (int n : {7, 8, 9})
             EXPECT_EQ(t->arrow(n)->x(), c.third + 64);
-        EXPECT_EQ(t->tile(11)->x(), 720) << "tiles 11 to 13 keep their place";
+        for (int n : {11, 12, 13}) // in their place, or beside the third column once it reaches them
+            EXPECT_EQ(t->tile(n)->x(), c.right);
+        EXPECT_GE(t->tile(11)->x(), t->tile(3)->x() + t->tile(3)->width());
     }
 }
 
