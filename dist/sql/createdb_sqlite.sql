@@ -39,6 +39,8 @@ CREATE TABLE Userinfo (
   CONSTRAINT PK_Userid PRIMARY KEY (Userid)
 );
 CREATE INDEX IX_Userinfo_Deptid ON Userinfo (Deptid);
+CREATE INDEX IX_Userinfo_Cardnum ON Userinfo (Cardnum);
+CREATE INDEX IX_Userinfo_UserCode ON Userinfo (UserCode);
 
 CREATE TABLE Dept (
   Deptid INTEGER PRIMARY KEY AUTOINCREMENT,

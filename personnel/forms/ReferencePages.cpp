@@ -144,12 +144,26 @@ RoundingControls roundingControls(QWidget *parent, QFormLayout *form, const QStr
     return c;
 }
 
-QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
+// The page's layout: the grid on the left, the form with its buttons underneath on the right.
+void gridBesideForm(QWidget *page, QTableWidget *grid, QFormLayout *form, std::initializer_list<QPushButton *> buttons)
 {
     auto *row = new QHBoxLayout;
     for (QPushButton *b : buttons)
         row->addWidget(b);
-    return row;
+    form->addRow(row);
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(grid, 1);
+    layout->addLayout(form, 1);
+}
+
+// Adds a row of cells at the grid's end.
+void appendRow(QTableWidget *grid, std::initializer_list<QTableWidgetItem *> cells)
+{
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    int column = 0;
+    for (QTableWidgetItem *c : cells)
+        grid->setItem(row, column++, c);
 }
 
 } // namespace
@@ -267,10 +281,7 @@ TLeaveClassPage::TLeaveClassPage(std::function<QSqlDatabase()> database, QWidget
     L_Add = named<QPushButton>(this, QStringLiteral("L_Add"), "增加");
     L_Edit = named<QPushButton>(this, QStringLiteral("L_Edit"), "修改");
     L_Del = named<QPushButton>(this, QStringLiteral("L_Del"), "删除");
-    form->addRow(buttonRow({L_Add, L_Edit, L_Del}));
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(cxGridDBTableView6, 1);
-    layout->addLayout(form, 1);
+    gridBesideForm(this, cxGridDBTableView6, form, {L_Add, L_Edit, L_Del});
     setColor(Qt::yellow);
 
     connect(L_Color, &QPushButton::clicked, this, [this] {
@@ -296,12 +307,10 @@ void TLeaveClassPage::load()
     rounding.units->setCurrentIndex(0);
     cxGridDBTableView6->setRowCount(0);
     for (const LeaveClassRow &r : ReadLeaveClasses(m_database())) {
-        const int row = cxGridDBTableView6->rowCount();
-        cxGridDBTableView6->insertRow(row);
         auto *name = cell(r.Classname, r.Classid);
         name->setBackground(ColorFromViewColor(r.ViewColor)); // the class's colour, black text
         name->setForeground(Qt::black);
-        cxGridDBTableView6->setItem(row, 0, name);
+        appendRow(cxGridDBTableView6, {name});
     }
 }
 
@@ -387,10 +396,7 @@ TWorkCodePage::TWorkCodePage(std::function<QSqlDatabase()> database, QWidget *pa
     W_Add = named<QPushButton>(this, QStringLiteral("W_Add"), "增加");
     W_edit = named<QPushButton>(this, QStringLiteral("W_edit"), "修改");
     W_del = named<QPushButton>(this, QStringLiteral("W_del"), "删除");
-    form->addRow(buttonRow({W_Add, W_edit, W_del}));
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(cxGridDBTableView7, 1);
-    layout->addLayout(form, 1);
+    gridBesideForm(this, cxGridDBTableView7, form, {W_Add, W_edit, W_del});
     connect(cxGridDBTableView7, &QTableWidget::cellClicked, this, &TWorkCodePage::cxGridDBTableView7CellClick);
     connect(W_Add, &QPushButton::clicked, this, &TWorkCodePage::W_AddClick);
     connect(W_edit, &QPushButton::clicked, this, &TWorkCodePage::W_editClick);
@@ -404,12 +410,8 @@ void TWorkCodePage::load()
     cxGridDBTableView7->setRowCount(0);
     QSqlQuery q(m_database());
     if (q.exec(QStringLiteral("SELECT workid, workname FROM WorkCode ORDER BY workid")))
-        while (q.next()) {
-            const int row = cxGridDBTableView7->rowCount();
-            cxGridDBTableView7->insertRow(row);
-            cxGridDBTableView7->setItem(row, 0, cell(q.value(0).toString()));
-            cxGridDBTableView7->setItem(row, 1, cell(q.value(1).toString()));
-        }
+        while (q.next())
+            appendRow(cxGridDBTableView7, {cell(q.value(0).toString()), cell(q.value(1).toString())});
 }
 
 void TWorkCodePage::cxGridDBTableView7CellClick()
@@ -492,10 +494,7 @@ THolidayPage::THolidayPage(std::function<QSqlDatabase()> database, QWidget *pare
     H_Add = named<QPushButton>(this, QStringLiteral("H_Add"), "增加");
     H_Edit = named<QPushButton>(this, QStringLiteral("H_Edit"), "修改");
     H_Del = named<QPushButton>(this, QStringLiteral("H_Del"), "删除");
-    form->addRow(buttonRow({H_Add, H_Edit, H_Del}));
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(cxGridDBTableView8, 1);
-    layout->addLayout(form, 1);
+    gridBesideForm(this, cxGridDBTableView8, form, {H_Add, H_Edit, H_Del});
     connect(cxGridDBTableView8, &QTableWidget::cellClicked, this, &THolidayPage::cxGridDBTableView8CellClick);
     connect(H_Add, &QPushButton::clicked, this, &THolidayPage::H_AddClick);
     connect(H_Edit, &QPushButton::clicked, this, &THolidayPage::H_EditClick);
@@ -505,13 +504,9 @@ THolidayPage::THolidayPage(std::function<QSqlDatabase()> database, QWidget *pare
 void THolidayPage::load()
 {
     cxGridDBTableView8->setRowCount(0);
-    for (const HolidayRow &h : ReadHolidays(m_database())) {
-        const int row = cxGridDBTableView8->rowCount();
-        cxGridDBTableView8->insertRow(row);
-        cxGridDBTableView8->setItem(row, 0, cell(h.Name, h.Holidayid));
-        cxGridDBTableView8->setItem(row, 1, cell(h.BDate.toString(QStringLiteral("yyyy-MM-dd"))));
-        cxGridDBTableView8->setItem(row, 2, cell(QString::number(h.Days)));
-    }
+    for (const HolidayRow &h : ReadHolidays(m_database()))
+        appendRow(cxGridDBTableView8, {cell(h.Name, h.Holidayid), cell(h.BDate.toString(QStringLiteral("yyyy-MM-dd"))),
+                                       cell(QString::number(h.Days))});
 }
 
 void THolidayPage::cxGridDBTableView8CellClick()

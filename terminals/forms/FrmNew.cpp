@@ -214,27 +214,8 @@ void TFrmNew::load(const MachineListItem &item, QSqlDatabase db)
 
 TerminalFields TFrmNew::fields() const
 {
-    TerminalFields f;
-    f.clientNumber = E_ID->text();
-    f.machineNo = E_SID->text();
-    f.name = E_Name->text();
-    f.recStatus = qMax(0, E_ZT->currentIndex());
-    f.deviceFlag = qMax(0, E_BS->currentIndex());
-    f.deviceType = E_Type->currentIndex() == 1 ? core::DeviceType::Face : core::DeviceType::Fingerprint;
-    f.groupName = E_Group->currentData().toString();
-    f.timeZone = grp6->isHidden() ? QString() : cbb1->currentText();
-    if (f.deviceType == core::DeviceType::Face) {
-        f.linkMode = core::LinkMode::Tcp;
-        f.address = F_IP->text();
-        f.password = F_pwd->text();
-        f.port = F_Port->text();
-    } else {
-        f.linkMode = links.chosen();
-        f.address = f.linkMode == core::LinkMode::Serial ? QString::number(E_Com2->currentIndex() + 1) : E_IP->text();
-        f.password = edt2->text();
-        f.port = edt1->text();
-    }
-    return f;
+    return GatherTerminalFields({E_ID, E_SID, E_Name, E_ZT, E_BS, E_Type, E_Group, links, E_IP, E_Com2, edt1, edt2, F_IP, F_Port, F_pwd},
+                                grp6->isHidden() ? QString() : cbb1->currentText());
 }
 
 void TFrmNew::S_OKClick()

@@ -2,7 +2,7 @@
 
 #include "core/forms/CaptionDialog.h"
 #include "core/forms/MainFrame.h"
-#include "terminals/forms/TerminalRegistryPanel.h"
+#include "terminals/forms/TerminalEdits.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/registry/TerminalRegistry.h"
 

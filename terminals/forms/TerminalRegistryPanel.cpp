@@ -85,32 +85,6 @@ QString modeText(discovery::ReplyMode mode)
 
 } // namespace
 
-core::LinkMode LinkChoiceWidgets::chosen() const
-{
-    using core::LinkMode;
-    if (usbSerial->isChecked())
-        return LinkMode::UsbSerial;
-    if (tcp->isChecked())
-        return LinkMode::Tcp;
-    if (serial->isChecked())
-        return LinkMode::Serial;
-    if (usbDrive->isChecked())
-        return LinkMode::UsbDrive;
-    return LinkMode::ServerPeer;
-}
-
-void LinkChoiceWidgets::choose(core::LinkMode mode)
-{
-    using core::LinkMode;
-    switch (mode) {
-    case LinkMode::UsbSerial: usbSerial->setChecked(true); break;
-    case LinkMode::Tcp: tcp->setChecked(true); break;
-    case LinkMode::Serial: serial->setChecked(true); break;
-    case LinkMode::UsbDrive: usbDrive->setChecked(true); break;
-    case LinkMode::ServerPeer: serverPeer->setChecked(true); break;
-    }
-}
-
 TerminalRegistryPanel::TerminalRegistryPanel(core::MainFrame &frame, MachineListModel &list, TerminalDrivers &drivers,
                                              TerminalRealTime &realTime)
     : m_frame(frame), m_list(list), m_drivers(drivers), m_realTime(realTime),
@@ -268,28 +242,9 @@ void TerminalRegistryPanel::S_AddCClick()
 
 TerminalFields TerminalRegistryPanel::panelFields() const
 {
-    TerminalFields f;
-    f.clientNumber = E_ID->text();
-    f.machineNo = E_SID->text();
-    f.name = E_Name->text();
-    f.recStatus = qMax(0, E_ZT->currentIndex());
-    f.deviceFlag = qMax(0, E_bs->currentIndex());
-    f.deviceType = E_Type->currentIndex() == 1 ? core::DeviceType::Face : core::DeviceType::Fingerprint;
-    f.groupName = ComboBox1->currentData().toString();
     const core::TerminalListPanel panel = m_frame.terminalListPanel();
-    f.timeZone = panel.timeZoneBox->isHidden() ? QString() : panel.timeZone->currentText();
-    if (f.deviceType == core::DeviceType::Face) {
-        f.linkMode = core::LinkMode::Tcp;
-        f.address = F_IP->text();
-        f.password = F_pwd->text();
-        f.port = F_Port->text();
-    } else {
-        f.linkMode = links.chosen();
-        f.address = f.linkMode == core::LinkMode::Serial ? QString::number(E_Com2->currentIndex() + 1) : E_IP->text();
-        f.password = edt2->text();
-        f.port = edt1->text();
-    }
-    return f;
+    return GatherTerminalFields({E_ID, E_SID, E_Name, E_ZT, E_bs, E_Type, ComboBox1, links, E_IP, E_Com2, edt1, edt2, F_IP, F_Port, F_pwd},
+                                panel.timeZoneBox->isHidden() ? QString() : panel.timeZone->currentText());
 }
 
 void TerminalRegistryPanel::btn17Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminals/discovery/UdpDiscovery.h"
+#include "terminals/forms/TerminalEdits.h"
 #include "terminals/registry/TerminalRegistry.h"
 
 #include <QObject>
@@ -26,13 +27,6 @@ class MachineListModel;
 class TerminalDrivers;
 class TerminalServer;
 class TerminalRealTime;
-
-// The link choice of the add panel and the modify dialog (rb7..rb11 / RB1..RB5).
-struct LinkChoiceWidgets {
-    QRadioButton *usbSerial = nullptr, *tcp = nullptr, *serial = nullptr, *usbDrive = nullptr, *serverPeer = nullptr;
-    core::LinkMode chosen() const;
-    void choose(core::LinkMode mode);
-};
 
 // The terminal registry on the terminal tab: the add panel pnl5 (with the terminals found on the
 // network), the commands S_AddC, S_ModifyC and S_DelC, and the network-setting dialog. Every

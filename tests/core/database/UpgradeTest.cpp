@@ -213,6 +213,25 @@ TEST_P(UpgradeTest, MemStatIsMadeWhenMissing)
     EXPECT_EQ(q.value(3).toDouble(), 0.0);
 }
 
+TEST_P(UpgradeTest, ShippedScriptsBringBackMissingIndexesAndSpareCurrentDatabases)
+{
+    testsupport::SchemaDatabase s(GetParam());
+    ASSERT_TRUE(s.ok()) << s.error().toStdString();
+    QSqlDatabase db = s.db();
+    // An older database: made before the look-up indexes existed.
+    ASSERT_TRUE(run(db, "DROP INDEX IX_Userinfo_Cardnum"));
+    const auto outcomes = RunUpdateScripts(db);
+    ASSERT_FALSE(outcomes.empty());
+    for (const ScriptOutcome &o : outcomes)
+        EXPECT_TRUE(o.ok) << o.file.toStdString() << ": " << o.error.toStdString();
+    const QString indexes = GetParam() == Backend::Sqlite
+                                ? "select count(*) from sqlite_master where type = 'index' and name in "
+                                  "('IX_Userinfo_Cardnum', 'IX_Userinfo_UserCode', 'IX_Checkinout_Order')"
+                                : "select count(*) from pg_indexes where indexname in "
+                                  "('ix_userinfo_cardnum', 'ix_userinfo_usercode', 'ix_checkinout_order')";
+    EXPECT_EQ(column(db, indexes), QStringList({"3"}));
+}
+
 TEST_P(UpgradeTest, UpdateScriptsRunOnceInOrderAndAFailingOneIsKept)
 {
     testsupport::SchemaDatabase s(GetParam());
