@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
             window, {[&window](bool checked) { window.setMinClose(checked); },
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
         attendance::installStatisticsCommand(window, longWorkProgress);
-        attendance::installGridReports(window); // printing and exporting the analysis grids
+        attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
         attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
         attendance::installRecordsPage(window); // record query, export and import
         // At exit (Closing set) the running long work stops before the database is backed up.

@@ -52,7 +52,8 @@ platform::report::TableSpec gridTableSpec(const QString &title, const std::vecto
 
 platform::report::LayoutResult layoutGridPrint(const QString &title, const std::vector<GridColumn> &columns,
                                                const platform::report::ReportDataSource &rows,
-                                               const platform::report::TextMeasurer *measurer)
+                                               const platform::report::TextMeasurer *measurer,
+                                               const std::function<bool()> &cancelled)
 {
     using namespace platform::report;
     LayoutResult all;
@@ -62,8 +63,10 @@ platform::report::LayoutResult layoutGridPrint(const QString &title, const std::
         request.tmpl = &slice;
         request.data = &rows;
         request.measurer = measurer;
+        request.cancelled = cancelled;
         LayoutResult part = layoutReport(request);
-        if (part.error) {
+        if (part.error || part.cancelled) {
+            all.cancelled = part.cancelled;
             all.error = part.error;
             return all;
         }

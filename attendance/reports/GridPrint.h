@@ -34,6 +34,7 @@ platform::report::TableSpec gridTableSpec(const QString &title, const std::vecto
 // Lays the rows out with that table (every slice of columns in turn).
 platform::report::LayoutResult layoutGridPrint(const QString &title, const std::vector<GridColumn> &columns,
                                                const platform::report::ReportDataSource &rows,
-                                               const platform::report::TextMeasurer *measurer = nullptr);
+                                               const platform::report::TextMeasurer *measurer = nullptr,
+                                               const std::function<bool()> &cancelled = {});
 
 } // namespace attendance

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 namespace platform {
 class AbstractMemTable;
@@ -33,6 +34,21 @@ public:
 
 private:
     const AbstractMemTable &m_table;
+};
+
+// A copy of another source's rows, taken once; it may be read on another thread while the original
+// goes on changing.
+class SnapshotSource : public ReportDataSource {
+public:
+    explicit SnapshotSource(const ReportDataSource &from);
+    int fieldCount() const override { return int(m_names.size()); }
+    QString fieldName(int field) const override { return m_names.at(size_t(field)); }
+    int rowCount() const override { return m_names.empty() ? 0 : int(m_values.size() / m_names.size()); }
+    QVariant value(int row, int field) const override { return m_values.at(size_t(row) * m_names.size() + size_t(field)); }
+
+private:
+    std::vector<QString> m_names;
+    std::vector<QVariant> m_values; // row by row
 };
 
 // The caller's values, asked before the row's fields: returns true and fills `value` for a name

@@ -3,6 +3,7 @@
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/reports/GridExport.h"
+#include "attendance/reports/ReportLayoutJob.h"
 #include "attendance/reports/ReportMessages.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
@@ -87,19 +88,34 @@ void printAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams)
     QTableView *grid = activeGrid(window, code);
     if (!grid)
         return;
+    const QString title = analysisPageTitle(code);
+    const std::vector<GridColumn> columns = gridColumnsOf(*grid);
+    auto show = [&window, seams](platform::report::LayoutResult result, const QString &failure) {
+        if (result.cancelled)
+            return;
+        if (!failure.isEmpty() || result.error) {
+            core::ShowInfoBox(core::MsgCaption1, failure.isEmpty() ? templateErrorText(result.error) : failure, 2);
+            return;
+        }
+        if (seams.showPreview) {
+            seams.showPreview(std::move(result.report), window.frameWidget());
+            return;
+        }
+        TFrmReportPreview preview(std::move(result.report), window.frameWidget());
+        preview.setFileChooser(seams.chooseExportFile);
+        preview.exec();
+    };
     const platform::report::MemTableSource rows(*tableOf(*grid));
-    platform::report::LayoutResult result = layoutGridPrint(analysisPageTitle(code), gridColumnsOf(*grid), rows);
-    if (result.error) {
-        core::ShowInfoBox(core::MsgCaption1, templateErrorText(result.error), 2);
+    if (seams.jobs) {
+        postReportLayout(
+            *seams.jobs, title, rows,
+            [title, columns](const platform::report::ReportDataSource &copy, const std::function<bool()> &cancelled) {
+                return layoutGridPrint(title, columns, copy, nullptr, cancelled);
+            },
+            show);
         return;
     }
-    if (seams.showPreview) {
-        seams.showPreview(std::move(result.report), window.frameWidget());
-        return;
-    }
-    TFrmReportPreview preview(std::move(result.report), window.frameWidget());
-    preview.setFileChooser(seams.chooseExportFile);
-    preview.exec();
+    show(layoutGridPrint(title, columns, rows), QString());
 }
 
 void exportAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams)

@@ -9,15 +9,19 @@ class QTableView;
 class QWidget;
 
 namespace core {
+class JobProgressWindow;
 class MainFrame;
 }
 
 namespace attendance {
 
 struct GridReportSeams {
-    FileChooser chooseExportFile;  // unset: the save dialog
+    FileChooser chooseExportFile = {}; // unset: the save dialog
     // Shows the printout; unset: the preview window, modal.
-    std::function<void(platform::report::PreparedReport report, QWidget *parent)> showPreview;
+    std::function<void(platform::report::PreparedReport report, QWidget *parent)> showPreview = {};
+    // Where the printout is laid out: the long-work runner's progress window; unset: right away on
+    // this thread.
+    core::JobProgressWindow *jobs = nullptr;
 };
 
 // Binds the printout of the active analysis grid (`R_CurrentReport`, in the report menu `S_Report`,

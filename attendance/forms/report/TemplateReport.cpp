@@ -1,6 +1,7 @@
 #include "attendance/forms/report/TemplateReport.h"
 
 #include "attendance/forms/report/FrmReportPreview.h"
+#include "attendance/reports/ReportLayoutJob.h"
 #include "attendance/reports/ReportMessages.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageGlobals.h"
@@ -15,29 +16,43 @@ bool previewTemplateReport(const TemplateReportRequest &request, QWidget *parent
     using namespace platform::report;
     TemplateError error;
     std::optional<ReportTemplate> tmpl = loadOrCreateTemplate(request.path, request.builtIn, error);
-    if (tmpl && request.adjust)
-        request.adjust(*tmpl);
-    LayoutResult result;
-    if (tmpl) {
-        LayoutRequest layout;
-        layout.tmpl = &*tmpl;
-        layout.data = request.data;
-        layout.values = request.values;
-        result = layoutReport(layout);
-        error = result.error;
-        error.file = request.path;
-    }
-    if (error) {
+    if (!tmpl) {
         core::ShowInfoBox(core::MsgCaption1, templateErrorText(error), 2);
         return false;
     }
-    if (show) {
-        show(std::move(result.report));
-    } else {
-        TFrmReportPreview preview(std::move(result.report), parent);
-        preview.exec();
-    }
-    return true;
+    if (request.adjust)
+        request.adjust(*tmpl);
+    const QString path = request.path;
+    auto finish = [path, parent, show](LayoutResult result, const QString &failure) {
+        if (result.cancelled)
+            return false;
+        result.error.file = path;
+        if (!failure.isEmpty() || result.error) {
+            core::ShowInfoBox(core::MsgCaption1, failure.isEmpty() ? templateErrorText(result.error) : failure, 2);
+            return false;
+        }
+        if (show) {
+            show(std::move(result.report));
+        } else {
+            TFrmReportPreview preview(std::move(result.report), parent);
+            preview.exec();
+        }
+        return true;
+    };
+    auto layout = [tmpl = *tmpl, values = request.values](const ReportDataSource *rows, const std::function<bool()> &cancelled) {
+        LayoutRequest r;
+        r.tmpl = &tmpl;
+        r.data = rows;
+        r.values = values;
+        r.cancelled = cancelled;
+        return layoutReport(r);
+    };
+    if (request.jobs && request.data)
+        return postReportLayout(
+            *request.jobs, tmpl->name, *request.data,
+            [layout](const ReportDataSource &rows, const std::function<bool()> &cancelled) { return layout(&rows, cancelled); },
+            [finish](LayoutResult result, const QString &failure) { finish(std::move(result), failure); });
+    return finish(layout(request.data, {}), QString());
 }
 
 } // namespace attendance

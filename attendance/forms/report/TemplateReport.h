@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace core {
+class JobProgressWindow;
+}
+
 namespace attendance {
 
 // A report printed from a template file.
@@ -19,12 +23,15 @@ struct TemplateReportRequest {
     platform::report::ValueCallback values;
     // Changes the loaded template before the layout (fonts by object name, day headers ...).
     std::function<void(platform::report::ReportTemplate &)> adjust;
+    // Lays a long report out on the long-work runner (the values callback then runs on its worker);
+    // unset: right away on this thread.
+    core::JobProgressWindow *jobs = nullptr;
 };
 
 // Loads (or first writes) the template, lays the rows out and shows the preview. A template that
 // cannot be written, read or used (not ours, cut short, a field or variable nobody knows) gives
 // the message naming the file and the object, and nothing is shown. `show` replaces the preview
-// (tests). Returns whether the report was made.
+// (tests). Returns whether the report was made, or with `jobs` whether its layout was posted.
 bool previewTemplateReport(const TemplateReportRequest &request, QWidget *parent,
                            const std::function<void(platform::report::PreparedReport)> &show = {});
 

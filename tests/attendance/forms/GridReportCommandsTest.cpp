@@ -21,6 +21,7 @@
 #include "support/ScriptedOperatorUi.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTableView>
@@ -64,10 +65,12 @@ protected:
             return chosen;
         };
         seams.showPreview = [this](platform::report::PreparedReport report, QWidget *) { previewed.push_back(std::move(report)); };
+        seams.jobs = layOutOnWorker() ? &jobs : nullptr;
         attendance::installGridReports(*window, seams);
         window->showPage(core::PageSlot::Results, 3);
     }
     void TearDown() override { core::setRightsCheck(nullptr); }
+    virtual bool layOutOnWorker() const { return false; }
 
     QStringList previewTexts() const
     {
@@ -194,3 +197,28 @@ INSTANTIATE_TEST_SUITE_P(Databases, GridReportCommandsTest, ::testing::Values(Ba
                          testsupport::BackendParamName);
 
 } // namespace
+
+// The printout laid out on the long-work runner: the preview comes when the job ends, with the same
+// pages, and a grid changed meanwhile does not change them (the rows were copied when posted).
+class GridReportOnWorkerTest : public GridReportCommandsTest {
+protected:
+    bool layOutOnWorker() const override { return true; }
+};
+
+TEST_P(GridReportOnWorkerTest, ThePrintoutIsLaidOutOnTheWorkerFromACopyOfTheRows)
+{
+    QSignalSpy ended(&runner, &core::JobRunner::finished);
+    window->command(attendance::cmd::R_CurrentReport)->trigger();
+    EXPECT_TRUE(runner.isBusy());
+    dm->MemStat.clear(); // the operator's next run empties the table while the pages are made
+    ASSERT_TRUE(ended.wait(30000));
+    ASSERT_EQ(previewed.size(), 1u);
+    const QStringList texts = previewTexts();
+    EXPECT_EQ(texts.first(), QStringLiteral("统计结果"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("张三")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Two")));
+    EXPECT_TRUE(ui.infos().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, GridReportOnWorkerTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testsupport::BackendParamName);

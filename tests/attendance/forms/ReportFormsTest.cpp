@@ -5,6 +5,8 @@
 #include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/forms/report/ReportPagesView.h"
 #include "attendance/forms/report/TemplateReport.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TemplateFile.h"
@@ -12,6 +14,7 @@
 #include "support/ScriptedOperatorUi.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -282,6 +285,37 @@ TEST_F(ReportFormsTest, ATemplateThatCannotBeUsedIsNamedWithItsObjectAndNothingS
         << messages[1].toStdString();
     EXPECT_TRUE(messages[2].contains(QStringLiteral("frReport4.frf")) && messages[2].contains(QStringLiteral("无法写入文件")))
         << messages[2].toStdString();
+}
+
+TEST_F(ReportFormsTest, OnTheLongWorkRunnerTheReportComesWhenItsLayoutEnds)
+{
+    static const LineSource rows;
+    std::vector<PreparedReport> shown;
+    const auto show = [&shown](PreparedReport r) { shown.push_back(std::move(r)); };
+    core::JobRunner runner;
+    core::JobProgressWindow jobs(runner);
+    QSignalSpy ended(&runner, &core::JobRunner::finished);
+
+    TemplateReportRequest request{dir.filePath(QStringLiteral("frReport5.frf")), templateToJson(smallTemplate()), &rows, {}, {}};
+    request.jobs = &jobs;
+    ASSERT_TRUE(previewTemplateReport(request, nullptr, show));
+    ASSERT_TRUE(ended.wait(30000));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.back().pages[0].texts[0].text, QStringLiteral("流水记录表"));
+
+    // A field nobody knows is found on the worker and named here, with the file.
+    ReportTemplate t = smallTemplate();
+    t.findObject(QStringLiteral("Memo2"))->text = QStringLiteral("[Checktime]");
+    TemplateError error;
+    request.path = dir.filePath(QStringLiteral("frReport1.frf"));
+    ASSERT_TRUE(saveTemplate(t, request.path, error));
+    ASSERT_TRUE(previewTemplateReport(request, nullptr, show));
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_EQ(shown.size(), 1u);
+    const QStringList messages = ui.infoMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("frReport1.frf")) && messages[0].contains(QStringLiteral("Memo2")))
+        << messages[0].toStdString();
 }
 
 } // namespace
