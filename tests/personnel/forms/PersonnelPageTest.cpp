@@ -19,6 +19,7 @@
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/PersonStore.h"
+#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -43,14 +44,8 @@ class PersonnelPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::setCurrentLanguage(QString());
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::Closing = false;
-        core::setRightsCheck(nullptr);
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
-                                        QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
         InstallDeptTrees(window);
         page = InstallPersonnelPage(window, [this](int code, const QStringList &ids, const std::vector<TerminalRight> &rights) {
             batches.push_back({code, ids, rights});

@@ -22,6 +22,7 @@
 #include "personnel/forms/SystemParamsPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/params/AttParams.h"
+#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -63,14 +64,8 @@ class SettingsPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::setCurrentLanguage(QString());
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::BaseSet = core::TBaseSet{};
-        core::Closing = false;
-        core::setRightsCheck(nullptr);
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
         realTime = std::make_unique<terminals::TerminalRealTime>(window, list, worker, runner);
         pages = InstallSettingsPages(window);
         ASSERT_EQ(window.FormCreate(), std::nullopt);

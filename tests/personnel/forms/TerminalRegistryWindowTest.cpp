@@ -16,6 +16,7 @@
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/trees/DeviceGroups.h"
+#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -67,16 +68,9 @@ class TerminalRegistryWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::Closing = false;
-        core::OpRunning = false;
-        core::BaseSet = core::TBaseSet{};
-        core::setRightsCheck(nullptr);
-        auto ini = core::openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
         sim->withState([](simterminal::SimState &s) {
             s.machineNo = 7;
             s.model = QStringLiteral("K8");

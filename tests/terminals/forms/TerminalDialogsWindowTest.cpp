@@ -13,6 +13,7 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
+#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -74,17 +75,10 @@ class TerminalDialogsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::Closing = false;
-        core::OpRunning = false;
+        testsupport::resetProgramState();
         core::SureChecked = 2;
-        core::BaseSet = core::TBaseSet{};
-        core::setRightsCheck(nullptr);
-        auto ini = core::openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
+        testsupport::markStartedBefore();
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
 
         sim->withState([](simterminal::SimState &s) {
             s.machineNo = 7;
