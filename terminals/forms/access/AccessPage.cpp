@@ -100,7 +100,7 @@ TAccessPage::TAccessPage(std::function<QSqlDatabase()> database, std::function<v
     pgc1 = named<QTabWidget>("pgc1", this);
     layout->addWidget(pgc1, 2);
     auto *buttons = new QHBoxLayout;
-    S_UpdateAccess = button("S_UpdateAccess", "更新门禁设置\r\n到终端设备", this);
+    S_UpdateAccess = button("S_UpdateAccess", "更新门禁设置到终端设备", this);
     buttons->addStretch(1);
     buttons->addWidget(S_UpdateAccess);
     layout->addLayout(buttons);
