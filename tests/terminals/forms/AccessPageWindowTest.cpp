@@ -226,4 +226,25 @@ TEST_F(AccessPageWindow, TakingPeopleOutOfTheClosedGroupAsksFirst)
     EXPECT_EQ(groupOf("23"), 1); // another department's person stays
 }
 
+TEST_F(AccessPageWindow, AddingWithoutASelectionMovesTheCurrentRowOnly)
+{
+    click(page->T_xm3, 5);
+    QTreeView *others = page->cxGrid16;
+    others->clearSelection();
+    const QModelIndex openGroup = others->model()->index(1, 0); // group 1: person 21
+    others->selectionModel()->setCurrentIndex(others->model()->index(0, 0, openGroup), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(others->selectionModel()->selectedRows().isEmpty());
+    page->Button25->click();
+    EXPECT_EQ(groupOf("21"), 5);
+    EXPECT_EQ(groupOf("22"), 0);
+    EXPECT_TRUE(ui.questions().empty());
+
+    // Clicking the always-open group and then another one writes no row for it.
+    click(page->T_xm3, 1);
+    click(page->T_xm3, 3);
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from AccessGroup where AccessGroupid = 1")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
 } // namespace
