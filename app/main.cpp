@@ -25,6 +25,7 @@
 #include "personnel/forms/PeopleExcelCommands.h"
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/SettingsPages.h"
+#include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
@@ -32,6 +33,7 @@
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/PeopleBatchOnTerminals.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
@@ -123,6 +125,12 @@ int main(int argc, char *argv[])
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
         auto *personnelPage = // the people and their transfers
             personnel::InstallPersonnelPage(window, terminalUserBatch(terminalSide->drivers()));
+        personnel::InstallRightsDialogs( // transfer, terminal rights and their copy on the grid's selection
+            window, *personnelPage,
+            [&terminalSide](int code, const std::set<int> &terminals, const terminals::PeopleSelection &people,
+                            std::function<void()> then) {
+                return terminals::RunPeopleBatchOn(*terminalSide, code, terminals, people, std::move(then));
+            });
         personnel::InstallPeopleExcelCommands(window, {{}, {}, [personnelPage] { personnelPage->requeryPeople(); }});
         personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
             window, {[&window](bool checked) { window.setMinClose(checked); },

@@ -415,7 +415,7 @@ QComboBox *TFrmMain::usbDrives() const
 
 TerminalListPanel TFrmMain::terminalListPanel() const
 {
-    return {cxListView1, cxTreeView2, pnl5, grp6, cbb1, ListView};
+    return {cxListView1, cxTreeView2, pnl5, grp6, cbb1, ListView, Panel12};
 }
 
 RealTimeArea TFrmMain::realTimeArea() const

@@ -113,6 +113,9 @@ struct TerminalListPanel {
     QGroupBox *timeZoneBox = nullptr;
     QComboBox *timeZone = nullptr;
     QTreeWidget *foundTerminals = nullptr; // terminals found on the network
+    // Panel12: the list beside the device-group tree. A page that picks terminals docks it into
+    // itself; the personnel and terminal tabs take it back.
+    QWidget *panel = nullptr;
 };
 
 // Real-time monitoring: its panel (side panel and live grid) shown instead of the add-terminal area.

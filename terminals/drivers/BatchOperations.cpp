@@ -31,6 +31,20 @@ OperationOutcome download(const CommandContext &ctx, QSqlDatabase db, Download r
     return outcomeOf(run(sink));
 }
 
+// Door models: the access commands, and on models with the wider user records only these.
+bool AccessRightsAllowed(const TMachineInfo &m)
+{
+    if (!ModelHasFeature(m.Model, feature::MessagesAccessBells))
+        return false;
+    if (!ModelHasFeature(m.Model, feature::ExtraUserBytes))
+        return true;
+    static const char *const doorModels[] = {"XR6285N", "K8PRODUO", "JX295", "QE915", "DOBVQZM8", "VQZM", "FACE"};
+    for (const char *name : doorModels)
+        if (m.Model.contains(QLatin1String(name)))
+            return true;
+    return m.Model.startsWith(QLatin1String("Y3"));
+}
+
 } // namespace
 
 BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
@@ -79,6 +93,14 @@ BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
     case batch::RestoreUsers:
         op.run = [t = inputs.transferTexts](const CommandContext &ctx, QSqlDatabase db) {
             return RestoreUsers(ctx, db, true, t);
+        };
+        break;
+    case batch::UpdateAccessRights:
+        op.modelAllows = AccessRightsAllowed;
+        op.run = [t = inputs.accessTexts, transfer = inputs.transferTexts](const CommandContext &ctx, QSqlDatabase db) {
+            if (ctx.machine.DeviceType == core::DeviceType::Face)
+                return OperationOutcome::NotSupported;
+            return UpdateAccessRights(ctx, db, t, transfer);
         };
         break;
     case batch::SyncTime:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminals/access/AccessTransfer.h"
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/drivers/BatchRun.h"
 #include "terminals/drivers/UserTransfer.h"
@@ -21,6 +22,7 @@ struct BatchInputs {
     std::optional<QStringList> statusTexts; // code 35: statuses 0-15; none: read from Status when posted
     PeopleSelection people; // codes 2-5: the personnel grid's selection
     TransferTexts transferTexts = TransferTexts::builtIn(); // codes 1-7
+    AccessTexts accessTexts = AccessTexts::builtIn();       // code 10
     std::optional<TerminalParamFields> params; // code 32: the parameter dialog's fields
     int paramLanguage = 0;                     // code 32: the dialog's (hidden) language index
     QString tcParamFile;                       // code 32: where the values sent are recorded; empty: nowhere

@@ -107,6 +107,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     if (code == batch::UpdateStatusNames && !taken.statusTexts)
         taken.statusTexts = ReadStatusTexts(core::DM ? core::DM->ADOConnection1() : QSqlDatabase());
     taken.transferTexts = TransferTexts::current();
+    taken.accessTexts = AccessTexts::current();
     BatchOperation operation = BatchOperationFor(code, taken);
     if (!operation.run || m_runner.busy() || core::Closing)
         return false;

@@ -21,10 +21,11 @@ inline const QString S_Backup = QStringLiteral("S_Backup");   // every user of t
 inline const QString S_Restore = QStringLiteral("S_Restore"); // everyone with a right, back to the terminals
 inline const QString S_Set = QStringLiteral("S_Set");
 inline const QString S_SetRing = QStringLiteral("S_SetRing");
+inline const QString S_AccessSet = QStringLiteral("S_AccessSet"); // the access page (settings page 8)
 
 inline const QStringList all = {S_SyncTime, S_Init,    S_ReadNewRec, S_ReadRec, S_DelRec, S_ReadRecord, S_Start,
                                 S_End,      S_AddC,    S_ModifyC,    S_DelC,    S_Backup, S_Restore,    S_Set,
-                                S_SetRing};
+                                S_SetRing,  S_AccessSet};
 
 // The ribbon's terminal tab and the group of the commands that talk to terminals.
 inline const QString TerminalTab = QStringLiteral("dxRibbon1Tab6");

@@ -7,7 +7,9 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
+#include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/access/AccessPage.h"
 #include "terminals/forms/MachineListView.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/forms/TerminalDialogs.h"
@@ -53,6 +55,7 @@ TerminalSide::TerminalSide(core::MainFrame &frame)
     m_drivers = std::make_unique<TerminalDrivers>(*m_machineList, *m_worker, *m_jobs, driverEnvironment(frame));
     InstallTerminalCommands(frame, *m_drivers, *m_jobs);
     InstallTerminalDialogs(frame, *m_machineList, *m_drivers);
+    InstallAccessPage(frame, [drivers = m_drivers.get()] { drivers->RunBatchCommand(batch::UpdateAccessRights); });
     m_registry = std::make_unique<TerminalRegistryPanel>(frame, *m_machineList, *m_drivers, *m_realTime);
     hooks.resetDiscoveryLists = [registry = m_registry.get()] { registry->discovery().resetLists(); };
     hooks.stopUdpListener = [registry = m_registry.get()] { registry->discovery().stop(); };

@@ -16,12 +16,16 @@
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/SettingsPages.h"
+#include "personnel/forms/rights/FrmCopyPower.h"
+#include "personnel/forms/rights/FrmSdept.h"
+#include "personnel/forms/rights/FrmSetPower.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/forms/FrmSet.h"
 #include "terminals/forms/FrmSetRing.h"
 #include "terminals/forms/FrmUnitInfo.h"
 #include "terminals/forms/FrmUDPSet.h"
+#include "terminals/forms/access/AccessPage.h"
 
 namespace testsupport {
 
@@ -80,6 +84,17 @@ const std::vector<CatalogForm> &translatableForms()
              return std::unique_ptr<QWidget>(window.release());
          },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        {"TFrmMain with the access page",
+         [] {
+             auto window = std::make_unique<core::TFrmMain>();
+             terminals::InstallAccessPage(*window, {});
+             return std::unique_ptr<QWidget>(window.release());
+         },
+         [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
+        {"TFrmSdept", [] { return std::unique_ptr<QWidget>(new personnel::TFrmSdept(nullptr, QSqlDatabase(), {}, {})); }},
+        {"TFrmSetPower",
+         [] { return std::unique_ptr<QWidget>(new personnel::TFrmSetPower(nullptr, QSqlDatabase(), {}, {}, {})); }},
+        {"TFrmCopyPower", [] { return std::unique_ptr<QWidget>(new personnel::TFrmCopyPower(nullptr, QSqlDatabase(), {}, {})); }},
         form<core::TFrmAbout>("TFrmAbout"),
         form<core::TFrmFlash>("TFrmFlash"),
         {"TFrmSelColumns", [] { return std::unique_ptr<QWidget>(new core::TFrmSelColumns(nullptr)); }},

@@ -59,6 +59,20 @@ void installUtilityCommands(SimTerminal &t)
         r.state.bells[size_t(quint8(d[0]) - 1)] = d.mid(1);
         return SimReply::ok();
     });
+    t.registerCommand(cmd::WriteAccessZone, [](SimRequest &r) {
+        const QByteArray &d = r.frame.data;
+        if (d.size() != 29 || quint8(d[0]) < 1 || quint8(d[0]) > 32)
+            return SimReply::refuse();
+        r.state.accessZones[quint8(d[0])] = d.mid(1);
+        return SimReply::ok();
+    });
+    t.registerCommand(cmd::WriteAccessGroup, [](SimRequest &r) {
+        const QByteArray &d = r.frame.data;
+        if (d.size() != 5 || quint8(d[0]) > 16)
+            return SimReply::refuse();
+        r.state.accessGroups[quint8(d[0])] = d.mid(1);
+        return SimReply::ok();
+    });
     t.registerCommand(cmd::WriteStatusNames, [](SimRequest &r) {
         if (r.frame.data.size() != 161 && r.frame.data.size() != 321)
             return SimReply::refuse();

@@ -82,6 +82,9 @@ struct SimState {
     std::array<QByteArray, 30> bells{};
     QByteArray statusNames; // the data of the last 0x71
     int doorsOpened = 0;
+    // door time zones 1-32 (28 time bytes) and access groups (4 zone numbers), as last written
+    std::map<int, QByteArray> accessZones;
+    std::map<int, QByteArray> accessGroups;
     int adminClears = 0;
     QByteArray lastCardsRequest; // the 13 bytes of the last 0x1D
     // messages: pages x 50 slots of the 11-byte entry and the text; an empty uid is FF x5

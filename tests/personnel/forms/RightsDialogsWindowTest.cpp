@@ -1,0 +1,194 @@
+// The rights dialogs from the real main window offscreen, on the personnel grid's selection:
+// terminal rights with the deletion and upload they start, the copy refused for a person outside
+// the operator's departments, and the transfer into managed departments only.
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/PersonnelPage.h"
+#include "personnel/forms/rights/FrmCopyPower.h"
+#include "personnel/forms/rights/FrmSdept.h"
+#include "personnel/forms/rights/FrmSetPower.h"
+#include "personnel/forms/rights/RightsDialogs.h"
+#include "personnel/params/AttParams.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace personnel;
+
+// Runs `act` on the dialog of type T once its event loop runs.
+template <typename T>
+void onNextDialog(std::function<void(T &)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+class RightsDialogsWindow : public ::testing::Test {
+protected:
+    struct Batch {
+        int code;
+        std::set<int> terminals;
+        terminals::PeopleSelection people;
+    };
+
+    void SetUp() override
+    {
+        core::setCurrentLanguage(QString());
+        core::startupHooks() = core::StartupHooks{};
+        core::LoginUser = core::TLoginUser{};
+        core::MainState = core::TMainState{};
+        core::Closing = false;
+        core::setRightsCheck(nullptr);
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
+                                        QStringLiteral("2026-01-01 00:00:00"));
+        InstallDeptTrees(window);
+        page = InstallPersonnelPage(window);
+        InstallRightsDialogs(window, *page,
+                             [this](int code, const std::set<int> &terminals, const terminals::PeopleSelection &people,
+                                    std::function<void()> then) {
+                                 batches.push_back({code, terminals, people});
+                                 then();
+                                 return true;
+                             });
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+
+        exec(QStringLiteral("insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Theirs', 0), (3, 'Mine', 1)"));
+        core::LoginUser.DeptList = QStringLiteral("0,1,3");
+        ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1, 3}));
+        for (const auto &[number, op] : {std::pair{3, core::LoginUser.OPid}, std::pair{5, core::LoginUser.OPid}, std::pair{9, 99}}) {
+            exec(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, FloorID) values (%1, '%1', 'T%1', 1)")
+                     .arg(number));
+            exec(QStringLiteral("insert into OpClient (OPid, ClientNumber) values (%1, %2)").arg(op).arg(number));
+        }
+        exec(QStringLiteral("insert into Userinfo (Userid, Name, Deptid, Groupid) values ('100', 'Ann', 1, 4), ('200', 'Bob', 2, 6)"));
+        for (int number : {3, 5, 9})
+            exec(QStringLiteral("insert into UserPower (Userid, ClientNumber, PowerFlag) values ('100', %1, 0)").arg(number));
+        window.show();
+        window.personnelSearch().name->setText(QStringLiteral("Ann"));
+        window.command(cmd::S_SearchU)->trigger();
+        ASSERT_EQ(page->model().rowCount(), 1);
+        window.personnelArea().people->selectRow(0);
+    }
+    void TearDown() override
+    {
+        core::startupHooks() = core::StartupHooks{};
+        BasePar = TBasePar{};
+    }
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    }
+    std::set<int> rightsOf(const char *userid)
+    {
+        std::set<int> rights;
+        QSqlQuery q(core::DM->ADOConnection1());
+        q.exec(QStringLiteral("select ClientNumber from UserPower where Userid = '%1'").arg(QLatin1String(userid)));
+        while (q.next())
+            rights.insert(q.value(0).toInt());
+        return rights;
+    }
+    int deptOf(const char *userid)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        q.exec(QStringLiteral("select Deptid from Userinfo where Userid = '%1'").arg(QLatin1String(userid)));
+        return q.next() ? q.value(0).toInt() : -9;
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    core::TDM dm;
+    core::TFrmMain window;
+    PersonnelPage *page = nullptr;
+    std::vector<Batch> batches;
+};
+
+TEST_F(RightsDialogsWindow, UntickingATerminalDeletesThereAndUploadsToTheRest)
+{
+    std::vector<std::pair<int, bool>> shown;
+    onNextDialog<TFrmSetPower>([&shown](TFrmSetPower &dialog) {
+        QTreeWidgetItem *group = dialog.cxTreeView1->topLevelItem(0);
+        for (int i = 0; group && i < group->childCount(); ++i) {
+            QTreeWidgetItem *t = group->child(i);
+            shown.push_back({t->data(0, TFrmSetPower::ClientNumberRole).toInt(), t->checkState(0) == Qt::Checked});
+            if (t->data(0, TFrmSetPower::ClientNumberRole).toInt() == 5)
+                t->setCheckState(0, Qt::Unchecked);
+        }
+        dialog.S_OK->click();
+    });
+    window.command(cmd::S_SetPower)->trigger();
+
+    EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{3, true}, {5, true}})); // 9 is another operator's
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].code, 5);
+    EXPECT_EQ(batches[0].terminals, std::set<int>{5});
+    ASSERT_TRUE(batches[0].people.rights);
+    EXPECT_EQ(*batches[0].people.rights, (std::set<std::pair<QString, int>>{{QStringLiteral("100"), 5}}));
+    EXPECT_EQ(batches[1].code, 4);
+    EXPECT_EQ(batches[1].terminals, std::set<int>{3});
+    EXPECT_EQ(batches[1].people.userids, QStringList{QStringLiteral("100")});
+    EXPECT_EQ(rightsOf("100"), (std::set<int>{3, 9}));
+}
+
+TEST_F(RightsDialogsWindow, CopyFromAPersonOutsideTheDepartmentsIsRefused)
+{
+    onNextDialog<TFrmCopyPower>([this](TFrmCopyPower &dialog) {
+        dialog.E_UID->setText(QStringLiteral("200"));
+        dialog.S_OK->click();
+        EXPECT_TRUE(dialog.isVisible()); // refused: the dialog stays
+        EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("该人员不属于您管理的部门，不能复制其权限！")});
+        dialog.S_Exit->click();
+    });
+    window.command(cmd::S_Copypower)->trigger();
+    EXPECT_TRUE(ui.questions().empty());
+    EXPECT_EQ(rightsOf("100"), (std::set<int>{3, 5, 9}));
+}
+
+TEST_F(RightsDialogsWindow, TransferOnlyIntoAManagedDepartment)
+{
+    onNextDialog<TFrmSdept>([](TFrmSdept &dialog) {
+        const auto node = [&dialog](const QString &name) {
+            const QModelIndexList found = dialog.cxTreeView1->model()->match(
+                dialog.cxTreeView1->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive);
+            return found.value(0);
+        };
+        dialog.cxTreeView1->setCurrentIndex(node(QStringLiteral("Theirs")));
+        dialog.S_OK->click();
+        EXPECT_TRUE(dialog.isVisible()); // an unmanaged department does nothing
+        dialog.cxTreeView1->setCurrentIndex(node(QStringLiteral("Mine")));
+        dialog.S_OK->click();
+    });
+    window.command(cmd::S_Move)->trigger();
+    EXPECT_EQ(deptOf("100"), 3);
+}
+
+} // namespace
