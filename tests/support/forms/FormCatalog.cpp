@@ -16,6 +16,8 @@
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/SettingsPages.h"
+#include "personnel/forms/scheduling/FrmClassTime.h"
+#include "personnel/forms/scheduling/FrmSelClass.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/forms/FrmSet.h"
@@ -57,6 +59,10 @@ const std::vector<CatalogForm> &translatableForms()
         form<terminals::TFrmUnitInfo>("TFrmUnitInfo"),
         {"TFrmDGroup", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDGroup(nullptr, QSqlDatabase())); }},
         {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
+        {"TFrmClassTime", [] { return std::unique_ptr<QWidget>(new personnel::TFrmClassTime(nullptr, {}, {})); }},
+        {"TFrmAppAdd", [] { return std::unique_ptr<QWidget>(new personnel::TFrmAppAdd(nullptr, {}, {})); }},
+        {"TFrmSelClass",
+         [] { return std::unique_ptr<QWidget>(new personnel::TFrmSelClass(nullptr, [] { return QSqlDatabase(); }, {}, {})); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",
