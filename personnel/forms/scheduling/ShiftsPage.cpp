@@ -23,8 +23,25 @@
 namespace personnel {
 
 namespace {
+
 constexpr int kSchedulingPage = 2;
+
+// The cycle units in the current language, the choice kept. The file writes the items joined by
+// a literal "\r\n".
+void fillUnits(QComboBox *units)
+{
+    const QSignalBlocker blocker(units);
+    const int chosen = units->currentIndex();
+    const QString text = core::GetLangText("FrmMain", "B_dw.Items.Text", "天\\r\\n周\\r\\n月");
+    QStringList items = text.split(QStringLiteral("\\r\\n"));
+    if (items.size() != 3)
+        items = QStringList{QStringLiteral("天"), QStringLiteral("周"), QStringLiteral("月")};
+    units->clear();
+    units->addItems(items);
+    units->setCurrentIndex(chosen < 0 ? cycleUnit::Weeks : chosen);
 }
+
+} // namespace
 
 TShiftsPage::TShiftsPage(DatabaseSource database, QWidget *parent) : QWidget(parent), m_database(std::move(database))
 {
@@ -35,8 +52,8 @@ TShiftsPage::TShiftsPage(DatabaseSource database, QWidget *parent) : QWidget(par
     B_zq = core::named<QSpinBox>("B_zq", this);
     B_zq->setRange(1, 100);
     B_dw = core::named<QComboBox>("B_dw", this);
-    B_dw->addItems({QStringLiteral("天"), QStringLiteral("周"), QStringLiteral("月")});
-    B_dw->setCurrentIndex(cycleUnit::Weeks);
+    B_dw->setProperty("dataItems", true); // filled from the language by fillUnits
+    fillUnits(B_dw);
     B_mrbc = core::named<QCheckBox>("B_mrbc", this);
     B_mrbc->setText(QStringLiteral("作为新员工默认班次"));
     B_List = makeDayGrid("B_List", this);
@@ -93,6 +110,7 @@ void TShiftsPage::load()
         cxGridDBTableView10->setItem(row, 0, item);
     }
     setDayGridHeader(B_List);
+    fillUnits(B_dw);
     if (current)
         selectShift(current);
 }

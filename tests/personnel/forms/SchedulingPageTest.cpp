@@ -22,6 +22,7 @@
 #include "support/SchedulePreviewWiring.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "personnel/schedule/CycleModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +74,11 @@ protected:
     }
     void TearDown() override { core::startupHooks() = core::StartupHooks{}; }
 
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << " " << q.lastError().text().toStdString();
+    }
     QStringList rows(const QString &sql)
     {
         QStringList out;
@@ -175,6 +181,87 @@ TEST_F(SchedulingPageTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
     // An end before the start keeps the rows.
     staff.EDate->setDate(QDate(2026, 3, 1));
     EXPECT_EQ(staff.B_List2->rowCount(), 7);
+}
+
+TEST_F(SchedulingPageTest, TheDefaultShiftMovesOnlyWhenTheOperatorAgreesAndUsedRowsStay)
+{
+    exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('Day', '08:00', '17:00')");
+    window.command(cmd::S_ClassSet)->trigger();
+    window.showPage(core::PageSlot::Scheduling, 1);
+    TShiftsPage &shifts = *pages.scheduling.shifts;
+    shifts.B_name->setText(QStringLiteral("A"));
+    shifts.B_mrbc->setChecked(true);
+    shifts.Shift_Add->click(); // the first default asks nothing
+    shifts.B_name->setText(QStringLiteral("B"));
+    ui.setNextAnswer(false);
+    shifts.Shift_Add->click();
+    EXPECT_EQ(rows("SELECT Schname FROM Schedule ORDER BY Schid"), QStringList{"A"});
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions().back().message.contains(QStringLiteral("“A”")));
+    ui.setNextAnswer(true);
+    shifts.Shift_Add->click();
+    EXPECT_EQ(rows("SELECT Schname FROM Schedule WHERE IsDefault=1"), QStringList{"B"});
+    shifts.B_name->setText(QStringLiteral("a"));
+    shifts.B_mrbc->setChecked(false);
+    shifts.Shift_Add->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("名称“a”已经存在，请换一个名称！"));
+
+    // A period on a shift's day and a shift in a person's schedule are not deleted.
+    exec("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1)");
+    exec("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2026-01-01', '2026-12-31')");
+    TPeriodsPage &periods = *pages.scheduling.periods;
+    window.showPage(core::PageSlot::Scheduling, 0);
+    periods.cxGridDBTableView9->selectRow(0);
+    periods.Time_Del->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("该时段已被使用，需要先删除相关的班次！"));
+    window.showPage(core::PageSlot::Scheduling, 1);
+    shifts.cxGridDBTableView10->selectRow(0);
+    shifts.Shift_Del->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("该班次已被使用，需要先删除相关的排班记录！"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TimeTable"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Schedule"), QStringList{"2"});
+}
+
+TEST_F(SchedulingPageTest, ATemporaryScheduleIsEditedThenSavedAndCancelledForTheSelectedPeople)
+{
+    exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('Day', '08:00', '17:00')");
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', 'Ann', 1)");
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('2', 'Bob', 1)");
+    window.command(cmd::S_ClassSet)->trigger();
+    TStaffSchedulesPage &staff = *pages.scheduling.staff;
+    staff.SDate->setDate(QDate(2026, 3, 2));
+    staff.EDate->setDate(QDate(2026, 3, 8));
+    staff.T_Set->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("尚未选择员工，请首先选择要进行临时排班的员工！"));
+    staff.T_All->click();
+    ui.setNextAnswer(true);
+    staff.T_Set->click();
+    ASSERT_TRUE(staff.editingTemporary());
+    EXPECT_FALSE(staff.SDate->isEnabled());
+    EXPECT_TRUE(staff.T_Save->isEnabled());
+
+    const auto place = [&staff](std::vector<int> days) {
+        whenOpen<TFrmAppAdd>([days](TFrmAppAdd &dialog) {
+            ASSERT_EQ(dialog.CB_List->count(), 7);
+            for (int d : days)
+                dialog.CB_List->item(d)->setCheckState(Qt::Checked);
+            dialog.S_OK->click();
+        });
+        staff.T_add->click();
+    };
+    place({0, 2});
+    place({2});
+    EXPECT_TRUE(ui.infoMessages().last().contains(ScheduleDayLabel(QDate(2026, 3, 4)) + QStringLiteral(":Day(08:00-17:00)")))
+        << ui.infoMessages().last().toStdString();
+    staff.T_Save->click();
+    EXPECT_FALSE(staff.editingTemporary());
+    EXPECT_EQ(rows("SELECT Userid || ' ' || Workdate || ' ' || Timeid FROM UserTempshift WHERE Timeid<>-1 ORDER BY Userid, Workdate"),
+              (QStringList{"1 2026-03-02 1", "1 2026-03-04 1", "2 2026-03-02 1", "2 2026-03-04 1"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM UserTempshift WHERE Timeid=-1"), QStringList{"10"});
+
+    ui.setNextAnswer(true);
+    staff.T_Delete->click();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM UserTempshift"), QStringList{"0"});
 }
 
 } // namespace
