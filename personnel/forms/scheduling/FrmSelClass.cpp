@@ -188,9 +188,25 @@ void TFrmSelClass::S_OKClick()
         copy.candidates.push_back(c.Timeid);
     S_OK->setEnabled(false);
     if (SaveStaffSchedules(m_database(), m_selected, copy))
-        QTimer::singleShot(kCloseDelayMs, this, &QDialog::accept); // the result stays readable a moment
+        closeAfterPause();
     else
         S_OK->setEnabled(true);
+}
+
+void TFrmSelClass::closeAfterPause()
+{
+    // The result stays readable a moment. The pause is measured on the program's clock, so that a
+    // test's clock decides when it is over.
+    const QDateTime due = platform::Clock::now().addMSecs(kCloseDelayMs);
+    auto *timer = new QTimer(this);
+    timer->setInterval(kPauseCheckMs);
+    connect(timer, &QTimer::timeout, this, [this, timer, due] {
+        if (platform::Clock::now() < due)
+            return;
+        timer->stop();
+        accept();
+    });
+    timer->start();
 }
 
 } // namespace personnel

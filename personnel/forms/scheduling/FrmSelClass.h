@@ -22,6 +22,7 @@ public:
 
     // How long a completed save stays on screen before the dialog closes.
     static constexpr int kCloseDelayMs = 1000;
+    static constexpr int kPauseCheckMs = 50;
 
     QDateEdit *Sdate, *Edate;
     QComboBox *C_bc, *B_sd;
@@ -43,6 +44,7 @@ protected:
 
 private:
     void showRows();
+    void closeAfterPause();
 
     QWidget *m_content;
     DatabaseSource m_database;

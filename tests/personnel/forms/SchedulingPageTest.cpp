@@ -22,6 +22,7 @@
 #include "support/SchedulePreviewWiring.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "platform/Clock.h"
 #include "personnel/schedule/CycleModel.h"
 
 #include <QAction>
@@ -138,6 +139,8 @@ TEST_F(SchedulingPageTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
     });
     shifts.B_Add->click();
     EXPECT_EQ(shifts.B_List->item(1, 1)->text(), QStringLiteral("Day"));
+    shifts.B_List->setCurrentCell(1, 1);
+    EXPECT_TRUE(shifts.B_List->toolTip().startsWith(QStringLiteral("时间段：Day\r\n"))) << shifts.B_List->toolTip().toStdString();
     EXPECT_EQ(shifts.B_List->item(0, 1)->text(), QString());
     shifts.Shift_Add->click();
     EXPECT_EQ(rows("SELECT BeginDay FROM Schtime ORDER BY BeginDay"), (QStringList{"1", "2", "3", "4", "5"}));
@@ -150,8 +153,13 @@ TEST_F(SchedulingPageTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
     ASSERT_EQ(staff.cxGridDBTableView11->rowCount(), 1);
     staff.cxGridDBTableView11->selectRow(0);
     bool closed = false;
-    whenOpen<TFrmSelClass>([&closed](TFrmSelClass &dialog) {
+    platform::ManualClock clock(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+    whenOpen<TFrmSelClass>([&closed, &clock](TFrmSelClass &dialog) {
         dialog.C_bc->setCurrentIndex(dialog.C_bc->findText(QStringLiteral("Office")));
+        dialog.Sdate->setDate(QDate(2026, 12, 31));
+        dialog.Edate->setDate(QDate(2026, 1, 1));
+        dialog.C_Add->click(); // an end before the start is refused
+        ASSERT_EQ(dialog.cxGrid1DBTableView1->rowCount(), 0);
         dialog.Sdate->setDate(QDate(2026, 1, 1));
         dialog.Edate->setDate(QDate(2026, 12, 31));
         dialog.C_Add->click();
@@ -159,10 +167,15 @@ TEST_F(SchedulingPageTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
         dialog.RB1->setChecked(true);
         dialog.S_OK->click();
         QObject::connect(&dialog, &QDialog::finished, [&closed] { closed = true; });
+        // Completed: the dialog closes once a second has passed on the program's clock.
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(dialog.isVisible());
+        clock.advanceSeconds(1);
     });
     // A double click on the chosen person presses T_shift.
     staff.cxGridDBTableView11DblClick();
     EXPECT_TRUE(closed);
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("输入的数据有误，请重新输入！"));
     EXPECT_EQ(rows("SELECT ClassFlag FROM Userinfo"), QStringList{"1"});
     EXPECT_EQ(rows("SELECT BeginDate || ' ' || EndDate FROM Usershift"), QStringList{"2026-01-01 2026-12-31"});
     EXPECT_EQ(ui.progressLines.last().mid(10), QStringLiteral("保存员工排班记录完成！"));
@@ -262,6 +275,23 @@ TEST_F(SchedulingPageTest, ATemporaryScheduleIsEditedThenSavedAndCancelledForThe
     ui.setNextAnswer(true);
     staff.T_Delete->click();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM UserTempshift"), QStringList{"0"});
+}
+
+TEST_F(SchedulingPageTest, TheHandlersCheckTheRightOfTheirPage)
+{
+    core::setRightsCheck([](const QString &item) { return item != QLatin1String("C_Power2_1"); });
+    window.command(cmd::S_ClassSet)->trigger();
+    TPeriodsPage &periods = *pages.scheduling.periods;
+    periods.T_Name4->setText(QStringLiteral("Day"));
+    periods.T_Name4Exit();
+    periods.T_intime->setText(QStringLiteral("08:00"));
+    periods.T_intimeExit();
+    periods.T_outtime->setText(QStringLiteral("17:00"));
+    periods.T_outtimeExit();
+    periods.Time_Add->click();
+    EXPECT_EQ(ui.infoMessages(), QStringList{"没有操作权限！"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TimeTable"), QStringList{"0"});
+    core::setRightsCheck(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "core/language/LanguageTexts.h"
 #include "personnel/schedule/CycleModel.h"
 #include "personnel/schedule/PeriodRules.h"
+#include "personnel/schedule/StaffSchedules.h"
+#include "personnel/trees/DeptTree.h"
 #include "platform/DateTimeFormat.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,27 @@ TEST(CycleModel, APeriodTakesTheFirstFreeSlotOnceADay)
     const QString message = DuplicatePlacementMessage(already, QStringLiteral("A(08:00-17:00)"));
     EXPECT_TRUE(message.contains(QStringLiteral("\r\n\r\nd1:A(08:00-17:00)\r\n\r\n"))) << message.toStdString();
     EXPECT_EQ(DuplicatePlacementMessage({}, QStringLiteral("A")), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST(StaffDepts, ATreeClickListsTheCompanyANodeWithItsManagedSubDepartmentsOrTheLeavingStaff)
+{
+    personnel::DeptTreeModel tree;
+    const QModelIndex company = tree.addNode({}, QStringLiteral("Company"), 1, 2);
+    const QModelIndex sales = tree.addNode(company, QStringLiteral("Sales"), 2, 2);
+    tree.addNode(sales, QStringLiteral("East"), 3, 2);
+    tree.addNode(sales, QStringLiteral("West"), 5, 1); // not managed: not listed
+    const QModelIndex hr = tree.addNode(company, QStringLiteral("HR"), 4, 1);
+    const QModelIndex leaving = tree.addNode({}, QStringLiteral("Leaving"), personnel::DeptTreeModel::LeavingStaffId, 2);
+    tree.setSelectedNode(leaving);
+
+    EXPECT_EQ(personnel::StaffDeptsForNode(tree, company, QStringLiteral("1,2,3,4")), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(personnel::StaffDeptsForNode(tree, sales, QStringLiteral("1,2,3,4")), (QList<int>{2, 3}));
+    EXPECT_EQ(personnel::StaffDeptsForNode(tree, hr, QStringLiteral("1,2,3,4")), (QList<int>{0}));
+    EXPECT_EQ(personnel::StaffDeptsForNode(tree, leaving, QStringLiteral("1,2,3,4")), (QList<int>{-1}));
 }
 
 } // namespace
