@@ -1,5 +1,6 @@
 // Creates the long-lived objects and wires the start-up steps together.
 
+#include "attendance/engine/SchedulePreviewRows.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/records/RecordsPage.h"
@@ -27,6 +28,7 @@
 #include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParamLoaders.h"
+#include "personnel/schedule/SchedulePreview.h"
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
 #include "terminals/drivers/BatchCodes.h"
@@ -100,6 +102,7 @@ int main(int argc, char *argv[])
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };
     hooks.loadStatusTable = [] { terminals::LoadStatusTable(); };
     hooks.loadBasePara = [] { personnel::LoadBasePara(); };
+    personnel::setSchedulePreview(attendance::PreviewSchedule); // the staff-schedule view shows the engine's plan
     core::setTerminalChecklistFactory([] { return std::make_unique<terminals::AllTerminalsChecklist>(); });
     core::setDepartmentChecklistFactory([] { return std::make_unique<personnel::DeptTreeChecklist>(); });
 

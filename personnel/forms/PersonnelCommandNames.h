@@ -17,7 +17,7 @@ inline const QString S_Copypower = QStringLiteral("S_Copypower");
 inline const QString S_ExportUser = QStringLiteral("S_ExportUser");
 inline const QString S_ImportUser = QStringLiteral("S_ImportUser");
 
-// The settings pages the personnel side keeps (settings pages 0-6, in page order).
+// The settings pages the personnel side keeps (settings pages 0-7, in page order).
 inline const QString S_SystemPara = QStringLiteral("S_SystemPara");
 inline const QString S_AttPara = QStringLiteral("S_AttPara");
 inline const QString S_Dept = QStringLiteral("S_Dept");
@@ -25,10 +25,11 @@ inline const QString S_Status = QStringLiteral("S_Status");
 inline const QString S_LeaveClass = QStringLiteral("S_LeaveClass");
 inline const QString S_WorkCode = QStringLiteral("S_WorkCode");
 inline const QString S_Holiday = QStringLiteral("S_Holiday");
+inline const QString S_ClassSet = QStringLiteral("S_ClassSet"); // settings page 7: periods, shifts, schedules
 
 inline const QStringList all = {S_SearchU,   S_AddU,   S_ModifyU, S_DelU,   S_Leaving,    S_Move,     S_SetPower,
                                 S_Copypower, S_ExportUser, S_ImportUser, S_SystemPara, S_AttPara, S_Dept, S_Status,
-                                S_LeaveClass, S_WorkCode, S_Holiday};
+                                S_LeaveClass, S_WorkCode, S_Holiday, S_ClassSet};
 
 // People and templates between the database and the checked terminals (S_DelU2 is also the right
 // asked before the people a deletion removes are deleted on the terminals).

@@ -94,6 +94,7 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, SettingsPagesWiring 
     pages.holidays = new THolidayPage(database);
     window.registerPage({core::PageSlot::Settings, settingsPage::Holidays, pages.holidays, [page = pages.holidays] { page->load(); },
                          {opens(window, cmd::S_Holiday, settingsPage::Holidays)}});
+    pages.scheduling = InstallSchedulingPages(window);
     return pages;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "personnel/forms/scheduling/SchedulingPages.h"
+
 #include <functional>
 
 namespace core {
@@ -25,6 +27,7 @@ inline constexpr int Statuses = 3;
 inline constexpr int LeaveClasses = 4;
 inline constexpr int WorkCodes = 5;
 inline constexpr int Holidays = 6;
+inline constexpr int Scheduling = 7;
 } // namespace settingsPage
 
 struct SettingsPages {
@@ -35,6 +38,7 @@ struct SettingsPages {
     TLeaveClassPage *leaveClasses = nullptr;
     TWorkCodePage *workCodes = nullptr;
     THolidayPage *holidays = nullptr;
+    SchedulingPages scheduling;
 };
 
 // The system tab's parameter and reference pages, each opened by its ribbon command (the frame

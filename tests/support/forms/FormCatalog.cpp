@@ -19,6 +19,8 @@
 #include "personnel/forms/rights/FrmCopyPower.h"
 #include "personnel/forms/rights/FrmSdept.h"
 #include "personnel/forms/rights/FrmSetPower.h"
+#include "personnel/forms/scheduling/FrmClassTime.h"
+#include "personnel/forms/scheduling/FrmSelClass.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/forms/FrmSet.h"
@@ -61,6 +63,10 @@ const std::vector<CatalogForm> &translatableForms()
         form<terminals::TFrmUnitInfo>("TFrmUnitInfo"),
         {"TFrmDGroup", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDGroup(nullptr, QSqlDatabase())); }},
         {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
+        {"TFrmClassTime", [] { return std::unique_ptr<QWidget>(new personnel::TFrmClassTime(nullptr, {}, {})); }},
+        {"TFrmAppAdd", [] { return std::unique_ptr<QWidget>(new personnel::TFrmAppAdd(nullptr, {}, {})); }},
+        {"TFrmSelClass",
+         [] { return std::unique_ptr<QWidget>(new personnel::TFrmSelClass(nullptr, [] { return QSqlDatabase(); }, {}, {})); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",

@@ -1,0 +1,242 @@
+#include "personnel/forms/scheduling/ShiftsPage.h"
+
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "personnel/forms/scheduling/DayGrid.h"
+#include "personnel/forms/scheduling/FrmClassTime.h"
+#include "personnel/schedule/Periods.h"
+#include "personnel/schedule/Shifts.h"
+
+#include <QLabel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace personnel {
+
+namespace {
+
+constexpr int kSchedulingPage = 2;
+
+// The cycle units in the current language, the choice kept. The file writes the items joined by
+// a literal "\r\n".
+void fillUnits(QComboBox *units)
+{
+    const QSignalBlocker blocker(units);
+    const int chosen = units->currentIndex();
+    const QString text = core::GetLangText("FrmMain", "B_dw.Items.Text", "天\\r\\n周\\r\\n月");
+    QStringList items = text.split(QStringLiteral("\\r\\n"));
+    if (items.size() != 3)
+        items = QStringList{QStringLiteral("天"), QStringLiteral("周"), QStringLiteral("月")};
+    units->clear();
+    units->addItems(items);
+    units->setCurrentIndex(chosen < 0 ? cycleUnit::Weeks : chosen);
+}
+
+} // namespace
+
+TShiftsPage::TShiftsPage(DatabaseSource database, QWidget *parent) : QWidget(parent), m_database(std::move(database))
+{
+    setObjectName(QStringLiteral("ShiftsPage"));
+    cxGridDBTableView10 = rowGrid("cxGridDBTableView10", {QStringLiteral("班次名称")}, this);
+    B_name = core::named<QLineEdit>("B_name", this);
+    B_name->setMaxLength(20);
+    B_zq = core::named<QSpinBox>("B_zq", this);
+    B_zq->setRange(1, 100);
+    B_dw = core::named<QComboBox>("B_dw", this);
+    B_dw->setProperty("dataItems", true); // filled from the language by fillUnits
+    fillUnits(B_dw);
+    B_mrbc = core::named<QCheckBox>("B_mrbc", this);
+    B_mrbc->setText(QStringLiteral("作为新员工默认班次"));
+    B_List = makeDayGrid("B_List", this);
+    B_Add = namedButton("B_Add", "增加时间段", this);
+    B_Del = namedButton("B_Del", "删除时间段", this);
+    B_Clear = namedButton("B_Clear", "清除时间段", this);
+    Shift_Add = namedButton("Shift_Add", "增加", this);
+    Shift_Edit = namedButton("Shift_Edit", "修改", this);
+    Shift_Del = namedButton("Shift_Del", "删除", this);
+
+    auto *form = new QFormLayout;
+    form->addRow(captionFor(B_name, "班次名称："), B_name);
+    form->addRow(captionFor(B_zq, "周期数："), B_zq);
+    form->addRow(captionFor(B_dw, "周期单位："), B_dw);
+    form->addRow(B_mrbc);
+    auto *dayButtons = new QHBoxLayout;
+    for (QPushButton *b : {B_Add, B_Del, B_Clear})
+        dayButtons->addWidget(b);
+    auto *shiftButtons = new QHBoxLayout;
+    for (QPushButton *b : {Shift_Add, Shift_Edit, Shift_Del})
+        shiftButtons->addWidget(b);
+    auto *editor = new QVBoxLayout;
+    editor->addLayout(form);
+    editor->addWidget(B_List, 1);
+    editor->addLayout(dayButtons);
+    editor->addLayout(shiftButtons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(cxGridDBTableView10, 1);
+    layout->addLayout(editor, 2);
+    B_zqChange();
+
+    showPeriodHints(B_List, m_database);
+    connect(cxGridDBTableView10, &QTableWidget::cellClicked, this, &TShiftsPage::cxGridDBTableView10CellClick);
+    connect(B_zq, &QSpinBox::valueChanged, this, &TShiftsPage::B_zqChange);
+    connect(B_dw, &QComboBox::currentIndexChanged, this, &TShiftsPage::B_zqChange);
+    connect(B_name, &QLineEdit::textEdited, this, &TShiftsPage::B_nameChange);
+    connect(B_Add, &QPushButton::clicked, this, &TShiftsPage::B_AddClick);
+    connect(B_Del, &QPushButton::clicked, this, &TShiftsPage::B_DelClick);
+    connect(B_Clear, &QPushButton::clicked, this, &TShiftsPage::B_ClearClick);
+    connect(Shift_Add, &QPushButton::clicked, this, &TShiftsPage::Shift_AddClick);
+    connect(Shift_Edit, &QPushButton::clicked, this, &TShiftsPage::Shift_EditClick);
+    connect(Shift_Del, &QPushButton::clicked, this, &TShiftsPage::Shift_DelClick);
+}
+
+void TShiftsPage::load()
+{
+    const int current = selectedSchid();
+    cxGridDBTableView10->setRowCount(0);
+    for (const ShiftRow &s : ReadShifts(m_database())) {
+        const int row = cxGridDBTableView10->rowCount();
+        cxGridDBTableView10->insertRow(row);
+        auto *item = new QTableWidgetItem(s.Schname);
+        item->setData(Qt::UserRole, s.Schid);
+        cxGridDBTableView10->setItem(row, 0, item);
+    }
+    setDayGridHeader(B_List);
+    fillUnits(B_dw);
+    if (current)
+        selectShift(current);
+}
+
+int TShiftsPage::selectedSchid() const
+{
+    const int row = currentGridRow(cxGridDBTableView10);
+    return row < 0 ? 0 : cxGridDBTableView10->item(row, 0)->data(Qt::UserRole).toInt();
+}
+
+void TShiftsPage::selectShift(int schid)
+{
+    for (int r = 0; r < cxGridDBTableView10->rowCount(); ++r)
+        if (cxGridDBTableView10->item(r, 0)->data(Qt::UserRole).toInt() == schid) {
+            cxGridDBTableView10->selectRow(r);
+            return;
+        }
+}
+
+void TShiftsPage::B_zqChange()
+{
+    // The periods stay on the days that remain.
+    const std::vector<DayPeriods> days = dayPeriods(B_List);
+    setDayRows(B_List, CycleDayLabels(B_dw->currentIndex(), B_zq->value()));
+    setDayPeriods(B_List, days);
+}
+
+void TShiftsPage::cxGridDBTableView10CellClick()
+{
+    const int schid = selectedSchid();
+    if (!schid)
+        return;
+    for (const ShiftRow &s : ReadShifts(m_database())) {
+        if (s.Schid != schid)
+            continue;
+        {
+            const QSignalBlocker blockUnits(B_dw), blockCycles(B_zq);
+            B_name->setText(s.Schname);
+            B_dw->setCurrentIndex(s.Units);
+            B_zq->setValue(s.Cycles);
+            B_mrbc->setChecked(s.IsDefault);
+        }
+        setDayRows(B_List, CycleDayLabels(s.Units, s.Cycles));
+        setDayPeriods(B_List, ReadShiftDays(m_database(), s.Schid, CycleRowCount(s.Units, s.Cycles)));
+        return;
+    }
+}
+
+void TShiftsPage::B_nameChange()
+{
+    if (!B_name->text().trimmed().isEmpty() && !FindShiftByName(m_database(), B_name->text()))
+        clearDayPeriods(B_List); // a new shift starts from an empty cycle
+}
+
+void TShiftsPage::B_AddClick()
+{
+    TFrmClassTime dialog(window(), ReadPeriods(m_database()), dayLabels(B_List));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const auto period = dialog.chosenPeriod();
+    std::vector<DayPeriods> days = dayPeriods(B_List);
+    const QStringList already = PlacePeriodOnDays(days, dayLabels(B_List), dialog.chosenDays(), period->Timename);
+    setDayPeriods(B_List, days);
+    if (!already.isEmpty())
+        showInfo(DuplicatePlacementMessage(already, ShownPeriod(*period)));
+}
+
+void TShiftsPage::B_DelClick()
+{
+    clearCurrentPeriod(B_List);
+}
+
+void TShiftsPage::B_ClearClick()
+{
+    clearDayPeriods(B_List);
+}
+
+void TShiftsPage::saveShift(int schid)
+{
+    const ShiftRow shift{schid, B_name->text().trimmed(), B_zq->value(), B_dw->currentIndex(), B_mrbc->isChecked()};
+    if (shift.IsDefault)
+        if (const auto other = OtherDefaultShift(m_database(), schid)) {
+            const QString question =
+                core::FormatLangText(core::GetLangText("Resource", "Information16", "已经存在默认班次“%s”，是否替换为当前班次？"), {*other});
+            if (core::AskSure(core::MsgCaption2, question) != 1)
+                return;
+        }
+    const ScheduleResult r = SaveShift(m_database(), shift, dayPeriods(B_List), true);
+    if (!r.ok())
+        return showScheduleFailure(r);
+    load();
+    selectShift(r.id);
+    if (schid)
+        showInfo(core::GetLangText("Resource", "Information18", "修改成功！"));
+}
+
+void TShiftsPage::Shift_AddClick()
+{
+    if (!schedulingRight(kSchedulingPage) || B_name->text().trimmed().isEmpty())
+        return;
+    saveShift(0);
+}
+
+void TShiftsPage::Shift_EditClick()
+{
+    if (!schedulingRight(kSchedulingPage))
+        return;
+    const int schid = selectedSchid();
+    if (!schid || B_name->text().trimmed().isEmpty())
+        return;
+    saveShift(schid);
+}
+
+void TShiftsPage::Shift_DelClick()
+{
+    if (!schedulingRight(kSchedulingPage))
+        return;
+    const int schid = selectedSchid();
+    if (!schid)
+        return;
+    const ScheduleResult r = DeleteShift(m_database(), schid);
+    if (r.outcome == ScheduleOutcome::InUse)
+        return showInfo(core::GetLangText("Resource", "ShiftUsed", "该班次已被使用，需要先删除相关的排班记录！"));
+    if (!r.ok())
+        return showScheduleFailure(r);
+    load();
+}
+
+} // namespace personnel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "personnel/forms/scheduling/SchedulingWidgets.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace personnel {
+
+// The shifts page of the scheduling page (TabSheet28): the Schedule grid, the shift editor and
+// the day grid B_List of its cycle, which reaches the database only through add and modify. It
+// stands on its own (the setup wizard shows it too).
+class TShiftsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShiftsPage(DatabaseSource database, QWidget *parent = nullptr);
+    void load(); // the shift grid from the database
+
+    QTableWidget *cxGridDBTableView10;
+    QLineEdit *B_name;
+    QSpinBox *B_zq;
+    QComboBox *B_dw;
+    QCheckBox *B_mrbc;
+    QTableWidget *B_List;
+    QPushButton *B_Add, *B_Del, *B_Clear;
+    QPushButton *Shift_Add, *Shift_Edit, *Shift_Del;
+
+public slots:
+    void cxGridDBTableView10CellClick();
+    void B_zqChange();
+    void B_nameChange();
+    void B_AddClick();
+    void B_DelClick();
+    void B_ClearClick();
+    void Shift_AddClick();
+    void Shift_EditClick();
+    void Shift_DelClick();
+
+private:
+    int selectedSchid() const;
+    void selectShift(int schid);
+    // Saves the editor as a new shift (schid 0) or over schid, asking first when the default
+    // flag would move from another shift.
+    void saveShift(int schid);
+
+    DatabaseSource m_database;
+};
+
+} // namespace personnel

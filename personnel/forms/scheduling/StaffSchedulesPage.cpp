@@ -1,0 +1,371 @@
+#include "personnel/forms/scheduling/StaffSchedulesPage.h"
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "personnel/forms/scheduling/DayGrid.h"
+#include "personnel/forms/scheduling/FrmClassTime.h"
+#include "personnel/forms/scheduling/FrmSelClass.h"
+#include "personnel/schedule/Periods.h"
+#include "personnel/schedule/SchedulePreview.h"
+#include "platform/Clock.h"
+
+#include <QLabel>
+#include <QApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace personnel {
+
+namespace {
+
+constexpr int kSchedulingPage = 3;
+
+QDateEdit *dayEdit(const char *name, QWidget *parent)
+{
+    auto *edit = core::named<QDateEdit>(name, parent);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setCalendarPopup(true);
+    edit->setDate(platform::Clock::now().date());
+    return edit;
+}
+
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+TStaffSchedulesPage::TStaffSchedulesPage(DatabaseSource database, QWidget *parent) : QWidget(parent), m_database(std::move(database))
+{
+    setObjectName(QStringLiteral("StaffSchedulesPage"));
+    cxTreeView4 = core::named<QTreeView>("cxTreeView4", this);
+    cxTreeView4->setHeaderHidden(true);
+    cxTreeView4->setModel(&m_tree);
+    Panel10 = core::named<QWidget>("Panel10", this);
+    U_Sel = core::named<QLineEdit>("U_Sel", Panel10);
+    U_Sel->setMaxLength(20);
+    U_Sel2 = core::named<QLineEdit>("U_Sel2", Panel10);
+    U_Sel2->setMaxLength(20);
+    T_Sel = namedButton("T_Sel", "查询", Panel10);
+    auto *search = new QHBoxLayout(Panel10);
+    search->addWidget(captionFor(U_Sel, "人员编号："));
+    search->addWidget(U_Sel);
+    search->addWidget(captionFor(U_Sel2, "姓名："));
+    search->addWidget(U_Sel2);
+    search->addWidget(T_Sel);
+    cxGridDBTableView11 = rowGrid("cxGridDBTableView11", {QStringLiteral("考勤号"), QStringLiteral("姓名"), QStringLiteral("部门"),
+                                                          QStringLiteral("班次"), QStringLiteral("人员编号")},
+                                  this, true);
+    T_All = namedButton("T_All", "全部选择", this);
+    T_None = namedButton("T_None", "取消选择", this);
+    T_shift = namedButton("T_shift", "排班计划", this);
+    SDate = dayEdit("SDate", this);
+    EDate = dayEdit("EDate", this);
+    B_List2 = makeDayGrid("B_List2", this);
+    T_Set = namedButton("T_Set", "临时排班(&L)", this);
+    T_Cancel = namedButton("T_Cancel", "取消(&Q)", this);
+    T_Save = namedButton("T_Save", "保存(&S)", this);
+    T_add = namedButton("T_add", "增加(&I)", this);
+    T_del = namedButton("T_del", "删除(&D)", this);
+    T_Clear = namedButton("T_Clear", "清除(&C)", this);
+    T_Delete = namedButton("T_Delete", "撤消临时班(&G)", this);
+
+    auto *listButtons = new QHBoxLayout;
+    for (QPushButton *b : {T_All, T_None, T_shift})
+        listButtons->addWidget(b);
+    auto *people = new QVBoxLayout;
+    people->addWidget(Panel10);
+    people->addWidget(cxGridDBTableView11, 1);
+    people->addLayout(listButtons);
+    auto *range = new QHBoxLayout;
+    range->addWidget(captionFor(SDate, "开始日期："));
+    range->addWidget(SDate);
+    range->addWidget(captionFor(EDate, "结束日期："));
+    range->addWidget(EDate);
+    auto *viewButtons = new QHBoxLayout;
+    for (QPushButton *b : {T_Set, T_add, T_del, T_Clear, T_Save, T_Cancel, T_Delete})
+        viewButtons->addWidget(b);
+    auto *view = new QVBoxLayout;
+    view->addLayout(range);
+    view->addWidget(B_List2, 1);
+    view->addLayout(viewButtons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(cxTreeView4, 1);
+    layout->addLayout(people, 2);
+    layout->addLayout(view, 2);
+    setEditing(false);
+    SDateChange();
+
+    showPeriodHints(B_List2, m_database);
+    connect(cxTreeView4, &QTreeView::clicked, this, &TStaffSchedulesPage::cxTreeView4Click);
+    connect(T_Sel, &QPushButton::clicked, this, &TStaffSchedulesPage::T_SelClick);
+    connect(T_All, &QPushButton::clicked, this, &TStaffSchedulesPage::T_AllClick);
+    connect(T_None, &QPushButton::clicked, this, &TStaffSchedulesPage::T_NoneClick);
+    connect(T_shift, &QPushButton::clicked, this, &TStaffSchedulesPage::T_shiftClick);
+    connect(cxGridDBTableView11, &QTableWidget::cellClicked, this, &TStaffSchedulesPage::cxGridDBTableView11CellClick);
+    connect(cxGridDBTableView11, &QTableWidget::cellDoubleClicked, this, &TStaffSchedulesPage::cxGridDBTableView11DblClick);
+    connect(SDate, &QDateEdit::dateChanged, this, &TStaffSchedulesPage::SDateChange);
+    connect(EDate, &QDateEdit::dateChanged, this, &TStaffSchedulesPage::SDateChange);
+    connect(T_Set, &QPushButton::clicked, this, &TStaffSchedulesPage::T_SetClick);
+    connect(T_Cancel, &QPushButton::clicked, this, &TStaffSchedulesPage::T_CancelClick);
+    connect(T_Save, &QPushButton::clicked, this, &TStaffSchedulesPage::T_SaveClick);
+    connect(T_add, &QPushButton::clicked, this, &TStaffSchedulesPage::T_addClick);
+    connect(T_del, &QPushButton::clicked, this, &TStaffSchedulesPage::T_delClick);
+    connect(T_Clear, &QPushButton::clicked, this, &TStaffSchedulesPage::T_ClearClick);
+    connect(T_Delete, &QPushButton::clicked, this, &TStaffSchedulesPage::T_DeleteClick);
+}
+
+void TStaffSchedulesPage::load()
+{
+    BuildDeptTree(m_tree, m_database(), LeavingNode::WithRight);
+    CheckOperatorDepts(core::LoginUser.OPName, m_tree, m_database());
+    cxTreeView4->expandAll();
+    if (!m_editing)
+        requery(StaffSearchCondition(OperatorDeptIds(core::LoginUser.DeptList, false), QString(), QString()));
+}
+
+void TStaffSchedulesPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ShowPersonSchedule(); // choosing the page again shows the focused person's plan
+}
+
+void TStaffSchedulesPage::requery(const SqlCondition &condition)
+{
+    const auto rows = ReadStaff(m_database(), condition);
+    if (!rows)
+        return; // a failing query leaves the list as it was
+    m_condition = condition;
+    m_staff = *rows;
+    cxGridDBTableView11->clearSelection();
+    cxGridDBTableView11->setRowCount(int(m_staff.size()));
+    for (size_t r = 0; r < m_staff.size(); ++r) {
+        const StaffRow &p = m_staff[r];
+        const QString schedule = core::DM ? core::DM->UserClass(p.ClassFlag, p.Userid) : QString();
+        const QStringList texts = {p.Userid, p.Name, p.DeptName, schedule, p.UserCode};
+        for (int c = 0; c < texts.size(); ++c)
+            cxGridDBTableView11->setItem(int(r), c, new QTableWidgetItem(texts[c]));
+    }
+    ShowPersonSchedule();
+}
+
+QStringList TStaffSchedulesPage::selectedUserids() const
+{
+    QStringList ids;
+    for (const QModelIndex &row : cxGridDBTableView11->selectionModel()->selectedRows())
+        ids << m_staff[size_t(row.row())].Userid;
+    return ids;
+}
+
+const StaffRow *TStaffSchedulesPage::focusedPerson() const
+{
+    const int row = cxGridDBTableView11->currentRow();
+    return row >= 0 && size_t(row) < m_staff.size() ? &m_staff[size_t(row)] : nullptr;
+}
+
+void TStaffSchedulesPage::cxTreeView4Click(const QModelIndex &node)
+{
+    if (!node.isValid() || m_editing)
+        return;
+    const QList<int> depts = StaffDeptsForNode(m_tree, node, core::LoginUser.DeptList);
+    requery(StaffSearchCondition(depts, QString(), QString()));
+}
+
+void TStaffSchedulesPage::T_SelClick()
+{
+    requery(StaffSearchCondition(OperatorDeptIds(core::LoginUser.DeptList, false), U_Sel->text(), U_Sel2->text()));
+}
+
+void TStaffSchedulesPage::T_AllClick()
+{
+    if (core::DM)
+        core::DM->SkipUserClassCalc = true;
+    cxGridDBTableView11->selectAll();
+    if (core::DM)
+        core::DM->SkipUserClassCalc = false;
+}
+
+void TStaffSchedulesPage::T_NoneClick()
+{
+    cxGridDBTableView11->clearSelection();
+}
+
+void TStaffSchedulesPage::T_shiftClick()
+{
+    if (!schedulingRight(kSchedulingPage))
+        return;
+    const QStringList selected = selectedUserids();
+    const StaffRow *focused = focusedPerson();
+    if (selected.isEmpty() || !focused) {
+        showInfo(core::GetLangText("Resource", "SelectShift", "请先选择要进行排班的人员！"));
+        return;
+    }
+    TFrmSelClass dialog(window(), m_database, *focused, selected);
+    dialog.exec();
+    const int current = cxGridDBTableView11->currentRow();
+    requery(m_condition);
+    if (current >= 0 && current < cxGridDBTableView11->rowCount())
+        cxGridDBTableView11->setCurrentCell(current, 0, QItemSelectionModel::NoUpdate);
+    cxGridDBTableView11->clearSelection();
+}
+
+void TStaffSchedulesPage::cxGridDBTableView11CellClick()
+{
+    ShowPersonSchedule();
+}
+
+void TStaffSchedulesPage::cxGridDBTableView11DblClick()
+{
+    if (!selectedUserids().isEmpty())
+        T_shift->click();
+}
+
+void TStaffSchedulesPage::SDateChange()
+{
+    const qint64 n = SDate->date().daysTo(EDate->date());
+    if (n < 0)
+        return;
+    QStringList labels;
+    for (qint64 k = 0; k <= n; ++k)
+        labels << ScheduleDayLabel(SDate->date().addDays(k));
+    setDayRows(B_List2, labels);
+    ShowPersonSchedule();
+}
+
+void TStaffSchedulesPage::ShowPersonSchedule()
+{
+    if (m_editing || selectedUserids().size() > 1 || m_staff.empty() || SDate->date() > EDate->date())
+        return;
+    clearDayPeriods(B_List2);
+    const StaffRow *person = focusedPerson();
+    if (!person || person->ClassFlag != classFlag::Shifts || person->Userid.isEmpty() || !schedulePreview())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<PreviewPeriod> periods;
+    QString failure;
+    try {
+        periods = schedulePreview()(m_database(), {person->Userid, person->UserCode, person->Isrest, SDate->date(), EDate->date()});
+    } catch (const std::exception &e) {
+        failure = QString::fromStdString(e.what());
+    }
+    std::vector<DayPeriods> days(size_t(B_List2->rowCount()));
+    for (const PreviewPeriod &p : periods) {
+        const qint64 k = SDate->date().daysTo(QDate::fromString(p.day, QStringLiteral("yyyy-MM-dd")));
+        if (k >= 0 && size_t(k) < days.size())
+            AddDayPeriod(days[size_t(k)], p.timeName);
+    }
+    setDayPeriods(B_List2, days);
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        showInfo(core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + failure, 2);
+}
+
+void TStaffSchedulesPage::setEditing(bool editing)
+{
+    m_editing = editing;
+    T_Set->setEnabled(!editing);
+    T_Delete->setEnabled(!editing);
+    for (QWidget *w : std::initializer_list<QWidget *>{T_Save, T_Cancel, T_add, T_del, T_Clear})
+        w->setEnabled(editing);
+    for (QWidget *w : std::initializer_list<QWidget *>{SDate, EDate, cxTreeView4, cxGridDBTableView11, Panel10})
+        w->setEnabled(!editing);
+}
+
+void TStaffSchedulesPage::T_SetClick()
+{
+    if (!schedulingRight(kSchedulingPage))
+        return;
+    if (selectedUserids().isEmpty()) {
+        showInfo(core::GetLangText("Resource", "NoSelected", "尚未选择员工，请首先选择要进行临时排班的员工！"));
+        return;
+    }
+    if (SDate->date() > EDate->date())
+        return showInputError();
+    const QString question = core::FormatLangText(
+        core::GetLangText("Resource", "TempSchedule", "确定对选择的员工从 %s 到 %s  \r\n期间进行临时排班吗？"),
+        {dayText(SDate->date()), dayText(EDate->date())});
+    if (core::AskSure(core::MsgCaption2, question) == 1)
+        setEditing(true);
+}
+
+void TStaffSchedulesPage::T_CancelClick()
+{
+    setEditing(false);
+    ShowPersonSchedule();
+}
+
+void TStaffSchedulesPage::T_SaveClick()
+{
+    if (!schedulingRight(kSchedulingPage))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<DayPeriods> days = dayPeriods(B_List2);
+    ScheduleResult failure;
+    for (const QString &userid : selectedUserids()) {
+        const ScheduleResult r = SaveTempShifts(m_database(), userid, SDate->date(), days);
+        if (!r.ok() && failure.ok())
+            failure = r;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    QApplication::restoreOverrideCursor();
+    showScheduleFailure(failure);
+    setEditing(false);
+    ShowPersonSchedule();
+}
+
+void TStaffSchedulesPage::T_addClick()
+{
+    TFrmAppAdd dialog(window(), ReadPeriods(m_database()), dayLabels(B_List2));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const auto period = dialog.chosenPeriod();
+    std::vector<DayPeriods> days = dayPeriods(B_List2);
+    const QStringList already = PlacePeriodOnDays(days, dayLabels(B_List2), dialog.chosenDays(), period->Timename);
+    setDayPeriods(B_List2, days);
+    if (!already.isEmpty())
+        showInfo(DuplicatePlacementMessage(already, ShownPeriod(*period)));
+}
+
+void TStaffSchedulesPage::T_delClick()
+{
+    clearCurrentPeriod(B_List2);
+}
+
+void TStaffSchedulesPage::T_ClearClick()
+{
+    clearDayPeriods(B_List2);
+}
+
+void TStaffSchedulesPage::T_DeleteClick()
+{
+    if (!schedulingRight(kSchedulingPage))
+        return;
+    const QStringList selected = selectedUserids();
+    if (selected.isEmpty())
+        return;
+    const QString question = core::FormatLangText(
+        core::GetLangText("Resource", "DeleteTempSchedule", "确定要取消选择的员工从 %s 到 %s  \r\n期间的临时排班吗？"),
+        {dayText(SDate->date()), dayText(EDate->date())});
+    if (core::AskSure(core::MsgCaption2, question) != 1)
+        return;
+    ScheduleResult failure;
+    for (const QString &userid : selected)
+        if (const ScheduleResult r = DeleteTempShifts(m_database(), userid, SDate->date(), EDate->date()); !r.ok() && failure.ok())
+            failure = r;
+    showScheduleFailure(failure);
+    ShowPersonSchedule();
+}
+
+} // namespace personnel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "personnel/forms/scheduling/SchedulingWidgets.h"
+#include "personnel/people/PeopleQuery.h"
+#include "personnel/schedule/StaffSchedules.h"
+#include "personnel/trees/DeptTree.h"
+
+#include <QWidget>
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTreeView;
+
+namespace personnel {
+
+// The staff-schedule page of the scheduling page (TabSheet29): the department tree and people
+// list, the assignment dialog, and the day-by-day view B_List2 of one person's periods (from the
+// attendance engine's preview), which turns into the editor of temporary schedules.
+class TStaffSchedulesPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStaffSchedulesPage(DatabaseSource database, QWidget *parent = nullptr);
+    // The tree rebuilt for the logged-on operator and the list of his departments.
+    void load();
+
+    QTreeView *cxTreeView4;
+    QWidget *Panel10;
+    QLineEdit *U_Sel, *U_Sel2;
+    QPushButton *T_Sel;
+    QTableWidget *cxGridDBTableView11;
+    QPushButton *T_All, *T_None, *T_shift;
+    QDateEdit *SDate, *EDate;
+    QTableWidget *B_List2;
+    QPushButton *T_Set, *T_Cancel, *T_Save, *T_add, *T_del, *T_Clear, *T_Delete;
+
+    const std::vector<StaffRow> &staff() const { return m_staff; }
+    bool editingTemporary() const { return m_editing; }
+
+public slots:
+    void cxTreeView4Click(const QModelIndex &node);
+    void T_SelClick();
+    void T_AllClick();
+    void T_NoneClick();
+    void T_shiftClick();
+    void cxGridDBTableView11CellClick();
+    void cxGridDBTableView11DblClick();
+    void SDateChange();
+    void ShowPersonSchedule();
+    void T_SetClick();
+    void T_CancelClick();
+    void T_SaveClick();
+    void T_addClick();
+    void T_delClick();
+    void T_ClearClick();
+    void T_DeleteClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void requery(const SqlCondition &condition);
+    QStringList selectedUserids() const;
+    const StaffRow *focusedPerson() const;
+    void setEditing(bool editing);
+
+    DatabaseSource m_database;
+    DeptTreeModel m_tree;
+    SqlCondition m_condition;
+    std::vector<StaffRow> m_staff;
+    bool m_editing = false;
+};
+
+} // namespace personnel

@@ -1,0 +1,297 @@
+// The scheduling page in the real main window: S_ClassSet opens it, a period is added (a wrong
+// time refused first), a weekly shift gets the period on Monday to Friday through its dialog, a
+// person is put on the shift through the assignment dialog, and the view shows the engine's plan.
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/SettingsPages.h"
+#include "personnel/forms/scheduling/FrmClassTime.h"
+#include "personnel/forms/scheduling/FrmSelClass.h"
+#include "personnel/forms/scheduling/PeriodsPage.h"
+#include "personnel/forms/scheduling/ShiftsPage.h"
+#include "personnel/forms/scheduling/StaffSchedulesPage.h"
+#include "support/SchedulePreviewWiring.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+#include "platform/Clock.h"
+#include "personnel/schedule/CycleModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace personnel;
+
+// Runs `answer` on the modal dialog of type T once it is open.
+template <typename T>
+void whenOpen(std::function<void(T &)> answer)
+{
+    QTimer::singleShot(0, [answer = std::move(answer)] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+class SchedulingPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::setCurrentLanguage(QString());
+        core::startupHooks() = core::StartupHooks{};
+        core::LoginUser = core::TLoginUser{};
+        core::MainState = core::TMainState{};
+        core::setRightsCheck(nullptr);
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        pages = InstallSettingsPages(window);
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
+        core::LoginUser.DeptList = QStringLiteral("1");
+        window.show();
+    }
+    void TearDown() override { core::startupHooks() = core::StartupHooks{}; }
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << " " << q.lastError().text().toStdString();
+    }
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery q(core::DM->ADOConnection1());
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    testsupport::EngineSchedulePreview engine;
+    core::TDM dm;
+    core::TFrmMain window;
+    SettingsPages pages;
+};
+
+TEST_F(SchedulingPageTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
+{
+    window.command(cmd::S_ClassSet)->trigger();
+    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::Scheduling);
+    EXPECT_EQ(window.currentPage(core::PageSlot::Scheduling), 2);
+
+    // The period: a wrong time is refused and nothing is written.
+    TPeriodsPage &periods = *pages.scheduling.periods;
+    periods.T_Name4->setText(QStringLiteral("Day"));
+    periods.T_Name4Exit();
+    periods.T_intime->setText(QStringLiteral("25:70"));
+    periods.Time_Add->click();
+    EXPECT_EQ(ui.infoMessages(), QStringList{"输入的数据有误，请重新输入！"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TimeTable"), QStringList{"0"});
+    periods.T_intime->setText(QStringLiteral("08:00"));
+    periods.T_intimeExit();
+    periods.T_outtime->setText(QStringLiteral("17:00"));
+    periods.T_outtimeExit();
+    EXPECT_EQ(periods.T_in1->text(), QStringLiteral("06:00"));
+    EXPECT_EQ(periods.T_Out2->text(), QStringLiteral("19:00"));
+    EXPECT_EQ(periods.T_long->text(), QStringLiteral("540"));
+    periods.Time_Add->click();
+    EXPECT_EQ(rows("SELECT Timename || ' ' || Intime || '-' || Outtime || ' ' || Bintime || ' ' || Longtime FROM TimeTable"),
+              QStringList{"Day 08:00-17:00 06:00 540"});
+    EXPECT_EQ(periods.cxGridDBTableView9->rowCount(), 1);
+
+    // The shift: weekly, the period placed on Monday to Friday through the period dialog.
+    window.showPage(core::PageSlot::Scheduling, 1);
+    TShiftsPage &shifts = *pages.scheduling.shifts;
+    shifts.B_name->setText(QStringLiteral("Office"));
+    shifts.B_dw->setCurrentIndex(1);
+    shifts.B_zq->setValue(1);
+    ASSERT_EQ(shifts.B_List->rowCount(), 7);
+    whenOpen<TFrmClassTime>([](TFrmClassTime &dialog) {
+        ASSERT_EQ(dialog.CB_List->count(), 7);
+        for (int day = 1; day <= 5; ++day)
+            dialog.CB_List->item(day)->setCheckState(Qt::Checked);
+        dialog.S_OK->click();
+    });
+    shifts.B_Add->click();
+    EXPECT_EQ(shifts.B_List->item(1, 1)->text(), QStringLiteral("Day"));
+    shifts.B_List->setCurrentCell(1, 1);
+    EXPECT_TRUE(shifts.B_List->toolTip().startsWith(QStringLiteral("时间段：Day\r\n"))) << shifts.B_List->toolTip().toStdString();
+    EXPECT_EQ(shifts.B_List->item(0, 1)->text(), QString());
+    shifts.Shift_Add->click();
+    EXPECT_EQ(rows("SELECT BeginDay FROM Schtime ORDER BY BeginDay"), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(rows("SELECT Schname || ' ' || Cycles || ' ' || Units FROM Schedule"), QStringList{"Office 1 1"});
+
+    // The person: put on the shift for 2026 through the assignment dialog.
+    QSqlQuery(core::DM->ADOConnection1()).exec(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', 'Ann', 1)"));
+    window.command(cmd::S_ClassSet)->trigger();
+    TStaffSchedulesPage &staff = *pages.scheduling.staff;
+    ASSERT_EQ(staff.cxGridDBTableView11->rowCount(), 1);
+    staff.cxGridDBTableView11->selectRow(0);
+    bool closed = false;
+    platform::ManualClock clock(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+    whenOpen<TFrmSelClass>([&closed, &clock](TFrmSelClass &dialog) {
+        dialog.C_bc->setCurrentIndex(dialog.C_bc->findText(QStringLiteral("Office")));
+        dialog.Sdate->setDate(QDate(2026, 12, 31));
+        dialog.Edate->setDate(QDate(2026, 1, 1));
+        dialog.C_Add->click(); // an end before the start is refused
+        ASSERT_EQ(dialog.cxGrid1DBTableView1->rowCount(), 0);
+        dialog.Sdate->setDate(QDate(2026, 1, 1));
+        dialog.Edate->setDate(QDate(2026, 12, 31));
+        dialog.C_Add->click();
+        ASSERT_EQ(dialog.cxGrid1DBTableView1->rowCount(), 1);
+        dialog.RB1->setChecked(true);
+        dialog.S_OK->click();
+        QObject::connect(&dialog, &QDialog::finished, [&closed] { closed = true; });
+        // Completed: the dialog closes once a second has passed on the program's clock.
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(dialog.isVisible());
+        clock.advanceSeconds(1);
+    });
+    // A double click on the chosen person presses T_shift.
+    staff.cxGridDBTableView11DblClick();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("输入的数据有误，请重新输入！"));
+    EXPECT_EQ(rows("SELECT ClassFlag FROM Userinfo"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT BeginDate || ' ' || EndDate FROM Usershift"), QStringList{"2026-01-01 2026-12-31"});
+    EXPECT_EQ(ui.progressLines.last().mid(10), QStringLiteral("保存员工排班记录完成！"));
+
+    // The view: a week from Sunday 2026-03-08 shows the period on the five working days.
+    staff.cxGridDBTableView11->selectRow(0);
+    staff.SDate->setDate(QDate(2026, 3, 8));
+    staff.EDate->setDate(QDate(2026, 3, 14));
+    staff.cxGridDBTableView11CellClick();
+    ASSERT_EQ(staff.B_List2->rowCount(), 7);
+    QStringList shown;
+    for (int r = 0; r < 7; ++r)
+        shown << staff.B_List2->item(r, 1)->text();
+    EXPECT_EQ(shown, (QStringList{"", "Day", "Day", "Day", "Day", "Day", ""}));
+
+    // An end before the start keeps the rows.
+    staff.EDate->setDate(QDate(2026, 3, 1));
+    EXPECT_EQ(staff.B_List2->rowCount(), 7);
+}
+
+TEST_F(SchedulingPageTest, TheDefaultShiftMovesOnlyWhenTheOperatorAgreesAndUsedRowsStay)
+{
+    exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('Day', '08:00', '17:00')");
+    window.command(cmd::S_ClassSet)->trigger();
+    window.showPage(core::PageSlot::Scheduling, 1);
+    TShiftsPage &shifts = *pages.scheduling.shifts;
+    shifts.B_name->setText(QStringLiteral("A"));
+    shifts.B_mrbc->setChecked(true);
+    shifts.Shift_Add->click(); // the first default asks nothing
+    shifts.B_name->setText(QStringLiteral("B"));
+    ui.setNextAnswer(false);
+    shifts.Shift_Add->click();
+    EXPECT_EQ(rows("SELECT Schname FROM Schedule ORDER BY Schid"), QStringList{"A"});
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions().back().message.contains(QStringLiteral("“A”")));
+    ui.setNextAnswer(true);
+    shifts.Shift_Add->click();
+    EXPECT_EQ(rows("SELECT Schname FROM Schedule WHERE IsDefault=1"), QStringList{"B"});
+    shifts.B_name->setText(QStringLiteral("a"));
+    shifts.B_mrbc->setChecked(false);
+    shifts.Shift_Add->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("名称“a”已经存在，请换一个名称！"));
+
+    // A period on a shift's day and a shift in a person's schedule are not deleted.
+    exec("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1)");
+    exec("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2026-01-01', '2026-12-31')");
+    TPeriodsPage &periods = *pages.scheduling.periods;
+    window.showPage(core::PageSlot::Scheduling, 0);
+    periods.cxGridDBTableView9->selectRow(0);
+    periods.Time_Del->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("该时段已被使用，需要先删除相关的班次！"));
+    window.showPage(core::PageSlot::Scheduling, 1);
+    shifts.cxGridDBTableView10->selectRow(0);
+    shifts.Shift_Del->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("该班次已被使用，需要先删除相关的排班记录！"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TimeTable"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Schedule"), QStringList{"2"});
+}
+
+TEST_F(SchedulingPageTest, ATemporaryScheduleIsEditedThenSavedAndCancelledForTheSelectedPeople)
+{
+    exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('Day', '08:00', '17:00')");
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', 'Ann', 1)");
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('2', 'Bob', 1)");
+    window.command(cmd::S_ClassSet)->trigger();
+    TStaffSchedulesPage &staff = *pages.scheduling.staff;
+    staff.SDate->setDate(QDate(2026, 3, 2));
+    staff.EDate->setDate(QDate(2026, 3, 8));
+    staff.T_Set->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("尚未选择员工，请首先选择要进行临时排班的员工！"));
+    staff.T_All->click();
+    ui.setNextAnswer(true);
+    staff.T_Set->click();
+    ASSERT_TRUE(staff.editingTemporary());
+    EXPECT_FALSE(staff.SDate->isEnabled());
+    EXPECT_TRUE(staff.T_Save->isEnabled());
+
+    const auto place = [&staff](std::vector<int> days) {
+        whenOpen<TFrmAppAdd>([days](TFrmAppAdd &dialog) {
+            ASSERT_EQ(dialog.CB_List->count(), 7);
+            for (int d : days)
+                dialog.CB_List->item(d)->setCheckState(Qt::Checked);
+            dialog.S_OK->click();
+        });
+        staff.T_add->click();
+    };
+    place({0, 2});
+    place({2});
+    EXPECT_TRUE(ui.infoMessages().last().contains(ScheduleDayLabel(QDate(2026, 3, 4)) + QStringLiteral(":Day(08:00-17:00)")))
+        << ui.infoMessages().last().toStdString();
+    staff.T_Save->click();
+    EXPECT_FALSE(staff.editingTemporary());
+    EXPECT_EQ(rows("SELECT Userid || ' ' || Workdate || ' ' || Timeid FROM UserTempshift WHERE Timeid<>-1 ORDER BY Userid, Workdate"),
+              (QStringList{"1 2026-03-02 1", "1 2026-03-04 1", "2 2026-03-02 1", "2 2026-03-04 1"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM UserTempshift WHERE Timeid=-1"), QStringList{"10"});
+
+    ui.setNextAnswer(true);
+    staff.T_Delete->click();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM UserTempshift"), QStringList{"0"});
+}
+
+TEST_F(SchedulingPageTest, TheHandlersCheckTheRightOfTheirPage)
+{
+    core::setRightsCheck([](const QString &item) { return item != QLatin1String("C_Power2_1"); });
+    window.command(cmd::S_ClassSet)->trigger();
+    TPeriodsPage &periods = *pages.scheduling.periods;
+    periods.T_Name4->setText(QStringLiteral("Day"));
+    periods.T_Name4Exit();
+    periods.T_intime->setText(QStringLiteral("08:00"));
+    periods.T_intimeExit();
+    periods.T_outtime->setText(QStringLiteral("17:00"));
+    periods.T_outtimeExit();
+    periods.Time_Add->click();
+    EXPECT_EQ(ui.infoMessages(), QStringList{"没有操作权限！"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM TimeTable"), QStringList{"0"});
+    core::setRightsCheck(nullptr);
+}
+
+} // namespace
