@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -65,14 +67,22 @@ QString numericUserid(QSqlDatabase db)
     return core::Dialect::of(db).numeric(QStringLiteral("Userid"));
 }
 
-std::vector<BackupUser> loadPeople(const UsbRun &run, QStringList &badIds)
+void databaseFailed(const UsbRun &run, const QSqlQuery &q)
+{
+    run.line(core::FormatLangText(run.texts.databaseError, {q.lastError().text()}));
+}
+
+// Everyone of Userinfo in numeric id order; nothing (and a line) when the database fails, so that
+// no file is replaced by an empty one.
+std::optional<std::vector<BackupUser>> loadPeople(const UsbRun &run, QStringList &badIds)
 {
     std::vector<BackupUser> people;
     QSqlQuery q(run.db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT Userid, Name, Cardnum, MgFlag, Pwd, Groupid, UserFlag FROM Userinfo ORDER BY ")
                 + numericUserid(run.db))) {
-        return people;
+        databaseFailed(run, q);
+        return std::nullopt;
     }
     while (q.next()) {
         bool ok = false;
@@ -98,13 +108,14 @@ void writeFailed(const UsbRun &run, const QString &path, const QString &error)
     run.line(core::FormatLangText(run.texts.writeFailed, {path, error}));
 }
 
-void exportUsers(const UsbRun &run, UserFileLayout layout, const QString &path, const std::vector<BackupUser> &people,
+// False when the file could not be written (the old one stays).
+bool exportUsers(const UsbRun &run, UserFileLayout layout, const QString &path, const std::vector<BackupUser> &people,
                  const QStringList &badIds)
 {
     BackupFile file(path, UserFileHeader(layout, 0));
     if (!file.isOpen()) {
         writeFailed(run, path, file.error());
-        return;
+        return false;
     }
     for (const QString &id : badIds)
         run.line(core::FormatLangText(run.texts.personNotWritten, {id}));
@@ -118,13 +129,15 @@ void exportUsers(const UsbRun &run, UserFileLayout layout, const QString &path, 
     }
     if (run.stopped()) {
         file.discard();
-        return;
+        return true;
     }
     QString error;
-    if (file.commit(error))
-        run.stampedLine(run.texts.usersSavedTo + path);
-    else
+    if (!file.commit(error)) {
         writeFailed(run, path, error);
+        return false;
+    }
+    run.stampedLine(run.texts.usersSavedTo + path);
+    return true;
 }
 
 // Ends a template file: an empty one is dropped along with the old file of that name.
@@ -142,7 +155,8 @@ bool finishTemplateFile(const UsbRun &run, BackupFile &file)
     return false;
 }
 
-void exportTemplates(const UsbRun &run, TemplateStep step, const QString &root, const QString &targetPath)
+// False when the templates could not be read or a file not written (the old files stay).
+bool exportTemplates(const UsbRun &run, TemplateStep step, const QString &root, const QString &targetPath)
 {
     QString filter;
     switch (step) {
@@ -152,9 +166,13 @@ void exportTemplates(const UsbRun &run, TemplateStep step, const QString &root, 
     }
     const QString from = QStringLiteral(" FROM UserFinger WHERE ") + filter;
     QSqlQuery count(run.db);
-    if (!count.exec(QStringLiteral("SELECT COUNT(*)") + from) || !count.next() || count.value(0).toLongLong() == 0)
-        return;
+    if (!count.exec(QStringLiteral("SELECT COUNT(*)") + from) || !count.next()) {
+        databaseFailed(run, count);
+        return false;
+    }
     const qint64 rows = count.value(0).toLongLong();
+    if (rows == 0)
+        return true;
 
     const bool face = step == TemplateStep::Face;
     const TemplateFileLayout targetLayout = face ? TemplateFileLayout::Face : TemplateFileLayout::Finger338;
@@ -165,13 +183,19 @@ void exportTemplates(const UsbRun &run, TemplateStep step, const QString &root, 
     if (!target.isOpen() || (large && !large->isOpen())) {
         const BackupFile &failed = target.isOpen() ? *large : target;
         writeFailed(run, failed.path(), failed.error());
-        return;
+        return false;
     }
 
     QSqlQuery q(run.db);
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT Userid, Fingerid, FPTemplate") + from + QStringLiteral(" ORDER BY ")
-           + numericUserid(run.db) + QStringLiteral(", Fingerid"));
+    if (!q.exec(QStringLiteral("SELECT Userid, Fingerid, FPTemplate") + from + QStringLiteral(" ORDER BY ")
+                + numericUserid(run.db) + QStringLiteral(", Fingerid"))) {
+        databaseFailed(run, q);
+        target.discard();
+        if (large)
+            large->discard();
+        return false;
+    }
     qint64 done = 0;
     while (!run.stopped() && q.next()) {
         BackupTemplate t;
@@ -192,13 +216,13 @@ void exportTemplates(const UsbRun &run, TemplateStep step, const QString &root, 
         target.discard();
         if (large)
             large->discard();
-        return;
+        return true;
     }
     const bool written = finishTemplateFile(run, target);
-    if (large)
-        finishTemplateFile(run, *large);
+    const bool largeWritten = !large || finishTemplateFile(run, *large);
     if (written)
         run.stampedLine(run.texts.templatesSavedTo + targetPath);
+    return written && largeWritten;
 }
 
 // The QUELT-C folder of the disk, made when missing; empty when it cannot be made.
@@ -232,38 +256,45 @@ UsbOutcome BackupPeopleToDisk(const QString &root, const UsbRun &run)
 {
     run.stampedLine(run.texts.backupStart);
     QStringList badIds;
-    const std::vector<BackupUser> people = loadPeople(run, badIds);
+    const std::optional<std::vector<BackupUser>> loaded = loadPeople(run, badIds);
+    if (!loaded)
+        return UsbOutcome::Failed;
+    const std::vector<BackupUser> &people = *loaded;
+    bool ok = true;
 
     if (!run.stopped()) {
         stepTitle(run, "For LJ82/MQ59/Z48+/R741...");
-        exportUsers(run, UserFileLayout::Yg5, TargetPath(root, QStringLiteral("BAK.YG5")), people, badIds);
+        ok &= exportUsers(run, UserFileLayout::Yg5, TargetPath(root, QStringLiteral("BAK.YG5")), people, badIds);
         if (!run.stopped())
-            exportTemplates(run, TemplateStep::FirstTwoFingers, root, TargetPath(root, QStringLiteral("BAK.ZW")));
+            ok &= exportTemplates(run, TemplateStep::FirstTwoFingers, root, TargetPath(root, QStringLiteral("BAK.ZW")));
     }
     if (!run.stopped()) {
         stepTitle(run, "For K8/K4/K7");
         const QString quelt = queltFolder(root);
         if (quelt.isEmpty()) {
             writeFailed(run, QDir(root).filePath(kQueltFolder), QString());
+            ok = false;
         } else {
-            exportUsers(run, UserFileLayout::QueltYg, TargetPath(quelt, QStringLiteral("YG")), people, badIds);
+            ok &= exportUsers(run, UserFileLayout::QueltYg, TargetPath(quelt, QStringLiteral("YG")), people, badIds);
             if (!run.stopped())
-                exportTemplates(run, TemplateStep::AllFingers, root, TargetPath(quelt, QStringLiteral("ZW")));
+                ok &= exportTemplates(run, TemplateStep::AllFingers, root, TargetPath(quelt, QStringLiteral("ZW")));
         }
     }
     if (!run.stopped()) {
         stepTitle(run, "For XR6285/XR7413");
-        exportUsers(run, UserFileLayout::Yg2, TargetPath(root, QStringLiteral("BAK.YG2")), people, badIds);
+        ok &= exportUsers(run, UserFileLayout::Yg2, TargetPath(root, QStringLiteral("BAK.YG2")), people, badIds);
         if (!run.stopped())
-            exportTemplates(run, TemplateStep::AllFingers, root, TargetPath(root, QStringLiteral("BAK.ZW2")));
+            ok &= exportTemplates(run, TemplateStep::AllFingers, root, TargetPath(root, QStringLiteral("BAK.ZW2")));
     }
     if (!run.stopped()) {
         stepTitle(run, "For Mirovela 7");
-        exportTemplates(run, TemplateStep::Face, root, TargetPath(root, QStringLiteral("BAK.FAC")));
+        ok &= exportTemplates(run, TemplateStep::Face, root, TargetPath(root, QStringLiteral("BAK.FAC")));
         run.gauge(100, 100);
     }
     if (run.stopped())
         return UsbOutcome::Stopped;
+    if (!ok)
+        return UsbOutcome::Failed;
     run.line(QString());
     run.stampedLine(run.texts.backupDone);
     return UsbOutcome::Completed;

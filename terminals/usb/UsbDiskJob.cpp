@@ -17,7 +17,8 @@ void UsbDiskJob::run(core::JobContext &context)
     QSqlDatabase db = context.database();
     if (!db.isValid() || !db.isOpen()) {
         context.progressLine(context.databaseError());
-        context.progressText(m_texts.stopped);
+        m_outcome = UsbOutcome::Failed;
+        context.progressText(m_texts.failed);
         return;
     }
     m_outcome = RunUsbTransfer(m_transfer, m_root, UsbRun{context, db, m_texts});
@@ -27,7 +28,7 @@ void UsbDiskJob::run(core::JobContext &context)
 void UsbDiskJob::finished(const core::JobEnd &end)
 {
     if (!end.error.isEmpty())
-        m_outcome = UsbOutcome::Stopped;
+        m_outcome = UsbOutcome::Failed;
     if (m_done)
         m_done(m_outcome);
 }
@@ -49,6 +50,7 @@ QString OutcomeText(UsbTransfer transfer, UsbOutcome outcome, const UsbTexts &te
         return transfer == UsbTransfer::ReadRecords ? texts.noRecordFiles : texts.noUserFiles;
     case UsbOutcome::Completed: return texts.completed;
     case UsbOutcome::Stopped: return texts.stopped;
+    case UsbOutcome::Failed: return texts.failed;
     }
     return {};
 }

@@ -14,7 +14,7 @@ class JobProgress;
 namespace terminals::usb {
 
 // How a disk transfer ended.
-enum class UsbOutcome { NothingFound, Completed, Stopped };
+enum class UsbOutcome { NothingFound, Completed, Stopped, Failed };
 
 // What a disk transfer works with: its progress and Stop, its own connection and its texts.
 struct UsbRun {

@@ -25,6 +25,7 @@ UsbTexts UsbTexts::load()
     t.templatesSummary = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg212"), QStringLiteral("指纹模板总数：%d ；读取成功：%d"));
     t.completed = GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcess2"), QStringLiteral("操作完成"));
     t.stopped = GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcess3"), QStringLiteral("操作被终止"));
+    t.failed = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbFailed"), QStringLiteral("操作未完成，请查看上面的错误"));
     t.shortOfCount = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbShortOfCount"),
                                  QStringLiteral("文件应有 %d 条，只有 %d 条完整，读取到此为止"));
     t.badCsvLine = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbBadCsvLine"), QStringLiteral("第 %d 行格式不正确：%s"));

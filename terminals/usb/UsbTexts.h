@@ -23,6 +23,7 @@ struct UsbTexts {
     QString templatesSummary; // Msg212, %d %d
     QString completed;       // CommProcess2
     QString stopped;         // CommProcess3
+    QString failed;          // the end of a transfer some part of which failed
     QString shortOfCount;    // %d announced, %d present
     QString badCsvLine;      // %d line number, %s line
     QString databaseError;   // %s

@@ -315,6 +315,27 @@ TEST_P(UsbTransferDb, StoppedBackupLeavesTheOldFiles)
     EXPECT_EQ(disk.allFiles().size(), old.size() + 1) << disk.allFiles().join(QLatin1Char(' ')).toStdString();
 }
 
+// A backup whose templates cannot be read fails after the user files: every template file stays
+// as it was, and the end says so instead of "done".
+TEST_P(UsbTransferDb, FailedBackupLeavesTheOldFiles)
+{
+    addPerson(QStringLiteral("1"), QStringLiteral("Ann"), {}, {});
+    const QStringList old = {QStringLiteral("BAK.ZW"), QStringLiteral("BAK-M.ZW"), QStringLiteral("QUELT-C/ZW"),
+                             QStringLiteral("BAK.ZW2"), QStringLiteral("BAK.FAC")};
+    for (const QString &name : old)
+        disk.write(name, "previous " + name.toLatin1());
+    exec(GetParam() == Backend::Postgres ? QStringLiteral("DROP TABLE UserFinger CASCADE") : QStringLiteral("DROP TABLE UserFinger"));
+
+    EXPECT_EQ(BackupPeopleToDisk(disk.root(), run()), UsbOutcome::Failed);
+    EXPECT_TRUE(progress.has(QStringLiteral("DB-ERROR")));
+    for (const QString &name : old)
+        EXPECT_EQ(disk.read(name), "previous " + name.toLatin1()) << name.toStdString();
+    EXPECT_EQ(Fixture::readUsers(Fixture::UserLayout::Yg2, *disk.read(QStringLiteral("BAK.YG2")))->size(), 1u);
+    EXPECT_EQ(disk.allFiles().size(), old.size() + 3);
+    t.failed = QStringLiteral("FAILED");
+    EXPECT_EQ(OutcomeText(UsbTransfer::BackupPeople, UsbOutcome::Failed, t), QStringLiteral("FAILED"));
+}
+
 // Other database errors are told as what they are, not as duplicates, and the batch's other
 // punches are still stored.
 TEST_P(UsbTransferDb, OtherDatabaseErrorsAreNotCalledDuplicates)
