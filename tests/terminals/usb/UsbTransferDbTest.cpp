@@ -278,6 +278,71 @@ TEST_P(UsbTransferDb, BackupThenRestoreIntoAnEmptyDatabase)
     EXPECT_EQ(stored, (std::vector<Fixture::Template>{{1, 0, t338}, {1, 5, t338}, {20, 1, t6144}, {300, 10, face}}));
 }
 
+// Each layout alone carries the people back: a disk holding only that layout's files restores
+// the same people, cards, passwords and templates (within what the layout keeps).
+TEST_P(UsbTransferDb, EachLayoutAloneRestoresThePeople)
+{
+    addPerson(QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("0012"), QStringLiteral("1000000"), 3, 2, 4);
+    addPerson(QStringLiteral("20"), QStringLiteral("Bo"), {}, {}, 1, 5, 2);
+    const QByteArray t338 = Fixture::templateBytes(Fixture::TemplateLayout::Finger338, 'a');
+    const QByteArray t6144 = Fixture::templateBytes(Fixture::TemplateLayout::Finger6144, 'b');
+    const QByteArray face = Fixture::templateBytes(Fixture::TemplateLayout::Face, 'c');
+    addTemplate(QStringLiteral("1"), 1, t338);
+    addTemplate(QStringLiteral("20"), 0, t6144);
+    addTemplate(QStringLiteral("20"), 10, face);
+    ASSERT_EQ(BackupPeopleToDisk(disk.root(), run()), UsbOutcome::Completed);
+
+    struct Layout {
+        QStringList files;
+        int groupOfAnn, groupOfBo; // QUELT-C/YG always carries group 1
+        std::vector<Fixture::Template> templates;
+    };
+    const Layout layouts[] = {
+        {{QStringLiteral("BAK.YG5"), QStringLiteral("BAK.ZW"), QStringLiteral("BAK-M.ZW"), QStringLiteral("BAK.FAC")}, 4, 2,
+         {{1, 1, t338}, {20, 0, t6144}, {20, 10, face}}},
+        {{QStringLiteral("QUELT-C/YG"), QStringLiteral("QUELT-C/ZW")}, 1, 1, {{1, 1, t338}}},
+        {{QStringLiteral("BAK.YG2"), QStringLiteral("BAK.ZW2")}, 4, 2, {{1, 1, t338}}},
+    };
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.files.first().toStdString());
+        Fixture alone;
+        for (const QString &file : layout.files)
+            alone.write(file.toLower(), disk.read(file).value_or(QByteArray())); // names in another case
+        testsupport::SchemaDatabase empty(GetParam());
+        ASSERT_TRUE(empty.ok()) << empty.error().toStdString();
+        MemoProgress memo;
+        EXPECT_EQ(RestorePeopleFromDisk(alone.root(), UsbRun{memo, empty.db(), t}), UsbOutcome::Completed);
+
+        QSqlQuery q(empty.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Userid, Name, Pwd, Cardnum, MgFlag, UserFlag, Groupid FROM Userinfo ORDER BY ")
+                           + empty.dialect().numeric(QStringLiteral("Userid"))));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("1"));
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("Ann"));
+        EXPECT_EQ(q.value(2).toString(), QStringLiteral("0012"));
+        EXPECT_EQ(q.value(3).toString(), QStringLiteral("1000000"));
+        EXPECT_EQ(q.value(4).toInt(), 3);
+        EXPECT_EQ(q.value(5).toInt(), 2);
+        EXPECT_EQ(q.value(6).toInt(), layout.groupOfAnn);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("20"));
+        EXPECT_EQ(q.value(2).toString(), QString());
+        EXPECT_EQ(q.value(3).toString(), QString());
+        EXPECT_EQ(q.value(4).toInt(), 1);
+        EXPECT_EQ(q.value(5).toInt(), 5);
+        EXPECT_EQ(q.value(6).toInt(), layout.groupOfBo);
+        EXPECT_FALSE(q.next());
+
+        QSqlQuery f(empty.db());
+        ASSERT_TRUE(f.exec(QStringLiteral("SELECT Userid, Fingerid, FPTemplate FROM UserFinger ORDER BY ")
+                           + empty.dialect().numeric(QStringLiteral("Userid")) + QStringLiteral(", Fingerid")));
+        std::vector<Fixture::Template> stored;
+        while (f.next())
+            stored.push_back({f.value(0).toString().toULongLong(), f.value(1).toInt(), f.value(2).toByteArray()});
+        EXPECT_EQ(stored, layout.templates);
+    }
+}
+
 TEST_P(UsbTransferDb, EmptyTemplateFilesAreRemovedAndMixedCaseNamesReplaced)
 {
     addPerson(QStringLiteral("1"), QStringLiteral("Ann"), {}, {});
