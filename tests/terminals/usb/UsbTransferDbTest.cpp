@@ -191,6 +191,16 @@ TEST_P(UsbTransferDb, RefusedFilesStoreNothingAndAShortFileKeepsItsRows)
     EXPECT_TRUE(progress.has(QStringLiteral("SHORT 3/1")));
 }
 
+TEST_P(UsbTransferDb, StopEndsTheCsvImportWithTheRowsBeforeIt)
+{
+    disk.write(QStringLiteral("records.csv"), "a,b\n1,1,12,A,1,2026-03-05,08:00:00\n2,1,zz,B,1,2026-03-05,09:00:00\n"
+                                              "3,1,13,C,1,2026-03-05,10:00:00\n");
+    progress.stopWhen = [](const QString &line) { return line.startsWith(QLatin1String("BAD-LINE")); };
+    EXPECT_EQ(ReadRecordsFromDisk(disk.root(), run()), UsbOutcome::Stopped);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Checkinout WHERE Userid = '12'")).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("Checkinout")), 1);
+}
+
 TEST_P(UsbTransferDb, NoFilesAtAll)
 {
     disk.write(QStringLiteral("notes.txt"), "x");
