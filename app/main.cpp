@@ -37,9 +37,11 @@
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/PeopleBatchOnTerminals.h"
 #include "terminals/forms/TerminalSide.h"
+#include "terminals/forms/usb/UsbCommands.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/list/AllTerminalsChecklist.h"
 #include "terminals/params/StatusList.h"
+#include "terminals/usb/RemovableDrives.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -135,6 +137,9 @@ int main(int argc, char *argv[])
                 return terminals::RunPeopleBatchOn(*terminalSide, code, terminals, people, std::move(then));
             });
         personnel::InstallPeopleExcelCommands(window, {{}, {}, [personnelPage] { personnelPage->requeryPeople(); }});
+        terminals::InstallUsbCommands(window, longWorkProgress, // records and people through a USB disk
+                                      std::make_shared<terminals::usb::SystemRemovableDrives>(),
+                                      [personnelPage] { personnelPage->requeryPeople(); });
         personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
             window, {[&window](bool checked) { window.setMinClose(checked); },
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});

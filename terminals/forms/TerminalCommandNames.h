@@ -32,3 +32,15 @@ inline const QString TerminalTab = QStringLiteral("dxRibbon1Tab6");
 inline const QString CommunicationGroup = QStringLiteral("dxBarManager1Bar18");
 
 } // namespace terminals::cmd
+
+// The USB-disk group of the terminal tab.
+namespace terminals::cmd {
+
+inline const QString U_Refresh = QStringLiteral("U_Refresh");
+inline const QString U_Record = QStringLiteral("U_Record");
+inline const QString U_Restore = QStringLiteral("U_Restore");
+inline const QString U_Backup = QStringLiteral("U_Backup");
+
+inline const QStringList usb = {U_Refresh, U_Record, U_Restore, U_Backup};
+
+} // namespace terminals::cmd

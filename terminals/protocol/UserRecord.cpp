@@ -175,6 +175,8 @@ UserRecordError EncodeUserRecord(const UserCodecContext &ctx, const TerminalUser
     record.append(3, '\0'); // template flags and the unused byte
     record.append(char(user.administrator ? user.adminGroup : 0));
     quint8 role = kRoleBase;
+    // Over the wire 0x10 follows the card field's first byte, FF for "no card" included; the USB
+    // disk's user files set it only for a card that is present (terminals/usb/BackupFields).
     if ((*card >> 24) != 0)
         role |= kRoleCardByteSet;
     if (user.administrator)

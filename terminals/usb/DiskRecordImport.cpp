@@ -1,0 +1,195 @@
+#include "terminals/usb/DiskRecordImport.h"
+
+#include "core/database/PunchStore.h"
+#include "core/language/LangFormat.h"
+#include "terminals/usb/DiskNames.h"
+#include "terminals/usb/RecordFiles.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <vector>
+
+namespace terminals::usb {
+
+namespace {
+
+constexpr int kBatchRecords = 200; // punches a transaction
+
+int sensorIdOf(QSqlDatabase db, qint64 terminalNo)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT ClientNumber FROM FingerClient WHERE Clientid = :id"));
+    q.bindValue(QStringLiteral(":id"), QString::number(terminalNo));
+    if (q.exec() && q.next())
+        return q.value(0).toInt();
+    return int(terminalNo);
+}
+
+// Punches gathered and stored a batch at a time, each batch its own short transaction. A batch the
+// database refuses is stored again punch by punch, so that each refused punch is told with its own
+// reason and a duplicate is only called one when it is.
+class PunchBatcher {
+public:
+    PunchBatcher(const UsbRun &run, ImportCounters &counters) : m_run(run), m_writer(run.db), m_counters(counters) {}
+    ~PunchBatcher() { flush(); }
+
+    void add(core::PunchRecord punch)
+    {
+        m_pending.push_back(std::move(punch));
+        if (m_pending.size() >= size_t(kBatchRecords))
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_pending.empty())
+            return;
+        const std::vector<core::PunchRecord> batch = std::exchange(m_pending, {});
+        const core::PunchBatchResult result = m_writer.store(batch);
+        if (result.ok) {
+            report(batch, result);
+            return;
+        }
+        for (const core::PunchRecord &p : batch) {
+            const core::PunchBatchResult one = m_writer.store({p});
+            if (one.ok)
+                report({p}, one);
+            else
+                m_run.line(core::FormatLangText(m_run.texts.databaseError, {one.error}) + QLatin1Char(' ') + p.Userid
+                           + QLatin1Char(' ') + p.Checktime.text());
+        }
+    }
+
+private:
+    void report(const std::vector<core::PunchRecord> &batch, const core::PunchBatchResult &result)
+    {
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (result.inserted[i])
+                ++m_counters.imported;
+            else
+                m_run.line(m_run.texts.duplicate + QLatin1Char(' ') + batch[i].Userid + QLatin1Char(' ')
+                           + batch[i].Checktime.text());
+        }
+    }
+
+    const UsbRun &m_run;
+    core::PunchWriter m_writer;
+    ImportCounters &m_counters;
+    std::vector<core::PunchRecord> m_pending;
+};
+
+} // namespace
+
+void ImportRecordFile(const QString &path, qint64 terminalNo, const UsbRun &run)
+{
+    run.line(path);
+    run.stampedLine(run.texts.readingRecords);
+    const int sensorId = sensorIdOf(run.db, terminalNo);
+    const std::optional<QByteArray> bytes = ReadDiskFile(run, path);
+    if (!bytes)
+        return;
+    const RecordFileContent content = DecodeRecordFile(*bytes);
+    if (!content.valid) {
+        RefuseFile(run, path);
+        return;
+    }
+    ImportCounters counters;
+    counters.total = int(content.announced);
+    QSqlQuery person(run.db);
+    person.prepare(QStringLiteral("SELECT Userid FROM Userinfo WHERE Userid = :u"));
+    {
+        PunchBatcher batcher(run, counters);
+        for (size_t i = 0; i < content.records.size() && !run.stopped(); ++i) {
+            const AttendanceRecord &r = content.records[i];
+            core::PunchRecord p;
+            p.Userid = QString::number(r.userId);
+            p.Checktime = core::DbDateTime::fromDateTime(RecordTime(r.seconds));
+            person.bindValue(QStringLiteral(":u"), p.Userid);
+            const bool known = person.exec() && person.next();
+            person.finish();
+            if (!known) {
+                run.line(run.texts.unknownPerson + QLatin1Char(' ') + p.Userid + QLatin1Char(' ') + p.Checktime.text());
+            } else {
+                p.Checktype = r.status;
+                p.OpenDoorFlag = r.doorOpened;
+                p.Sensorid = sensorId;
+                p.WorkType = int(r.workCode);
+                p.AttFlag = r.verifyMode;
+                batcher.add(std::move(p));
+            }
+            run.gauge(qint64(i) + 1, content.announced);
+        }
+    }
+    EndFile(run, run.texts.recordsSummary, counters, content.shortOfCount() && !run.stopped(), content.announced,
+            qsizetype(content.records.size()));
+}
+
+void ImportRecordCsv(const QString &path, const UsbRun &run)
+{
+    constexpr int kCsvAttFlag = 16;
+    run.line(path);
+    const std::optional<QByteArray> bytes = ReadDiskFile(run, path);
+    if (!bytes)
+        return;
+    const CsvFileContent content = DecodeRecordsCsv(*bytes);
+    if (!content.valid) {
+        RefuseFile(run, path);
+        return;
+    }
+    run.stampedLine(run.texts.readingRecords);
+    ImportCounters counters;
+    {
+        PunchBatcher batcher(run, counters);
+        for (size_t i = 0; i < content.records.size() && !run.stopped(); ++i) {
+            const CsvRecord &r = content.records[i];
+            ++counters.total;
+            if (!r.valid) {
+                run.line(core::FormatLangText(run.texts.badCsvLine, {r.lineNumber, r.line}));
+                continue;
+            }
+            core::PunchRecord p;
+            p.Userid = r.userId;
+            p.Checktime = r.checkTime;
+            p.Checktype = r.checkType;
+            p.AttFlag = kCsvAttFlag;
+            batcher.add(std::move(p));
+            run.gauge(qint64(i) + 1, qint64(content.records.size()));
+        }
+    }
+    run.stampedLine(core::FormatLangText(run.texts.recordsSummary, {counters.total, counters.imported}));
+}
+
+UsbOutcome ReadRecordsFromDisk(const QString &root, const UsbRun &run)
+{
+    bool found = false;
+    QStringList files;
+    std::vector<qint64> numbers;
+    const QString quelt = FindEntry(root, kQueltFolder);
+    if (QFileInfo(quelt).isDir())
+        for (const QString &f : BackupFiles(BackupFileKind::Records, quelt)) {
+            files << f;
+            numbers.push_back(0);
+        }
+    for (const QString &folder : MachineFolders(root)) {
+        const QString f = FindEntry(folder, kMachineRecords);
+        if (QFileInfo(f).isFile()) {
+            files << f;
+            numbers.push_back(MachineNumberOfFile(f).value_or(0));
+        }
+    }
+    for (qsizetype i = 0; i < files.size() && !run.stopped(); ++i) {
+        found = true;
+        ImportRecordFile(files[i], numbers[size_t(i)], run);
+    }
+    const QString csv = FindEntry(root, kRecordsCsv);
+    if (!run.stopped() && QFileInfo(csv).isFile()) {
+        found = true;
+        ImportRecordCsv(csv, run);
+        run.gauge(100, 100);
+    }
+    if (run.stopped())
+        return UsbOutcome::Stopped;
+    return found ? UsbOutcome::Completed : UsbOutcome::NothingFound;
+}
+
+} // namespace terminals::usb
