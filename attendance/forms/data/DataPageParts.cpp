@@ -9,6 +9,7 @@
 #include "core/operators/LoginUser.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/people/PersonPicker.h"
+#include "platform/Clock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,7 +48,7 @@ QDateEdit *datePicker(const char *name, QWidget *parent)
     auto *edit = core::named<QDateEdit>(name, parent);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
-    edit->setDate(QDate::currentDate());
+    edit->setDate(platform::Clock::now().date());
     return edit;
 }
 

@@ -11,9 +11,11 @@
 #include "core/forms/MainFrame.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/startup/StartupHooks.h"
+#include "platform/Clock.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QSignalBlocker>
 
 namespace attendance {
 
@@ -44,6 +46,22 @@ void installClearInvalid(core::MainFrame &window)
                          [&window] { window.command(cmd::S_ClearInvalid)->setEnabled(false); });
 }
 
+// The pickers' days when the main window is shown: today, or yesterday for the clean-up's cut-off
+// and the logs' start.
+void showTimeDates(QWidget *frame)
+{
+    const QDate today = platform::Clock::now().date();
+    const auto set = [frame](std::initializer_list<const char *> names, const QDate &day) {
+        for (const char *name : names)
+            if (auto *edit = frame->findChild<QDateEdit *>(QLatin1String(name))) {
+                const QSignalBlocker quiet(edit); // not an operator's choice: RB6 stays unchecked
+                edit->setDate(day);
+            }
+    };
+    set({"SDate2", "EDate2", "U_date2", "SDate3", "EDate3", "Fdate3", "E_Date", "E_date5", "E_date6"}, today);
+    set({"EDate4", "S_Date5", "S_date6"}, today.addDays(-1));
+}
+
 } // namespace
 
 void installDataPages(core::MainFrame &window, DataPagesSeams seams)
@@ -57,7 +75,7 @@ void installDataPages(core::MainFrame &window, DataPagesSeams seams)
                          {opens(window, cmd::S_ForgetAtt, 1)}});
     window.registerPage({core::PageSlot::Data, 2, makeCollectivePage(window, collective), collective.load,
                          {opens(window, cmd::S_GroupAtt, 2)}});
-    window.registerPage({core::PageSlot::Data, 3, makeTextExportPage(seams), {}, {opens(window, cmd::S_ExportRecord, 3)}});
+    window.registerPage({core::PageSlot::Data, 3, makeTextExportPage(window, seams), {}, {opens(window, cmd::S_ExportRecord, 3)}});
     window.registerPage({core::PageSlot::Data, 4, makeCleanupPage(seams), {}, {opens(window, cmd::S_DeleteDB, 4)}});
     QWidget *operationLog = makeOperationLogPage(load);
     window.registerPage({core::PageSlot::Data, 5, operationLog, load, {opens(window, cmd::S_ManagerLog, 5)}});
@@ -65,6 +83,7 @@ void installDataPages(core::MainFrame &window, DataPagesSeams seams)
     window.registerPage({core::PageSlot::Data, 6, editLog, load, {opens(window, cmd::S_ModifyLog, 6)}});
 
     core::StartupHooks &hooks = core::startupHooks();
+    hooks.pageLoaders.push_back([frame = window.frameWidget()] { showTimeDates(frame); });
     hooks.dataTabShown = [previous = hooks.dataTabShown, work = forgotten.dataTabShown, people = collective.dataTabShown] {
         core::runHook(previous);
         work();

@@ -8,6 +8,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "platform/Clock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,7 +52,7 @@ public:
         setObjectName(QStringLiteral("OperationLogPage"));
         U_Code5 = core::named<QComboBox>("U_Code5", this);
         S_Date5 = datePicker("S_Date5", this);
-        S_Date5->setDate(QDate::currentDate().addDays(-1));
+        S_Date5->setDate(platform::Clock::now().date().addDays(-1));
         E_date5 = datePicker("E_date5", this);
         S_Found = core::named<QPushButton>("S_Found", this);
         S_Found->setText(caption("S_Found", "查找"));
@@ -74,11 +75,12 @@ public:
         connect(S_Found, &QPushButton::clicked, this, [this] { S_FoundClick(); });
     }
 
+    // The operators, refreshed on every showing; the chosen one stays chosen while it exists.
     void load()
     {
-        if (m_operatorsFilled || !connected())
+        if (!connected())
             return;
-        m_operatorsFilled = true;
+        const QString chosen = U_Code5->currentIndex() > 0 ? U_Code5->currentText() : QString();
         U_Code5->clear();
         U_Code5->addItem(core::SelAll);
         QSqlQuery q(database());
@@ -87,7 +89,7 @@ public:
                    + core::Dialect::of(database()).orderNoCase(QStringLiteral("OPName"))))
             while (q.next())
                 U_Code5->addItem(q.value(0).toString());
-        U_Code5->setCurrentIndex(0);
+        U_Code5->setCurrentIndex(std::max(0, chosen.isEmpty() ? 0 : U_Code5->findText(chosen)));
     }
 
 private:
@@ -111,7 +113,6 @@ private:
     QDateEdit *S_Date5, *E_date5;
     QPushButton *S_Found;
     QTableView *m_grid;
-    bool m_operatorsFilled = false;
 };
 
 class EditLogPage : public QWidget {
@@ -122,7 +123,7 @@ public:
         U_Dept6 = core::named<QComboBox>("U_Dept6", this);
         U_Code6 = core::named<QComboBox>("U_Code6", this);
         S_date6 = datePicker("S_date6", this);
-        S_date6->setDate(QDate::currentDate().addDays(-1));
+        S_date6->setDate(platform::Clock::now().date().addDays(-1));
         E_date6 = datePicker("E_date6", this);
         Button11 = core::named<QPushButton>("Button11", this);
         Button11->setText(caption("Button11", "查找"));

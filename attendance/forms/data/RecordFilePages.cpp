@@ -7,11 +7,14 @@
 #include "core/database/DbConnection.h"
 #include "core/database/OffThread.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/dialogs/ProgressRun.h"
+#include "core/forms/MainFrame.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
+#include "platform/Clock.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -37,7 +40,7 @@ QString caption(const char *name, const char *text)
 
 class TextExportPage : public QWidget {
 public:
-    explicit TextExportPage(DataPagesSeams seams) : m_seams(std::move(seams))
+    TextExportPage(core::MainFrame &window, DataPagesSeams seams) : m_window(window), m_seams(std::move(seams))
     {
         setObjectName(QStringLiteral("TextExportPage"));
         auto *box = core::named<QGroupBox>("DataGroupBox34", this);
@@ -82,7 +85,14 @@ private:
         std::atomic<int> written = 0, total = 0;
         TextExportOutcome outcome;
         const core::DbConnectionInfo info = core::DM->connectionInfo();
-        Button10->setEnabled(false);
+        // The ribbon and the page rest while the worker writes; Stop in the progress window ends it
+        // before anything is marked.
+        m_window.setRibbonEnabled(false);
+        setEnabled(false);
+        const QString title = res("ExportRecord", "导出考勤记录");
+        core::ProgressRun run(100);
+        run.caption(title);
+        run.step(title);
         core::runOffThread(
             QStringLiteral("text-export"),
             [&] {
@@ -96,17 +106,27 @@ private:
                                                 written = n;
                                                 total = all;
                                             },
-                                            {}});
+                                            [] { return !core::OpRunning.load(); }});
             },
-            [&] { showCount(written, total); });
+            [&] {
+                showCount(written, total);
+                run.setPosition(total > 0 ? written * 100 / total : 0);
+                run.stopRequested();
+            });
         showCount(written, total);
-        Button10->setEnabled(true);
+        run.setPosition(100);
+        run.finish();
+        setEnabled(true);
+        m_window.setRibbonEnabled(true);
         switch (outcome.result) {
         case TextExportOutcome::Result::Written:
             core::ShowInfoBox(core::MsgCaption1, core::FormatLangText(res("OutFile", "记录已成功导出到“ %s ”"), {path}), 1);
             return;
         case TextExportOutcome::Result::NoRecord:
             core::ShowInfoBox(core::MsgCaption1, res("NoRecord", "没有找到适合的考勤记录"), 0);
+            return;
+        case TextExportOutcome::Result::Stopped:
+            core::ShowInfoBox(core::MsgCaption1, res("CommProcess3", "导出考勤记录被终止！"), 1);
             return;
         default:
             core::ShowInfoBox(core::MsgCaption1,
@@ -122,6 +142,7 @@ private:
         Label118->setText(QStringLiteral("%1/%2").arg(written).arg(total));
     }
 
+    core::MainFrame &m_window;
     DataPagesSeams m_seams;
     QRadioButton *RB5, *RB6;
     QDateEdit *E_Date;
@@ -154,7 +175,7 @@ public:
     }
 
 private:
-    QDate today() const { return m_seams.today ? m_seams.today() : QDate::currentDate(); }
+    QDate today() const { return m_seams.today ? m_seams.today() : platform::Clock::now().date(); }
 
     void S_CleanClick()
     {
@@ -194,9 +215,9 @@ private:
 
 } // namespace
 
-QWidget *makeTextExportPage(const DataPagesSeams &seams)
+QWidget *makeTextExportPage(core::MainFrame &window, const DataPagesSeams &seams)
 {
-    return new TextExportPage(seams);
+    return new TextExportPage(window, seams);
 }
 
 QWidget *makeCleanupPage(const DataPagesSeams &seams)

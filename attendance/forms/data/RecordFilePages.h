@@ -8,7 +8,7 @@
 namespace attendance {
 
 // Data page 3: punches into a text file the record import reads.
-QWidget *makeTextExportPage(const DataPagesSeams &seams);
+QWidget *makeTextExportPage(core::MainFrame &window, const DataPagesSeams &seams);
 // Data page 4: old punches, logs and shift assignments cleared.
 QWidget *makeCleanupPage(const DataPagesSeams &seams);
 

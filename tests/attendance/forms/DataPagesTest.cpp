@@ -14,6 +14,7 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "support/ChildLookup.h"
 #include "support/ScriptedOperatorUi.h"
@@ -25,6 +26,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -182,6 +184,16 @@ TEST_F(DataPagesTest, LeaveCollectiveLateUndoAndTextExport)
 
 TEST_F(DataPagesTest, ForgottenPunchCleanUpAndTheOperationLog)
 {
+    // Showing the window sets the pickers' days without choosing the export's date option.
+    child<QDateEdit>(window, "E_Date")->setDate(QDate(2026, 1, 1));
+    child<QRadioButton>(window, "RB5")->setChecked(true);
+    for (const auto &loader : startupHooks().pageLoaders)
+        loader();
+    const QDate today = platform::Clock::now().date();
+    EXPECT_EQ(child<QDateEdit>(window, "E_Date")->date(), today);
+    EXPECT_TRUE(child<QRadioButton>(window, "RB5")->isChecked());
+    EXPECT_EQ(child<QDateEdit>(window, "EDate4")->date(), today.addDays(-1));
+    EXPECT_EQ(child<QDateEdit>(window, "S_date6")->date(), today.addDays(-1));
     window.ribbon().setCurrentTab(5);
 
     // Leave page guards: the end date follows the start; on one day the start stays before the end.
@@ -214,10 +226,10 @@ TEST_F(DataPagesTest, ForgottenPunchCleanUpAndTheOperationLog)
     window.command("S_DeleteDB")->trigger();
     EXPECT_EQ(currentDataPage(), "TabSheet24");
     auto *cutoff = child<QDateEdit>(window, "EDate4");
-    cutoff->setDate(QDate::currentDate().addDays(-29));
+    cutoff->setDate(platform::Clock::now().date().addDays(-29));
     child<QPushButton>(window, "S_Clean")->click();
     EXPECT_EQ(ui.infos().back().message, GetLangText("Resource", "ClearData", QString()));
-    cutoff->setDate(QDate::currentDate().addDays(-31));
+    cutoff->setDate(platform::Clock::now().date().addDays(-31));
     ui.setNextAnswer(true);
     child<QPushButton>(window, "S_Clean")->click();
     EXPECT_EQ(dump("SELECT COUNT(*) FROM Checkinout"), QStringList{"0"});
