@@ -10,7 +10,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QGridLayout;
 class QStandardItemModel;
 class QTableView;
 class QTimeEdit;

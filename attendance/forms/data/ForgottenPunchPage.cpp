@@ -6,7 +6,6 @@
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
-#include "personnel/people/PersonPicker.h"
 #include "personnel/settings/LeaveClassChoices.h"
 #include "terminals/params/StatusList.h"
 
