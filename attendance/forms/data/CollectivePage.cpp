@@ -1,9 +1,8 @@
 #include "attendance/engine/StatRunRequest.h"
 #include "attendance/exceptions/PunchCorrections.h"
-#include "attendance/exceptions/SqlLists.h"
+#include "attendance/exceptions/CollectivePeople.h"
 #include "attendance/forms/data/DataPageParts.h"
 #include "attendance/forms/data/PunchPages.h"
-#include "core/database/Dialect.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
@@ -188,28 +187,18 @@ protected:
     }
 
 private:
-    void showPeople(QSqlQuery &q)
+    void showPeople(const QList<ChoosablePerson> &people)
     {
         m_model->removeRows(0, m_model->rowCount());
         C_Selall->setChecked(false);
-        if (!q.exec())
-            return;
-        while (q.next())
-            m_model->appendRow({new QStandardItem(q.value(0).toString()), new QStandardItem(q.value(1).toString())});
+        for (const ChoosablePerson &p : people)
+            m_model->appendRow({new QStandardItem(p.userId), new QStandardItem(p.name)});
     }
 
     void listByDepartment()
     {
-        if (!connected())
-            return;
-        const QList<int> depts = m_people->departmentIds();
-        QSqlQuery q(database());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT Userid, Name FROM Userinfo WHERE Deptid IN (") + idListMarks(depts.size())
-                  + QStringLiteral(") ORDER BY ") + core::Dialect::of(database()).numeric(QStringLiteral("Userid"))
-                  + QStringLiteral(", Userid"));
-        bindIdList(q, depts);
-        showPeople(q);
+        if (connected())
+            showPeople(PeopleOfDepartments(database(), m_people->departmentIds()));
     }
 
     // People of the operator's departments with an assignment of the shift covering the day of SDate3.
@@ -217,19 +206,8 @@ private:
     {
         if (!connected() || U_Class3->currentIndex() < 0)
             return;
-        const QList<int> depts = departmentIds(DeptSelection{}, core::LoginUser.DeptList);
-        const QString day = core::DbDateText::fromDate(SDate3->date()).text();
-        QSqlQuery q(database());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT Userid, Name FROM Userinfo WHERE Deptid IN (") + idListMarks(depts.size())
-                  + QStringLiteral(") AND Userid IN (SELECT Userid FROM Usershift WHERE Schid = ? AND BeginDate <= ? "
-                                   "AND EndDate >= ?) ORDER BY ")
-                  + core::Dialect::of(database()).numeric(QStringLiteral("Userid")) + QStringLiteral(", Userid"));
-        bindIdList(q, depts);
-        q.addBindValue(U_Class3->currentData().toInt());
-        q.addBindValue(day);
-        q.addBindValue(day);
-        showPeople(q);
+        showPeople(PeopleOfShift(database(), departmentIds(DeptSelection{}, core::LoginUser.DeptList),
+                                 U_Class3->currentData().toInt(), SDate3->date()));
     }
 
     void Button9Click()
