@@ -21,6 +21,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -133,6 +134,7 @@ TEST_F(DataPagesTest, LeaveCollectiveLateUndoAndTextExport)
     auto *leaves = child<QTableView>(window, "cxGridDBTableView14");
     ASSERT_EQ(leaves->model()->rowCount(), 1);
     EXPECT_EQ(leaves->model()->index(0, 5).data().toString(), GetLangText("Resource", "Beaway", "公出"));
+    EXPECT_EQ(leaves->model()->index(0, 5).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
     // The same period again overlaps: refused with a message, nothing stored.
     child<QPushButton>(window, "F_Add")->click();
     ASSERT_EQ(ui.infos().size(), 1u);
