@@ -3,6 +3,7 @@
 #include "attendance/engine/SchedulePreviewRows.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/data/DataPages.h"
 #include "attendance/forms/records/RecordsPage.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
@@ -147,6 +148,7 @@ int main(int argc, char *argv[])
         attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
         attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
         attendance::installRecordsPage(window); // record query, export and import
+        attendance::installDataPages(window);   // leave, punch corrections, text export, clean-up, logs
         // At exit (Closing set) the running long work stops before the database is backed up.
         hooks.stopServer = [previous = hooks.stopServer, &longWork] {
             core::runHook(previous);

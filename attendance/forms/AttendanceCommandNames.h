@@ -18,8 +18,17 @@ inline const QString S_Search = QStringLiteral("S_Search");
 inline const QString S_Export = QStringLiteral("S_Export");
 inline const QString S_ClearInvalid = QStringLiteral("S_ClearInvalid");
 inline const QString S_ImportRecord = QStringLiteral("S_ImportRecord");
+// The data tab's pages: leave, forgotten punch, collective correction, text export, clean-up, the logs.
+inline const QString S_Leave = QStringLiteral("S_Leave");
+inline const QString S_ForgetAtt = QStringLiteral("S_ForgetAtt");
+inline const QString S_GroupAtt = QStringLiteral("S_GroupAtt");
+inline const QString S_ExportRecord = QStringLiteral("S_ExportRecord");
+inline const QString S_DeleteDB = QStringLiteral("S_DeleteDB");
+inline const QString S_ManagerLog = QStringLiteral("S_ManagerLog");
+inline const QString S_ModifyLog = QStringLiteral("S_ModifyLog");
 
 inline const QStringList all = {S_Check, S_Report, S_ExportData, S_SaveResult, dxbrbtn3, R_CurrentReport,
-                                   S_Search, S_Export, S_ClearInvalid, S_ImportRecord};
+                                   S_Search, S_Export, S_ClearInvalid, S_ImportRecord,
+                                   S_Leave, S_ForgetAtt, S_GroupAtt, S_ExportRecord, S_DeleteDB, S_ManagerLog, S_ModifyLog};
 
 } // namespace attendance::cmd

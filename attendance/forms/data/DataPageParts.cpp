@@ -1,0 +1,154 @@
+#include "attendance/forms/data/DataPageParts.h"
+
+#include "attendance/engine/StatRunRequest.h"
+#include "attendance/forms/StatisticsCommand.h"
+#include "core/database/DataModule.h"
+#include "core/forms/MainFrame.h"
+#include "core/forms/NamedWidgets.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/people/PersonPicker.h"
+#include "platform/Clock.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimeEdit>
+#include <algorithm>
+
+namespace attendance::datapage {
+
+QString res(const char *key, const char *fallback)
+{
+    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+QString msg(const char *key, const char *fallback)
+{
+    return core::GetLangText(QStringLiteral("Message"), QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+QSqlDatabase database()
+{
+    return core::DM ? core::DM->ADOConnection1() : QSqlDatabase();
+}
+
+bool connected()
+{
+    return core::DM && core::DM->ADOConnection1().isOpen();
+}
+
+QDateEdit *datePicker(const char *name, QWidget *parent)
+{
+    auto *edit = core::named<QDateEdit>(name, parent);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setCalendarPopup(true);
+    edit->setDate(platform::Clock::now().date());
+    return edit;
+}
+
+QTimeEdit *timePicker(const char *name, QWidget *parent, const QTime &time)
+{
+    auto *edit = core::named<QTimeEdit>(name, parent);
+    edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    edit->setTime(time);
+    return edit;
+}
+
+core::DbDateTime dateTimeOf(const QDateEdit *date, const QTimeEdit *time)
+{
+    return core::DbDateTime::fromDateTime(QDateTime(date->date(), time->time()));
+}
+
+QTableView *grid(const char *name, QWidget *parent, QStandardItemModel *model)
+{
+    auto *view = core::named<QTableView>(name, parent);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+QList<QVariant> selectedValues(const QTableView *view, int column, int role)
+{
+    QList<QVariant> values;
+    if (!view->selectionModel())
+        return values;
+    QModelIndexList rows = view->selectionModel()->selectedRows(column);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    for (const QModelIndex &index : rows)
+        values << index.data(role);
+    return values;
+}
+
+DeptPersonPicker::DeptPersonPicker(core::MainFrame &window, QComboBox *department, QComboBox *person, bool withAll)
+    : QObject(department), m_window(window), m_department(department), m_person(person), m_withAll(withAll)
+{
+    m_department->installEventFilter(this);
+}
+
+void DeptPersonPicker::attach()
+{
+    personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(m_window);
+    if (!trees)
+        return;
+    if (m_department->model() != &trees->records() || !personnel::comboDeptNode(m_department).isValid())
+        personnel::useDeptTreeInCombo(m_department, &trees->records());
+}
+
+bool DeptPersonPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "deptNode")
+        refillPeople();
+    return QObject::eventFilter(watched, event);
+}
+
+QList<int> DeptPersonPicker::departmentIds() const
+{
+    DeptSelection selection;
+    if (personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(m_window); trees
+        && m_department->model() == &trees->records())
+        selection = comboDeptSelection(trees->records(), m_department);
+    return attendance::departmentIds(selection, core::LoginUser.DeptList);
+}
+
+void DeptPersonPicker::refillPeople()
+{
+    QStringList items = connected() ? personnel::PersonPickerItems(database(), departmentIds()) : QStringList();
+    if (!m_withAll && !items.isEmpty())
+        items.removeFirst();
+    m_person->clear();
+    m_person->addItems(items);
+    m_person->setCurrentIndex(items.isEmpty() ? -1 : 0);
+}
+
+std::optional<QString> DeptPersonPicker::personId() const
+{
+    if (m_person->currentIndex() < 0 || allChosen())
+        return std::nullopt;
+    return personnel::personIdOfItem(m_person->currentText());
+}
+
+bool DeptPersonPicker::allChosen() const
+{
+    return m_withAll && m_person->currentIndex() == 0;
+}
+
+QStringList DeptPersonPicker::listedIds() const
+{
+    QStringList ids;
+    for (int i = m_withAll ? 1 : 0; i < m_person->count(); ++i)
+        ids << personnel::personIdOfItem(m_person->itemText(i));
+    return ids;
+}
+
+} // namespace attendance::datapage

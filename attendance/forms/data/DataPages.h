@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace core {
+class MainFrame;
+}
+
+namespace attendance {
+
+// Where the data pages ask for a file and read today's date (tests answer both).
+struct DataPagesSeams {
+    std::function<QString(QWidget *parent, const QString &filter)> chooseExportFile; // unset: the save dialog
+    std::function<QDate()> today;                                                    // unset: the clock's
+};
+
+// The data tab's seven pages (leave, forgotten punch, collective correction, record text export,
+// clean-up, operation log, record edit log) opened by S_Leave ... S_ModifyLog, and the records tab's
+// deletion of invalid punches (S_ClearInvalid).
+void installDataPages(core::MainFrame &window, DataPagesSeams seams = {});
+
+} // namespace attendance

@@ -1,0 +1,124 @@
+#include "attendance/exceptions/PunchCorrections.h"
+#include "attendance/forms/data/DataPageParts.h"
+#include "attendance/forms/data/PunchPages.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "personnel/settings/LeaveClassChoices.h"
+#include "terminals/params/StatusList.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimeEdit>
+
+namespace attendance {
+
+namespace {
+
+using namespace datapage;
+
+class ForgottenPunchPage : public QWidget {
+public:
+    explicit ForgottenPunchPage(core::MainFrame &window)
+    {
+        setObjectName(QStringLiteral("ForgottenPunchPage"));
+        U_Dept2 = core::named<QComboBox>("U_Dept2", this);
+        U_Code2 = core::named<QComboBox>("U_Code2", this);
+        U_Type2 = core::named<QComboBox>("U_Type2", this);
+        U_Type2->addItems({QStringLiteral("上班签到"), QStringLiteral("下班签退")});
+        U_workcode2 = core::named<QComboBox>("U_workcode2", this);
+        U_workcode2->addItem(QStringLiteral("0"));
+        U_date2 = datePicker("U_date2", this);
+        U_time2 = timePicker("U_time2", this, QTime(8, 0));
+        Button7 = core::named<QPushButton>("Button7", this);
+        Button7->setText(core::GetLangText(QStringLiteral("FrmMain"), QStringLiteral("Button7.Caption"), QStringLiteral("增加")));
+        m_people = new DeptPersonPicker(window, U_Dept2, U_Code2, false);
+
+        auto *form = new QFormLayout(this);
+        const auto caption = [](const char *key, const char *text) {
+            return core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(key), QString::fromUtf8(text));
+        };
+        form->addRow(caption("DataLabel106.Caption", "部门："), U_Dept2);
+        form->addRow(caption("DataLabel107.Caption", "人员："), U_Code2);
+        form->addRow(caption("DataLabel108.Caption", "考勤状态:"), U_Type2);
+        form->addRow(caption("DataLabel109.Caption", "工种状态:"), U_workcode2);
+        form->addRow(caption("DataLabel110.Caption", "日期："), U_date2);
+        form->addRow(caption("DataLabel111.Caption", "时间："), U_time2);
+        form->addRow(Button7);
+        connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    }
+
+    void load()
+    {
+        m_people->attach();
+        U_Type2->clear();
+        U_Type2->addItems(personnel::NamedStatusTexts(terminals::StatusList));
+        U_Type2->setCurrentIndex(0);
+        U_workcode2->setCurrentIndex(0);
+    }
+
+    void fillWorkCodes()
+    {
+        U_workcode2->clear();
+        U_workcode2->addItem(QStringLiteral("0"));
+        if (!connected())
+            return;
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT Workid, Workname FROM WorkCode ORDER BY Workid")))
+            while (q.next())
+                U_workcode2->addItem(q.value(0).toString() + QStringLiteral("    ") + q.value(1).toString(), q.value(0));
+    }
+
+private:
+    void Button7Click()
+    {
+        if (!connected())
+            return;
+        const auto id = m_people->personId();
+        if (!id || U_Code2->currentText().isEmpty()) {
+            core::ShowInfoBox(core::MsgCaption1, res("SelectUser", "请选择要进行 “忘签到/签退处理” 的员工！"), 1);
+            return;
+        }
+        ForgottenPunch punch{*id,
+                             dateTimeOf(U_date2, U_time2),
+                             std::max(0, U_Type2->currentIndex()),
+                             U_workcode2->currentIndex() > 0 ? U_workcode2->currentData().toInt() : 0,
+                             res("RecordEditWhys1", "忘记签到/签退处理"),
+                             core::LoginUser.OPName};
+        switch (StoreForgottenPunch(database(), punch)) {
+        case ForgottenPunchResult::Stored:
+            core::ShowInfoBox(core::MsgCaption1, res("AddOK", "增加记录成功！"), 1);
+            return;
+        case ForgottenPunchResult::Exists:
+            core::ShowInfoBox(core::MsgCaption1, res("AddError", "增加记录失败，可能是该记录已经存在！"), 2);
+            return;
+        case ForgottenPunchResult::Failed:
+            core::ShowInfoBox(core::MsgCaption1, res("AddPunchError", "增加记录失败！"), 2);
+            return;
+        }
+    }
+
+    QComboBox *U_Dept2, *U_Code2, *U_Type2, *U_workcode2;
+    QDateEdit *U_date2;
+    QTimeEdit *U_time2;
+    QPushButton *Button7;
+    DeptPersonPicker *m_people;
+};
+
+} // namespace
+
+QWidget *makeForgottenPunchPage(core::MainFrame &window, DataPageHooks &hooks)
+{
+    auto *page = new ForgottenPunchPage(window);
+    hooks.load = [page] { page->load(); };
+    hooks.dataTabShown = [page] { page->fillWorkCodes(); };
+    return page;
+}
+
+} // namespace attendance

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace core {
+class MainFrame;
+}
+
+namespace attendance {
+
+// The pages' hooks into the main window: what runs when the page is shown and when the data tab
+// is shown.
+struct DataPageHooks {
+    std::function<void()> load;
+    std::function<void()> dataTabShown;
+};
+
+// Data page 1: a punch a person forgot, stored and logged.
+QWidget *makeForgottenPunchPage(core::MainFrame &window, DataPageHooks &hooks);
+// Data page 2: the collective late arrival or early departure of the chosen people.
+QWidget *makeCollectivePage(core::MainFrame &window, DataPageHooks &hooks);
+
+} // namespace attendance
