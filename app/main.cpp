@@ -3,6 +3,7 @@
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/records/RecordsPage.h"
+#include "attendance/forms/results/ResultPages.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
@@ -128,6 +129,7 @@ int main(int argc, char *argv[])
             window, {[&window](bool checked) { window.setMinClose(checked); },
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
         attendance::installStatisticsCommand(window, longWorkProgress);
+        attendance::installResultPages(window, longWorkProgress); // analysis pages: review, treatment, saving
         attendance::installGridReports(window); // printing and exporting the analysis grids
         attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
         attendance::installRecordsPage(window); // record query, export and import
