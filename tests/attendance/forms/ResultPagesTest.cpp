@@ -2,6 +2,7 @@
 // fills the record and schedule grids, a punch is treated and a shift made normal from the side
 // panels, the filters act on the grids, and the results are saved as a job.
 
+#include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/results/ResultPages.h"
 #include "attendance/engine/StatColumns.h"
@@ -248,4 +249,26 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     EXPECT_EQ(gridTexts(shifts, shiftColumns), shiftsBefore);
     EXPECT_EQ(gridTexts(leave, leave->model()->columnCount()), leaveBefore);
     EXPECT_EQ(gridTexts(child<QTableView>(window, "cxGrid4"), 8), statBefore);
+}
+
+TEST_F(ResultPagesTest, AnalysisGridsTakeTheStoredColumnLayouts)
+{
+    attendance::installGridLayouts(window);
+    openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("RecordTableView"), QStringLiteral("110"));
+    openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("LeaveTableView"), QStringLiteral("0"));
+    attendance::LoadGridLayouts(&window, 0);
+    auto *records = child<QTableView>(window, "cxGridDBTableView1");
+    auto *leave = child<QTableView>(window, "cxGridDBTableView3");
+    EXPECT_TRUE(records->isColumnHidden(2));
+    EXPECT_FALSE(records->isColumnHidden(3));
+    EXPECT_TRUE(records->isColumnHidden(10)) << "beyond the stored value the default stays";
+    EXPECT_TRUE(leave->isColumnHidden(0));
+
+    // A run replaces the rows; the choice stays. "Show all" on the leave page shows its columns.
+    chooseSales();
+    triggerAndWait(QStringLiteral("S_Check"));
+    EXPECT_TRUE(records->isColumnHidden(2));
+    child<QPushButton>(window, "Button43")->click();
+    EXPECT_FALSE(leave->isColumnHidden(0));
+    EXPECT_EQ(openAttIni()->readString(QStringLiteral("FormSetting"), QStringLiteral("LeaveTableView")), QStringLiteral("0"));
 }
