@@ -89,10 +89,12 @@ void StatSavedUser(RunContext &run, const PersonContext &person, const std::vect
         }
         acc.Noin += r.IsNoIn ? 1 : 0;
         acc.Noout += r.IsNoOut ? 1 : 0;
-        if (!r.IsOverTime && !r.AWorktime.isEmpty())
-            acc.Worktime += spanDays(r.AWorktime) * 24;
-        if (!r.UWorktime.isEmpty())
-            acc.UWorktime += spanDays(r.UWorktime);
+        // A saved shift row shows the presence in AWorktime and the worked time in UWorktime (as
+        // the result rows do): read the other way round, they would sum each other's hours.
+        if (!r.IsOverTime && !r.UWorktime.isEmpty())
+            acc.Worktime += spanDays(r.UWorktime) * 24;
+        if (!r.AWorktime.isEmpty())
+            acc.UWorktime += spanDays(r.AWorktime);
         if (!st.addToColumn(run.statColumn(r.TimeName), 1) && !notes.unknownColumns.contains(r.TimeName))
             notes.unknownColumns << r.TimeName;
         if (!r.UWorkname.isEmpty())

@@ -193,14 +193,15 @@ TEST_P(ResultReloadTest, SavedRowsComeBackColumnByColumnForTheExactPerson)
     intervals.append(saved.intervals[0]);
     EXPECT_EQ(savedFields(*t.MemAbnor, kIntervalFields), savedFields(intervals, kIntervalFields));
 
-    // Totals from the stored shift: 480 scheduled minutes, 30 late, the stored worked time.
+    // Totals from the stored shift: 480 scheduled minutes, 30 late, the stored hours.
     ASSERT_EQ(t.MemStat->rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(t.MemStat->value(row, StatNormal).toDouble(), 480);
         EXPECT_EQ(t.MemStat->value(row, StatActual).toDouble(), 480);
         EXPECT_EQ(t.MemStat->value(row, StatLatetime).toDouble(), 30);
-        EXPECT_EQ(t.MemStat->value(row, StatWorktime).toDouble(), 7);
-        EXPECT_EQ(t.MemStat->value(row, StatUWorktime).toDouble(), 7.5);
+        // The stored presence (AWorktime) and worked time (UWorktime) of the shift row.
+        EXPECT_EQ(t.MemStat->value(row, StatWorktime).toDouble(), 7.5);
+        EXPECT_EQ(t.MemStat->value(row, StatUWorktime).toDouble(), 7);
         EXPECT_EQ(t.MemStat->value(row, StatAttrate).toDouble(), 100);
         EXPECT_EQ(t.MemStat->value(row, QStringLiteral("Day")).toInt(), 1);
     }
