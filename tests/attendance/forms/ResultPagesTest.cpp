@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -198,6 +199,10 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     const int last = rowShowing(records, 5, QStringLiteral("2026-03-03 18:05:00"));
     ASSERT_GE(last, 0);
     records->selectRow(last);
+    auto *menu = child<QMenu>(window, "PopupMenu1");
+    emit menu->aboutToShow();
+    EXPECT_EQ(child<QAction>(window, "N2")->text(), terminals::StatusList[1].StatusText);
+    EXPECT_FALSE(child<QAction>(window, "N3")->isVisible()) << "status 2 was never named";
     ui.setNextAnswer(true);
     child<QAction>(window, "N2")->trigger();
     EXPECT_EQ(records->model()->index(last, 7).data().toString(), terminals::StatusList[1].StatusText);
