@@ -105,8 +105,10 @@ QString confirmCaption()
 }
 
 // Before the run: the first analysis page shown, the commands that need results disabled.
-void prepareCommands(core::MainFrame &window)
+void prepareCommands(core::MainFrame &window, const StatRunRequest &request)
 {
+    // A range of more than 30 days fills no month datasets.
+    setMonthlyReportsEnabled(window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
     window.showPage(core::PageSlot::Results, kFirstAnalysisPage);
     prepareResultCommands(window);
 }
@@ -193,7 +195,7 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
             [&window](const StatisticsResult &result, ResultTableSet &tables) { finishRun(window, result, tables); });
         if (sources.stages)
             job->setStages(sources.stages());
-        prepareCommands(window);
+        prepareCommands(window, request);
         window.setRibbonEnabled(false);
         if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
             window.setRibbonEnabled(true);

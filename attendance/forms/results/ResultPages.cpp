@@ -518,6 +518,8 @@ private:
             LoadGridLayouts(m_window.frameWidget(), 1);
             finishCommands(m_window);
         }
+        // A reload rebuilds no month datasets: the monthly reports would print nothing.
+        setMonthlyReportsEnabled(m_window, false);
         m_window.setRibbonEnabled(true);
         if (result.outcome == StatisticsRun::Outcome::NoPeople)
             core::ShowInfoBox(infoCaption(), resource("NoUser", "选择的部门没有员工"), 1);
@@ -552,6 +554,13 @@ void prepareResultCommands(core::MainFrame &window)
         window.command(name)->setEnabled(false);
     if (ResultPages *pages = ResultPages::of(window))
         pages->setOutputButtonsEnabled(false);
+}
+
+void setMonthlyReportsEnabled(core::MainFrame &window, bool enabled)
+{
+    for (const char *name : {"R_DayReport", "R_DayReport2", "R_HourReport"})
+        if (window.hasCommand(QString::fromLatin1(name)))
+            window.command(QString::fromLatin1(name))->setEnabled(enabled);
 }
 
 void finishCommands(core::MainFrame &window)

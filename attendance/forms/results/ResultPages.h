@@ -17,5 +17,7 @@ void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs);
 void prepareResultCommands(core::MainFrame &window);
 // After one: those enabled again, the review filters applied to the new rows, colours looked up anew.
 void finishCommands(core::MainFrame &window);
+// The three monthly reports (R_DayReport, R_DayReport2, R_HourReport), which need the month datasets.
+void setMonthlyReportsEnabled(core::MainFrame &window, bool enabled);
 
 } // namespace attendance

@@ -173,6 +173,7 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     EXPECT_TRUE(ui.infos().empty());
     EXPECT_TRUE(window.command(QStringLiteral("S_SaveResult"))->isEnabled());
     EXPECT_TRUE(child<QPushButton>(window, "Button19")->isEnabled());
+    EXPECT_TRUE(window.command(QStringLiteral("R_DayReport"))->isEnabled());
 
     // The four analysis pages have tabs; the print copy has none.
     auto *pages = child<QTabWidget>(window, "PageControl1");
@@ -249,6 +250,7 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     // Reloaded: the same rows on the three pages, and the totals of the normal shift.
     triggerAndWait(QStringLiteral("S_Select"));
     EXPECT_TRUE(ui.infos().empty());
+    EXPECT_FALSE(window.command(QStringLiteral("R_DayReport"))->isEnabled()) << "no month datasets after a reload";
     EXPECT_TRUE(window.ribbon().isEnabled());
     EXPECT_EQ(gridTexts(records, records->model()->columnCount()), recordsBefore);
     EXPECT_EQ(gridTexts(shifts, shiftColumns), shiftsBefore);
