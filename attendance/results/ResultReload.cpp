@@ -7,7 +7,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace attendance {
 
@@ -28,22 +27,19 @@ QSqlQuery bound(QSqlDatabase db, const QString &sql, const QVariantList &values)
     return q;
 }
 
-QString text(const QSqlQuery &q, const char *column)
-{
-    return q.value(q.record().indexOf(QString::fromLatin1(column))).toString();
-}
-int integer(const QSqlQuery &q, const char *column)
-{
-    return q.value(q.record().indexOf(QString::fromLatin1(column))).toInt();
-}
-bool flag(const QSqlQuery &q, const char *column)
-{
-    return integer(q, column) != 0;
-}
-double number(const QSqlQuery &q, const char *column)
-{
-    return q.value(q.record().indexOf(QString::fromLatin1(column))).toDouble();
-}
+// Reads the columns of a row in the order the statement selects them.
+class ColumnReader {
+public:
+    explicit ColumnReader(const QSqlQuery &q) : m_q(q) {}
+    QString text() { return m_q.value(m_next++).toString(); }
+    int integer() { return m_q.value(m_next++).toInt(); }
+    bool flag() { return integer() != 0; }
+    double number() { return m_q.value(m_next++).toDouble(); }
+
+private:
+    const QSqlQuery &m_q;
+    int m_next = 0;
+};
 
 // What every row of the person shares.
 template <class Row>
@@ -62,47 +58,51 @@ std::vector<core::TMemUClassRow> loadSavedShifts(QSqlDatabase db, const PersonCo
                                                  const QDate &to)
 {
     QSqlQuery q = bound(db,
-                        QStringLiteral("SELECT * FROM Z_MemUClass WHERE uid = ? AND Udate >= ? AND Udate <= ? "
-                                       "ORDER BY Udate, OnTime"),
+                        QStringLiteral("SELECT Udate, TimeName, OnTime, OffTime, SOntime, EOntime, SOfftime, EOfftime, "
+                                       "LateTime, EarlyTime, OnFlag, OffFlag, Workday, WorkLong, AOntime, AOfftime, TLate, "
+                                       "TEarly, TAdd, IsNoIn, IsNoOut, IsNowork, IsFreeTime, IsOverTime, Memo, MemoTime, "
+                                       "AbnorFlag, AOntime2, AOfftime2, UWorktime, AWorktime, UWorkname, Checked "
+                                       "FROM Z_MemUClass WHERE uid = ? AND Udate >= ? AND Udate <= ? ORDER BY Udate, OnTime"),
                         {person.person.Userid, from.toString(kDay), to.toString(kDay)});
     std::vector<core::TMemUClassRow> rows;
     while (q.next()) {
+        ColumnReader c(q);
         core::TMemUClassRow r;
         identify(r, person);
-        r.UDate = text(q, "Udate");
-        r.TimeName = text(q, "TimeName");
-        r.OnTime = text(q, "OnTime");
-        r.OffTime = text(q, "OffTime");
-        r.SOntime = text(q, "SOntime");
-        r.EOntime = text(q, "EOntime");
-        r.SOfftime = text(q, "SOfftime");
-        r.EOfftime = text(q, "EOfftime");
-        r.LateTime = integer(q, "LateTime");
-        r.EarlyTime = integer(q, "EarlyTime");
-        r.OnFlag = flag(q, "OnFlag");
-        r.OffFlag = flag(q, "OffFlag");
-        r.Workday = number(q, "Workday");
-        r.WorkLong = integer(q, "WorkLong");
-        r.AOntime = text(q, "AOntime");
-        r.AOfftime = text(q, "AOfftime");
-        r.TLate = text(q, "TLate");
-        r.TEarly = text(q, "TEarly");
-        r.TAdd = text(q, "TAdd");
-        r.IsNoIn = flag(q, "IsNoIn");
-        r.IsNoOut = flag(q, "IsNoOut");
-        r.IsNowork = flag(q, "IsNowork");
-        r.IsFreeTime = flag(q, "IsFreeTime");
-        r.IsOverTime = flag(q, "IsOverTime");
-        r.Memo = text(q, "Memo");
-        r.MemoTime = text(q, "MemoTime");
-        r.AbnorFlag = integer(q, "AbnorFlag");
-        r.AOntime2 = text(q, "AOntime2");
-        r.AOfftime2 = text(q, "AOfftime2");
+        r.UDate = c.text();
+        r.TimeName = c.text();
+        r.OnTime = c.text();
+        r.OffTime = c.text();
+        r.SOntime = c.text();
+        r.EOntime = c.text();
+        r.SOfftime = c.text();
+        r.EOfftime = c.text();
+        r.LateTime = c.integer();
+        r.EarlyTime = c.integer();
+        r.OnFlag = c.flag();
+        r.OffFlag = c.flag();
+        r.Workday = c.number();
+        r.WorkLong = c.integer();
+        r.AOntime = c.text();
+        r.AOfftime = c.text();
+        r.TLate = c.text();
+        r.TEarly = c.text();
+        r.TAdd = c.text();
+        r.IsNoIn = c.flag();
+        r.IsNoOut = c.flag();
+        r.IsNowork = c.flag();
+        r.IsFreeTime = c.flag();
+        r.IsOverTime = c.flag();
+        r.Memo = c.text();
+        r.MemoTime = c.text();
+        r.AbnorFlag = c.integer();
+        r.AOntime2 = c.text();
+        r.AOfftime2 = c.text();
         // As the result rows showed them: the presence and the worked time less breaks.
-        r.UWorktime = text(q, "UWorktime");
-        r.AWorktime = text(q, "AWorktime");
-        r.UWorkname = text(q, "UWorkname");
-        r.Checked = flag(q, "Checked");
+        r.UWorktime = c.text();
+        r.AWorktime = c.text();
+        r.UWorkname = c.text();
+        r.Checked = c.flag();
         r.OnTime2 = r.OnTime.mid(11, 5);
         r.OffTime2 = r.OffTime.mid(11, 5);
         r.ShiftTime = r.OnTime2.isEmpty() ? QString() : r.OnTime2 + QLatin1Char('-') + r.OffTime2;
@@ -116,20 +116,21 @@ std::vector<core::TMemAbnorRow> loadSavedIntervals(QSqlDatabase db, const Person
                                                    const QDate &to)
 {
     QSqlQuery q = bound(db,
-                        QStringLiteral("SELECT * FROM Z_MemAbnor WHERE uid = ? AND Begintime < ? AND Endtime > ? "
-                                       "ORDER BY Begintime"),
+                        QStringLiteral("SELECT Begintime, Endtime, Abnorshow, Timelong, Workday, Worklong, Remark "
+                                       "FROM Z_MemAbnor WHERE uid = ? AND Begintime < ? AND Endtime > ? ORDER BY Begintime"),
                         {person.person.Userid, to.addDays(1).toString(kDay), from.toString(kDay)});
     std::vector<core::TMemAbnorRow> rows;
     while (q.next()) {
+        ColumnReader c(q);
         core::TMemAbnorRow r;
         identify(r, person);
-        r.Begintime = text(q, "Begintime");
-        r.Endtime = text(q, "Endtime");
-        r.Abnorshow = text(q, "Abnorshow");
-        r.Timelong = text(q, "Timelong");
-        r.Workday = number(q, "Workday");
-        r.Worklong = text(q, "Worklong");
-        r.Remark = text(q, "Remark");
+        r.Begintime = c.text();
+        r.Endtime = c.text();
+        r.Abnorshow = c.text();
+        r.Timelong = c.text();
+        r.Workday = c.number();
+        r.Worklong = c.text();
+        r.Remark = c.text();
         rows.push_back(std::move(r));
     }
     return rows;
@@ -140,25 +141,27 @@ std::vector<core::TMemRecordRow> loadSavedPunches(QSqlDatabase db, const PersonC
                                                   const QDate &to)
 {
     QSqlQuery q = bound(db,
-                        QStringLiteral("SELECT * FROM Z_MemRecord WHERE uid = ? AND Checktime >= ? AND Checktime < ? "
-                                       "ORDER BY Checktime"),
+                        QStringLiteral("SELECT Checktime, Utype, Utypename, Sensorid, Timename, Disposeplan, Errorshow, "
+                                       "Checked, UAttFlag, UAttFlagName, UWorktype, ULogid FROM Z_MemRecord "
+                                       "WHERE uid = ? AND Checktime >= ? AND Checktime < ? ORDER BY Checktime"),
                         {person.person.Userid, from.toString(kDay), to.addDays(1).toString(kDay)});
     std::vector<core::TMemRecordRow> rows;
     while (q.next()) {
+        ColumnReader c(q);
         core::TMemRecordRow r;
         identify(r, person);
-        r.Checktime = text(q, "Checktime");
-        r.Utype = integer(q, "Utype");
-        r.Utypename = text(q, "Utypename");
-        r.Sensorid = integer(q, "Sensorid");
-        r.Timename = text(q, "Timename");
-        r.Disposeplan = text(q, "Disposeplan");
-        r.Errorshow = text(q, "Errorshow");
-        r.Checked = flag(q, "Checked");
-        r.UAttFlag = integer(q, "UAttFlag");
-        r.UAttFlagName = text(q, "UAttFlagName");
-        r.UWorktype = integer(q, "UWorktype");
-        r.ULogid = text(q, "ULogid");
+        r.Checktime = c.text();
+        r.Utype = c.integer();
+        r.Utypename = c.text();
+        r.Sensorid = c.integer();
+        r.Timename = c.text();
+        r.Disposeplan = c.text();
+        r.Errorshow = c.text();
+        r.Checked = c.flag();
+        r.UAttFlag = c.integer();
+        r.UAttFlagName = c.text();
+        r.UWorktype = c.integer();
+        r.ULogid = c.text();
         rows.push_back(std::move(r));
     }
     return rows;
