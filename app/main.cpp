@@ -5,6 +5,7 @@
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/data/DataPages.h"
 #include "attendance/forms/records/RecordsPage.h"
+#include "attendance/forms/results/ResultPages.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
@@ -146,6 +147,8 @@ int main(int argc, char *argv[])
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
         attendance::installStatisticsCommand(window, longWorkProgress);
         attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
+        attendance::installResultPages(window, longWorkProgress); // analysis pages: review, treatment, saving
+        attendance::installGridReports(window); // printing and exporting the analysis grids
         attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
         attendance::installRecordsPage(window); // record query, export and import
         attendance::installDataPages(window);   // leave, punch corrections, text export, clean-up, logs

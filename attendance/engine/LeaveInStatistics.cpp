@@ -135,6 +135,7 @@ void CountLeave(RunContext &run, PersonContext &person, PersonStats &st)
         core::TMemAbnorRow a;
         a.Uid = person.Uid;
         a.UidS = uidText(leave.Userid);
+        a.Userid = leave.Userid;
         a.Ucode = person.Ucode;
         a.Udept = person.person.Deptname;
         a.Uname = person.person.Name;

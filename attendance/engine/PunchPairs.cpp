@@ -110,7 +110,7 @@ private:
             acc.Overtime2 += levels[1];
             acc.Overtime3 += levels[2];
         }
-        m_run.results.MemAbnor->append(pairRow(m_uidS, start, end, status(3)));
+        m_run.results.MemAbnor->append(withUserid(pairRow(m_uidS, start, end, status(3))));
     }
 
     void statusPair(const EvalRow &start, const EvalRow &end)
@@ -123,7 +123,7 @@ private:
             acc.Awaytime += amount;
         else
             m_st.addToColumn(m_run.statColumn(status(end.Utype)), amount); // a status without column counts nowhere
-        m_run.results.MemAbnor->append(pairRow(m_uidS, start, end, status(end.Utype)));
+        m_run.results.MemAbnor->append(withUserid(pairRow(m_uidS, start, end, status(end.Utype))));
     }
 
     void workPair(const EvalRow &start, const EvalRow &end)
@@ -156,7 +156,7 @@ private:
                 m_st.addToColumn(m_run.statColumn(code->Workname), amount);
             }
         }
-        core::TMemAbnorRow a = pairRow(m_uidS, start, end, m_run.texts.scheduleType1);
+        core::TMemAbnorRow a = withUserid(pairRow(m_uidS, start, end, m_run.texts.scheduleType1));
         a.Remark = remark;
         m_run.results.MemAbnor->append(std::move(a));
     }
@@ -164,6 +164,12 @@ private:
     QString status(int n) const
     {
         return n >= 0 && n < terminals::kStatusCount ? m_run.params.statuses[std::size_t(n)].StatusText : QString::number(n);
+    }
+
+    core::TMemAbnorRow withUserid(core::TMemAbnorRow a) const
+    {
+        a.Userid = m_person.person.Userid;
+        return a;
     }
 
     RunContext &m_run;

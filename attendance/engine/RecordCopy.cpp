@@ -9,6 +9,7 @@ void CopyRecordRows(RunContext &run, PersonContext &person)
         core::TMemRecordRow row;
         row.Uid = r.Uid;
         row.UidS = uidS;
+        row.Userid = person.person.Userid;
         row.Ucode = r.Ucode;
         row.Checktime = secondText(r.Checktime);
         row.Udept = r.Udept;

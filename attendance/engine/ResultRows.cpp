@@ -89,8 +89,11 @@ void BuildShiftResultRows(RunContext &run, PersonContext &person)
 {
     // Every instance has its nominal times (an unreadable period stops the run at the expansion).
     const QString uidS = uidText(person.person.Userid);
-    for (const ShiftInstance &s : person.MemTab)
-        run.results.MemUClass->append(shiftResultRow(s, uidS, run.sharedTexts));
+    for (const ShiftInstance &s : person.MemTab) {
+        core::TMemUClassRow row = shiftResultRow(s, uidS, run.sharedTexts);
+        row.Userid = person.person.Userid;
+        run.results.MemUClass->append(std::move(row));
+    }
 }
 
 void CopyMonthSheetRows(RunContext &run, PersonContext &person)

@@ -10,6 +10,7 @@ inline const QString S_Check = QStringLiteral("S_Check");
 inline const QString S_Report = QStringLiteral("S_Report");
 inline const QString S_ExportData = QStringLiteral("S_ExportData");
 inline const QString S_SaveResult = QStringLiteral("S_SaveResult");
+inline const QString S_Select = QStringLiteral("S_Select"); // reload saved results
 // The report menu's design switch and the printout of the active analysis grid.
 inline const QString dxbrbtn3 = QStringLiteral("dxbrbtn3");
 inline const QString R_CurrentReport = QStringLiteral("R_CurrentReport");
@@ -30,5 +31,6 @@ inline const QString S_ModifyLog = QStringLiteral("S_ModifyLog");
 inline const QStringList all = {S_Check, S_Report, S_ExportData, S_SaveResult, dxbrbtn3, R_CurrentReport,
                                    S_Search, S_Export, S_ClearInvalid, S_ImportRecord,
                                    S_Leave, S_ForgetAtt, S_GroupAtt, S_ExportRecord, S_DeleteDB, S_ManagerLog, S_ModifyLog};
+                                   S_Search, S_Export, S_ClearInvalid, S_ImportRecord, S_Select};
 
 } // namespace attendance::cmd

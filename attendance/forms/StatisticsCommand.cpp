@@ -3,6 +3,8 @@
 #include "attendance/engine/StatisticsJob.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/GridLayouts.h"
+#include "attendance/forms/results/AnalysisPageWidgets.h"
+#include "attendance/forms/results/ResultPages.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
@@ -30,25 +32,19 @@ namespace {
 constexpr int kResultsPage = 3;
 constexpr int kFirstAnalysisPage = 0;
 
-// The commands that only make sense once a run has filled the result tables.
-const QStringList &resultCommands()
-{
-    static const QStringList names = {cmd::S_Report, cmd::S_ExportData, cmd::S_SaveResult};
-    return names;
-}
-
 QTableView *statisticsGrid()
 {
     auto *grid = new QTableView;
     grid->setObjectName(QStringLiteral("cxGrid4"));
     grid->setModel(new platform::MemTableModel(&core::DM->MemStat, grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    keepHiddenColumns(grid); // a total changed by hand resets the model
     return grid;
 }
 
 // The statistics result page: the grid and the side panel's group "管理记录" with the column
-// buttons (handled by installGridLayouts).
-QWidget *statisticsPage()
+// buttons (handled by installGridLayouts), export and print preview of the grid.
+QWidget *statisticsPage(core::MainFrame &window)
 {
     auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
@@ -57,11 +53,16 @@ QWidget *statisticsPage()
     auto *group = new QGroupBox(QStringLiteral("管理记录"));
     group->setObjectName(QStringLiteral("cxGroupBox46"));
     auto *buttons = new QVBoxLayout(group);
-    for (const auto &[name, text] : {std::pair{"Button46", "数据列"}, std::pair{"Button47", "显示全部数据列"}}) {
+    for (const auto &[name, text] : {std::pair{"Button46", "数据列"}, std::pair{"Button47", "显示全部数据列"},
+                                     std::pair{"Button48", "导出数据"}, std::pair{"Button49", "打印预览"}}) {
         auto *button = new QPushButton(QString::fromUtf8(text));
         button->setObjectName(QString::fromLatin1(name));
         buttons->addWidget(button);
     }
+    QObject::connect(group->findChild<QPushButton *>(QStringLiteral("Button48")), &QPushButton::clicked, group,
+                     [&window] { window.command(cmd::S_ExportData)->trigger(); });
+    QObject::connect(group->findChild<QPushButton *>(QStringLiteral("Button49")), &QPushButton::clicked, group,
+                     [&window] { window.command(cmd::R_CurrentReport)->trigger(); });
     buttons->addStretch(1);
     layout->addWidget(group);
     return page;
@@ -104,11 +105,12 @@ QString confirmCaption()
 }
 
 // Before the run: the first analysis page shown, the commands that need results disabled.
-void prepareCommands(core::MainFrame &window)
+void prepareCommands(core::MainFrame &window, const StatRunRequest &request)
 {
+    // A range of more than 30 days fills no month datasets.
+    setMonthlyReportsEnabled(window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
     window.showPage(core::PageSlot::Results, kFirstAnalysisPage);
-    for (const QString &name : resultCommands())
-        window.command(name)->setEnabled(false);
+    prepareResultCommands(window);
 }
 
 // When the run has ended: the results the run made handed to the data module (its grids reset),
@@ -120,6 +122,7 @@ void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTa
         // The grid's model is reset with the new tables, which shows every column again: the
         // stored choice of columns is applied to them.
         LoadGridLayouts(window.frameWidget(), 1);
+        finishCommands(window);
     }
     window.setRibbonEnabled(true);
     switch (result.outcome) {
@@ -192,12 +195,12 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
             [&window](const StatisticsResult &result, ResultTableSet &tables) { finishRun(window, result, tables); });
         if (sources.stages)
             job->setStages(sources.stages());
-        prepareCommands(window);
+        prepareCommands(window, request);
         window.setRibbonEnabled(false);
         if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
             window.setRibbonEnabled(true);
     };
-    window.registerPage({core::PageSlot::Results, kResultsPage, statisticsPage(), {}, {{cmd::S_Check, runStatistics}}});
+    window.registerPage({core::PageSlot::Results, kResultsPage, statisticsPage(window), {}, {{cmd::S_Check, runStatistics}}});
 }
 
 } // namespace attendance

@@ -24,10 +24,10 @@ struct GridLayoutKey {
 };
 inline constexpr const char *kGridLayoutSection = "FormSetting";
 inline constexpr std::array<GridLayoutKey, 4> kGridLayoutKeys{{
-    {"cxGrid1", "RecordTableView"}, // record analysis
-    {"cxGrid2", "ClassTableView"},  // schedule analysis
-    {"cxGrid3", "LeaveTableView"},  // away and leave
-    {"cxGrid4", "StatTableView"},   // statistics result (columns of the last run)
+    {"cxGridDBTableView1", "RecordTableView"}, // record analysis
+    {"cxGridDBTableView2", "ClassTableView"},  // schedule analysis
+    {"cxGridDBTableView3", "LeaveTableView"},  // away and leave
+    {"cxGrid4", "StatTableView"},              // statistics result (columns of the last run)
 }};
 inline constexpr int kStatisticsGrid = 3;
 

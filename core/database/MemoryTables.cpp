@@ -71,6 +71,8 @@ FieldList<TMemRecordRow> memRecordFields(bool second)
         .text("UAttFlagName", 20, &R::UAttFlagName).integer("UWorktype", &R::UWorktype).text("ULogid", 12, &R::ULogid);
     if (!second)
         f.integer("gtype", &R::gtype);
+    else
+        f.text("Userid", 20, &R::Userid);
     return f;
 }
 
@@ -143,7 +145,7 @@ void defineMemUClass(TMemUClass &t)
     f.text("MemoTime", 8, &R::MemoTime);
     abnorFields(f);
     f.text("gbreaktime", 8, &R::gbreaktime).text("gshifttime", 8, &R::gshifttime).text("OnTime2", 5, &R::OnTime2)
-        .text("OffTime2", 5, &R::OffTime2).text("ShiftTime", 11, &R::ShiftTime);
+        .text("OffTime2", 5, &R::OffTime2).text("ShiftTime", 11, &R::ShiftTime).text("Userid", 20, &R::Userid);
     t.define(std::move(f), {primaryKey("UDate;TimeName")});
 }
 
@@ -166,7 +168,8 @@ void defineMemAbnor(TMemAbnor &t)
     f.autoInc("Lsh", &R::Lsh).flt("Uid", &R::Uid).text("UidS", 20, &R::UidS).text("Ucode", 20, &R::Ucode)
         .text("Udept", 50, &R::Udept).text("Uname", 50, &R::Uname).text("Begintime", 19, &R::Begintime)
         .text("Endtime", 19, &R::Endtime).text("Abnorshow", 20, &R::Abnorshow).text("Timelong", 20, &R::Timelong)
-        .flt("Workday", &R::Workday).text("Worklong", 20, &R::Worklong).text("Remark", 250, &R::Remark);
+        .flt("Workday", &R::Workday).text("Worklong", 20, &R::Worklong).text("Remark", 250, &R::Remark)
+        .text("Userid", 20, &R::Userid);
     t.define(std::move(f), {PKey, primaryKey("Ucode;Begintime")});
 }
 

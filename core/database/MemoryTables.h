@@ -48,6 +48,7 @@ struct TMemUClassRow : TShiftRow { // MemUClass: the evaluated shift instances o
     QString UidS;
     QString NoworkReport;
     QString gshifttime, OnTime2, OffTime2, ShiftTime;
+    QString Userid; // the person's id exactly as stored (leading zeros kept); never shown
 };
 
 struct TMemRecordRow { // MemRecord, MemRecord2: evaluated punches (UidS in MemRecord2, gtype in MemRecord)
@@ -65,6 +66,7 @@ struct TMemRecordRow { // MemRecord, MemRecord2: evaluated punches (UidS in MemR
     int UWorktype = 0;
     QString ULogid;
     int gtype = 0;
+    QString Userid; // MemRecord2: the person's id exactly as stored; never shown
 };
 
 struct TMemAbnorRow { // MemAbnor: leave and away spans
@@ -73,6 +75,7 @@ struct TMemAbnorRow { // MemAbnor: leave and away spans
     QString UidS, Ucode, Udept, Uname, Begintime, Endtime, Abnorshow, Timelong;
     double Workday = 0;
     QString Worklong, Remark;
+    QString Userid; // the person's id exactly as stored; never shown
 };
 
 struct TMemDayRow { // MemDay: monthly symbol report

@@ -173,6 +173,9 @@ void TFrmMain::buildWorkAreas()
     addPage(PageControl1, "TabSheet3", "请假/公出分析");
     addPage(PageControl1, "TabSheet4", "统计结果");
     addPage(PageControl1, "TabSheet5", "打印当前列表");
+    // The operator moves between the four analysis pages by their tabs; the print copy has none.
+    PageControl1->tabBar()->show();
+    PageControl1->setTabVisible(4, false);
     Panel16->addWidget(PageControl1);
 
     PageControl2 = hiddenTabPageControl("PageControl2", Panel16);

@@ -4,20 +4,32 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
+#include <vector>
 
 namespace platform {
 
 // One Qt table model for any memory table: one column per field (header = field name, until a view
-// sets captions), one row per visible row. Booleans show as check states. Follows the table's
-// changes; while the table's controls are disabled the model shows nothing and is reset when they
-// are enabled again.
+// sets captions), or the fields a view names, in its order; one row per visible row. Booleans show
+// as check states. Follows the table's changes; while the table's controls are disabled the model
+// shows nothing and is reset when they are enabled again.
 class MemTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit MemTableModel(AbstractMemTable *table, QObject *parent = nullptr);
 
+    // Colours of a cell (Qt::BackgroundRole, Qt::ForegroundRole): the visible row, the field, the
+    // role; a null value leaves the view's own.
+    using CellStyle = std::function<QVariant(int row, int field, int role)>;
+
     AbstractMemTable *table() const { return m_table; }
     void setCaption(const QString &fieldName, const QString &caption);
+    // Shows these fields, in this order (names the table lacks are left out); empty: every field.
+    // Kept by name, so a table whose fields are defined anew keeps its columns.
+    void setColumns(const QStringList &fieldNames);
+    // The table's field shown in a column, -1 when none.
+    int fieldOfColumn(int column) const;
+    void setCellStyle(CellStyle style) { m_style = std::move(style); }
     void setEditable(bool editable) { m_editable = editable; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -28,7 +40,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    void mapColumns();
+
     QPointer<AbstractMemTable> m_table;
+    QStringList m_columnNames;
+    std::vector<int> m_columnFields; // the field of each column, when columns are named
+    CellStyle m_style;
     QHash<int, QString> m_captions;
     bool m_editable = false;
     bool m_resetting = false;

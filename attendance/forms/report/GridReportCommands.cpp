@@ -53,13 +53,15 @@ QTableView *analysisGrid(const core::MainFrame &window, int code)
 std::vector<GridColumn> gridColumnsOf(const QTableView &grid)
 {
     std::vector<GridColumn> columns;
+    const auto *model = qobject_cast<const platform::MemTableModel *>(grid.model());
     const platform::AbstractMemTable *table = tableOf(grid);
     const QHeaderView *header = grid.horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
-        if (!table || column >= table->fieldCount())
+        const int field = model ? model->fieldOfColumn(column) : -1;
+        if (!table || field < 0)
             continue;
-        const platform::FieldDef def = table->fieldDef(column);
+        const platform::FieldDef def = table->fieldDef(field);
         columns.push_back({def.name, grid.model()->headerData(column, Qt::Horizontal).toString(),
                            grid.columnWidth(column), !grid.isColumnHidden(column), def.type});
     }

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace core {
+class JobProgressWindow;
+class MainFrame;
+}
+
+namespace attendance {
+
+// The record, schedule and leave analysis pages of the statistics tab (codes 0-2): their grids with
+// filters and colours, the manual treatment of punches, making a shift normal, the person list of
+// the statistics bar (refilled with each department choice), and saving the results (S_SaveResult)
+// as a job on `jobs`. Call before installGridLayouts, which binds the pages' column buttons.
+void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs);
+
+// Before a statistics run or a reload: the commands and side-panel buttons that need results off.
+void prepareResultCommands(core::MainFrame &window);
+// After one: those enabled again, the review filters applied to the new rows, colours looked up anew.
+void finishCommands(core::MainFrame &window);
+// The three monthly reports (R_DayReport, R_DayReport2, R_HourReport), which need the month datasets.
+void setMonthlyReportsEnabled(core::MainFrame &window, bool enabled);
+
+} // namespace attendance

@@ -1,0 +1,281 @@
+// The analysis pages through the main window: the department choice fills the person list, a run
+// fills the record and schedule grids, a punch is treated and a shift made normal from the side
+// panels, the filters act on the grids, and the results are saved as a job.
+
+#include "attendance/forms/GridLayouts.h"
+#include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/results/ResultPages.h"
+#include "attendance/engine/StatColumns.h"
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
+#include "core/logs/OpLog.h"
+#include "core/operators/LoginUser.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/params/AttParamLoaders.h"
+#include "terminals/params/StatusList.h"
+#include "support/ChildLookup.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core;
+using testsupport::child;
+
+class ResultPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startupHooks() = StartupHooks{};
+        LoginUser = TLoginUser{};
+        MainState = TMainState{};
+        Closing = false;
+        OpRunning = false;
+        setRightsCheck(nullptr);
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
+                                  QStringLiteral("2026-01-01 00:00:00"));
+        startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
+        startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        LoginUser.DeptList = QStringLiteral("0,1,2");
+        for (const char *sql : {
+                 "Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)",
+                 "Insert into Userinfo (Userid, Name, Deptid, ClassFlag) values ('00123', 'Zero', 2, 1), ('5', 'Five', 1, 1)",
+                 "Insert into TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, "
+                 "Latetime, Leavetime, WorkDays, Longtime, Mustin, Mustout) values "
+                 "(1, 'Day', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 0, 0, 1, 480, 1, 1)",
+                 "Insert into Schedule (Schid, Schname, Cycles, Units) values (1, 'Week', 1, 1)",
+                 "Insert into Usershift (Userid, Schid, BeginDate, EndDate) values ('00123', 1, '2024-01-01', '2099-12-31')",
+                 "Insert into Checkinout (Userid, Checktime, Checktype, Sensorid) values "
+                 "('00123', '2026-03-02 09:30:00', 0, 1), ('00123', '2026-03-02 18:00:00', 1, 1), "
+                 "('00123', '2026-03-03 08:55:00', 0, 1), ('00123', '2026-03-03 18:05:00', 0, 1)",
+             })
+            exec(sql);
+        for (int wd = 1; wd <= 5; ++wd)
+            exec(QStringLiteral("Insert into Schtime (Schid, BeginDay, Timeid) values (1, %1, 1)").arg(wd).toLatin1());
+        personnel::LoadBasePara();
+        terminals::LoadStatusTable();
+
+        setOpLogTarget({[] { return DM->ADOConnection1(); }, [] { return 1; }});
+        trees = new personnel::MainDeptTrees(window);
+        personnel::BuildDeptTree(trees->statistics(), DM->ADOConnection1(), personnel::LeavingNode::Never);
+        personnel::useDeptTreeInCombo(window.statisticsBar().department, &trees->statistics());
+        attendance::installStatisticsCommand(window, jobs);
+        attendance::installResultPages(window, jobs);
+        window.statisticsBar().from->setDate(QDate(2026, 3, 2));
+        window.statisticsBar().to->setDate(QDate(2026, 3, 3));
+    }
+    void TearDown() override
+    {
+        runner.shutdown(10000);
+        startupHooks() = StartupHooks{};
+        setOpLogTarget({});
+    }
+    void exec(const char *sql)
+    {
+        QSqlQuery q(DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql;
+    }
+    QStringList column(const char *sql)
+    {
+        QSqlQuery q(DM->ADOConnection1());
+        EXPECT_TRUE(q.exec(QString::fromUtf8(sql))) << sql;
+        QStringList values;
+        while (q.next())
+            values << q.value(0).toString();
+        return values;
+    }
+    void chooseSales()
+    {
+        const QModelIndex root = trees->statistics().index(0, 0);
+        const QModelIndex sales = trees->statistics().index(0, 0, root);
+        ASSERT_EQ(trees->statistics().deptId(sales), 2);
+        trees->statistics().setState(sales, 2);
+        window.statisticsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
+    }
+    void triggerAndWait(const QString &command)
+    {
+        QSignalSpy finished(&runner, &JobRunner::finished);
+        ui.setNextAnswer(true);
+        window.command(command)->trigger();
+        ASSERT_TRUE(finished.wait(20000));
+    }
+    // The grid's row whose column `column` shows `text`.
+    int rowShowing(QTableView *grid, int column, const QString &text)
+    {
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, column).data().toString() == text)
+                return row;
+        return -1;
+    }
+    // The texts (and check states) of a grid's rows in its first `columns` columns.
+    QStringList gridTexts(QTableView *grid, int columns)
+    {
+        QStringList rows;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c) {
+                const QModelIndex index = grid->model()->index(row, c);
+                cells << index.data().toString() + index.data(Qt::CheckStateRole).toString();
+            }
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    void click(const char *button)
+    {
+        ui.setNextAnswer(true);
+        child<QPushButton>(window, button)->click();
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    TDM dm;
+    TFrmMain window;
+    JobRunner runner;
+    JobProgressWindow jobs{runner};
+    personnel::MainDeptTrees *trees = nullptr;
+};
+
+} // namespace
+
+TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
+{
+    chooseSales();
+    QComboBox *person = window.statisticsBar().person;
+    ASSERT_EQ(person->count(), 2);
+    EXPECT_EQ(person->itemText(1), QStringLiteral("00123    Zero"));
+
+    EXPECT_FALSE(window.command(QStringLiteral("S_SaveResult"))->isEnabled());
+    triggerAndWait(QStringLiteral("S_Check"));
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_TRUE(window.command(QStringLiteral("S_SaveResult"))->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(window, "Button19")->isEnabled());
+    EXPECT_TRUE(window.command(QStringLiteral("R_DayReport"))->isEnabled());
+
+    // The four analysis pages have tabs; the print copy has none.
+    auto *pages = child<QTabWidget>(window, "PageControl1");
+    EXPECT_TRUE(pages->tabBar()->isVisibleTo(pages));
+    EXPECT_TRUE(pages->isTabVisible(3));
+    EXPECT_FALSE(pages->isTabVisible(4));
+
+    auto *records = child<QTableView>(window, "cxGridDBTableView1");
+    ASSERT_EQ(records->model()->rowCount(), 4);
+    EXPECT_EQ(records->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("考勤时间"));
+    EXPECT_TRUE(records->isColumnHidden(10));
+
+    // The check-out box cleared: only the punches of other statuses stay shown.
+    child<QCheckBox>(window, "CheckBox9")->click();
+    child<QCheckBox>(window, "CheckBox8")->click();
+    EXPECT_TRUE(child<QCheckBox>(window, "CheckBox10")->isChecked());
+    EXPECT_EQ(records->model()->rowCount(), 0);
+    child<QCheckBox>(window, "CheckBox8")->click();
+    child<QCheckBox>(window, "CheckBox9")->click();
+    ASSERT_EQ(records->model()->rowCount(), 4);
+    EXPECT_TRUE(records->isColumnHidden(10)) << "a filter keeps the columns shown";
+
+    // The last punch was stored as a check-in: planned and carried out as a check-out.
+    const int last = rowShowing(records, 5, QStringLiteral("2026-03-03 18:05:00"));
+    ASSERT_GE(last, 0);
+    records->selectRow(last);
+    auto *menu = child<QMenu>(window, "PopupMenu1");
+    emit menu->aboutToShow();
+    EXPECT_EQ(child<QAction>(window, "N2")->text(), terminals::StatusList[1].StatusText);
+    EXPECT_FALSE(child<QAction>(window, "N3")->isVisible()) << "status 2 was never named";
+    ui.setNextAnswer(true);
+    child<QAction>(window, "N2")->trigger();
+    EXPECT_EQ(records->model()->index(last, 7).data().toString(), terminals::StatusList[1].StatusText);
+    click("Button16");
+    EXPECT_EQ(column("Select Checktype || ':' || Checked from Checkinout where Checktime = '2026-03-03 18:05:00'"),
+              QStringList{QStringLiteral("1:1")});
+    EXPECT_EQ(column("Select Userid || ' ' || OPFlag from CheckLog"), QStringList{QStringLiteral("00123 2")});
+
+    // The late shift made normal: its lateness leaves the person's totals.
+    auto *shifts = child<QTableView>(window, "cxGridDBTableView2");
+    ASSERT_EQ(shifts->model()->rowCount(), 2);
+    const int late = rowShowing(shifts, 11, QStringLiteral("00:30:00"));
+    ASSERT_GE(late, 0);
+    auto *makeNormal = child<QPushButton>(window, "Button21");
+    shifts->selectRow(late == 0 ? 1 : 0);
+    EXPECT_FALSE(makeNormal->isEnabled()) << "the punctual shift is normal already";
+    shifts->selectRow(late);
+    ASSERT_TRUE(makeNormal->isEnabled());
+    const double lateBefore = DM->MemStat.value(0, attendance::StatLatetime).toDouble();
+    EXPECT_GT(lateBefore, 0);
+    click("Button21");
+    EXPECT_EQ(DM->MemStat.value(0, attendance::StatLatetime).toDouble(), 0);
+    EXPECT_FALSE(makeNormal->isEnabled());
+
+    // Saved as a job: the exact id, the treated punch and the normal shift.
+    auto *leave = child<QTableView>(window, "cxGridDBTableView3");
+    const int shiftColumns = 26; // the break and shift times are not saved
+    const QStringList recordsBefore = gridTexts(records, records->model()->columnCount());
+    const QStringList shiftsBefore = gridTexts(shifts, shiftColumns);
+    const QStringList leaveBefore = gridTexts(leave, leave->model()->columnCount());
+    const QStringList statBefore = gridTexts(child<QTableView>(window, "cxGrid4"), 8);
+    triggerAndWait(QStringLiteral("S_SaveResult"));
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_FALSE(OpRunning);
+    EXPECT_EQ(column("Select distinct uid from Z_MemRecord"), QStringList{QStringLiteral("00123")});
+    EXPECT_EQ(column("Select Utypename from Z_MemRecord where Checktime = '2026-03-03 18:05:00'"),
+              QStringList{terminals::StatusList[1].StatusText});
+    EXPECT_EQ(column("Select AbnorFlag from Z_MemUClass order by Udate"),
+              (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(column("Select count(*) from OPLog where OPlog like '%[2026-03-02 - 2026-03-04]'"),
+              QStringList{QStringLiteral("1")});
+
+    // Reloaded: the same rows on the three pages, and the totals of the normal shift.
+    triggerAndWait(QStringLiteral("S_Select"));
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_FALSE(window.command(QStringLiteral("R_DayReport"))->isEnabled()) << "no month datasets after a reload";
+    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_EQ(gridTexts(records, records->model()->columnCount()), recordsBefore);
+    EXPECT_EQ(gridTexts(shifts, shiftColumns), shiftsBefore);
+    EXPECT_EQ(gridTexts(leave, leave->model()->columnCount()), leaveBefore);
+    EXPECT_EQ(gridTexts(child<QTableView>(window, "cxGrid4"), 8), statBefore);
+}
+
+TEST_F(ResultPagesTest, AnalysisGridsTakeTheStoredColumnLayouts)
+{
+    attendance::installGridLayouts(window);
+    openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("RecordTableView"), QStringLiteral("110"));
+    openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("LeaveTableView"), QStringLiteral("0"));
+    attendance::LoadGridLayouts(&window, 0);
+    auto *records = child<QTableView>(window, "cxGridDBTableView1");
+    auto *leave = child<QTableView>(window, "cxGridDBTableView3");
+    EXPECT_TRUE(records->isColumnHidden(2));
+    EXPECT_FALSE(records->isColumnHidden(3));
+    EXPECT_TRUE(records->isColumnHidden(10)) << "beyond the stored value the default stays";
+    EXPECT_TRUE(leave->isColumnHidden(0));
+
+    // A run replaces the rows; the choice stays. "Show all" on the leave page shows its columns.
+    chooseSales();
+    triggerAndWait(QStringLiteral("S_Check"));
+    EXPECT_TRUE(records->isColumnHidden(2));
+    child<QPushButton>(window, "Button43")->click();
+    EXPECT_FALSE(leave->isColumnHidden(0));
+    EXPECT_EQ(openAttIni()->readString(QStringLiteral("FormSetting"), QStringLiteral("LeaveTableView")), QStringLiteral("0"));
+}
