@@ -16,6 +16,13 @@
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/SettingsPages.h"
+#include "personnel/forms/wizard/FrmBMset.h"
+#include "personnel/forms/wizard/FrmDataSet.h"
+#include "personnel/forms/wizard/FrmGSset.h"
+#include "personnel/forms/wizard/FrmGuid.h"
+#include "personnel/forms/wizard/FrmKQset.h"
+#include "personnel/forms/wizard/FrmSBset.h"
+#include "personnel/forms/wizard/FrmYGset.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/forms/FrmSet.h"
@@ -57,6 +64,13 @@ const std::vector<CatalogForm> &translatableForms()
         form<terminals::TFrmUnitInfo>("TFrmUnitInfo"),
         {"TFrmDGroup", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDGroup(nullptr, QSqlDatabase())); }},
         {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
+        {"TFrmGuid", [] { return std::unique_ptr<QWidget>(new personnel::TFrmGuid({})); }},
+        {"TFrmGSset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmGSset(nullptr)); }},
+        {"TFrmDataSet", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDataSet(nullptr)); }},
+        {"TFrmBMset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmBMset(nullptr)); }},
+        {"TFrmSBset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmSBset(nullptr)); }},
+        {"TFrmKQset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmKQset(nullptr)); }},
+        {"TFrmYGset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmYGset(nullptr, QStringLiteral("Chinese"))); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",
