@@ -61,6 +61,26 @@ bool exec(const ServerConnection &c, const QString &sql, QString *error)
 
 } // namespace
 
+std::optional<QStringList> ListServerDatabases(const DbConnectionInfo &server, QString *error)
+{
+    ServerConnection maintenance(server, QStringLiteral("postgres"), "server-list");
+    if (!maintenance.isOpen()) {
+        *error = maintenance.error();
+        return std::nullopt;
+    }
+    QSqlDatabase db = maintenance.db();
+    QSqlQuery q(db);
+    if (!q.exec(kServer.listDatabasesSql())) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 ServerDbResult OpenServerDatabase(const DbConnectionInfo &wanted, const ServerDbPrompts &prompts)
 {
     ServerDbResult result;

@@ -3,7 +3,9 @@
 #include "core/settings/ConnectionString.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace core {
 
@@ -27,5 +29,9 @@ struct ServerDbResult {
 // database whose filling fails is dropped again). The name must be letters, digits and "_" (up to 63,
 // not starting with a digit). Uses a connection of its own; the data module reconnects afterwards.
 ServerDbResult OpenServerDatabase(const DbConnectionInfo &wanted, const ServerDbPrompts &prompts);
+
+// The databases on the server of `server` (its host, port, user and password), templates left out,
+// sorted; nullopt with the reason in `error` when the server cannot be reached or asked.
+std::optional<QStringList> ListServerDatabases(const DbConnectionInfo &server, QString *error);
 
 } // namespace core

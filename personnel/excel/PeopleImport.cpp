@@ -161,6 +161,12 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
         };
 
         const std::optional<Person> existing = store.load(userid);
+        if (existing && options.newPeopleOnly) {
+            problem(PersonProblemText(PersonProblem::DuplicateUserid));
+            if (!goOn())
+                break;
+            continue;
+        }
         if (existing && !options.overwrite) {
             result.keptExisting << userid;
             if (!goOn())
@@ -204,7 +210,8 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
             const QString otherInfo = EncodeOtherInfo(options.customFieldNames, customValues);
             if (!otherInfo.isEmpty() && otherInfo != QString(fieldCount, QLatin1Char(',')))
                 person.OtherInfo = otherInfo;
-            if (storeRow(db, person, existing.has_value(), grantedTerminals(cell(row, 11), lookups.terminals), cause))
+            const QList<int> rights = options.newPeopleOnly ? QList<int>() : grantedTerminals(cell(row, 11), lookups.terminals);
+            if (storeRow(db, person, existing.has_value(), rights, cause))
                 ++result.imported;
         }
         if (!cause.isEmpty())

@@ -24,6 +24,9 @@ struct PeopleImportOptions {
     bool overwrite = false;          // the operator's answer to the overwrite question
     QString operatorDeptList;        // "0,1,5": existing people outside these are never overwritten
     QStringList customFieldNames;    // the columns from 13 on
+    // The setup wizard's import: every row is a new person (an existing Userid is a problem of its
+    // row) and the terminal column is not read.
+    bool newPeopleOnly = false;
 };
 
 struct ImportRowProblem {

@@ -244,7 +244,7 @@ void TAttParamsPage::ShowAttendanceParams()
     CurItemIndex = 0;
 }
 
-void TAttParamsPage::Button3Click()
+std::optional<TBasePar> TAttParamsPage::ControlParams(const TBasePar &base, QLineEdit **bad) const
 {
     // Every number is checked before anything is written.
     std::optional<double> rates[3];
@@ -252,12 +252,11 @@ void TAttParamsPage::Button3Click()
     for (int i = 0; i < 3; ++i) {
         rates[i] = ParseRateText(rateEdits[i]->text());
         if (!rates[i]) {
-            pgc2->setCurrentWidget(ts5);
-            refuse(rateEdits[i]);
-            return;
+            *bad = rateEdits[i];
+            return std::nullopt;
         }
     }
-    TBasePar v = BasePar;
+    TBasePar v = base;
     v.Workdaylong = T_daylong->value();
     v.Twoday = B_day1->isChecked() ? 0 : 1;
     v.Noclockin = C_Noin->isChecked();
@@ -278,17 +277,30 @@ void TAttParamsPage::Button3Click()
     double *const levels[] = {&v.gw_leave1, &v.gw_leave2, &v.gw_leave3, &v.gr_leave1, &v.gr_leave2,
                               &v.gr_leave3, &v.gh_leave1, &v.gh_leave2, &v.gh_leave3};
     QLineEdit *const edits[] = {edt3, edt4, edt5, edt6, edt7, edt8, edt9, edt10, edt11};
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9 && !wizardMode; ++i)
         *levels[i] = ParseLevelText(edits[i]->text());
     v.RestDays = RestDaysMask({CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked(), CheckBox4->isChecked(),
                                CheckBox5->isChecked(), CheckBox6->isChecked(), CheckBox7->isChecked()});
+    return v;
+}
+
+void TAttParamsPage::Button3Click()
+{
+    QLineEdit *bad = nullptr;
+    const std::optional<TBasePar> v = ControlParams(BasePar, &bad);
+    if (!v) {
+        pgc2->setCurrentWidget(ts5);
+        refuse(bad);
+        return;
+    }
     QString error;
-    if (!SaveBasePara(m_database(), v, &error)) {
+    if (!SaveBasePara(m_database(), *v, &error)) {
         core::ShowInfoBox(core::MsgCaption1, error, 2);
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        rateEdits[i]->setText(RateText(*rates[i]));
+    T_gzr->setText(RateText(double(v->WOvertime)));
+    T_xxr->setText(RateText(double(v->HOvertime)));
+    T_jjr->setText(RateText(double(v->FOvertime)));
     core::AddOpLog(GetLangText("Resource", "WriteOPLog7", "参数设定"));
     core::ShowInfoBox(core::MsgCaption1, GetLangText("Resource", "Information15", "设置成功！"), 1);
 }
@@ -324,6 +336,31 @@ void TAttParamsPage::Button4Click()
         return;
     core::AddOpLog(GetLangText("Resource", "WriteOPLog7", "参数设定") + QLatin1Char('-') + GroupBox7->title());
     core::ShowInfoBox(core::MsgCaption1, GetLangText("Resource", "Information15", "设置成功！"), 1);
+}
+
+void TAttParamsPage::showCurrentRule()
+{
+    showRule(StatRules[std::size_t(CurItemIndex)]);
+    T_xm->setCurrentRow(CurItemIndex);
+}
+
+void TAttParamsPage::setWizardMode()
+{
+    wizardMode = true;
+    for (QLineEdit *level : {edt3, edt4, edt5, edt6, edt7, edt8, edt9, edt10, edt11}) {
+        level->hide();
+        if (QWidget *label = findChild<QWidget *>(QStringLiteral("lbl_") + level->objectName()))
+            label->hide();
+    }
+    for (QPushButton *apply : {Button3, btn29, Button4})
+        apply->hide();
+    const char *rateNames[] = {"工作日", "休息日", "节假日"};
+    QLineEdit *const rates[] = {T_gzr, T_xxr, T_jjr};
+    for (int i = 0; i < 3; ++i) {
+        rates[i]->setText(QString::number(i + 1));
+        if (auto *label = findChild<QLabel *>(QStringLiteral("lbl_") + rates[i]->objectName()))
+            label->setText(QString::fromUtf8(rateNames[i]));
+    }
 }
 
 void TAttParamsPage::T_xmClick()

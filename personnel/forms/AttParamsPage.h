@@ -1,8 +1,11 @@
 #pragma once
 
+#include "personnel/params/AttParams.h"
+
 #include <QSqlDatabase>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +31,17 @@ public:
     // ShowAttendanceParams: every control from BasePar, the rule editor on item 0.
     void ShowAttendanceParams();
 
+    // The setup wizard's form of the page: no overtime levels and no apply buttons; the rates are
+    // those of work days, rest days and holidays, 1, 2 and 3. The rules show their defaults.
+    void setWizardMode();
+    // The rules of the controls over `base`, nullopt when a rate is not a number (`bad` is then
+    // that edit). The overtime levels are the page's own unless in wizard mode.
+    std::optional<TBasePar> ControlParams(const TBasePar &base, QLineEdit **bad) const;
+    // Stores the rule editor into item index; false (with the message shown) when refused.
+    bool saveShownRule(int index);
+    // The rule editor shows the rule of CurItemIndex.
+    void showCurrentRule();
+
     QTabWidget *pgc2;
     QWidget *ts4, *ts5;
     QSpinBox *T_daylong, *T_latetime, *T_leavetime, *T_MinLong, *T_MaxLong, *T_AddtimeIn, *T_Addtime;
@@ -44,6 +58,7 @@ public:
     QCheckBox *T_lj, *T_ac;
     QPushButton *Button3, *btn29, *Button4;
     int CurItemIndex = 0;
+    bool wizardMode = false;
 
 public slots:
     void Button3Click();
@@ -52,8 +67,6 @@ public slots:
 
 private:
     void showRule(const TRULE &rule);
-    // Stores the rule editor into item index; false (with the message shown) when refused.
-    bool saveShownRule(int index);
 
     std::function<QSqlDatabase()> m_database;
 };

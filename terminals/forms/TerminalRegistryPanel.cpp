@@ -9,6 +9,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
+#include "terminals/forms/FoundTerminalsList.h"
 #include "terminals/drivers/BatchConfirmation.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/FrmNew.h"
@@ -70,17 +71,6 @@ bool refuseInput(const RegistryResult &r, QLineEdit *focus)
     if (focus)
         focus->setFocus();
     return true;
-}
-
-QString modeText(discovery::ReplyMode mode)
-{
-    switch (mode) {
-    case discovery::ReplyMode::Server: return core::GetLangText("Message", "Msg248", "服务器");
-    case discovery::ReplyMode::ClientDdns: return core::GetLangText("Message", "Msg253", "Client+DDNS");
-    case discovery::ReplyMode::ClientWifi: return core::GetLangText("Message", "Msg255", "Client+WIFI");
-    case discovery::ReplyMode::Client: break;
-    }
-    return core::GetLangText("Message", "Msg247", "客户端");
 }
 
 } // namespace
@@ -200,14 +190,7 @@ void TerminalRegistryPanel::build()
     columns->addStretch();
     static_cast<QBoxLayout *>(pnl5->layout())->insertWidget(0, form);
 
-    QTreeWidget *found = panel.foundTerminals;
-    found->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("设备类型"), QStringLiteral("机器号"), QStringLiteral("序列号"),
-                            QStringLiteral("IP"), QStringLiteral("MASK"), QStringLiteral("Gate"), QStringLiteral("MAC"),
-                            QStringLiteral("Server IP"), QStringLiteral("Port"), QStringLiteral("Mode"), QStringLiteral("固件版本"),
-                            QStringLiteral("DNS"), QStringLiteral("Server URL")});
-    found->setSelectionMode(QAbstractItemView::SingleSelection);
-    found->setSelectionBehavior(QAbstractItemView::SelectRows);
-    found->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpFoundTerminalsList(panel.foundTerminals);
 
     connect(E_Type, &QComboBox::currentIndexChanged, this, &TerminalRegistryPanel::E_TypeChange);
     connect(btn17, &QPushButton::clicked, this, &TerminalRegistryPanel::btn17Click);
@@ -218,7 +201,7 @@ void TerminalRegistryPanel::build()
         if (QWidget *monitor = m_frame.realTimeArea().panel)
             monitor->show();
     });
-    connect(found, &QTreeWidget::itemSelectionChanged, this, &TerminalRegistryPanel::ListViewClick);
+    connect(panel.foundTerminals, &QTreeWidget::itemSelectionChanged, this, &TerminalRegistryPanel::ListViewClick);
 }
 
 void TerminalRegistryPanel::E_TypeChange(int index)
@@ -369,14 +352,8 @@ void TerminalRegistryPanel::btn18Click()
 
 void TerminalRegistryPanel::addFoundRow(const discovery::DiscoveredTerminal &t)
 {
-    QTreeWidget *found = m_frame.terminalListPanel().foundTerminals;
     m_found.push_back(t);
-    auto *item = new QTreeWidgetItem(QStringList{QString::number(m_found.size()), t.deviceType, QString::number(t.machineNo),
-                                                 t.serialNumber, t.ip, t.mask, t.gateway, t.mac, t.serverIp,
-                                                 QString::number(t.serverPort), modeText(t.mode), t.firmware,
-                                                 t.hasDns ? t.dns : QString(), t.hasDns ? t.serverUrl : QString()});
-    item->setData(0, Qt::UserRole, int(m_found.size() - 1));
-    found->addTopLevelItem(item);
+    AddFoundTerminalRow(m_frame.terminalListPanel().foundTerminals, int(m_found.size() - 1), t);
 }
 
 void TerminalRegistryPanel::ListViewClick()

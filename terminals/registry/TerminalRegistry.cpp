@@ -283,6 +283,20 @@ bool DeleteTerminal(QSqlDatabase db, quint32 clientNumber, QString *error)
     return true;
 }
 
+bool GrantTerminalToEveryone(QSqlDatabase db, quint32 clientNumber, QString *error)
+{
+    QSqlQuery q(db);
+    // "WHERE 1 = 1" lets SQLite read ON CONFLICT after a SELECT.
+    q.prepare(QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) SELECT Userid, :cn, 0 FROM Userinfo "
+                             "WHERE 1 = 1 ON CONFLICT DO NOTHING"));
+    q.bindValue(QStringLiteral(":cn"), qint64(clientNumber));
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
 std::optional<quint32> NextClientNumber(QSqlDatabase db)
 {
     QSqlQuery q(db);

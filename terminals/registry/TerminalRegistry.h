@@ -62,6 +62,9 @@ RegistryResult ModifyTerminal(QSqlDatabase db, const TerminalFields &fields);
 // records stay. False with the database's text on failure (nothing removed).
 bool DeleteTerminal(QSqlDatabase db, quint32 clientNumber, QString *error = nullptr);
 
+// Gives every person a right (flag 0) on the terminal, keeping the rights that exist; one statement.
+bool GrantTerminalToEveryone(QSqlDatabase db, quint32 clientNumber, QString *error = nullptr);
+
 // The highest terminal number + 1, or 1 for none; nothing when the query fails.
 std::optional<quint32> NextClientNumber(QSqlDatabase db);
 

@@ -16,4 +16,12 @@ T *child(const QObject &root, const char *objectName)
     return found;
 }
 
+// A part found below the part named `within`, for windows whose pages reuse names.
+template <typename T>
+T *child(const QObject &root, const char *objectName, const char *within)
+{
+    const QObject *scope = child<QObject>(root, within);
+    return scope ? child<T>(*scope, objectName) : nullptr;
+}
+
 } // namespace testsupport

@@ -21,6 +21,13 @@
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/scheduling/FrmClassTime.h"
 #include "personnel/forms/scheduling/FrmSelClass.h"
+#include "personnel/forms/wizard/FrmBMset.h"
+#include "personnel/forms/wizard/FrmDataSet.h"
+#include "personnel/forms/wizard/FrmGSset.h"
+#include "personnel/forms/wizard/FrmGuid.h"
+#include "personnel/forms/wizard/FrmKQset.h"
+#include "personnel/forms/wizard/FrmSBset.h"
+#include "personnel/forms/wizard/FrmYGset.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/forms/FrmSet.h"
@@ -67,6 +74,13 @@ const std::vector<CatalogForm> &translatableForms()
         {"TFrmAppAdd", [] { return std::unique_ptr<QWidget>(new personnel::TFrmAppAdd(nullptr, {}, {})); }},
         {"TFrmSelClass",
          [] { return std::unique_ptr<QWidget>(new personnel::TFrmSelClass(nullptr, [] { return QSqlDatabase(); }, {}, {})); }},
+        {"TFrmGuid", [] { return std::unique_ptr<QWidget>(new personnel::TFrmGuid({})); }},
+        {"TFrmGSset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmGSset(nullptr)); }},
+        {"TFrmDataSet", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDataSet(nullptr)); }},
+        {"TFrmBMset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmBMset(nullptr)); }},
+        {"TFrmSBset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmSBset(nullptr)); }},
+        {"TFrmKQset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmKQset(nullptr)); }},
+        {"TFrmYGset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmYGset(nullptr, QStringLiteral("Chinese"))); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",

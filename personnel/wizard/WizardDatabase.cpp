@@ -1,0 +1,103 @@
+#include "personnel/wizard/WizardDatabase.h"
+
+#include "core/database/DbConnection.h"
+#include "core/database/Dialect.h"
+#include "core/database/ServerDatabase.h"
+#include "platform/IniFile.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace personnel {
+
+namespace {
+
+const QString kConnection = QStringLiteral("palvenora-wizard");
+
+} // namespace
+
+QSqlDatabase WizardDatabase()
+{
+    return QSqlDatabase::contains(kConnection) ? QSqlDatabase::database(kConnection, false) : QSqlDatabase();
+}
+
+void CloseWizardDatabase()
+{
+    if (QSqlDatabase::contains(kConnection))
+        core::closeDatabase(kConnection);
+}
+
+WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
+{
+    WizardDbChoice choice;
+    CloseWizardDatabase();
+    const core::DbOpenResult opened = core::openDatabase(info, kConnection);
+    if (!opened.ok) {
+        choice.error = opened.error;
+        return choice;
+    }
+    QSqlDatabase db = WizardDatabase();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT Company FROM BasePara"))) {
+        choice.error = q.lastError().text();
+        CloseWizardDatabase();
+        return choice;
+    }
+    choice.opened = true;
+    if (q.next()) {
+        choice.hasData = true;
+        choice.company = q.value(0).toString();
+    }
+    return choice;
+}
+
+ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed, QString *error)
+{
+    if (listed.contains(info.database, Qt::CaseInsensitive))
+        return ServerDbCreation::AlreadyListed;
+    if (!core::Dialect::isValidDatabaseName(info.database))
+        return ServerDbCreation::BadName;
+    core::ServerDbPrompts prompts;
+    prompts.confirmCreate = [] { return true; }; // the operator asked for it with the create button
+    const core::ServerDbResult r = core::OpenServerDatabase(info, prompts);
+    if (r.ok)
+        return ServerDbCreation::Created;
+    *error = r.error;
+    return ServerDbCreation::Failed;
+}
+
+bool ApplyWizardDatabase(platform::IniFile &attIni, const QString &connectionString, const TCompanyInfo &company,
+                         bool hasData, QString *error)
+{
+    if (!hasData) {
+        QSqlDatabase db = WizardDatabase();
+        if (!db.isValid() || !db.transaction()) {
+            *error = db.isValid() ? db.lastError().text() : QStringLiteral("no database chosen");
+            return false;
+        }
+        QSqlQuery q(db);
+        bool ok = q.exec(QStringLiteral("DELETE FROM BasePara"));
+        if (ok) {
+            q.prepare(QStringLiteral("INSERT INTO BasePara (Company, contacts, address, country, telephone, faxnumber, email, "
+                                     "website, province) VALUES (:company, :contacts, :address, :country, :telephone, '', "
+                                     ":email, :website, '')"));
+            q.bindValue(QStringLiteral(":company"), company.Company);
+            q.bindValue(QStringLiteral(":contacts"), company.Contacts);
+            q.bindValue(QStringLiteral(":address"), company.Address);
+            q.bindValue(QStringLiteral(":country"), company.Country);
+            q.bindValue(QStringLiteral(":telephone"), company.Telephone);
+            q.bindValue(QStringLiteral(":email"), company.Email);
+            q.bindValue(QStringLiteral(":website"), company.Website);
+            ok = q.exec();
+        }
+        if (!ok || !db.commit()) {
+            *error = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    attIni.writeString(QStringLiteral("System"), QStringLiteral("DBConnection"), core::storedFromConnectionString(connectionString));
+    return true;
+}
+
+} // namespace personnel

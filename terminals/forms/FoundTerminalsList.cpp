@@ -1,0 +1,51 @@
+#include "terminals/forms/FoundTerminalsList.h"
+
+#include "core/language/LanguageTexts.h"
+
+#include <QTreeWidget>
+
+namespace terminals {
+
+namespace {
+
+QString modeText(discovery::ReplyMode mode)
+{
+    switch (mode) {
+    case discovery::ReplyMode::Server: return core::GetLangText("Message", "Msg248", "服务器");
+    case discovery::ReplyMode::ClientDdns: return core::GetLangText("Message", "Msg253", "Client+DDNS");
+    case discovery::ReplyMode::ClientWifi: return core::GetLangText("Message", "Msg255", "Client+WIFI");
+    case discovery::ReplyMode::Client: break;
+    }
+    return core::GetLangText("Message", "Msg247", "客户端");
+}
+
+} // namespace
+
+void SetUpFoundTerminalsList(QTreeWidget *list)
+{
+    list->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("设备类型"), QStringLiteral("机器号"), QStringLiteral("序列号"),
+                           QStringLiteral("IP"), QStringLiteral("MASK"), QStringLiteral("Gate"), QStringLiteral("MAC"),
+                           QStringLiteral("Server IP"), QStringLiteral("Port"), QStringLiteral("Mode"), QStringLiteral("固件版本"),
+                           QStringLiteral("DNS"), QStringLiteral("Server URL")});
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void AddFoundTerminalRow(QTreeWidget *list, int index, const discovery::DiscoveredTerminal &t)
+{
+    auto *item = new QTreeWidgetItem(QStringList{QString::number(index + 1), t.deviceType, QString::number(t.machineNo),
+                                                 t.serialNumber, t.ip, t.mask, t.gateway, t.mac, t.serverIp,
+                                                 QString::number(t.serverPort), modeText(t.mode), t.firmware,
+                                                 t.hasDns ? t.dns : QString(), t.hasDns ? t.serverUrl : QString()});
+    item->setData(0, Qt::UserRole, index);
+    list->addTopLevelItem(item);
+}
+
+int SelectedFoundTerminal(const QTreeWidget *list)
+{
+    const QTreeWidgetItem *item = list->currentItem();
+    return item && item->isSelected() ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+} // namespace terminals

@@ -1,0 +1,333 @@
+// The first-run wizard: the frame's steps with fake pages (Back, refusals, a database in use,
+// leaving early, finishing), and the pages of the company, database, departments, employees,
+// rules and terminals on a fresh SQLite database, the simulated terminal answering the search.
+
+#include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
+#include "personnel/forms/wizard/FrmBMset.h"
+#include "personnel/forms/wizard/FrmGuid.h"
+#include "personnel/forms/wizard/FrmGuideMode.h"
+#include "personnel/forms/wizard/SetupWizard.h"
+#include "personnel/wizard/WizardDatabase.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/spreadsheet/XlsxWriter.h"
+#include "core/forms/FileChooser.h"
+#include "support/ChildLookup.h"
+#include "support/ProgramState.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+#include "support/simterminal/SimUdpResponder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace personnel;
+using testsupport::child;
+
+namespace {
+
+// A page that counts its calls and answers as told.
+class FakePage : public TFrmGuideMode {
+public:
+    explicit FakePage(QWidget *parent) : TFrmGuideMode(parent, "FakePage") {}
+    void PrepareStep() override { ++prepared; }
+    void ApplyStep() override
+    {
+        ++applied;
+        stepResult().CanNext = canNext;
+        stepResult().HasData = hasData;
+        stepResult().Message = refusal;
+    }
+    int prepared = 0, applied = 0;
+    bool canNext = true, hasData = false;
+    QString refusal;
+};
+
+class WizardFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetProgramState();
+        ini->writeString("System", "firstTime", QString());
+        wizard = std::make_unique<TFrmGuid>([this](int step, QWidget *parent) {
+            auto *page = new FakePage(parent);
+            pages[step] = page;
+            return page;
+        });
+        wizard->setAnimated(false);
+        wizard->show();
+    }
+
+    testsupport::TempProgramFolder folder;
+    std::unique_ptr<platform::IniFile> ini = core::openAttIni();
+    testsupport::ScriptedOperatorUi ui;
+    std::map<int, FakePage *> pages;
+    std::unique_ptr<TFrmGuid> wizard;
+};
+
+TEST_F(WizardFrameTest, BackNeverAppliesAndEveryShowingPreparesAfresh)
+{
+    ASSERT_EQ(wizard->currentStep(), 1);
+    EXPECT_FALSE(child<QPushButton>(*wizard, "btn3")->isEnabled());
+    wizard->btn3Click(); // Back on step 1
+    EXPECT_EQ(wizard->currentStep(), 1);
+    EXPECT_EQ(pages[1]->prepared, 1);
+
+    wizard->btn1Click();
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 3);
+    EXPECT_TRUE(child<QPushButton>(*wizard, "btn3")->isEnabled());
+    wizard->btn3Click();
+    EXPECT_EQ(wizard->currentStep(), 2);
+    EXPECT_EQ(wizard->currentPage(), pages[2]);
+    EXPECT_EQ(pages[2]->prepared, 2);
+    EXPECT_EQ(pages[3]->applied, 0);
+    EXPECT_FALSE(wizard->stepResult().CanNext); // cleared before the page's prepare
+
+    // A page that refuses says why and the wizard stays.
+    pages[2]->canNext = false;
+    pages[2]->refusal = QStringLiteral("not yet");
+    wizard->btn1Click();
+    EXPECT_EQ(wizard->currentStep(), 2);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("not yet"));
+    EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+}
+
+TEST_F(WizardFrameTest, ADatabaseInUseEndsTheWizardAsLeftWithFirstTimeWritten)
+{
+    wizard->btn1Click();
+    pages[2]->hasData = true;
+    wizard->btn1Click();
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_FALSE(wizard->completed());
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("检测到数据库有数据,向导退出"));
+    EXPECT_FALSE(ini->readString("System", "firstTime").isEmpty());
+}
+
+TEST_F(WizardFrameTest, ClosingEarlyLeavesAndNextOnTheLastStepCompletes)
+{
+    wizard->close();
+    EXPECT_FALSE(wizard->completed());
+    EXPECT_FALSE(ini->readString("System", "firstTime").isEmpty());
+
+    ini->writeString("System", "firstTime", QString());
+    TFrmGuid full([](int, QWidget *parent) { return new FakePage(parent); });
+    full.setAnimated(false);
+    full.show();
+    for (int step = 1; step < 7; ++step)
+        full.btn1Click();
+    ASSERT_EQ(full.currentStep(), 7);
+    full.btn1Click(); // the bar runs off the track: done
+    EXPECT_FALSE(full.isVisible());
+    EXPECT_TRUE(full.completed());
+    EXPECT_EQ(full.result(), QDialog::Accepted);
+    EXPECT_FALSE(ini->readString("System", "firstTime").isEmpty());
+}
+
+TEST_F(WizardFrameTest, TheAnimatedBarReachesTheFirstStepOnItsTimer)
+{
+    TFrmGuid animated([](int, QWidget *parent) { return new FakePage(parent); });
+    animated.show();
+    EXPECT_TRUE(animated.moving());
+    EXPECT_FALSE(child<QPushButton>(animated, "btn1")->isEnabled());
+    QElapsedTimer waited;
+    waited.start();
+    while (animated.moving() && waited.elapsed() < 10000)
+        QTest::qWait(5);
+    EXPECT_EQ(animated.currentStep(), 1);
+    EXPECT_TRUE(child<QPushButton>(animated, "btn1")->isEnabled());
+}
+
+// The real pages of the steps on the program folder's fresh SQLite database.
+class WizardPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetProgramState();
+        QFile::remove(platform::appFile("DB/Palvenora.db")); // the database the wizard makes
+        wizard = std::make_unique<TFrmGuid>(SetupWizardPages(QStringLiteral("English")));
+        wizard->setBeforeStep(PrepareWizardStep);
+        wizard->setAnimated(false);
+        wizard->show();
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        CloseWizardDatabase();
+    }
+
+    QStringList rows(const QString &sql)
+    {
+        QSqlQuery q(WizardDatabase());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        QStringList out;
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i)
+                fields << q.value(i).toString();
+            out << fields.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    void addDept(const QString &name)
+    {
+        child<QPushButton>(*wizard, "btn1", "FrmBMset")->click();
+        child<QLineEdit>(*wizard, "edt1", "FrmBMset")->setText(name);
+        child<QPushButton>(*wizard, "btn3", "FrmBMset")->click();
+    }
+
+    testsupport::TempProgramFolder folder;
+    std::unique_ptr<platform::IniFile> ini = core::openAttIni();
+    testsupport::ScriptedOperatorUi ui;
+    std::unique_ptr<TFrmGuid> wizard;
+};
+
+TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
+{
+    // Step 1 refuses without the four required fields.
+    wizard->btn1Click();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("*号信息必填"));
+    child<QLineEdit>(*wizard, "edt3", "FrmGSset")->setText(QStringLiteral("Acme"));
+    child<QLineEdit>(*wizard, "edt6", "FrmGSset")->setText(QStringLiteral("a@acme.example"));
+    child<QLineEdit>(*wizard, "edt1", "FrmGSset")->setText(QStringLiteral("Ann"));
+    child<QLineEdit>(*wizard, "edt9", "FrmGSset")->setText(QStringLiteral("Utopia"));
+    child<QPlainTextEdit>(*wizard, "mmo1", "FrmGSset")->setPlainText(QStringLiteral("1 Road"));
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 2);
+
+    // Step 2 made and chose the program's database at once: Next goes on.
+    EXPECT_TRUE(QFile::exists(platform::appFile("DB/Palvenora.db")));
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 3) << ui.infoMessages().join('\n').toStdString();
+    EXPECT_EQ(core::connectionStringFromStored(ini->readString("System", "DBConnection")), core::defaultConnectionString());
+    EXPECT_EQ(rows("select Company, contacts, country, email, address from BasePara"),
+              QStringList{"Acme|Ann|Utopia|a@acme.example|1 Road"});
+
+    // Step 3: the company is the root; a repeated name is refused.
+    auto *tree = child<QTreeWidget>(*wizard, "cxTreeView3");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Acme"));
+    addDept(QStringLiteral("Sales"));
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    addDept(QStringLiteral("East"));
+    tree->setCurrentItem(tree->topLevelItem(0));
+    addDept(QStringLiteral("Acme"));
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("输入的部门名称与已有部门重复！"));
+    child<QPushButton>(*wizard, "btn5", "FrmBMset")->click();
+    addDept(QStringLiteral("Stores"));
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    child<QPushButton>(*wizard, "btn4", "FrmBMset")->click(); // Stores goes again
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 4);
+    EXPECT_EQ(rows("select d.DeptName, d.SupDeptid = coalesce(p.Deptid, 0) from Dept d left join Dept p on p.Deptid = d.SupDeptid "
+                   "order by d.Deptid"),
+              QStringList({"Acme|1", "Sales|1", "East|1"}));
+    EXPECT_EQ(rows("select Deptid from Dept where DeptName = 'Acme'"), QStringList{"1"});
+    EXPECT_EQ(rows("select count(*) from OpDept where OPid = 1"), QStringList{"3"});
+
+    // Step 4: the template is saved once, never over a file; a sheet's rows become new people and
+    // the row of a Userid already there is named.
+    const QString saved = folder.file("people-template.xlsx");
+    core::setFileChooser([&saved](const core::FileChoice &) { return saved; });
+    child<QPushButton>(*wizard, "img2")->click();
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("成功保存到") + saved);
+    child<QPushButton>(*wizard, "img2")->click();
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("保存失败"));
+
+    const QString sheet = folder.file("people.xlsx");
+    {
+        platform::spreadsheet::XlsxWriter w(sheet);
+        w.addSheet(QStringLiteral("Sheet1"));
+        const QStringList people[] = {{"", "101", "", "Amy", "Sales"}, {"", "102", "", "Bob", "East"}, {"", "101", "", "Amy again", ""}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < people[r].size(); ++c)
+                w.writeText(r + 1, c, people[r][c]);
+        w.writeText(0, 1, QStringLiteral("Userid"));
+        ASSERT_TRUE(w.close());
+    }
+    core::setFileChooser([&sheet](const core::FileChoice &) { return sheet; });
+    child<QPushButton>(*wizard, "img1")->click();
+    const QString result = child<QLabel>(*wizard, "lbl12")->text();
+    EXPECT_TRUE(result.startsWith(QStringLiteral("导入结果:2个员工成功导入,1个员工信息有误!"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("第 4 行（101）"))) << result.toStdString();
+    EXPECT_EQ(rows("select u.Userid, u.Name, d.DeptName from Userinfo u join Dept d on d.Deptid = u.Deptid order by u.Userid"),
+              QStringList({"101|Amy|Sales", "102|Bob|East"}));
+
+    // A cancelled choice lets Next go on.
+    core::setFileChooser([](const core::FileChoice &) { return QString(); });
+    child<QPushButton>(*wizard, "img1")->click();
+    core::setFileChooser(nullptr);
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 5);
+
+    // Step 5: a rate that is not a number refuses Next; left alone, the rules are the defaults
+    // with the rates of work days, rest days and holidays 1, 2 and 3.
+    auto *restDayRate = child<QLineEdit>(*wizard, "T_xxr", "FrmKQset");
+    EXPECT_EQ(restDayRate->text(), QStringLiteral("2"));
+    restDayRate->setText(QStringLiteral("x"));
+    wizard->btn1Click();
+    EXPECT_EQ(wizard->currentStep(), 5);
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("输入的数据有误，请重新输入！"));
+    restDayRate->setText(QStringLiteral("2"));
+    wizard->btn1Click();
+    EXPECT_EQ(wizard->currentStep(), 6);
+    EXPECT_EQ(rows("select Company, Workdaylong, Latetime, Leavetime, RestDays, WOvertime, HOvertime, FOvertime from BasePara"),
+              QStringList{"Acme|480|60|60|96|1|2|3"});
+    EXPECT_EQ(rows("select count(*) from Statitems"), QStringList{"9"});
+
+    // Step 7 (the scheduling step comes with its pages): a search on 127.0.0.1 lists the simulated
+    // terminal; taken into the adding page it becomes terminal 1 of operator 1, everybody with a
+    // right on it; a fingerprint terminal keeps no port or password of its own.
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 7);
+    simterminal::SimUdpResponder responder;
+    ASSERT_TRUE(responder.bind());
+    simterminal::SimUdpTerminal found;
+    found.machineNo = 7;
+    found.ip = {127, 0, 0, 1};
+    responder.addTerminal(found);
+    ini->writeString(QStringLiteral("UDP"), QStringLiteral("TargetAddress"), QStringLiteral("127.0.0.1"));
+    ini->writeString(QStringLiteral("UDP"), QStringLiteral("TargetPort"), QString::number(responder.port()));
+    ini->writeString(QStringLiteral("UDP"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
+    ini->writeString(QStringLiteral("UDP"), QStringLiteral("ReplyPort"), QStringLiteral("0"));
+    child<QPushButton>(*wizard, "B_Sel")->click();
+    auto *list = child<QTreeWidget>(*wizard, "ListView");
+    for (int i = 0; i < 100 && list->topLevelItemCount() == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    child<QPushButton>(*wizard, "B_Add")->click();
+    EXPECT_EQ(child<QLineEdit>(*wizard, "E_ID", "FrmSBset")->text(), QStringLiteral("1"));
+    EXPECT_EQ(child<QLineEdit>(*wizard, "E_SID", "FrmSBset")->text(), QStringLiteral("7"));
+    EXPECT_EQ(child<QLineEdit>(*wizard, "E_IP", "FrmSBset")->text(), QStringLiteral("127.0.0.1"));
+    ui.setNextAnswer(true); // everybody gets the right
+    child<QPushButton>(*wizard, "btnS_OK")->click();
+    EXPECT_EQ(rows("select ClientNumber, Clientid, IPaddress, coalesce(CommPort, ''), coalesce(CommPWD, '') from FingerClient"),
+              QStringList{"1|7|127.0.0.1||"});
+    EXPECT_EQ(rows("select OPid, ClientNumber from OpClient"), QStringList{"1|1"});
+    EXPECT_EQ(rows("select Userid from UserPower where ClientNumber = 1 order by Userid"), QStringList({"101", "102"}));
+    child<QPushButton>(*wizard, "btnS_OK")->click(); // the same numbers again
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("机器编号或机器序号已经存在！"));
+
+    // Next on the last step: the bar runs out and the wizard is complete.
+    wizard->btn1Click();
+    EXPECT_TRUE(wizard->completed());
+    EXPECT_FALSE(wizard->isVisible());
+}
+
+} // namespace
