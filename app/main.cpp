@@ -146,9 +146,8 @@ int main(int argc, char *argv[])
             window, {[&window](bool checked) { window.setMinClose(checked); },
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
         attendance::installStatisticsCommand(window, longWorkProgress);
-        attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
         attendance::installResultPages(window, longWorkProgress); // analysis pages: review, treatment, saving
-        attendance::installGridReports(window); // printing and exporting the analysis grids
+        attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
         attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
         attendance::installRecordsPage(window); // record query, export and import
         attendance::installDataPages(window);   // leave, punch corrections, text export, clean-up, logs

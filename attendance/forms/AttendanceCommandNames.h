@@ -29,8 +29,7 @@ inline const QString S_ManagerLog = QStringLiteral("S_ManagerLog");
 inline const QString S_ModifyLog = QStringLiteral("S_ModifyLog");
 
 inline const QStringList all = {S_Check, S_Report, S_ExportData, S_SaveResult, dxbrbtn3, R_CurrentReport,
-                                   S_Search, S_Export, S_ClearInvalid, S_ImportRecord,
+                                   S_Search, S_Export, S_ClearInvalid, S_ImportRecord, S_Select,
                                    S_Leave, S_ForgetAtt, S_GroupAtt, S_ExportRecord, S_DeleteDB, S_ManagerLog, S_ModifyLog};
-                                   S_Search, S_Export, S_ClearInvalid, S_ImportRecord, S_Select};
 
 } // namespace attendance::cmd
