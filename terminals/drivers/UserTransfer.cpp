@@ -188,7 +188,7 @@ OperationOutcome writePeople(const CommandContext &ctx, QSqlDatabase db, const s
 } // namespace
 
 // One person read from a terminal, with their right on it, in one transaction.
-bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &u, QString &error)
+bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &u, QString &error, bool withTerminalFields)
 {
     const QString id = idText(u.userId);
     const int role = u.administrator ? kAdministratorRole : kUserRole;
@@ -202,13 +202,16 @@ bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &
     bool ok = exec(find, &error);
     const bool exists = ok && find.next();
     find.finish();
+    const bool terminalFields = !exists || withTerminalFields;
     QSqlQuery q(db);
     if (ok && exists) {
-        QString sql = QStringLiteral("UPDATE Userinfo SET Pwd = :p, Groupid = :g, MgFlag = :m, UserFlag = :f, "
-                                     "admingroupid = :a, Name = CASE WHEN Name IS NULL OR Name = '' THEN :n ELSE Name END");
+        QStringList sets;
+        if (terminalFields)
+            sets << QStringLiteral("Pwd = :p, Groupid = :g, MgFlag = :m, UserFlag = :f, admingroupid = :a");
+        sets << QStringLiteral("Name = CASE WHEN Name IS NULL OR Name = '' THEN :n ELSE Name END");
         if (!u.card.isEmpty())
-            sql += QStringLiteral(", Cardnum = :card");
-        q.prepare(sql + QStringLiteral(" WHERE Userid = :u"));
+            sets << QStringLiteral("Cardnum = :card");
+        q.prepare(QStringLiteral("UPDATE Userinfo SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Userid = :u"));
     } else if (ok) {
         q.prepare(QStringLiteral("INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Pwd, Groupid, MgFlag, UserFlag, "
                                  "admingroupid) VALUES (:u, :code, :n, :card, :p, :g, :m, :f, :a)"));
@@ -219,11 +222,13 @@ bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &
         q.bindValue(QStringLiteral(":n"), u.name);
         if (!exists || !u.card.isEmpty())
             q.bindValue(QStringLiteral(":card"), u.card);
-        q.bindValue(QStringLiteral(":p"), u.password);
-        q.bindValue(QStringLiteral(":g"), int(u.group));
-        q.bindValue(QStringLiteral(":m"), role);
-        q.bindValue(QStringLiteral(":f"), u.userFlag);
-        q.bindValue(QStringLiteral(":a"), u.administrator ? u.adminGroup : 0);
+        if (terminalFields) {
+            q.bindValue(QStringLiteral(":p"), u.password);
+            q.bindValue(QStringLiteral(":g"), int(u.group));
+            q.bindValue(QStringLiteral(":m"), role);
+            q.bindValue(QStringLiteral(":f"), u.userFlag);
+            q.bindValue(QStringLiteral(":a"), u.administrator ? u.adminGroup : 0);
+        }
         ok = exec(q, &error);
     }
     if (ok) {

@@ -22,8 +22,10 @@ struct PeopleSelection {
 };
 
 // One person read from a terminal into Userinfo, with their right on it (UserPower), in one short
-// transaction; an existing person keeps a non-empty name and card.
-bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &u, QString &error);
+// transaction; an existing person keeps a non-empty name and card. Without the terminal fields (a
+// face terminal holds no password, group, role or mode) an existing person keeps those too.
+bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &u, QString &error,
+                         bool withTerminalFields = true);
 // A template of a person into UserFinger, inserted or replaced.
 bool StoreUserTemplate(QSqlDatabase db, const QString &id, int fingerId, const QByteArray &bytes, QString &error);
 

@@ -214,7 +214,7 @@ OperationOutcome BackupFaceUsers(const CommandContext &ctx, QSqlDatabase db, boo
         u.card = CardOfFaceText(f.cardNo);
         QString error;
         const QString id = QString::number(f.userId);
-        if (!StoreTerminalPerson(db, ctx.machine.ClientNumber, u, error) ||
+        if (!StoreTerminalPerson(db, ctx.machine.ClientNumber, u, error, false) ||
             !storePhoto(db, id, FacePhotoJpeg(f.base64Photo, f.photoLen), error)) {
             ctx.line(t.Msg17 + QStringLiteral(" (") + error + QLatin1Char(')'));
             return OperationOutcome::Failed;

@@ -16,7 +16,8 @@ constexpr int kFaceTemplateFingerId = 10;   // UserFinger.Fingerid of a face ter
 constexpr int kFaceTemplateLength = 10280;  // the only template length the face terminals take
 constexpr int kFacePhotoLimit = 32768;      // larger photos are not sent
 
-// Request 26; every listed user into Userinfo and UserPower (one short transaction each), the photo
+// Request 26; every listed user into Userinfo and UserPower (one short transaction each; an existing
+// person keeps name, password, group, role and mode: the terminal has none of them), the photo
 // (turned into JPEG in memory) for a new person or one without a picture, and with templates the
 // template (request 30) of each registered user. A failed list, a template that failed or Stop
 // end it with failure: the people stored stay stored.

@@ -361,6 +361,7 @@ TEST_P(FaceOperationsDb, ClockInitClearAndParameters)
 TEST_P(FaceOperationsDb, BackupStoresPeopleKeepsNamesAndFetchesTemplates)
 {
     addPerson(QStringLiteral("7"), QStringLiteral("Kept"));
+    exec("UPDATE Userinfo SET Pwd = '1234', MgFlag = 3 WHERE Userid = '7'");
     const QByteArray feature(kFaceTemplateLength, 'f');
     device->users = {FaceUser{7, "0000100002", "Other", 1, 1, 0, {}},
                      FaceUser{8, "0000000000", QStringLiteral("李　四"), 1, 1, 0, {}},
@@ -369,6 +370,9 @@ TEST_P(FaceOperationsDb, BackupStoresPeopleKeepsNamesAndFetchesTemplates)
     ASSERT_EQ(BackupFaceUsers(*ctx, database->db(), true, texts), OperationOutcome::Done);
     EXPECT_EQ(value("SELECT Name FROM Userinfo WHERE Userid = '7'").toString(), QStringLiteral("Kept"));
     EXPECT_EQ(value("SELECT Cardnum FROM Userinfo WHERE Userid = '7'").toString(), QStringLiteral("65538"));
+    EXPECT_EQ(value("SELECT Pwd FROM Userinfo WHERE Userid = '7'").toString(), QStringLiteral("1234"))
+        << "a face terminal holds no password to take";
+    EXPECT_EQ(value("SELECT MgFlag FROM Userinfo WHERE Userid = '7'").toInt(), 3);
     EXPECT_EQ(value("SELECT Name FROM Userinfo WHERE Userid = '8'").toString(), QStringLiteral("李四"));
     EXPECT_EQ(count("SELECT count(*) FROM UserPower WHERE ClientNumber = ?", {kClient}), 3);
     EXPECT_EQ(value("SELECT FPTemplate FROM UserFinger WHERE Userid = '7' AND Fingerid = 10").toByteArray(), feature);
