@@ -4,6 +4,7 @@
 
 #include "../CommandTestSupport.h"
 #include "core/language/LangFormat.h"
+#include "core/settings/BaseSet.h"
 #include "platform/Clock.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
@@ -11,6 +12,7 @@
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/BatchOperations.h"
 #include "terminals/face/FaceChannel.h"
+#include "terminals/face/FaceControl.h"
 #include "terminals/face/FaceLiveRecords.h"
 #include "terminals/face/FaceOperations.h"
 #include "terminals/face/FaceUsers.h"
@@ -487,6 +489,26 @@ TEST_P(FaceOperationsDb, LiveRecordsOnlyFromRegisteredFaceTerminalsAndOnce)
 
 INSTANTIATE_TEST_SUITE_P(, FaceOperationsDb, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          testsupport::BackendParamName);
+
+// ---- the program's face server ----
+
+TEST(FaceControl, StartsOnTheFacePortStopsAndReachesEverySession)
+{
+    FakeFaceServer fake;
+    EXPECT_TRUE(StartFaceControl(fake, 4370));
+    EXPECT_TRUE(fake.started());
+    EXPECT_EQ(fake.startedPort(), 4370);
+    StopFaceControl(fake);
+    EXPECT_FALSE(fake.started());
+
+    UnavailableFaceServer none;
+    EXPECT_FALSE(StartFaceControl(none, 33302));
+
+    SetProgramFaceServer(&fake);
+    EXPECT_EQ(SessionOptions::standard(core::TBaseSet{}, nullptr).face, &fake);
+    SetProgramFaceServer(nullptr);
+    EXPECT_EQ(SessionOptions::standard(core::TBaseSet{}, nullptr).face, nullptr);
+}
 
 // ---- the batch loop ----
 
