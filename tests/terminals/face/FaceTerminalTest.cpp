@@ -281,6 +281,14 @@ TEST_P(FaceOperationsDb, NewRecordsAreStoredOnceWithTheFaceFlag)
     EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 3);
 }
 
+TEST_P(FaceOperationsDb, AListOfOtherStatusesCompletesWithNothingRead)
+{
+    device->records = {{7, "2024-05-06 07:00:00", 0, 2, true}, {8, "2024-05-06 07:01:00", 0, 5, true}};
+    ASSERT_TRUE(readNew());
+    EXPECT_TRUE(report.hasLineEndingWith(core::FormatLangText(ctx->texts.Msg16, {2, 0})));
+    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 0);
+}
+
 TEST_P(FaceOperationsDb, AnEmptyListEndsOnTheDrivenClockAsNoNewRecords)
 {
     platform::ManualClock clock(QDateTime(QDate(2024, 5, 6), QTime(8, 0)));
