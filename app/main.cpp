@@ -27,6 +27,7 @@
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PeopleExcelCommands.h"
 #include "personnel/forms/PersonnelPage.h"
+#include "personnel/forms/PersonnelTransfers.h"
 #include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParamLoaders.h"
@@ -34,7 +35,9 @@
 #include "personnel/trees/DeptTreeChecklist.h"
 #include "platform/AppPaths.h"
 #include "terminals/drivers/BatchCodes.h"
-#include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/face/FaceControl.h"
+#include "terminals/face/UnavailableFaceServer.h"
+#include "terminals/forms/FaceSide.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/PeopleBatchOnTerminals.h"
@@ -60,22 +63,6 @@ void plainMessage(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     QMessageBox::warning(nullptr, QStringLiteral("Palvenora Roririzu"), text);
-}
-
-// The personnel page's people transfers run as terminal batches over the checked terminals; a
-// deletion's rights snapshot decides who counts on which terminal.
-personnel::TerminalUserBatch terminalUserBatch(terminals::TerminalDrivers &drivers)
-{
-    return [&drivers](int code, const QStringList &userids, const std::vector<personnel::TerminalRight> &rights) {
-        terminals::BatchInputs inputs;
-        inputs.people.userids = userids;
-        if (!rights.empty()) {
-            inputs.people.rights.emplace();
-            for (const personnel::TerminalRight &r : rights)
-                inputs.people.rights->insert({r.userid, r.clientNumber});
-        }
-        drivers.RunBatchCommand(code, inputs);
-    };
 }
 
 } // namespace
@@ -110,6 +97,12 @@ int main(int argc, char *argv[])
     core::setTerminalChecklistFactory([] { return std::make_unique<terminals::AllTerminalsChecklist>(); });
     core::setDepartmentChecklistFactory([] { return std::make_unique<personnel::DeptTreeChecklist>(); });
 
+    // This build has no face-terminal server: face terminals report so, one line each.
+    terminals::UnavailableFaceServer faceServer;
+    terminals::SetProgramFaceServer(&faceServer);
+    hooks.startFaceControl = [&faceServer](int port) { terminals::StartFaceControl(faceServer, port); };
+    hooks.stopFaceControl = [&faceServer] { terminals::StopFaceControl(faceServer); };
+
     core::TDM dataModule;
     dataModule.setLangText(core::GetLangText);
 
@@ -128,6 +121,7 @@ int main(int argc, char *argv[])
         core::InstallDatabaseCommands(window); // database page, backup and restore
         core::InstallHelpCommands(window);     // help, about, the update check
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
+        terminals::FaceSide faceSide(*terminalSide, faceServer); // live face records, face connections
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
         auto *personnelPage = // the people and their transfers
@@ -138,6 +132,8 @@ int main(int argc, char *argv[])
                             std::function<void()> then) {
                 return terminals::RunPeopleBatchOn(*terminalSide, code, terminals, people, std::move(then));
             });
+        auto *personnelPage = // the people and their transfers with the terminals
+            personnel::InstallPersonnelPageWithTransfers(window, terminalSide->drivers());
         personnel::InstallPeopleExcelCommands(window, {{}, {}, [personnelPage] { personnelPage->requeryPeople(); }});
         terminals::InstallUsbCommands(window, longWorkProgress, // records and people through a USB disk
                                       std::make_shared<terminals::usb::SystemRemovableDrives>(),
@@ -171,5 +167,6 @@ int main(int argc, char *argv[])
         core::setOperatorUi(nullptr);
     }
     dataModule.Disconnect();
+    terminals::SetProgramFaceServer(nullptr);
     return exitCode;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminals/commands/CommandTexts.h"
+#include "terminals/face/FaceTarget.h"
 #include "terminals/link/PacketExchanger.h"
 #include "terminals/machine/MachineInfo.h"
 #include "terminals/protocol/Frame.h"
@@ -32,6 +33,7 @@ struct CommandContext {
     ICommandReport *report = nullptr;
     bool realTimeMode = false; // real-time monitoring is on: most progress lines stay quiet
     CommandTexts texts = CommandTexts::builtIn();
+    FaceTarget face = {}; // a face terminal's server and serial; empty for the other terminals
 
     void line(const QString &text) const;
 };

@@ -33,6 +33,8 @@ CommandTexts CommandTexts::current()
     t.Msg171 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg171"), QStringLiteral("设置终端状态列表成功"));
     t.Msg143 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg143"), QStringLiteral("公共消息"));
     t.Msg144 = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg144"), QStringLiteral("私人消息"));
+    t.FaceServerUnavailable = GetLangText(QStringLiteral("Message"), QStringLiteral("FaceServerUnavailable"),
+                                          QStringLiteral("本程序没有人脸终端服务，无法连接人脸终端"));
     return t;
 }
 
@@ -61,6 +63,7 @@ CommandTexts CommandTexts::builtIn()
     t.Msg171 = QStringLiteral("设置终端状态列表成功");
     t.Msg143 = QStringLiteral("公共消息");
     t.Msg144 = QStringLiteral("私人消息");
+    t.FaceServerUnavailable = QStringLiteral("本程序没有人脸终端服务，无法连接人脸终端");
     return t;
 }
 

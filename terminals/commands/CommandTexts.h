@@ -29,6 +29,7 @@ struct CommandTexts {
     QString Msg171; // status names set
     QString Msg143; // a message for everybody
     QString Msg144; // a private message
+    QString FaceServerUnavailable; // this build has no face-terminal server
 
     static CommandTexts current(); // from the current language file
     static CommandTexts builtIn();

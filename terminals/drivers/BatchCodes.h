@@ -27,6 +27,11 @@ constexpr int UpdateStatusNames = 35;
 
 // Codes from 30 on step the gauge once per terminal; the others move it themselves.
 inline bool IsTerminalWide(int code) { return code >= 30; }
+// Codes whose end leaves the people, their terminal rights or templates changed in the database.
+inline bool ChangesPeople(int code)
+{
+    return code == BackupUsers || code == DownloadTemplates || code == DeleteUsers || code == BackupUsersWithTemplates;
+}
 } // namespace batch
 
 // The operation's title: a [Resource] key and its default text.

@@ -7,6 +7,7 @@
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/UtilityCommands.h"
 #include "terminals/drivers/BatchCodes.h"
+#include "terminals/face/FaceUsers.h"
 #include "terminals/models/ModelFeatures.h"
 #include "terminals/params/TerminalParamValues.h"
 #include "platform/IniFile.h"
@@ -43,6 +44,57 @@ bool AccessRightsAllowed(const TMachineInfo &m)
         if (m.Model.contains(QLatin1String(name)))
             return true;
     return m.Model.startsWith(QLatin1String("Y3"));
+using FaceRun = std::function<OperationOutcome(const CommandContext &, QSqlDatabase)>;
+
+// The face terminal's operation of a code; none: the face terminals cannot do it.
+FaceRun FaceOperationFor(int code, const BatchInputs &inputs)
+{
+    const TransferTexts &t = inputs.transferTexts;
+    switch (code) {
+    case batch::BackupUsers:
+    case batch::BackupUsersWithTemplates:
+        return [t, templates = code == batch::BackupUsersWithTemplates](const CommandContext &ctx, QSqlDatabase db) {
+            return BackupFaceUsers(ctx, db, templates, t);
+        };
+    case batch::DownloadTemplates:
+        return [t, people = inputs.people](const CommandContext &ctx, QSqlDatabase db) {
+            return DownloadFaceTemplates(ctx, db, people, t);
+        };
+    case batch::UploadUsers:
+    case batch::UploadUsersWithTemplates:
+        return [t, people = inputs.people, templates = code == batch::UploadUsersWithTemplates](
+                   const CommandContext &ctx, QSqlDatabase db) { return UploadFaceUsers(ctx, db, people, templates, t); };
+    case batch::DeleteUsers:
+        return [t, people = inputs.people](const CommandContext &ctx, QSqlDatabase db) {
+            return DeleteFaceUsers(ctx, db, people, t);
+        };
+    case batch::RestoreUsers:
+        return [t](const CommandContext &ctx, QSqlDatabase db) { return RestoreFaceUsers(ctx, db, t); };
+    case batch::ReadNewRecords:
+        return [](const CommandContext &ctx, QSqlDatabase db) {
+            return download(ctx, db, [&](RecordSink &sink) { return FaceReadNewRecords(ctx, sink); });
+        };
+    case batch::ReadAllRecords:
+        return [](const CommandContext &ctx, QSqlDatabase db) {
+            return download(ctx, db, [&](RecordSink &sink) { return FaceReadAllRecords(ctx, sink); });
+        };
+    case batch::SyncTime:
+        return [server = inputs.ntpServer](const CommandContext &ctx, QSqlDatabase) {
+            return outcomeOf(FaceSetTime(ctx, platform::Clock::now(), server));
+        };
+    case batch::InitMachine:
+        return [](const CommandContext &ctx, QSqlDatabase) { return outcomeOf(FaceInitMachine(ctx)); };
+    case batch::ClearRecords:
+        return [](const CommandContext &ctx, QSqlDatabase) { return outcomeOf(FaceClearRecords(ctx)); };
+    case batch::SetParameters:
+        if (!inputs.faceParams)
+            return {};
+        return [params = *inputs.faceParams](const CommandContext &ctx, QSqlDatabase) {
+            return outcomeOf(SaveFaceParams(ctx, params));
+        };
+    default:
+        return {}; // the record query, bells, access rights and status names: not on face terminals
+    }
 }
 
 } // namespace
@@ -149,6 +201,8 @@ BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
     default:
         break; // the people, access-right and parameter operations come with their parts
     }
+    if (op.run)
+        op.runFace = FaceOperationFor(code, inputs);
     return op;
 }
 

@@ -4,6 +4,7 @@
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/drivers/BatchRun.h"
 #include "terminals/drivers/UserTransfer.h"
+#include "terminals/face/FaceOperations.h"
 #include "terminals/protocol/ParamPages.h"
 #include "terminals/protocol/UtilityCodec.h"
 
@@ -26,10 +27,12 @@ struct BatchInputs {
     std::optional<TerminalParamFields> params; // code 32: the parameter dialog's fields
     int paramLanguage = 0;                     // code 32: the dialog's (hidden) language index
     QString tcParamFile;                       // code 32: where the values sent are recorded; empty: nowhere
+    QString ntpServer;                         // code 30 on face terminals: [CommSetting] ntpServer
+    std::optional<FaceParams> faceParams;      // code 32 on face terminals: the dialog's level and password
 };
 
-// The operation of a code on a terminal of device type 0 with its model test; an operation
-// without run when the code has none in this program yet.
+// The operation of a code on a terminal of device type 0 with its model test, and its face
+// variant; an operation without run when the code has none in this program yet.
 BatchOperation BatchOperationFor(int code, const BatchInputs &inputs);
 
 } // namespace terminals

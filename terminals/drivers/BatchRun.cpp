@@ -3,10 +3,33 @@
 #include "core/dialogs/ProgressRun.h"
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/drivers/BatchCodes.h"
+#include "terminals/face/IFaceServer.h"
 
 namespace terminals {
 
 namespace {
+
+void reportOutcome(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &report, OperationOutcome outcome)
+{
+    const int clientNumber = terminal.machine.ClientNumber;
+    switch (outcome) {
+    case OperationOutcome::Done:
+        report.online(clientNumber, true);
+        if (plan.operation.writesOpLog)
+            report.opLog(plan.title + QLatin1Char(' ') + terminal.caption);
+        break;
+    case OperationOutcome::NotSupported:
+        report.line(core::ProgressMemoLine(terminal.caption, plan.texts.Msg99));
+        report.online(clientNumber, true);
+        break;
+    case OperationOutcome::Failed:
+        // Stopped by the operator: the terminal was reached all the same.
+        report.online(clientNumber, report.stopRequested());
+        break;
+    }
+}
+
+bool faceServerAvailable(const BatchPlan &plan) { return plan.session.face && plan.session.face->isAvailable(); }
 
 void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &report)
 {
@@ -20,6 +43,14 @@ void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &
     TMachineInfo machine = terminal.machine;
     if (!terminalWide)
         report.line(core::ProgressMemoLine(plan.title + QLatin1Char(' '), terminal.caption));
+
+    const bool face = machine.DeviceType == core::DeviceType::Face;
+    if (face && !faceServerAvailable(plan)) {
+        report.line(core::ProgressMemoLine(terminal.caption, plan.texts.FaceServerUnavailable));
+        report.online(clientNumber, false);
+        stepGauge();
+        return;
+    }
 
     TerminalSession session(machine, plan.session);
     if (!session.ConnectMachine()) {
@@ -36,6 +67,15 @@ void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &
         session.DisconnectMachine();
         machine.Connected = false;
     };
+    if (face) {
+        ctx.face = FaceTarget{plan.session.face, session.FaceDevSn(), [&report] { return report.stopRequested(); }};
+        reportOutcome(plan, terminal, report,
+                      plan.operation.runFace ? plan.operation.runFace(ctx, plan.database ? plan.database() : QSqlDatabase())
+                                             : OperationOutcome::NotSupported);
+        finish();
+        stepGauge();
+        return;
+    }
 
     QString model = terminal.cachedModel;
     QString firmware = terminal.cachedFirmware;
@@ -58,21 +98,7 @@ void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &
     const OperationOutcome outcome = plan.operation.run
         ? plan.operation.run(ctx, plan.database ? plan.database() : QSqlDatabase())
         : OperationOutcome::NotSupported;
-    switch (outcome) {
-    case OperationOutcome::Done:
-        report.online(clientNumber, true);
-        if (plan.operation.writesOpLog)
-            report.opLog(plan.title + QLatin1Char(' ') + terminal.caption);
-        break;
-    case OperationOutcome::NotSupported:
-        report.line(core::ProgressMemoLine(terminal.caption, plan.texts.Msg99));
-        report.online(clientNumber, true);
-        break;
-    case OperationOutcome::Failed:
-        // Stopped by the operator: the terminal was reached all the same.
-        report.online(clientNumber, report.stopRequested());
-        break;
-    }
+    reportOutcome(plan, terminal, report, outcome);
     finish();
     stepGauge();
 }

@@ -27,6 +27,8 @@ enum class OperationOutcome { Done, Failed, NotSupported };
 struct BatchOperation {
     std::function<bool(const TMachineInfo &machine)> modelAllows;
     std::function<OperationOutcome(const CommandContext &ctx, QSqlDatabase db)> run;
+    // The same on a face terminal (device type 1), through ctx.face; none: not supported there.
+    std::function<OperationOutcome(const CommandContext &ctx, QSqlDatabase db)> runFace;
     bool writesOpLog = true; // the record query writes no operation-log line
 };
 
@@ -58,7 +60,9 @@ struct BatchPlan {
 // connection (failure: Msg42 line and offline), the model and device information (failure:
 // offline, no line), the model test (refused: Msg99 line), the operation, the online mark and
 // the operation-log line, and the disconnection. Stop ends it before the next terminal; an
-// operation that failed because of Stop still marks its terminal online (it was reached).
+// operation that failed because of Stop still marks its terminal online (it was reached). A face
+// terminal needs the session's face server (none or not available: one line, offline) and runs
+// the face operation without the model reads.
 void RunBatchLoop(const BatchPlan &plan, IBatchReport &report);
 
 } // namespace terminals

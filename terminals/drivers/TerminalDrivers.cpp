@@ -5,6 +5,7 @@
 #include "core/dialogs/ProgressRun.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/settings/BaseSet.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/drivers/BatchCodes.h"
@@ -15,6 +16,7 @@
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace terminals {
 
@@ -73,6 +75,11 @@ TerminalDrivers::TerminalDrivers(MachineListModel &list, TerminalWorker &worker,
     : QObject(parent), m_list(list), m_worker(worker), m_runner(runner), m_env(std::move(env))
 {
     connect(&m_runner, &TerminalJobRunner::machineOnline, this, &TerminalDrivers::markOnline);
+    connect(&m_runner, &TerminalJobRunner::finished, this, [this] {
+        const int code = std::exchange(m_runningCode, 0);
+        if (batch::ChangesPeople(code))
+            emit peopleChanged();
+    });
 }
 
 TerminalDrivers::~TerminalDrivers() = default;
@@ -108,6 +115,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
         taken.statusTexts = ReadStatusTexts(core::DM ? core::DM->ADOConnection1() : QSqlDatabase());
     taken.transferTexts = TransferTexts::current();
     taken.accessTexts = AccessTexts::current();
+    taken.ntpServer = core::BaseSet.ntpServer;
     BatchOperation operation = BatchOperationFor(code, taken);
     if (!operation.run || m_runner.busy() || core::Closing)
         return false;
@@ -167,7 +175,10 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
         });
         RunBatchLoop(plan, report);
     };
-    return m_runner.start(windowTitle, batch::IsTerminalWide(code) ? checked : 0, std::move(job));
+    if (!m_runner.start(windowTitle, batch::IsTerminalWide(code) ? checked : 0, std::move(job)))
+        return false;
+    m_runningCode = code;
+    return true;
 }
 
 bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(bool ok)> done)

@@ -56,6 +56,10 @@ public:
     // online or offline; no message. False when busy.
     bool TestMachineConnection(int row, std::function<void(bool online)> done = {});
 
+signals:
+    // A batch that changes people (backup, template download, delete) ended, stopped or not.
+    void peopleChanged();
+
 private:
     struct OpenTerminal;
     void markOnline(int clientNumber, bool online);
@@ -66,6 +70,7 @@ private:
     TerminalJobRunner &m_runner;
     DriverEnvironment m_env;
     std::shared_ptr<OpenTerminal> m_open;
+    int m_runningCode = 0; // the batch code of the running job; 0: none
 };
 
 } // namespace terminals

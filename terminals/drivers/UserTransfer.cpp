@@ -53,85 +53,6 @@ bool hasRight(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection 
     return q.exec() && q.next();
 }
 
-// One person read from a terminal, with their right on it, in one transaction.
-bool storePerson(QSqlDatabase db, int clientNumber, const TerminalUser &u, QString &error)
-{
-    const QString id = idText(u.userId);
-    const int role = u.administrator ? kAdministratorRole : kUserRole;
-    if (!db.transaction()) {
-        error = db.lastError().text();
-        return false;
-    }
-    QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT Userid FROM Userinfo WHERE Userid = :u"));
-    find.bindValue(QStringLiteral(":u"), id);
-    bool ok = exec(find, &error);
-    const bool exists = ok && find.next();
-    find.finish();
-    QSqlQuery q(db);
-    if (ok && exists) {
-        QString sql = QStringLiteral("UPDATE Userinfo SET Pwd = :p, Groupid = :g, MgFlag = :m, UserFlag = :f, "
-                                     "admingroupid = :a, Name = CASE WHEN Name IS NULL OR Name = '' THEN :n ELSE Name END");
-        if (!u.card.isEmpty())
-            sql += QStringLiteral(", Cardnum = :card");
-        q.prepare(sql + QStringLiteral(" WHERE Userid = :u"));
-    } else if (ok) {
-        q.prepare(QStringLiteral("INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Pwd, Groupid, MgFlag, UserFlag, "
-                                 "admingroupid) VALUES (:u, :code, :n, :card, :p, :g, :m, :f, :a)"));
-        q.bindValue(QStringLiteral(":code"), id);
-    }
-    if (ok) {
-        q.bindValue(QStringLiteral(":u"), id);
-        q.bindValue(QStringLiteral(":n"), u.name);
-        if (!exists || !u.card.isEmpty())
-            q.bindValue(QStringLiteral(":card"), u.card);
-        q.bindValue(QStringLiteral(":p"), u.password);
-        q.bindValue(QStringLiteral(":g"), int(u.group));
-        q.bindValue(QStringLiteral(":m"), role);
-        q.bindValue(QStringLiteral(":f"), u.userFlag);
-        q.bindValue(QStringLiteral(":a"), u.administrator ? u.adminGroup : 0);
-        ok = exec(q, &error);
-    }
-    if (ok) {
-        QSqlQuery right(db);
-        right.prepare(core::Dialect::of(db).insertIgnore(QStringLiteral("UserPower"),
-                                                          {QStringLiteral("Userid"), QStringLiteral("ClientNumber"),
-                                                           QStringLiteral("PowerFlag")}));
-        right.bindValue(QStringLiteral(":Userid"), id);
-        right.bindValue(QStringLiteral(":ClientNumber"), clientNumber);
-        right.bindValue(QStringLiteral(":PowerFlag"), role);
-        ok = exec(right, &error);
-        QSqlQuery flag(db);
-        flag.prepare(QStringLiteral("UPDATE UserPower SET PowerFlag = :f WHERE Userid = :u AND ClientNumber = :c"));
-        flag.bindValue(QStringLiteral(":f"), role);
-        flag.bindValue(QStringLiteral(":u"), id);
-        flag.bindValue(QStringLiteral(":c"), clientNumber);
-        ok = ok && exec(flag, &error);
-    }
-    if (ok && db.commit())
-        return true;
-    if (error.isEmpty())
-        error = db.lastError().text();
-    db.rollback();
-    return false;
-}
-
-bool storeTemplate(QSqlDatabase db, const QString &id, int fingerId, const QByteArray &bytes, QString &error)
-{
-    QSqlQuery add(db);
-    add.prepare(core::Dialect::of(db).insertIgnore(
-        QStringLiteral("UserFinger"), {QStringLiteral("Userid"), QStringLiteral("Fingerid"), QStringLiteral("FPTemplate")}));
-    add.bindValue(QStringLiteral(":Userid"), id);
-    add.bindValue(QStringLiteral(":Fingerid"), fingerId);
-    add.bindValue(QStringLiteral(":FPTemplate"), bytes);
-    QSqlQuery set(db);
-    set.prepare(QStringLiteral("UPDATE UserFinger SET FPTemplate = :t WHERE Userid = :u AND Fingerid = :f"));
-    set.bindValue(QStringLiteral(":t"), bytes);
-    set.bindValue(QStringLiteral(":u"), id);
-    set.bindValue(QStringLiteral(":f"), fingerId);
-    return exec(add, &error) && exec(set, &error);
-}
-
 enum class PersonTemplates { Done, Failed };
 
 // Fetches templates 1..count of a person (or only the flagged ones); a "no such template" answer ends
@@ -148,7 +69,7 @@ PersonTemplates fetchTemplates(const CommandContext &ctx, QSqlDatabase db, quint
         if (rc == kNoTemplate)
             break;
         QString error;
-        if (rc == 0 || (rc == 1 && !storeTemplate(db, idText(userId), FingerIdFor(model, WireTemplateNumber(model, i)), bytes, error))) {
+        if (rc == 0 || (rc == 1 && !StoreUserTemplate(db, idText(userId), FingerIdFor(model, WireTemplateNumber(model, i)), bytes, error))) {
             ctx.line(idText(userId) + core::FormatLangText(t.Msg20, {i}) + (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')')));
             return PersonTemplates::Failed;
         }
@@ -266,6 +187,90 @@ OperationOutcome writePeople(const CommandContext &ctx, QSqlDatabase db, const s
 
 } // namespace
 
+// One person read from a terminal, with their right on it, in one transaction.
+bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &u, QString &error, bool withTerminalFields)
+{
+    const QString id = idText(u.userId);
+    const int role = u.administrator ? kAdministratorRole : kUserRole;
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery find(db);
+    find.prepare(QStringLiteral("SELECT Userid FROM Userinfo WHERE Userid = :u"));
+    find.bindValue(QStringLiteral(":u"), id);
+    bool ok = exec(find, &error);
+    const bool exists = ok && find.next();
+    find.finish();
+    const bool terminalFields = !exists || withTerminalFields;
+    QSqlQuery q(db);
+    if (ok && exists) {
+        QStringList sets;
+        if (terminalFields)
+            sets << QStringLiteral("Pwd = :p, Groupid = :g, MgFlag = :m, UserFlag = :f, admingroupid = :a");
+        sets << QStringLiteral("Name = CASE WHEN Name IS NULL OR Name = '' THEN :n ELSE Name END");
+        if (!u.card.isEmpty())
+            sets << QStringLiteral("Cardnum = :card");
+        q.prepare(QStringLiteral("UPDATE Userinfo SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Userid = :u"));
+    } else if (ok) {
+        q.prepare(QStringLiteral("INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Pwd, Groupid, MgFlag, UserFlag, "
+                                 "admingroupid) VALUES (:u, :code, :n, :card, :p, :g, :m, :f, :a)"));
+        q.bindValue(QStringLiteral(":code"), id);
+    }
+    if (ok) {
+        q.bindValue(QStringLiteral(":u"), id);
+        q.bindValue(QStringLiteral(":n"), u.name);
+        if (!exists || !u.card.isEmpty())
+            q.bindValue(QStringLiteral(":card"), u.card);
+        if (terminalFields) {
+            q.bindValue(QStringLiteral(":p"), u.password);
+            q.bindValue(QStringLiteral(":g"), int(u.group));
+            q.bindValue(QStringLiteral(":m"), role);
+            q.bindValue(QStringLiteral(":f"), u.userFlag);
+            q.bindValue(QStringLiteral(":a"), u.administrator ? u.adminGroup : 0);
+        }
+        ok = exec(q, &error);
+    }
+    if (ok) {
+        QSqlQuery right(db);
+        right.prepare(core::Dialect::of(db).insertIgnore(QStringLiteral("UserPower"),
+                                                          {QStringLiteral("Userid"), QStringLiteral("ClientNumber"),
+                                                           QStringLiteral("PowerFlag")}));
+        right.bindValue(QStringLiteral(":Userid"), id);
+        right.bindValue(QStringLiteral(":ClientNumber"), clientNumber);
+        right.bindValue(QStringLiteral(":PowerFlag"), role);
+        ok = exec(right, &error);
+        QSqlQuery flag(db);
+        flag.prepare(QStringLiteral("UPDATE UserPower SET PowerFlag = :f WHERE Userid = :u AND ClientNumber = :c"));
+        flag.bindValue(QStringLiteral(":f"), role);
+        flag.bindValue(QStringLiteral(":u"), id);
+        flag.bindValue(QStringLiteral(":c"), clientNumber);
+        ok = ok && exec(flag, &error);
+    }
+    if (ok && db.commit())
+        return true;
+    if (error.isEmpty())
+        error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+bool StoreUserTemplate(QSqlDatabase db, const QString &id, int fingerId, const QByteArray &bytes, QString &error)
+{
+    QSqlQuery add(db);
+    add.prepare(core::Dialect::of(db).insertIgnore(
+        QStringLiteral("UserFinger"), {QStringLiteral("Userid"), QStringLiteral("Fingerid"), QStringLiteral("FPTemplate")}));
+    add.bindValue(QStringLiteral(":Userid"), id);
+    add.bindValue(QStringLiteral(":Fingerid"), fingerId);
+    add.bindValue(QStringLiteral(":FPTemplate"), bytes);
+    QSqlQuery set(db);
+    set.prepare(QStringLiteral("UPDATE UserFinger SET FPTemplate = :t WHERE Userid = :u AND Fingerid = :f"));
+    set.bindValue(QStringLiteral(":t"), bytes);
+    set.bindValue(QStringLiteral(":u"), id);
+    set.bindValue(QStringLiteral(":f"), fingerId);
+    return exec(add, &error) && exec(set, &error);
+}
+
 OperationOutcome BackupUsers(const CommandContext &ctx, QSqlDatabase db, bool withTemplates, const TransferTexts &t)
 {
     std::vector<TerminalUser> users;
@@ -291,7 +296,7 @@ OperationOutcome BackupUsers(const CommandContext &ctx, QSqlDatabase db, bool wi
         if (stopped(ctx))
             return OperationOutcome::Failed;
         QString error;
-        if (!storePerson(db, ctx.machine.ClientNumber, u, error)) {
+        if (!StoreTerminalPerson(db, ctx.machine.ClientNumber, u, error)) {
             ctx.line(t.Msg17 + QStringLiteral(" (") + error + QLatin1Char(')'));
             return OperationOutcome::Failed;
         }

@@ -3,6 +3,7 @@
 #include "terminals/commands/CommandContext.h"
 #include "terminals/drivers/BatchRun.h"
 #include "terminals/drivers/TransferTexts.h"
+#include "terminals/protocol/UserRecord.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -19,6 +20,14 @@ struct PeopleSelection {
     QStringList userids;
     std::optional<std::set<std::pair<QString, int>>> rights; // (Userid, ClientNumber)
 };
+
+// One person read from a terminal into Userinfo, with their right on it (UserPower), in one short
+// transaction; an existing person keeps a non-empty name and card. Without the terminal fields (a
+// face terminal holds no password, group, role or mode) an existing person keeps those too.
+bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &u, QString &error,
+                         bool withTerminalFields = true);
+// A template of a person into UserFinger, inserted or replaced.
+bool StoreUserTemplate(QSqlDatabase db, const QString &id, int fingerId, const QByteArray &bytes, QString &error);
 
 // Reads every user of the terminal into Userinfo and UserPower (one short transaction per person);
 // an existing person keeps a non-empty name and card, and takes the terminal's password, group,

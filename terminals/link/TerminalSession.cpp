@@ -4,6 +4,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "platform/IniFile.h"
+#include "terminals/face/FaceControl.h"
 #include "terminals/face/IFaceServer.h"
 #include "terminals/link/SerialLink.h"
 #include "terminals/link/ScsiLink.h"
@@ -89,6 +90,7 @@ SessionOptions SessionOptions::standard(const core::TBaseSet &settings, const pl
     o.usbDrives = std::make_shared<LinuxScsiDrives>();
     o.log = &TrafficLog::instance();
     o.peers = ProgramPeerRegistry();
+    o.face = ProgramFaceServer();
     return o;
 }
 

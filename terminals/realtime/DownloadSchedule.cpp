@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/RecordCommands.h"
+#include "terminals/face/FaceOperations.h"
 #include "terminals/realtime/JobCommandReport.h"
 
 #include <QTimer>
@@ -70,13 +71,19 @@ void RunScheduledDownload(JobContext &job, std::vector<TMachineInfo> terminals, 
         const QString caption = QString::number(machine.ClientNumber) + u'[' + machine.ClientName + u']';
         job.step(texts.currentUnit + caption);
         job.line(stamp() + texts.title + u' ' + caption);
-        TerminalSession session(machine, job.sessionOptions());
+        const SessionOptions options = job.sessionOptions();
+        TerminalSession session(machine, options);
         if (!session.ConnectMachine()) {
             job.line(stamp() + caption + texts.Msg42);
             continue;
         }
         CommandContext ctx{session, machine, caption, &report, false, texts.commands};
-        if (ReadMachineModel(ctx)) {
+        if (machine.DeviceType == core::DeviceType::Face) {
+            ctx.face = FaceTarget{options.face, session.FaceDevSn(), [&job] { return job.stopRequested(); }};
+            RecordSink sink(writer, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
+                                                        machine.ClientNumber, false});
+            FaceReadNewRecords(ctx, sink);
+        } else if (ReadMachineModel(ctx)) {
             RecordSink sink(writer, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
                                                         machine.ClientNumber, false});
             ReadNewRecords(ctx, sink);

@@ -5,6 +5,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/RecordCommands.h"
+#include "terminals/face/FaceOperations.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/models/ModelFeatures.h"
 #include "terminals/realtime/JobCommandReport.h"
@@ -30,7 +31,8 @@ void RunRealTimeCycle(JobContext &job, std::vector<TMachineInfo> terminals, Live
     for (TMachineInfo &machine : terminals) {
         if (job.stopRequested())
             return;
-        TerminalSession session(machine, job.sessionOptions());
+        const SessionOptions options = job.sessionOptions();
+        TerminalSession session(machine, options);
         if (!session.ConnectMachine()) {
             emit out.icon(machine.ClientNumber, int(MachineIcon::Offline));
             continue;
@@ -38,7 +40,17 @@ void RunRealTimeCycle(JobContext &job, std::vector<TMachineInfo> terminals, Live
         CommandContext ctx{session, machine, QString::number(machine.ClientNumber) + u'[' + machine.ClientName + u']',
                            &report, true, CommandTexts::builtIn()};
         MachineIcon icon = MachineIcon::Online;
-        if (ReadMachineModel(ctx) && writer) {
+        if (machine.DeviceType == core::DeviceType::Face) {
+            ctx.face = FaceTarget{options.face, session.FaceDevSn(), [&job] { return job.stopRequested(); }};
+            if (writer) {
+                RecordSink sink(*writer, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
+                                                            machine.ClientNumber, false});
+                sink.onStored = [&](const core::PunchRecord &p) {
+                    emit out.punch(LivePunch{p, machine.MachineNo, machine.ClientNumber, machine.ClientName, false});
+                };
+                FaceReadNewRecords(ctx, sink);
+            }
+        } else if (ReadMachineModel(ctx) && writer) {
             RecordSink sink(*writer, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
                                                         machine.ClientNumber, false});
             sink.onStored = [&](const core::PunchRecord &p) {

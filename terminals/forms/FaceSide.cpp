@@ -1,0 +1,26 @@
+#include "terminals/forms/FaceSide.h"
+
+#include "core/database/DataModule.h"
+#include "terminals/face/FaceLiveRecords.h"
+#include "terminals/forms/TerminalRealTime.h"
+#include "terminals/forms/TerminalSide.h"
+#include "terminals/list/MachineListModel.h"
+
+namespace terminals {
+
+FaceSide::FaceSide(TerminalSide &terminals, IFaceServer &server)
+    : m_live(std::make_unique<FaceLiveRecords>(
+          server, [] { return core::DM ? core::DM->ADOConnection1() : QSqlDatabase(); }))
+{
+    QObject::connect(m_live.get(), &FaceLiveRecords::punchStored, &terminals.realTime().monitor(),
+                     &RealTimeMonitor::showPunch);
+    MachineListModel *list = &terminals.machineList();
+    QObject::connect(m_live.get(), &FaceLiveRecords::terminalOnline, list, [list](int clientNumber) {
+        if (const int row = list->rowOfClientNumber(clientNumber); row >= 0)
+            list->setOnline(row, true);
+    });
+}
+
+FaceSide::~FaceSide() = default;
+
+} // namespace terminals
