@@ -13,6 +13,7 @@
 #include "terminals/forms/TerminalDialogs.h"
 #include "terminals/forms/TerminalRealTime.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
+#include "terminals/server/TerminalServer.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
 #include "terminals/worker/TerminalWorker.h"
@@ -52,7 +53,15 @@ TerminalSide::TerminalSide(core::MainFrame &frame)
     m_realTime = std::make_unique<TerminalRealTime>(frame, *m_machineList, *m_worker, *m_jobs);
     m_drivers = std::make_unique<TerminalDrivers>(*m_machineList, *m_worker, *m_jobs, driverEnvironment(frame));
     InstallTerminalCommands(frame, *m_drivers, *m_jobs);
-    InstallTerminalDialogs(frame, *m_machineList, *m_drivers);
+    TerminalServer &server = m_realTime->server();
+    InstallTerminalDialogs(frame, *m_machineList, *m_drivers,
+                           {[&server](quint32 oldNo, quint32 newNo) { server.expectMachineNumber(oldNo, newNo); },
+                            [&server](quint32 oldNo, quint32 newNo, bool written) {
+                                if (written)
+                                    server.machineNumberChanged(oldNo, newNo);
+                                else
+                                    server.machineNumberKept(oldNo, newNo);
+                            }});
     m_registry = std::make_unique<TerminalRegistryPanel>(frame, *m_machineList, *m_drivers, *m_realTime);
     hooks.resetDiscoveryLists = [registry = m_registry.get()] { registry->discovery().resetLists(); };
     hooks.stopUdpListener = [registry = m_registry.get()] { registry->discovery().stop(); };
