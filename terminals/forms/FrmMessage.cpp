@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -120,9 +121,10 @@ void TFrmMessage::resizeEvent(QResizeEvent *event)
 void TFrmMessage::FormShow()
 {
     const int kept = std::max(E_Flag->currentIndex(), 0);
+    // The default as the language file writes it: items joined by a literal "\r\n".
     const QStringList items = core::GetLangText(QStringLiteral("FrmMessage"), QStringLiteral("E_Flag.Items.Text"),
-                                                QStringLiteral("私人消息\r\n公共消息"))
-                                  .split(QStringLiteral("\r\n"));
+                                                QStringLiteral("私人消息\\r\\n公共消息"))
+                                  .split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
     QSignalBlocker block(E_Flag);
     E_Flag->clear();
     E_Flag->addItems(items);

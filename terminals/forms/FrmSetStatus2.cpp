@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -70,9 +71,11 @@ void TFrmSetStatus2::resizeEvent(QResizeEvent *event)
 void TFrmSetStatus2::FormShow()
 {
     const int kept = C_sn->currentIndex();
-    const QStringList days = core::GetLangText(QStringLiteral("FrmSetStatus2"), QStringLiteral("C_sn.Items.Text"),
-                                               QStringLiteral("星期日\r\n星期一\r\n星期二\r\n星期三\r\n星期四\r\n星期五\r\n星期六"))
-                                 .split(QStringLiteral("\r\n"));
+    // The default as the language file writes it: items joined by a literal "\r\n".
+    const QStringList days =
+        core::GetLangText(QStringLiteral("FrmSetStatus2"), QStringLiteral("C_sn.Items.Text"),
+                          QStringLiteral("星期日\\r\\n星期一\\r\\n星期二\\r\\n星期三\\r\\n星期四\\r\\n星期五\\r\\n星期六"))
+            .split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
     QSignalBlocker block(C_sn);
     C_sn->clear();
     C_sn->addItems(days.mid(0, 7));
