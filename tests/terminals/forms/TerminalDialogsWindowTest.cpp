@@ -22,7 +22,9 @@
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmSet.h"
+#include "terminals/forms/FrmChSid.h"
 #include "terminals/forms/FrmSetRing.h"
+#include "terminals/forms/FrmSetStatus2.h"
 #include "terminals/forms/MachineListView.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/forms/TerminalDialogs.h"
@@ -34,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -346,4 +349,49 @@ TEST_F(TerminalDialogsWindow, BellDialogSendsTheListClearsFreedSlotsAndSavesIt)
     platform::IniFile ring(MachineInfoPath());
     EXPECT_EQ(ring.readString("RingTime", "RingTime1"), QStringLiteral("12:00"));
     EXPECT_EQ(ring.readInteger("RingTime", "RingWeek1", 0), 2);
+}
+
+TEST_F(TerminalDialogsWindow, MachineNumberFromTheListMenuLandsInTheTerminalTheDatabaseAndTheList)
+{
+    const auto handled = whenShown<TfrmChSid>([this](TfrmChSid *dialog) {
+        EXPECT_EQ(dialog->edt1->text(), QStringLiteral("7")) << "what the terminal answered";
+        dialog->btn2->click(); // its own number is registered
+        EXPECT_EQ(ui.infos().back().message, QStringLiteral("机器编号或机器序号已经存在！"));
+        dialog->edt1->setText(QStringLiteral("21"));
+        dialog->btn2->click();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("dxbrbtn1")->isEnabled());
+    menuItem("dxbrbtn1")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    EXPECT_EQ(sim->machineNo(), 21u);
+    EXPECT_EQ(sim->requestsOf(cmd::WriteMachineNoAlt).size() + sim->requestsOf(cmd::WriteMachineNo).size(), 1u);
+    EXPECT_EQ(list.subItem(0, subitem::ClientID), QStringLiteral("21"));
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(QStringLiteral("select Clientid from FingerClient where ClientNumber = 1")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("21"));
+}
+
+TEST_F(TerminalDialogsWindow, StatusSwitchingOpensTheWeekdayDialogOnAModelWithFeature33)
+{
+    sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("K8PRO"); });
+    const auto handled = whenShown<TFrmSetStatus2>([](TFrmSetStatus2 *dialog) {
+        EXPECT_EQ(dialog->C_sn->count(), 7);
+        dialog->S_Exit->click();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("S_switchstatus")->isEnabled());
+    menuItem("S_switchstatus")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    // A model without either feature is refused before any dialog.
+    sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("K8"); });
+    list.setSubItem(0, subitem::Model, QString());
+    menuItem("S_switchstatus")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, 10000));
+    EXPECT_TRUE(ui.infos().back().message.endsWith(QStringLiteral("该机型无此功能")));
+    ASSERT_TRUE(idle());
 }
