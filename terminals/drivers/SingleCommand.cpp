@@ -70,18 +70,12 @@ bool PrepareSingleCommand(int code, const CommandContext &ctx, bool *ownMessage,
     case single::ClearAdministrators:
         tells = !ClearAdmins(ctx);
         return !tells;
-    case single::MachineNumber: {
-        QString number;
-        return ReadTerminalNumber(ctx, number);
-    }
-    case single::AdministratorCards: {
-        QString add, del;
-        return ReadManagementCards(ctx, add, del);
-    }
-    case single::MobileNetwork: {
-        QByteArray record;
-        return ReadMobileNet(ctx, record);
-    }
+    case single::MachineNumber:
+        return ReadTerminalNumber(ctx, out.machineNumber);
+    case single::AdministratorCards:
+        return ReadManagementCards(ctx, out.addCard, out.deleteCard);
+    case single::MobileNetwork:
+        return ReadMobileNet(ctx, out.mobileRecord);
     default:
         return true;
     }

@@ -27,6 +27,10 @@ constexpr int Parameters = 12; // the parameter dialog's read: connect and model
 struct SingleCommandReads {
     QByteArray netParams; // code 1: the network record (27 bytes)
     WifiSettings wifi;    // code 1: the Wi-Fi settings when the terminal works in mode 3
+    QString machineNumber; // code 6: the number the terminal answers to
+    QString addCard;       // code 7: the management cards (empty: none)
+    QString deleteCard;
+    QByteArray mobileRecord; // code 9: the mobile-network record (kMobileRecordSize bytes)
 };
 
 // Whether the model (known in ctx.machine) allows the dialog of the code.

@@ -13,10 +13,12 @@
 #include "terminals/drivers/SingleCommand.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/params/StatusTexts.h"
+#include "terminals/realtime/JobCommandReport.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QPointer>
 #include <utility>
+#include <atomic>
 
 namespace terminals {
 
@@ -70,6 +72,13 @@ struct TerminalDrivers::OpenTerminal {
     SingleCommandReads reads; // written by the worker before it reports Ready
 };
 
+// What a single-terminal command's preparation found, handed over once the worker has finished that
+// job: only then is the worker free for the dialog's work.
+struct TerminalDrivers::PendingSingle {
+    std::atomic<bool> ready{false};
+    std::function<void()> finish; // written by the worker before ready
+};
+
 TerminalDrivers::TerminalDrivers(MachineListModel &list, TerminalWorker &worker, TerminalJobRunner &runner,
                                  DriverEnvironment env, QObject *parent)
     : QObject(parent), m_list(list), m_worker(worker), m_runner(runner), m_env(std::move(env))
@@ -80,6 +89,16 @@ TerminalDrivers::TerminalDrivers(MachineListModel &list, TerminalWorker &worker,
         if (batch::ChangesPeople(code))
             emit peopleChanged();
     });
+    connect(&m_worker, &TerminalWorker::jobFinished, this, &TerminalDrivers::onWorkerJobFinished);
+}
+
+void TerminalDrivers::onWorkerJobFinished()
+{
+    // The end of an earlier job can still be on its way: only a preparation that has run counts.
+    if (!m_pendingSingle || !m_pendingSingle->ready.load())
+        return;
+    const std::shared_ptr<PendingSingle> pending = std::move(m_pendingSingle);
+    pending->finish();
 }
 
 TerminalDrivers::~TerminalDrivers() = default;
@@ -241,10 +260,11 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
         job.database = m_env.database();
     if (m_env.sessionOptions)
         job.session = m_env.sessionOptions();
-    job.run = [open, code, cachedModel, cachedFirmware, finish, self](JobContext &ctx) {
+    auto pending = std::make_shared<PendingSingle>();
+    job.run = [open, code, cachedModel, cachedFirmware, finish, pending](JobContext &ctx) {
         const auto report = [&](Result r, const QString &model = {}, const QString &firmware = {}) {
-            QMetaObject::invokeMethod(self.data(), [finish, r, model, firmware] { finish(r, model, firmware); },
-                                      Qt::QueuedConnection);
+            pending->finish = [finish, r, model, firmware] { finish(r, model, firmware); };
+            pending->ready.store(true);
         };
         // The session stays open after the job: it must not depend on this job's checks.
         SessionOptions options = ctx.sessionOptions();
@@ -295,8 +315,10 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
         report(Result::Ready, model, firmware);
     };
     m_open = open;
+    m_pendingSingle = pending;
     if (!m_worker.post(std::move(job))) {
         m_open.reset();
+        m_pendingSingle.reset();
         core::OpRunning = false;
         return false;
     }
@@ -317,6 +339,30 @@ bool TerminalDrivers::PostToOpenTerminal(std::function<void(const CommandContext
         work(cmd);
     };
     return m_worker.post(std::move(job));
+}
+
+bool TerminalDrivers::RunOnOpenTerminal(const QString &title, int gaugeSteps,
+                                        std::function<void(const CommandContext &ctx, JobContext &job)> work)
+{
+    std::shared_ptr<OpenTerminal> open = std::move(m_open);
+    if (!open)
+        return false;
+    TerminalJob job;
+    job.run = [open, work = std::move(work)](JobContext &ctx) {
+        if (!open->session)
+            return;
+        JobCommandReport report(ctx, false);
+        CommandContext cmd{*open->session, open->machine, open->caption, &report};
+        cmd.texts = open->texts;
+        work(cmd, ctx);
+        open->session->DisconnectMachine();
+        open->session.reset();
+    };
+    if (m_runner.start(title, gaugeSteps, std::move(job)))
+        return true;
+    m_open = std::move(open);
+    CloseSingleCommand();
+    return false;
 }
 
 SingleCommandReads TerminalDrivers::OpenTerminalReads() const

@@ -15,6 +15,7 @@ namespace terminals {
 class MachineListModel;
 class TerminalJobRunner;
 class TerminalWorker;
+class JobContext;
 
 // What the drivers take from the program when they post a job (user-interface thread).
 struct DriverEnvironment {
@@ -49,6 +50,10 @@ public:
     // Work for the dialog on the link RunSingleCommand left open (worker thread).
     bool PostToOpenTerminal(std::function<void(const CommandContext &ctx)> work);
     void CloseSingleCommand();
+    // Long work on that link as a job with the progress window (title, gauge steps) and its Stop;
+    // the link is closed when the work ends. False when it could not start.
+    bool RunOnOpenTerminal(const QString &title, int gaugeSteps,
+                           std::function<void(const CommandContext &ctx, JobContext &job)> work);
     // What the preparation read for the dialog (after done(true), until CloseSingleCommand).
     SingleCommandReads OpenTerminalReads() const;
 
@@ -62,6 +67,8 @@ signals:
 
 private:
     struct OpenTerminal;
+    struct PendingSingle;
+    void onWorkerJobFinished();
     void markOnline(int clientNumber, bool online);
     void fillCache(int clientNumber, const QString &model, const QString &firmware);
 
@@ -71,6 +78,7 @@ private:
     DriverEnvironment m_env;
     std::shared_ptr<OpenTerminal> m_open;
     int m_runningCode = 0; // the batch code of the running job; 0: none
+    std::shared_ptr<PendingSingle> m_pendingSingle;
 };
 
 } // namespace terminals

@@ -18,6 +18,7 @@
 #include "terminals/forms/FrmUnitInfo.h"
 #include "terminals/forms/OpenTerminalCall.h"
 #include "terminals/forms/TerminalCommandNames.h"
+#include "terminals/forms/TerminalMenuLaunchers.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/list/MachineMenuStates.h"
 #include "terminals/models/ModelFeatures.h"
@@ -254,7 +255,8 @@ QAction *menuItem(QMenu *menu, const char *name, const char *caption)
 
 } // namespace
 
-QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, TerminalDrivers &drivers)
+QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, TerminalDrivers &drivers,
+                              MachineNumberHooks machineNumber)
 {
     const Context c{frame, list, drivers};
     frame.bindCommands({
@@ -290,9 +292,13 @@ QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, Te
         S_UnitInfo->setEnabled(s.S_UnitInfo);
         S_OpenDoor->setEnabled(s.S_OpenDoor);
         S_ClearMG->setEnabled(s.S_ClearMG);
-        // Their dialogs are not part of this program yet.
-        for (QAction *a : {S_Message, dxbrbtn1, dxbrbtn2, dxbrlrgbtn1, dxbrbtn4, S_updatever, S_switchstatus})
-            a->setEnabled(false);
+        S_Message->setEnabled(s.S_Message);
+        dxbrbtn1->setEnabled(s.dxbrbtn1);
+        dxbrbtn2->setEnabled(s.dxbrbtn2);
+        dxbrlrgbtn1->setEnabled(s.dxbrlrgbtn1);
+        dxbrbtn4->setEnabled(s.dxbrbtn4);
+        S_updatever->setEnabled(s.S_updatever);
+        S_switchstatus->setEnabled(s.S_switchstatus);
     });
     QObject::connect(S_All, &QAction::triggered, menu, [&list] { list.setAllChecked(true); });
     QObject::connect(S_Other, &QAction::triggered, menu, [&list] {
@@ -319,6 +325,22 @@ QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, Te
         if (row >= 0 && core::CheckRight(QStringLiteral("S_UnitInfo")))
             openUnitInfo(c, row);
     });
+
+    const LauncherContext launch{frame, list, drivers, std::move(machineNumber)};
+    const auto bindItem = [menu, view, launch](QAction *action, const char *right, void (*click)(const LauncherContext &, int)) {
+        QObject::connect(action, &QAction::triggered, menu, [view, launch, right, click] {
+            const int row = selectedRow(view);
+            if (row >= 0 && core::CheckRight(QLatin1String(right)))
+                click(launch, row);
+        });
+    };
+    bindItem(S_updatever, "S_updatever", S_updateverClick);
+    bindItem(S_Message, "S_Message", S_MessageClick);
+    bindItem(S_switchstatus, "S_switchstatus", S_switchstatusClick);
+    bindItem(dxbrbtn1, "dxbrbtn1", MachineNumberClick);
+    bindItem(dxbrbtn2, "dxbrbtn2", ManagementCardsClick);
+    bindItem(dxbrlrgbtn1, "dxbrlrgbtn1", PhotosClick);
+    bindItem(dxbrbtn4, "dxbrbtn4", MobileNetworkClick);
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view, &QWidget::customContextMenuRequested, menu, [view, menu](const QPoint &pos) {

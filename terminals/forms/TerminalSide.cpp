@@ -15,6 +15,7 @@
 #include "terminals/forms/TerminalDialogs.h"
 #include "terminals/forms/TerminalRealTime.h"
 #include "terminals/forms/TerminalRegistryPanel.h"
+#include "terminals/server/TerminalServer.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
 #include "terminals/worker/TerminalWorker.h"
@@ -56,6 +57,15 @@ TerminalSide::TerminalSide(core::MainFrame &frame)
     InstallTerminalCommands(frame, *m_drivers, *m_jobs);
     InstallTerminalDialogs(frame, *m_machineList, *m_drivers);
     InstallAccessPage(frame, [drivers = m_drivers.get()] { drivers->RunBatchCommand(batch::UpdateAccessRights); });
+    TerminalServer &server = m_realTime->server();
+    InstallTerminalDialogs(frame, *m_machineList, *m_drivers,
+                           {[&server](quint32 oldNo, quint32 newNo) { server.expectMachineNumber(oldNo, newNo); },
+                            [&server](quint32 oldNo, quint32 newNo, bool written) {
+                                if (written)
+                                    server.machineNumberChanged(oldNo, newNo);
+                                else
+                                    server.machineNumberKept(oldNo, newNo);
+                            }});
     m_registry = std::make_unique<TerminalRegistryPanel>(frame, *m_machineList, *m_drivers, *m_realTime);
     hooks.resetDiscoveryLists = [registry = m_registry.get()] { registry->discovery().resetLists(); };
     hooks.stopUdpListener = [registry = m_registry.get()] { registry->discovery().stop(); };

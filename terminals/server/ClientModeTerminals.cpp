@@ -35,6 +35,35 @@ void ClientModeDirectory::setModel(qint64 machineNo, const QString &model)
         it->model = model;
 }
 
+void ClientModeDirectory::addAlias(quint32 oldId, quint32 newId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_terminals.constFind(oldId);
+    if (it == m_terminals.cend() || oldId == newId)
+        return;
+    ClientModeTerminal t = *it;
+    t.machineNo = newId;
+    m_terminals.insert(newId, t);
+}
+
+void ClientModeDirectory::renumber(quint32 oldId, quint32 newId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_terminals.constFind(oldId);
+    if (it == m_terminals.cend() || oldId == newId)
+        return;
+    ClientModeTerminal t = *it;
+    t.machineNo = newId;
+    m_terminals.erase(it);
+    m_terminals.insert(newId, t);
+}
+
+void ClientModeDirectory::forget(quint32 terminalId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_terminals.remove(terminalId);
+}
+
 int ClientModeDirectory::size() const
 {
     QMutexLocker lock(&m_mutex);

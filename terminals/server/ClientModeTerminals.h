@@ -24,6 +24,11 @@ public:
     void replace(QHash<quint32, ClientModeTerminal> terminals);
     std::optional<ClientModeTerminal> find(quint32 terminalId) const;
     void setModel(qint64 machineNo, const QString &model);
+    // A terminal about to take a new machine number is known under both ids until renumber (the
+    // old id goes) or forget (the new one goes), so that its frames under either id are trusted.
+    void addAlias(quint32 oldId, quint32 newId);
+    void renumber(quint32 oldId, quint32 newId);
+    void forget(quint32 terminalId);
     int size() const;
 
 private:

@@ -51,6 +51,20 @@ std::vector<std::shared_ptr<TPeerRecord>> ConnList::bind(const std::shared_ptr<T
     return older;
 }
 
+bool ConnList::rebind(quint32 oldId, quint32 newId)
+{
+    const QString oldText = QString::number(oldId);
+    QMutexLocker lock(&m_mutex);
+    for (const auto &r : m_records) {
+        if (r->MachineIdText == oldText && !r->closed()) {
+            r->MachineIdText = QString::number(newId);
+            r->boundId = newId;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::shared_ptr<TPeerRecord>> ConnList::takeAll()
 {
     QMutexLocker lock(&m_mutex);

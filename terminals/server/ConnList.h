@@ -30,6 +30,9 @@ public:
     // the caller disconnects (a terminal that reconnected replaces its older connection).
     std::vector<std::shared_ptr<TPeerRecord>> bind(const std::shared_ptr<TPeerRecord> &record, quint32 id,
                                                    const QString &clientNumberText);
+    // The terminal took a new machine number: the first open connection bound to the old id is
+    // bound to the new one. False when none was.
+    bool rebind(quint32 oldId, quint32 newId);
     std::vector<std::shared_ptr<TPeerRecord>> takeAll();
     std::vector<std::shared_ptr<TPeerRecord>> records() const; // oldest first
     std::vector<PeerInfo> snapshot() const;

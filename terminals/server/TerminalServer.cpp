@@ -99,6 +99,24 @@ void TerminalServer::setClientModeTerminals(QHash<quint32, ClientModeTerminal> t
     m_terminals->replace(std::move(terminals));
 }
 
+void TerminalServer::expectMachineNumber(quint32 oldId, quint32 newId)
+{
+    m_terminals->addAlias(oldId, newId);
+}
+
+bool TerminalServer::machineNumberChanged(quint32 oldId, quint32 newId)
+{
+    m_terminals->renumber(oldId, newId);
+    m_connections->rebind(oldId, newId); // unless a frame under the new number bound it already
+    return m_connections->findBound(newId) != nullptr;
+}
+
+void TerminalServer::machineNumberKept(quint32 oldId, quint32 newId)
+{
+    if (oldId != newId)
+        m_terminals->forget(newId);
+}
+
 bool TerminalServer::reloadClientModeTerminals(const QSqlDatabase &db)
 {
     auto terminals = LoadClientModeTerminals(db);

@@ -43,6 +43,13 @@ public:
     bool reloadClientModeTerminals(const QSqlDatabase &db);
     // The model an operation read from a terminal, for the long-user-id rule of its pushes.
     void noteModel(qint64 machineNo, const QString &model);
+    // A client-mode terminal's machine number change: expected before the new number is sent (its
+    // frames under either number are then trusted), then done or given up. When done, its
+    // registration and its open connection follow the new number; true when a connection is bound
+    // to it.
+    void expectMachineNumber(quint32 oldId, quint32 newId);
+    bool machineNumberChanged(quint32 oldId, quint32 newId);
+    void machineNumberKept(quint32 oldId, quint32 newId);
 
     // Starts listening on the port (0: any free port); a running server is restarted. Activation
     // errors are reported here and otherwise ignored.

@@ -39,11 +39,18 @@ bool TerminalJobRunner::start(const QString &title, int gaugeSteps, TerminalJob 
     if (m_busy || core::Closing || core::OpRunning)
         return false;
     core::OpRunning = true;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    job.run = [run = std::move(job.run), done](JobContext &ctx) {
+        if (run)
+            run(ctx);
+        done->store(true);
+    };
     if (!m_worker.post(std::move(job))) {
         core::OpRunning = false;
         return false;
     }
     m_busy = true;
+    m_ownJobDone = std::move(done);
     m_gaugeSteps = std::max(gaugeSteps, 1);
     emit busyChanged(true);
     if (core::OperatorUi *ui = core::operatorUi()) {
@@ -55,7 +62,7 @@ bool TerminalJobRunner::start(const QString &title, int gaugeSteps, TerminalJob 
 
 void TerminalJobRunner::onFinished(bool stopped)
 {
-    if (!m_busy)
+    if (!m_busy || !m_ownJobDone || !m_ownJobDone->load())
         return;
     if (core::OperatorUi *ui = core::operatorUi()) {
         if (!stopped)

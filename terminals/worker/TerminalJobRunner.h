@@ -3,6 +3,8 @@
 #include "terminals/worker/TerminalWorker.h"
 
 #include <QObject>
+#include <atomic>
+#include <memory>
 
 namespace terminals {
 
@@ -32,6 +34,9 @@ private:
 
     TerminalWorker &m_worker;
     bool m_busy = false;
+    // Set by the runner's own job when it has run: the end of a job posted to the worker by someone
+    // else (a single-terminal command's preparation) can still be on its way and is not this one.
+    std::shared_ptr<std::atomic<bool>> m_ownJobDone;
     int m_gaugeSteps = 1; // the gauge's steps as the window shows them
 };
 

@@ -33,6 +33,13 @@
 #include "terminals/forms/FrmSet.h"
 #include "terminals/forms/FrmSetRing.h"
 #include "terminals/forms/FrmUnitInfo.h"
+#include "terminals/forms/FrmChCard.h"
+#include "terminals/forms/FrmChSid.h"
+#include "terminals/forms/FrmGprs.h"
+#include "terminals/forms/FrmMessage.h"
+#include "terminals/forms/FrmPhotoMang.h"
+#include "terminals/forms/FrmSetStatus.h"
+#include "terminals/forms/FrmSetStatus2.h"
 #include "terminals/forms/FrmUDPSet.h"
 #include "terminals/forms/access/AccessPage.h"
 
@@ -68,6 +75,14 @@ const std::vector<CatalogForm> &translatableForms()
         form<terminals::TFrmSetRing>("TFrmSetRing"),
         form<terminals::TFrmNetinfo>("TFrmNetinfo"),
         form<terminals::TFrmUnitInfo>("TFrmUnitInfo"),
+        form<terminals::TfrmChSid>("TfrmChSid"),
+        form<terminals::TfrmChCard>("TfrmChCard"),
+        form<terminals::Tfrmgprs>("Tfrmgprs"),
+        {"Tfrmphotomang",
+         [] { return std::unique_ptr<QWidget>(new terminals::Tfrmphotomang(nullptr, terminals::PhotoStore(QString(), 0))); }},
+        form<terminals::TFrmMessage>("TFrmMessage"),
+        form<terminals::TFrmSetStatus>("TFrmSetStatus"),
+        form<terminals::TFrmSetStatus2>("TFrmSetStatus2"),
         {"TFrmDGroup", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDGroup(nullptr, QSqlDatabase())); }},
         {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
         {"TFrmClassTime", [] { return std::unique_ptr<QWidget>(new personnel::TFrmClassTime(nullptr, {}, {})); }},

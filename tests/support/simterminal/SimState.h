@@ -13,6 +13,12 @@
 
 namespace simterminal {
 
+// A punch photo: its 9-byte key (user id 5, punch time 4) and the JPEG bytes.
+struct SimPhoto {
+    QByteArray key;
+    QByteArray jpeg;
+};
+
 struct SimRecord {
     terminals::AttendanceRecord record;
     bool isNew = true;
@@ -104,6 +110,25 @@ struct SimState {
     QByteArray mac = QByteArray::fromHex("001a2b3c4d5e");
     // enrolment: return codes by (user, template number, step); default 0
     std::map<std::tuple<quint64, int, int>, quint8> enrolScript;
+
+    // firmware update: the blocks in the order received with their kinds, the index expected next;
+    // after the last block the terminal installs for firmwarePolls status requests (-1: forever)
+    // and then reports state 1 with firmwareResult (1 = failed)
+    std::vector<std::pair<int, QByteArray>> firmwareBlocks; // kind, bytes
+    int firmwareNextIndex = 0;
+    bool firmwareInstalling = false;
+    int firmwarePolls = 2;
+    int firmwarePollsSeen = 0;
+    int firmwareResult = 0;
+    int restarts = 0;
+    // photos and where their reading stands; pieces of at most photoPieceSize bytes
+    std::vector<SimPhoto> photos;
+    int photoPieceSize = 4096;
+    size_t photoListNext = 0;
+    QByteArray photoLastList;
+    QByteArray photoPieceKey;
+    int photoPieceAt = 0;
+    QByteArray photoLastPiece;
 
     QString firmware() const { return QString::fromLatin1(page1.left(8)); }
     void setFirmware(const QString &text) { page1.replace(0, 8, text.toLatin1().leftJustified(8, '\0', true)); }

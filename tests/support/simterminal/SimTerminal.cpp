@@ -14,6 +14,7 @@ SimTerminal::SimTerminal()
     installUtilityCommands(*this);
     installNetworkCommands(*this);
     installUserCommands(*this);
+    installFirmwareCommands(*this);
 }
 
 void SimTerminal::registerCommand(quint8 command, Handler handler)

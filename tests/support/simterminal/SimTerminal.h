@@ -105,5 +105,6 @@ void installParameterCommands(SimTerminal &terminal); // model, serial, cards, p
 void installUtilityCommands(SimTerminal &terminal);   // bells, status names, door, messages, switching, enrolment
 void installNetworkCommands(SimTerminal &terminal);   // network record, DDNS, Wi-Fi, mobile network, MAC
 void installUserCommands(SimTerminal &terminal);      // users, templates, user deletion
+void installFirmwareCommands(SimTerminal &terminal);  // firmware blocks, update status, restart, photos
 
 } // namespace simterminal

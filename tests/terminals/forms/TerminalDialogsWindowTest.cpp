@@ -4,6 +4,7 @@
 
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/FileChooser.h"
 #include "core/forms/FrmMain.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
@@ -16,11 +17,15 @@
 #include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
+#include "support/StoredZip.h"
 #include "support/TempProgramFolder.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmSet.h"
+#include "terminals/forms/FrmChSid.h"
+#include "terminals/forms/FrmSetRing.h"
+#include "terminals/forms/FrmSetStatus2.h"
 #include "terminals/forms/MachineListView.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/forms/TerminalDialogs.h"
@@ -32,6 +37,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +49,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace terminals;
@@ -255,4 +263,129 @@ TEST_F(TerminalDialogsWindow, NetworkDialogStoresTheNewAddressOfATcpTerminal)
     QSqlQuery q(core::DM->ADOConnection1());
     ASSERT_TRUE(q.exec(QStringLiteral("select IPaddress from FingerClient where Clientid = '7'")) && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("10.1.2.3"));
+}
+
+TEST_F(TerminalDialogsWindow, FirmwareFromTheListMenuIsSentAndTheTerminalRestarted)
+{
+    sim->withState([](simterminal::SimState &s) {
+        s.model = QStringLiteral("K8PRO");
+        s.firmwarePolls = 0;
+    });
+    const QString zip = folder.file(QStringLiteral("fw.zip"));
+    ASSERT_TRUE(testsupport::writeFile(zip, testsupport::storedZip(40000)));
+    core::setFileChooser([zip](const core::FileChoice &choice) {
+        EXPECT_TRUE(choice.filter.contains(QStringLiteral("*.zip")));
+        return zip;
+    });
+    ui.setNextAnswer(true);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("S_updatever")->isEnabled());
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    menuItem("S_updatever")->trigger();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+    ASSERT_TRUE(idle());
+    core::setFileChooser(nullptr);
+
+    ASSERT_EQ(ui.questions().size(), 1u);
+    const QString sha = QString::fromLatin1(
+        QCryptographicHash::hash(testsupport::storedZip(40000), QCryptographicHash::Sha256).toHex());
+    EXPECT_TRUE(ui.questions()[0].message.contains(sha)) << "the operator confirms name, size and SHA-256";
+    const simterminal::SimState s = sim->snapshot();
+    ASSERT_EQ(s.firmwareBlocks.size(), 2u) << ui.progressLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.firmwareBlocks[0].first, 1);
+    EXPECT_EQ(s.firmwareBlocks[1].first, 2);
+    EXPECT_EQ(s.restarts, 1);
+}
+
+TEST_F(TerminalDialogsWindow, ARefusedFirmwareFileNeverReachesTheTerminal)
+{
+    const QString text = folder.file(QStringLiteral("readme.zip"));
+    ASSERT_TRUE(testsupport::writeFile(text, "not an archive"));
+    core::setFileChooser([text](const core::FileChoice &) { return text; });
+    emit menu->aboutToShow();
+    menuItem("S_updatever")->trigger();
+    core::setFileChooser(nullptr);
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("readme.zip")));
+    EXPECT_TRUE(ui.questions().empty());
+    EXPECT_EQ(sim->log().size(), 0u);
+}
+
+TEST_F(TerminalDialogsWindow, BellDialogSendsTheListClearsFreedSlotsAndSavesIt)
+{
+    {
+        platform::IniFile ring(MachineInfoPath());
+        ring.writeString("RingTime", "RingTime1", "08:00");
+        ring.writeInteger("RingTime", "RingWeek1", 62);
+        ring.writeString("RingTime", "RingTime2", "12:00");
+        ring.writeInteger("RingTime", "RingWeek2", 2);
+    }
+    const auto handled = whenShown<TFrmSetRing>([this](TFrmSetRing *dialog) {
+        ASSERT_EQ(dialog->ListView1->topLevelItemCount(), 2);
+        dialog->ListView1->setCurrentItem(dialog->ListView1->topLevelItem(0));
+        ui.setNextAnswer(true); // delete the selected bell
+        dialog->S_Del->click();
+        ASSERT_EQ(dialog->ListView1->topLevelItemCount(), 1);
+        ui.setNextAnswer(true); // the batch over the checked terminals
+        dialog->S_OK->click();
+    });
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    window->command(QStringLiteral("S_SetRing"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(idle());
+
+    const simterminal::SimState s = sim->snapshot();
+    EXPECT_EQ(s.bells[0], QByteArray::fromHex("0c0002"));
+    EXPECT_EQ(s.bells[1], QByteArray::fromHex("000000")) << "the freed slot is cleared on the terminal";
+    EXPECT_TRUE(s.bells[3].isEmpty());
+    platform::IniFile ring(MachineInfoPath());
+    EXPECT_EQ(ring.readString("RingTime", "RingTime1"), QStringLiteral("12:00"));
+    EXPECT_EQ(ring.readInteger("RingTime", "RingWeek1", 0), 2);
+}
+
+TEST_F(TerminalDialogsWindow, MachineNumberFromTheListMenuLandsInTheTerminalTheDatabaseAndTheList)
+{
+    const auto handled = whenShown<TfrmChSid>([this](TfrmChSid *dialog) {
+        EXPECT_EQ(dialog->edt1->text(), QStringLiteral("7")) << "what the terminal answered";
+        dialog->btn2->click(); // its own number is registered
+        EXPECT_EQ(ui.infos().back().message, QStringLiteral("机器编号或机器序号已经存在！"));
+        dialog->edt1->setText(QStringLiteral("21"));
+        dialog->btn2->click();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("dxbrbtn1")->isEnabled());
+    menuItem("dxbrbtn1")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    EXPECT_EQ(sim->machineNo(), 21u);
+    EXPECT_EQ(sim->requestsOf(cmd::WriteMachineNoAlt).size() + sim->requestsOf(cmd::WriteMachineNo).size(), 1u);
+    EXPECT_EQ(list.subItem(0, subitem::ClientID), QStringLiteral("21"));
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(QStringLiteral("select Clientid from FingerClient where ClientNumber = 1")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("21"));
+}
+
+TEST_F(TerminalDialogsWindow, StatusSwitchingOpensTheWeekdayDialogOnAModelWithFeature33)
+{
+    sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("K8PRO"); });
+    const auto handled = whenShown<TFrmSetStatus2>([](TFrmSetStatus2 *dialog) {
+        EXPECT_EQ(dialog->C_sn->count(), 7);
+        dialog->S_Exit->click();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("S_switchstatus")->isEnabled());
+    menuItem("S_switchstatus")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    // A model without either feature is refused before any dialog.
+    sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("K8"); });
+    list.setSubItem(0, subitem::Model, QString());
+    menuItem("S_switchstatus")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, 10000));
+    EXPECT_TRUE(ui.infos().back().message.endsWith(QStringLiteral("该机型无此功能")));
+    ASSERT_TRUE(idle());
 }

@@ -6,6 +6,7 @@
 #include "ServerTestSupport.h"
 #include "support/QtPrinters.h"
 #include "terminals/commands/RecordCommands.h"
+#include "terminals/commands/UtilityCommands.h"
 #include "terminals/link/TerminalSession.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/protocol/TerminalId.h"
@@ -387,6 +388,56 @@ TEST_P(TerminalServerTest, RestartsOnAnotherPort)
     ASSERT_TRUE(waitUntil([&] { return events.offline.size() == 1; }));
     server->stop();
     EXPECT_FALSE(server->isActive());
+}
+
+TEST_P(TerminalServerTest, ATerminalKeepsItsConnectionUnderANewMachineNumber)
+{
+    auto terminal = simTerminal(7);
+    SimClientOptions options;
+    options.keepAliveMs = 50;
+    SimClientConnector *client = startClient(terminal, options);
+    ASSERT_TRUE(waitUntil([&] { return boundTo(7); }));
+
+    TMachineInfo machine;
+    machine.ClientNumber = 1;
+    machine.MachineNo = 7;
+    machine.LinkMode = core::LinkMode::ServerPeer;
+    machine.Model = QStringLiteral("LJ82");
+    server->expectMachineNumber(7, 9);
+    {
+        TerminalSession session(machine, fastOptions(server->peers()));
+        ASSERT_TRUE(session.ConnectMachine());
+        CommandContext ctx{session, machine, QStringLiteral("1[Gate]")};
+        ASSERT_TRUE(WriteTerminalNumber(ctx, 9));
+        EXPECT_EQ(machine.MachineNo, 9);
+        EXPECT_EQ(terminal->machineNo(), 9u);
+        session.DisconnectMachine();
+    }
+    EXPECT_TRUE(server->machineNumberChanged(7, 9));
+    EXPECT_TRUE(boundTo(9));
+    EXPECT_FALSE(boundTo(7));
+
+    // Its keep-alives now carry the new id and the connection stays; requests reach it under 9.
+    const int answered = client->keepAliveAnswers();
+    ASSERT_TRUE(waitUntil([&] { return client->keepAliveAnswers() >= answered + 3; }));
+    EXPECT_EQ(server->connectionCount(), 1);
+    EXPECT_TRUE(events.dropped.isEmpty()) << events.dropped.join(QLatin1Char('\n')).toStdString();
+    TerminalSession session(machine, fastOptions(server->peers()));
+    ASSERT_TRUE(session.ConnectMachine());
+    CommandContext ctx{session, machine, QStringLiteral("1[Gate]")};
+    QString number;
+    ASSERT_TRUE(ReadTerminalNumber(ctx, number));
+    EXPECT_EQ(number, QStringLiteral("9"));
+    EXPECT_EQ(client->connects(), 1) << "the same connection all along";
+
+    // A number that was not written leaves the terminal known under its old number only.
+    server->expectMachineNumber(9, 12);
+    server->machineNumberKept(9, 12);
+    RawPeer stranger(port);
+    stranger.read(10);
+    stranger.write(BuildReply(12, cmd::GreetingReply, 0, QByteArray(6, '\0')));
+    ASSERT_TRUE(waitUntil([&] { return !events.dropped.isEmpty(); }));
+    EXPECT_TRUE(events.dropped.back().contains(QStringLiteral("12 is not registered"))) << "12 is not registered";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TerminalServerTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -1,0 +1,97 @@
+#include "terminals/firmware/FirmwareFile.h"
+
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageTexts.h"
+#include "platform/ZipCheck.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+namespace terminals {
+
+namespace {
+
+QString message(const char *key, const char *text)
+{
+    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
+}
+
+} // namespace
+
+int FirmwareBlockCount(qint64 fileSize)
+{
+    return int((fileSize + kFirmwareBlockSize - 1) / kFirmwareBlockSize);
+}
+
+int FirmwareBlockKind(int index, int count)
+{
+    if (index == count - 1)
+        return 2;
+    return index == 0 ? 1 : 0;
+}
+
+QByteArray FirmwareBlockHeader(int kind, int index)
+{
+    QByteArray header(16, '\0');
+    header[0] = char(kind);
+    header[2] = char((index >> 8) & 0xFF);
+    header[3] = char(index & 0xFF);
+    return header;
+}
+
+FirmwareFile CheckFirmwareFile(const QString &path)
+{
+    FirmwareFile f;
+    f.path = path;
+    f.name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return f;
+    f.size = file.size();
+    if (f.size == 0) {
+        f.fault = FirmwareFault::Empty;
+        return f;
+    }
+    if (f.size > kFirmwareBlockSize * kFirmwareMaxBlocks) {
+        f.fault = FirmwareFault::TooLarge;
+        return f;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return f;
+    file.close();
+    if (!platform::ZipDirectoryReadable(path)) {
+        f.fault = FirmwareFault::NotZip;
+        return f;
+    }
+    f.sha256 = QString::fromLatin1(hash.result().toHex());
+    f.blocks = FirmwareBlockCount(f.size);
+    f.fault = FirmwareFault::None;
+    return f;
+}
+
+QString FirmwareFaultText(const FirmwareFile &file)
+{
+    switch (file.fault) {
+    case FirmwareFault::None:
+        return {};
+    case FirmwareFault::Unreadable:
+        return core::FormatLangText(message("FirmwareUnreadable", "无法读取固件文件 %s"), {file.path});
+    case FirmwareFault::Empty:
+        return core::FormatLangText(message("FirmwareEmpty", "固件文件 %s 是空的"), {file.name});
+    case FirmwareFault::NotZip:
+        return core::FormatLangText(message("FirmwareNotZip", "固件文件 %s 不是有效的 ZIP 文件"), {file.name});
+    case FirmwareFault::TooLarge:
+        return core::FormatLangText(message("FirmwareTooLarge", "固件文件 %s 太大"), {file.name});
+    }
+    return {};
+}
+
+QString FirmwareFileDescription(const FirmwareFile &file)
+{
+    return core::FormatLangText(message("FirmwareFile", "固件文件：%s，大小：%d 字节，SHA-256：%s"),
+                                {file.name, file.size, file.sha256});
+}
+
+} // namespace terminals

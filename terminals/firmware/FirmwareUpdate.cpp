@@ -1,0 +1,168 @@
+#include "terminals/firmware/FirmwareUpdate.h"
+
+#include "core/language/LanguageTexts.h"
+#include "core/settings/AttIni.h"
+#include "platform/Clock.h"
+#include "terminals/protocol/CommandCodes.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+namespace terminals {
+
+namespace {
+
+QString message(const char *key, const char *text)
+{
+    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
+}
+
+FirmwareOutcome finish(const CommandContext &ctx, FirmwareOutcome outcome, const QString &text)
+{
+    ctx.line(text);
+    return outcome;
+}
+
+// Sends every block; None when all went, else why not.
+std::optional<FirmwareOutcome> sendBlocks(const CommandContext &ctx, const FirmwareFile &file, const FirmwareTexts &texts)
+{
+    QFile in(file.path);
+    if (!in.open(QIODevice::ReadOnly) || in.size() != file.size)
+        return finish(ctx, FirmwareOutcome::FileChanged, texts.fileChanged);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int i = 0; i < file.blocks; ++i) {
+        if (ctx.report && ctx.report->stopRequested())
+            return finish(ctx, FirmwareOutcome::Stopped, texts.stopped);
+        const QByteArray block = in.read(kFirmwareBlockSize);
+        const qint64 expected = i == file.blocks - 1 ? file.size - kFirmwareBlockSize * i : kFirmwareBlockSize;
+        if (block.size() != expected)
+            return finish(ctx, FirmwareOutcome::FileChanged, texts.fileChanged);
+        hash.addData(block);
+        if (!SendFirmwareBlock(ctx, FirmwareBlockKind(i, file.blocks), block, i))
+            return finish(ctx, FirmwareOutcome::BlockFailed, texts.failed);
+        if (ctx.report)
+            ctx.report->gaugeAdvance(1);
+    }
+    if (QString::fromLatin1(hash.result().toHex()) != file.sha256)
+        return finish(ctx, FirmwareOutcome::FileChanged, texts.fileChanged);
+    return std::nullopt;
+}
+
+// Asks the status until the terminal has finished; None when it installed the firmware.
+std::optional<FirmwareOutcome> waitInstalled(const CommandContext &ctx, const FirmwareWait &wait, const FirmwareTexts &texts)
+{
+    const QDateTime deadline = platform::Clock::now().addSecs(wait.timeoutSecs);
+    for (;;) {
+        if ((wait.sleep && !wait.sleep(wait.pollMs)) || (ctx.report && ctx.report->stopRequested()))
+            return finish(ctx, FirmwareOutcome::Stopped, texts.stopped);
+        int state = 0;
+        int result = 0;
+        if (!ReadUpdateStatus(ctx, state, result))
+            return finish(ctx, FirmwareOutcome::StatusFailed, texts.failed);
+        if (state == 1)
+            return result == 1 ? finish(ctx, FirmwareOutcome::InstallFailed, texts.failed)
+                               : std::optional<FirmwareOutcome>();
+        if (platform::Clock::now() >= deadline)
+            return finish(ctx, FirmwareOutcome::TimedOut, texts.timedOut);
+    }
+}
+
+} // namespace
+
+FirmwareTexts FirmwareTexts::current()
+{
+    FirmwareTexts t;
+    t.starting = message("Msg260", "Starting...");
+    t.stopped = message("Msg261", "Stop.");
+    t.failed = message("Msg262", "Update failed.");
+    t.completed = message("Msg263", "Update completed.");
+    t.restarting = message("Msg264", "Reboot device...");
+    t.restartUnconfirmed = message("FirmwareRestartUnconfirmed", "固件已安装，但终端未确认重启");
+    t.timedOut = message("FirmwareTimedOut", "等待终端安装固件超时，未重启终端");
+    t.fileChanged = message("FirmwareFileChanged", "固件文件已改变，未重启终端");
+    return t;
+}
+
+FirmwareTexts FirmwareTexts::builtIn()
+{
+    FirmwareTexts t;
+    t.starting = QStringLiteral("Starting...");
+    t.stopped = QStringLiteral("Stop.");
+    t.failed = QStringLiteral("Update failed.");
+    t.completed = QStringLiteral("Update completed.");
+    t.restarting = QStringLiteral("Reboot device...");
+    t.restartUnconfirmed = QStringLiteral("固件已安装，但终端未确认重启");
+    t.timedOut = QStringLiteral("等待终端安装固件超时，未重启终端");
+    t.fileChanged = QStringLiteral("固件文件已改变，未重启终端");
+    return t;
+}
+
+qint64 FirmwareTimeoutSecs()
+{
+    const auto ini = core::openAttIni();
+    const int minutes = ini ? ini->readInteger(QStringLiteral("CommSetting"), QStringLiteral("FirmwareTimeout"), 10) : 10;
+    return qint64(minutes > 0 ? minutes : 10) * 60;
+}
+
+QString FirmwareOutcomeText(FirmwareOutcome outcome, const FirmwareTexts &texts)
+{
+    switch (outcome) {
+    case FirmwareOutcome::Completed:
+        return texts.completed;
+    case FirmwareOutcome::RestartUnconfirmed:
+        return texts.restartUnconfirmed;
+    case FirmwareOutcome::Stopped:
+        return texts.stopped;
+    case FirmwareOutcome::TimedOut:
+        return texts.timedOut;
+    case FirmwareOutcome::FileChanged:
+        return texts.fileChanged;
+    case FirmwareOutcome::BlockFailed:
+    case FirmwareOutcome::InstallFailed:
+    case FirmwareOutcome::StatusFailed:
+        break;
+    }
+    return texts.failed;
+}
+
+bool SendFirmwareBlock(const CommandContext &ctx, int kind, const QByteArray &block, int index)
+{
+    return SendCommand(ctx, cmd::FirmwareBlock, FirmwareBlockHeader(kind, index) + block).accepted;
+}
+
+bool ReadUpdateStatus(const CommandContext &ctx, int &state, int &result)
+{
+    const CommandReply reply = SendCommand(ctx, cmd::FirmwareStatus);
+    if (!reply.accepted || reply.data().size() < 2)
+        return false;
+    state = quint8(reply.data()[0]);
+    result = quint8(reply.data()[1]);
+    return true;
+}
+
+bool RestartTerminal(const CommandContext &ctx)
+{
+    return SendCommand(ctx, cmd::Restart, QByteArray(1, '\x60')).accepted;
+}
+
+FirmwareOutcome UpdateFirmware(const CommandContext &ctx, const FirmwareFile &file, const FirmwareWait &wait,
+                               const FirmwareTexts &texts)
+{
+    if (ctx.report)
+        ctx.report->gaugeStart(file.blocks + 1);
+    ctx.line(texts.starting);
+    if (!file.ok())
+        return finish(ctx, FirmwareOutcome::FileChanged, texts.fileChanged);
+    if (const auto stopped = sendBlocks(ctx, file, texts))
+        return *stopped;
+    if (const auto notInstalled = waitInstalled(ctx, wait, texts))
+        return *notInstalled;
+    if (ctx.report)
+        ctx.report->gaugeAdvance(1);
+    ctx.line(texts.restarting);
+    if (!RestartTerminal(ctx))
+        return finish(ctx, FirmwareOutcome::RestartUnconfirmed, texts.restartUnconfirmed);
+    return finish(ctx, FirmwareOutcome::Completed, texts.completed);
+}
+
+} // namespace terminals

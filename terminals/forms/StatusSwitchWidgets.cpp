@@ -1,0 +1,60 @@
+#include "terminals/forms/StatusSwitchWidgets.h"
+
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+
+#include <QPushButton>
+#include <QTimeEdit>
+
+namespace terminals {
+
+namespace {
+
+QString message(const char *key, const char *text)
+{
+    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
+}
+
+} // namespace
+
+QTimeEdit *switchTimeEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new QTimeEdit(parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    return edit;
+}
+
+QPushButton *switchButton(const char *name, const char *text, QWidget *parent)
+{
+    auto *b = core::named<QPushButton>(name, parent);
+    b->setText(QString::fromUtf8(text));
+    return b;
+}
+
+void setWindow(QTimeEdit *start, QTimeEdit *end, const SwitchWindow &w)
+{
+    start->setTime(QTime(w.startHour % 24, w.startMinute % 60));
+    end->setTime(QTime(w.endHour % 24, w.endMinute % 60));
+}
+
+SwitchWindow windowOf(const QTimeEdit *start, const QTimeEdit *end)
+{
+    return {start->time().hour(), start->time().minute(), end->time().hour(), end->time().minute()};
+}
+
+void tellSwitchRead(bool ok)
+{
+    core::ShowInfoBox(core::MsgCaption1,
+                      ok ? message("Msg175", "获取考勤状态切换设置成功") : message("Msg174", "获取考勤状态切换设置失败"), 1);
+}
+
+void tellSwitchWritten(bool ok)
+{
+    core::ShowInfoBox(core::MsgCaption1,
+                      ok ? message("Msg173", "设置考勤状态切换成功") : message("Msg172", "设置考勤状态切换失败"), 1);
+}
+
+} // namespace terminals

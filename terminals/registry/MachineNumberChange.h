@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+namespace terminals {
+
+// Whether a registered terminal already has the machine number (FingerClient.Clientid).
+bool MachineNumberTaken(QSqlDatabase db, quint32 number);
+// The terminal row with the terminal number takes the new machine number.
+bool StoreMachineNumber(QSqlDatabase db, int clientNumber, quint32 number);
+
+} // namespace terminals

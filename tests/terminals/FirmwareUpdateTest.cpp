@@ -1,0 +1,204 @@
+// The firmware checks and transfer against the simulated terminal: block kinds and order, the
+// refused files, the status wait (failure, Stop, time-out on a driven clock) and the restart.
+
+#include "CommandTestSupport.h"
+#include "platform/Clock.h"
+#include "support/StoredZip.h"
+#include "support/simterminal/SimDirectExchanger.h"
+#include "terminals/firmware/FirmwareUpdate.h"
+#include "terminals/protocol/CommandCodes.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace terminals;
+using namespace simterminal;
+using namespace commandtest;
+using testsupport::storedZip;
+using testsupport::writeFile;
+
+namespace {
+
+class FirmwareUpdate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine.MachineNo = 1;
+        ctx = std::make_unique<CommandContext>(CommandContext{link, machine, QStringLiteral("1[Gate]"), &report});
+    }
+
+    QString zipOf(qint64 size, const QString &name = QStringLiteral("fw.zip"))
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeFile(path, storedZip(size)));
+        return path;
+    }
+    FirmwareOutcome run(const QString &path, FirmwareWait wait = {})
+    {
+        if (!wait.sleep)
+            wait.sleep = [](int) { return true; };
+        return UpdateFirmware(*ctx, CheckFirmwareFile(path), wait, FirmwareTexts::builtIn());
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<SimTerminal> sim = std::make_shared<SimTerminal>();
+    SimDirectExchanger link{sim};
+    TMachineInfo machine;
+    RecordingReport report;
+    std::unique_ptr<CommandContext> ctx;
+};
+
+TEST(FirmwareBlocks, KindsAndHeader)
+{
+    EXPECT_EQ(FirmwareBlockCount(32768), 1);
+    EXPECT_EQ(FirmwareBlockCount(32769), 2);
+    EXPECT_EQ(FirmwareBlockKind(0, 1), 2) << "a single block is the last one";
+    EXPECT_EQ(FirmwareBlockKind(0, 3), 1);
+    EXPECT_EQ(FirmwareBlockKind(1, 3), 0);
+    EXPECT_EQ(FirmwareBlockKind(2, 3), 2);
+    EXPECT_EQ(FirmwareBlockHeader(0, 0x1234), QByteArray::fromHex("000012340000000000000000000000 00"));
+}
+
+TEST_F(FirmwareUpdate, SendsTheBlocksInOrderThenWaitsAndRestarts)
+{
+    struct Case {
+        qint64 size;
+        std::vector<int> kinds;
+        std::vector<int> lengths;
+    };
+    for (const Case &c : {Case{32768, {2}, {32768}}, Case{32769, {1, 2}, {32768, 1}},
+                          Case{3 * 32768 + 5, {1, 0, 0, 2}, {32768, 32768, 32768, 5}}}) {
+        sim->withState([](SimState &s) { s.restarts = 0; });
+        const QString path = zipOf(c.size);
+        report.lines.clear();
+        EXPECT_EQ(run(path), FirmwareOutcome::Completed) << c.size;
+        const SimState s = sim->snapshot();
+        std::vector<int> kinds, lengths;
+        QByteArray received;
+        for (const auto &[kind, bytes] : s.firmwareBlocks) {
+            kinds.push_back(kind);
+            lengths.push_back(int(bytes.size()));
+            received += bytes;
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.size;
+        EXPECT_EQ(lengths, c.lengths) << c.size;
+        EXPECT_EQ(received, storedZip(c.size)) << "the file goes unchanged";
+        EXPECT_EQ(s.restarts, 1);
+        EXPECT_EQ(report.gaugeMax, int(c.kinds.size()) + 1);
+        EXPECT_EQ(report.gauge, report.gaugeMax);
+        EXPECT_TRUE(report.hasLineEndingWith(QStringLiteral("Update completed.")));
+    }
+}
+
+TEST_F(FirmwareUpdate, RefusedFilesSendNothing)
+{
+    const QString text = dir.filePath(QStringLiteral("notes.zip"));
+    writeFile(text, "this is a text file, not an archive\n");
+    const QString empty = dir.filePath(QStringLiteral("empty.zip"));
+    writeFile(empty, {});
+    const QString corrupt = dir.filePath(QStringLiteral("corrupt.zip"));
+    writeFile(corrupt, storedZip(5000).left(4000)); // no central directory
+    const QString huge = dir.filePath(QStringLiteral("huge.zip"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(storedZip(200));
+        ASSERT_TRUE(f.resize(kFirmwareBlockSize * kFirmwareMaxBlocks + 1)); // sparse
+    }
+    const struct {
+        QString path;
+        FirmwareFault fault;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.zip")), FirmwareFault::Unreadable},
+        {dir.path(), FirmwareFault::Unreadable},
+        {text, FirmwareFault::NotZip},
+        {empty, FirmwareFault::Empty},
+        {corrupt, FirmwareFault::NotZip},
+        {huge, FirmwareFault::TooLarge},
+    };
+    for (const auto &c : cases) {
+        const FirmwareFile file = CheckFirmwareFile(c.path);
+        EXPECT_EQ(file.fault, c.fault) << c.path.toStdString();
+        EXPECT_FALSE(FirmwareFaultText(file).isEmpty());
+        EXPECT_NE(UpdateFirmware(*ctx, file, {}, FirmwareTexts::builtIn()), FirmwareOutcome::Completed);
+    }
+    EXPECT_TRUE(sim->log().empty()) << "no frame for a refused file";
+
+    const FirmwareFile good = CheckFirmwareFile(zipOf(1000));
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(good.size, 1000);
+    EXPECT_EQ(good.sha256, QString::fromLatin1(QCryptographicHash::hash(storedZip(1000), QCryptographicHash::Sha256).toHex()));
+    EXPECT_TRUE(FirmwareFileDescription(good).contains(good.sha256));
+}
+
+TEST_F(FirmwareUpdate, FailedInstallationAndUnconfirmedRestart)
+{
+    const QString path = zipOf(40000);
+    sim->withState([](SimState &s) { s.firmwareResult = 1; });
+    EXPECT_EQ(run(path), FirmwareOutcome::InstallFailed);
+    EXPECT_EQ(sim->snapshot().restarts, 0) << "no restart after a failed installation";
+    EXPECT_TRUE(report.hasLineEndingWith(QStringLiteral("Update failed.")));
+
+    sim->withState([](SimState &s) { s.firmwareResult = 0; });
+    sim->addFault({cmd::Restart, SimFault::Silence, 0, 1, -1});
+    report.lines.clear();
+    EXPECT_EQ(run(path), FirmwareOutcome::RestartUnconfirmed);
+    EXPECT_TRUE(FirmwareInstalled(FirmwareOutcome::RestartUnconfirmed));
+    EXPECT_TRUE(report.hasLineEndingWith(FirmwareTexts::builtIn().restartUnconfirmed));
+    EXPECT_FALSE(report.hasLineEndingWith(QStringLiteral("Update failed.")));
+
+    sim->clearFaults();
+    sim->addFault({cmd::FirmwareBlock, SimFault::ReturnCode, 1, 2, 1});
+    EXPECT_EQ(run(zipOf(3 * 32768, QStringLiteral("three.zip"))), FirmwareOutcome::BlockFailed);
+    EXPECT_EQ(sim->snapshot().firmwareBlocks.size(), 2u) << "the refused second block ends the transfer";
+    EXPECT_EQ(sim->snapshot().restarts, 1) << "only the earlier transfer restarted";
+}
+
+TEST_F(FirmwareUpdate, StopBetweenBlocksAndDuringTheWait)
+{
+    const QString path = zipOf(3 * 32768);
+    report.stopAfterBatches = 1; // Stop is seen before the second block
+    EXPECT_EQ(run(path), FirmwareOutcome::Stopped);
+    EXPECT_EQ(sim->snapshot().firmwareBlocks.size(), 1u);
+    EXPECT_TRUE(report.hasLineEndingWith(QStringLiteral("Stop.")));
+
+    report.stopAfterBatches = -1;
+    sim->withState([](SimState &s) { s.firmwarePolls = -1; });
+    int pauses = 0;
+    FirmwareWait wait;
+    wait.sleep = [&pauses](int) { return ++pauses < 4; };
+    EXPECT_EQ(run(path, wait), FirmwareOutcome::Stopped);
+    EXPECT_EQ(sim->requestsOf(cmd::FirmwareStatus).size(), 3u);
+    EXPECT_EQ(sim->snapshot().restarts, 0);
+}
+
+TEST_F(FirmwareUpdate, TheWaitEndsAtTheTimeOutWithoutARestart)
+{
+    platform::ManualClock clock(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+    sim->withState([](SimState &s) { s.firmwarePolls = -1; });
+    FirmwareWait wait;
+    wait.timeoutSecs = 60;
+    wait.sleep = [&clock](int ms) {
+        clock.advanceSeconds(ms / 1000 + 1);
+        return true;
+    };
+    EXPECT_EQ(run(zipOf(2000), wait), FirmwareOutcome::TimedOut);
+    EXPECT_EQ(sim->requestsOf(cmd::FirmwareStatus).size(), 60u);
+    EXPECT_EQ(sim->snapshot().restarts, 0);
+    EXPECT_TRUE(report.hasLineEndingWith(FirmwareTexts::builtIn().timedOut));
+}
+
+TEST_F(FirmwareUpdate, AFileChangedAfterItsCheckIsNotInstalled)
+{
+    const QString path = zipOf(5000);
+    const FirmwareFile checked = CheckFirmwareFile(path);
+    QByteArray other = storedZip(5000);
+    other[200] = char(other[200] ^ 1);
+    writeFile(path, other);
+    EXPECT_EQ(UpdateFirmware(*ctx, checked, {}, FirmwareTexts::builtIn()), FirmwareOutcome::FileChanged);
+    EXPECT_EQ(sim->snapshot().restarts, 0);
+    EXPECT_TRUE(sim->requestsOf(cmd::FirmwareStatus).empty());
+}
+
+} // namespace
