@@ -20,6 +20,7 @@
 #include "core/startup/SingleInstance.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PeopleExcelCommands.h"
@@ -119,6 +120,7 @@ int main(int argc, char *argv[])
         core::InstallDatabaseCommands(window); // database page, backup and restore
         core::InstallHelpCommands(window);     // help, about, the update check
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
+        personnel::InstallEnrolment(terminalSide->machineList(), terminalSide->jobs()); // the editor's terminals
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
         auto *personnelPage = // the people and their transfers

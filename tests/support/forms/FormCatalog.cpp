@@ -15,6 +15,8 @@
 #include "core/forms/FrmSure.h"
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/enrol/FrmPhoto.h"
+#include "personnel/forms/enrol/FrmPicture.h"
 #include "personnel/forms/SettingsPages.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmNew.h"
@@ -57,6 +59,8 @@ const std::vector<CatalogForm> &translatableForms()
         form<terminals::TFrmUnitInfo>("TFrmUnitInfo"),
         {"TFrmDGroup", [] { return std::unique_ptr<QWidget>(new personnel::TFrmDGroup(nullptr, QSqlDatabase())); }},
         {"TFrmEditUser", [] { return std::unique_ptr<QWidget>(new personnel::TFrmEditUser(nullptr, QSqlDatabase(), 0, QString(), 1)); }},
+        {"TFrmPicture", [] { return std::unique_ptr<QWidget>(new personnel::TFrmPicture(nullptr, QByteArray())); }},
+        {"TFrmPhoto", [] { return std::unique_ptr<QWidget>(new personnel::TFrmPhoto(nullptr)); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",
