@@ -8,9 +8,9 @@
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/EnrolledTemplates.h"
 #include "personnel/enrol/UsbCardRead.h"
+#include "personnel/forms/enrol/TerminalEnrolJob.h"
 #include "terminals/link/ScsiTransport.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,23 +72,36 @@ void CardButtons::Btn3Click()
         m_cardNumber->setText(QString::number(serial));
     if (read != CardRead::NoReader)
         return; // a desktop reader answered: it alone is asked
-    if (!usbDrives())
-        usbDrives() = std::make_shared<terminals::LinuxScsiDrives>();
+    // No desktop reader: a terminal attached by USB reads the card, on the terminal worker.
     Btn3->setEnabled(false);
-    const UsbCardOutcome outcome = ReadCardThroughUsbTerminal(*usbDrives(), serial, [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(100);
-    });
-    Btn3->setEnabled(true);
-    switch (outcome) {
-    case UsbCardOutcome::Read: m_cardNumber->setText(QString::number(serial)); break;
-    case UsbCardOutcome::TimedOut:
-        core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg254"), QStringLiteral("Time out.")), 1);
-        break;
-    case UsbCardOutcome::NoTerminal:
-    case UsbCardOutcome::LinkFailed:
+    const std::shared_ptr<terminals::IScsiDriveSource> drives = usbDrives();
+    const bool started = RunTerminalEnrol(
+        this, Btn3->text(),
+        [drives](const terminals::SessionOptions &options, const EnrolLine &) {
+            TerminalEnrolOutcome out;
+            const std::shared_ptr<terminals::IScsiDriveSource> source = drives ? drives : options.usbDrives;
+            if (!source) {
+                out.usbCard = int(UsbCardOutcome::NoTerminal);
+                return out;
+            }
+            out.usbCard = int(ReadCardThroughUsbTerminal(*source, out.card, [] { QThread::msleep(100); }));
+            return out;
+        },
+        [this](const TerminalEnrolOutcome &out) {
+            Btn3->setEnabled(true);
+            switch (UsbCardOutcome(out.usbCard)) {
+            case UsbCardOutcome::Read: m_cardNumber->setText(QString::number(out.card)); break;
+            case UsbCardOutcome::TimedOut:
+                core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg254"), QStringLiteral("Time out.")), 1);
+                break;
+            default:
+                core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg42"), QStringLiteral("连接不到机器")), 1);
+                break;
+            }
+        });
+    if (!started) { // no terminal side to ask
+        Btn3->setEnabled(true);
         core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg42"), QStringLiteral("连接不到机器")), 1);
-        break;
     }
 }
 

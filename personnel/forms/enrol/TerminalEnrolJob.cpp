@@ -29,6 +29,8 @@ bool RunTerminalEnrol(QObject *receiver, const QString &title,
         outcome->buffers = result.buffers;
         outcome->connected = result.connected;
         outcome->mac = result.mac;
+        outcome->usbCard = result.usbCard;
+        outcome->card = result.card;
     };
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(runner, &terminals::TerminalJobRunner::finished, receiver,

@@ -16,6 +16,8 @@ struct TerminalEnrolOutcome {
     terminals::EnrolmentBuffers buffers;
     bool connected = false; // the QR page's read of the hardware address
     QString mac;
+    int usbCard = -1;       // the card read's UsbCardOutcome
+    quint32 card = 0;
 };
 
 // Runs an enrolment on the terminal worker through the program's job runner, then hands the

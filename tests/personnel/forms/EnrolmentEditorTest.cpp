@@ -20,6 +20,7 @@
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
+#include "personnel/forms/enrol/CardButtons.h"
 #include "personnel/forms/enrol/FingerEnrolPage.h"
 #include "personnel/forms/enrol/FrmPhoto.h"
 #include "personnel/forms/enrol/FrmPicture.h"
@@ -31,6 +32,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/enrol/FakeFingerScanner.h"
 #include "support/enrol/QrDecode.h"
+#include "support/scsi/FakeScsiDrives.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/worker/TerminalJobRunner.h"
@@ -86,10 +88,11 @@ protected:
         core::startupHooks() = core::StartupHooks{};
     }
 
-    // Opens the editor for a new person 7 and runs the work in it.
-    void withNewPerson(std::function<void(TFrmEditUser &)> work)
+    // Opens the editor for a new person 7 and runs the work in it; saves: the work saves the person.
+    void withNewPerson(std::function<void(TFrmEditUser &)> work, bool saves = true)
     {
-        ui.setNextAnswer(false); // Msg100: no further person
+        if (saves)
+            ui.setNextAnswer(false); // Msg100: no further person
         QTimer::singleShot(0, [work] {
             auto *form = qobject_cast<TFrmEditUser *>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
@@ -236,6 +239,26 @@ TEST_F(TerminalEnrolmentEditorTest, QrCodeForAG9TTerminalDecodesToTheCipher)
         EXPECT_EQ(text.size() % 32, 0) << "whole AES blocks as hex";
         form.S_OK->click();
     });
+}
+
+TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWithoutAReaderFails)
+{
+    auto usb = std::make_shared<simterminal::SimTerminal>();
+    usb->withState([](simterminal::SimState &s) { s.machineNo = 0; });
+    usb->registerCommand(0x79, [](simterminal::SimRequest &) {
+        return simterminal::SimReply::ok(QByteArray::fromHex("02" "00bc614e") + QByteArray(15, '\0'));
+    });
+    auto drives = std::make_shared<testsupport::FakeScsiDrives>();
+    drives->add(QStringLiteral("sg0"), usb);
+    CardButtons::setUsbDrives(drives);
+    withNewPerson([this](TFrmEditUser &form) {
+        testsupport::child<QPushButton>(form, "Btn3")->click();
+        QTRY_COMPARE(form.L_kh->text(), QStringLiteral("12345678"));
+        testsupport::child<QPushButton>(form, "btn1")->click();
+        ASSERT_FALSE(ui.infoMessages().isEmpty());
+        EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Error: 257")) << "no desktop card reader";
+    }, false);
+    CardButtons::setUsbDrives(nullptr);
 }
 
 TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
