@@ -1,5 +1,6 @@
 #include "personnel/enrol/EnrolTerminals.h"
 
+#include "terminals/commands/InfoCommands.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/models/ModelFeatures.h"
 
@@ -27,7 +28,11 @@ const EnrolTerminalAccess &EnrolTerminals()
 
 void InstallEnrolment(terminals::MachineListModel &list, terminals::TerminalJobRunner &jobs)
 {
-    SetEnrolTerminalAccess({[&list] { return EnrolTerminalsOf(list); }, &jobs});
+    SetEnrolTerminalAccess({[&list] { return EnrolTerminalsOf(list); }, &jobs, [&list](int clientNumber, const QString &model) {
+                                const int row = list.rowOfClientNumber(clientNumber);
+                                if (row >= 0)
+                                    list.setSubItem(row, terminals::subitem::Model, model);
+                            }});
 }
 
 std::vector<EnrolTerminal> EnrolTerminalsOf(const terminals::MachineListModel &list)
@@ -44,6 +49,24 @@ std::vector<EnrolTerminal> EnrolTerminalsOf(const terminals::MachineListModel &l
         out.push_back(t);
     }
     return out;
+}
+
+std::vector<ReadModel> ReadMissingModels(const std::vector<EnrolTerminal> &all, const terminals::SessionOptions &options)
+{
+    std::vector<ReadModel> read;
+    for (const EnrolTerminal &t : all) {
+        if (!t.machine.Model.isEmpty())
+            continue;
+        terminals::TMachineInfo machine = t.machine;
+        terminals::TerminalSession session(machine, options);
+        if (!session.ConnectMachine())
+            continue;
+        const terminals::CommandContext ctx{session, machine, t.caption};
+        if (terminals::ReadMachineModel(ctx))
+            read.push_back({machine.ClientNumber, machine.Model});
+        session.DisconnectMachine();
+    }
+    return read;
 }
 
 std::vector<EnrolTerminal> TerminalsFor(EnrolUse use, const std::vector<EnrolTerminal> &all)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminals/link/TerminalSession.h"
 #include "terminals/machine/MachineInfo.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ struct EnrolTerminal {
 struct EnrolTerminalAccess {
     std::function<std::vector<EnrolTerminal>()> terminals;
     terminals::TerminalJobRunner *jobs = nullptr;
+    // Keeps a model read from a terminal in the list's cache.
+    std::function<void(int clientNumber, const QString &model)> cacheModel;
 };
 
 void SetEnrolTerminalAccess(EnrolTerminalAccess access);
@@ -35,6 +38,15 @@ void InstallEnrolment(terminals::MachineListModel &list, terminals::TerminalJobR
 
 // The list's items: fingerprint-protocol terminals (device type "0") in list order.
 std::vector<EnrolTerminal> EnrolTerminalsOf(const terminals::MachineListModel &list);
+
+// A model read from a terminal whose list item had none cached.
+struct ReadModel {
+    int clientNumber = 0;
+    QString model;
+};
+// Connects each terminal without a cached model once and reads its model; terminals that do not
+// connect are left out. Runs on the terminal worker.
+std::vector<ReadModel> ReadMissingModels(const std::vector<EnrolTerminal> &all, const terminals::SessionOptions &options);
 
 // Terminals of the list whose model fits: enrolment (feature 23), faces ("FACE..."), QR ("G9T...").
 enum class EnrolUse { Finger, Face, Qr };

@@ -4,6 +4,7 @@
 #include "core/language/LanguageTexts.h"
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/ScannerEnroll.h"
+#include "personnel/forms/enrol/TerminalCombo.h"
 #include "personnel/forms/enrol/TerminalEnrolJob.h"
 
 #include <QComboBox>
@@ -43,14 +44,12 @@ FaceEnrolPage::FaceEnrolPage(QWidget *page, EditorAccess editor) : QObject(page)
 
 void FaceEnrolPage::pageShown()
 {
-    cbb2->clear();
-    if (EnrolTerminals().terminals)
-        for (const EnrolTerminal &t : TerminalsFor(EnrolUse::Face, EnrolTerminals().terminals()))
-            cbb2->addItem(t.caption);
-    if (cbb2->count() > 0) {
+    FillTerminalCombo(cbb2, EnrolUse::Face, [this] {
+        if (cbb2->count() == 0)
+            return;
         cbb2->setCurrentIndex(0);
         S_EnrollFace->setEnabled(true);
-    }
+    });
 }
 
 void FaceEnrolPage::S_EnrollFaceClick()

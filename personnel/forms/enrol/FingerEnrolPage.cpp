@@ -6,6 +6,7 @@
 #include "core/settings/BaseSet.h"
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/TemplateTable.h"
+#include "personnel/forms/enrol/TerminalCombo.h"
 #include "personnel/forms/enrol/TerminalEnrolJob.h"
 
 #include <QCheckBox>
@@ -214,16 +215,13 @@ void FingerEnrolPage::rb5Click()
     tmr1.stop();
     setEnrolButtons(false);
     pnlStack->setCurrentWidget(pnl2);
-    cbb1->clear();
-    const auto &access = EnrolTerminals();
-    if (access.terminals)
-        for (const EnrolTerminal &t : TerminalsFor(EnrolUse::Finger, access.terminals()))
-            cbb1->addItem(t.caption);
-    if (cbb1->count() > 0) {
+    FillTerminalCombo(cbb1, EnrolUse::Finger, [this] {
+        if (cbb1->count() == 0 || !rb5->isChecked())
+            return;
         cbb1->setCurrentIndex(0);
         ShowPrompt(Label21, msg(QStringLiteral("Msg92"), QStringLiteral("指纹仪连接正常")), false);
         setEnrolButtons(true);
-    }
+    });
 }
 
 void FingerEnrolPage::S_Enroll1Click()

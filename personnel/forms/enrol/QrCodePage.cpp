@@ -5,6 +5,7 @@
 #include "personnel/enrol/CardSettings.h"
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/QrCode.h"
+#include "personnel/forms/enrol/TerminalCombo.h"
 #include "personnel/forms/enrol/TerminalEnrolJob.h"
 #include "platform/Clock.h"
 #include "terminals/commands/NetworkCommands.h"
@@ -62,14 +63,12 @@ QrCodePage::QrCodePage(QWidget *page, EditorAccess editor) : QObject(page), m_ed
 
 void QrCodePage::pageShown()
 {
-    cbb3->clear();
-    if (EnrolTerminals().terminals)
-        for (const EnrolTerminal &t : TerminalsFor(EnrolUse::Qr, EnrolTerminals().terminals()))
-            cbb3->addItem(t.caption);
-    if (cbb3->count() > 0) {
+    FillTerminalCombo(cbb3, EnrolUse::Qr, [this] {
+        if (cbb3->count() == 0)
+            return;
         cbb3->setCurrentIndex(0);
         S_QR->setEnabled(true);
-    }
+    });
 }
 
 void QrCodePage::S_QRClick()

@@ -31,6 +31,7 @@ bool RunTerminalEnrol(QObject *receiver, const QString &title,
         outcome->mac = result.mac;
         outcome->usbCard = result.usbCard;
         outcome->card = result.card;
+        outcome->models = result.models;
     };
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(runner, &terminals::TerminalJobRunner::finished, receiver,

@@ -18,6 +18,7 @@ struct TerminalEnrolOutcome {
     QString mac;
     int usbCard = -1;       // the card read's UsbCardOutcome
     quint32 card = 0;
+    std::vector<ReadModel> models; // models read for the terminal lists
 };
 
 // Runs an enrolment on the terminal worker through the program's job runner, then hands the

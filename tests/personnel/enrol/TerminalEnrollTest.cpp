@@ -1,6 +1,7 @@
 // Enrolment on the simulated terminal over TCP: the order of requests, the final codes and their
 // texts.
 
+#include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/TerminalEnroll.h"
 #include "support/QtPrinters.h"
 #include "support/simterminal/SimHost.h"
@@ -152,6 +153,44 @@ TEST_F(TerminalEnrollTest, FaceFillsTheFaceBuffer)
     EXPECT_TRUE(r.enrolled) << r.text.toStdString();
     EXPECT_EQ(buffers.face.size(), kFaceTemplateBytes);
     EXPECT_EQ(sim->requestsOf(cmd::Enrol).size(), 1u) << "one press";
+}
+
+} // namespace
+
+namespace {
+
+TEST(EnrolTerminals, MissingModelsAreReadOnceAndUnreachableTerminalsSkipped)
+{
+    SimHost host;
+    auto sim = std::make_shared<SimTerminal>();
+    sim->withState([](SimState &s) {
+        s.machineNo = 5;
+        s.model = QStringLiteral("G9T20");
+    });
+    SimTcpServer *server = host.startTcpServer(sim);
+    ASSERT_NE(server, nullptr);
+    auto terminal = [&](int number, quint16 port, const QString &model) {
+        EnrolTerminal t;
+        t.caption = QStringLiteral("%1[T]").arg(number);
+        t.machine.ClientNumber = number;
+        t.machine.MachineNo = 5;
+        t.machine.Address = QStringLiteral("127.0.0.1");
+        t.machine.CommPort = port;
+        t.machine.Model = model;
+        return t;
+    };
+    const std::vector<EnrolTerminal> all{terminal(1, server->port(), QString()), terminal(2, 1, QString()),
+                                         terminal(3, server->port(), QStringLiteral("K8PRO"))};
+    const std::vector<ReadModel> read = ReadMissingModels(all, quickOptions());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].clientNumber, 1);
+    EXPECT_EQ(read[0].model, QStringLiteral("G9T20"));
+    EXPECT_EQ(server->connectionsAccepted(), 1) << "a cached model needs no connection";
+
+    std::vector<EnrolTerminal> cached = all;
+    cached[0].machine.Model = read[0].model;
+    EXPECT_EQ(TerminalsFor(EnrolUse::Qr, cached).size(), 1u);
+    EXPECT_EQ(TerminalsFor(EnrolUse::Finger, cached).size(), 1u) << "K8PRO enrols, G9T does not";
 }
 
 } // namespace

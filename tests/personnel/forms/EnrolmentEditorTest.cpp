@@ -179,7 +179,8 @@ protected:
         gate.machine.Address = QStringLiteral("127.0.0.1");
         gate.machine.CommPort = server->port();
         gate.checked = true;
-        SetEnrolTerminalAccess({[this] { return std::vector<EnrolTerminal>{gate}; }, &runner});
+        SetEnrolTerminalAccess({[this] { return std::vector<EnrolTerminal>{gate}; }, &runner,
+                                [this](int, const QString &model) { gate.machine.Model = model; }});
     }
     // The terminal's model, as the list caches it and the terminal answers it.
     void useModel(const QString &model)
@@ -222,11 +223,12 @@ TEST_F(TerminalEnrolmentEditorTest, FingerEnrolledOnTheTerminalIsSavedWithThePer
 TEST_F(TerminalEnrolmentEditorTest, QrCodeForAG9TTerminalDecodesToTheCipher)
 {
     useModel(QStringLiteral("G9T20"));
+    gate.machine.Model.clear(); // not cached yet: the page reads it from the terminal
     withNewPerson([](TFrmEditUser &form) {
         form.PageControl1->setCurrentWidget(form.TabSheet5);
         auto *create = testsupport::child<QPushButton>(form, "S_QR");
         auto *line = testsupport::child<QLabel>(form, "L_qr");
-        ASSERT_TRUE(create->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(create->isEnabled(), 10000);
         create->click();
         EXPECT_EQ(line->text(), QStringLiteral("The password must not be empty."));
         form.L_mm->setText(QStringLiteral("1234"));
@@ -239,6 +241,7 @@ TEST_F(TerminalEnrolmentEditorTest, QrCodeForAG9TTerminalDecodesToTheCipher)
         EXPECT_EQ(text.size() % 32, 0) << "whole AES blocks as hex";
         form.S_OK->click();
     });
+    EXPECT_EQ(gate.machine.Model, QStringLiteral("G9T20")) << "the list keeps the model read";
 }
 
 TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWithoutAReaderFails)
