@@ -85,11 +85,11 @@ void setItems(QComboBox *combo, const QStringList &items)
 } // namespace
 
 TFrmEditUser::TFrmEditUser(QWidget *parent, QSqlDatabase db, int editMode, const QString &userid, int deptId)
-    : core::TCaptionDialog(parent, Section, QStringLiteral("增加/修改人员信息"), QSize(560, 470), true),
+    : core::TCaptionDialog(parent, Section, QStringLiteral("增加/修改人员信息"), QSize(640, 580), true), // room for the enrolment pictures and the card buttons
       EditMode(editMode), m_db(std::move(db)), m_startDept(deptId)
 {
     auto *body = new QWidget(this);
-    body->setGeometry(0, 30, 560, 440);
+    body->setGeometry(0, 30, 640, 550);
     auto *layout = new QVBoxLayout(body);
     PageControl1 = named<QTabWidget>("PageControl1", body);
     layout->addWidget(PageControl1);

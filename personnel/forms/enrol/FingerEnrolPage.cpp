@@ -64,6 +64,7 @@ FingerEnrolPage::FingerEnrolPage(QWidget *page, EditorAccess editor) : QObject(p
     layout->addLayout(source);
 
     pnlStack = named<QStackedWidget>("pnlStack", page);
+    pnlStack->setMinimumWidth(2 * 175 + 30); // both press pictures side by side
     pnl1 = named<QWidget>("pnl1", pnlStack);
     auto *pictures = new QHBoxLayout(pnl1);
     auto *P_Finger = named<QWidget>("P_Finger", pnl1);
