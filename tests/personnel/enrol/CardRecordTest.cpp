@@ -4,6 +4,7 @@
 #include "personnel/enrol/CardRecord.h"
 #include "personnel/enrol/UsbCardRead.h"
 #include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
 #include "support/enrol/FakeCardReader.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,36 @@ TEST(CardRead, SerialFromTheReaderOrNothing)
     EXPECT_EQ(ReadCardSerial(reader, serial), CardRead::NoCard);
     NoCardReader none;
     EXPECT_EQ(ReadCardSerial(none, serial), CardRead::NoReader);
+}
+
+TEST(CardSettings, DefaultsAndWhatTheIniMayChange)
+{
+    testsupport::TempProgramFolder folder;
+    platform::IniFile ini(folder.file("Att.ini"));
+    const CardSettings defaults = LoadCardSettings(ini);
+    EXPECT_EQ(defaults.cardKey, QStringLiteral("3C9A71E05B4D"));
+    EXPECT_EQ(defaults.qrKey, QStringLiteral("Brisk0Fennel7Tq2"));
+    EXPECT_EQ(defaults.terminalPassword, QStringLiteral("529361"));
+
+    ini.writeString("Card", "CardKey", "a1b2c3d4e5f6");
+    ini.writeString("Card", "QRKey", "another key text");
+    ini.writeString("Card", "TerminalPassword", "123");
+    ini.writeString("Card", "Scramble", "0,1,2,3,4,10,20,30,40,50,6f");
+    CardSettings set = LoadCardSettings(ini);
+    EXPECT_EQ(set.cardKey, QStringLiteral("A1B2C3D4E5F6"));
+    EXPECT_EQ(set.qrKey, QStringLiteral("another key text"));
+    EXPECT_EQ(set.terminalPassword, QStringLiteral("123"));
+    EXPECT_EQ(set.scramble.rightShift, (std::array<int, 3>{0, 1, 2}));
+    EXPECT_EQ(set.scramble.leftShift, (std::array<int, 2>{3, 4}));
+    EXPECT_EQ(set.scramble.rightFixed, (std::array<std::uint8_t, 3>{0x10, 0x20, 0x30}));
+    EXPECT_EQ(set.scramble.leftFixed, (std::array<std::uint8_t, 3>{0x40, 0x50, 0x6F}));
+
+    for (const char *bad : {"1,2,3", "0,1,2,3,9,10,20,30,40,50,60", "0,1,2,3,4,10,20,30,40,50,1FF"}) {
+        ini.writeString("Card", "Scramble", bad);
+        EXPECT_EQ(LoadCardSettings(ini).scramble.rightShift, defaults.scramble.rightShift) << bad;
+    }
+    ini.writeString("Card", "CardKey", "3C9A71E05B4"); // 11 digits
+    EXPECT_EQ(LoadCardSettings(ini).cardKey, defaults.cardKey);
 }
 
 TEST(UsbCardRead, RequestFrameAndReplies)

@@ -49,6 +49,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -295,6 +296,34 @@ TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
     QImage saved;
     ASSERT_TRUE(saved.loadFromData(dialog.photoJpeg(), "JPEG"));
     EXPECT_EQ(saved.size(), QSize(150, 210));
+}
+
+TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)
+{
+    const QString png = folder.path() + QStringLiteral("enrol-portrait.png");
+    QImage picture(300, 420, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(png));
+    core::setFileChooser([png](const core::FileChoice &) { return png; });
+    withNewPerson([](TFrmEditUser &form) {
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TFrmPicture *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->S_Select->click();
+            dialog->ImageEnView1->setSelection(QRect(0, 0, 300, 420));
+            dialog->S_Cut->click();
+            dialog->S_Save->click();
+        });
+        form.SpeedButton1->click();
+        EXPECT_FALSE(form.Img_P->pixmap().isNull());
+        form.S_OK->click();
+    });
+    core::setFileChooser(nullptr);
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec("SELECT Picture FROM Userinfo WHERE Userid = '7'") && q.next());
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(q.value(0).toByteArray(), "JPEG"));
+    EXPECT_EQ(stored.size(), QSize(150, 210));
 }
 
 TEST_F(EnrolmentEditorTest, CameraDialogWithoutCamerasDisablesItsTools)
