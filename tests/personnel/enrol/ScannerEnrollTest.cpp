@@ -2,6 +2,7 @@
 
 #include "personnel/enrol/EnrolledTemplates.h"
 #include "personnel/enrol/ScannerEnroll.h"
+#include "personnel/people/PeopleRemoval.h"
 #include "platform/Clock.h"
 #include "support/SchemaDatabase.h"
 #include "support/enrol/FakeFingerScanner.h"
@@ -258,6 +259,22 @@ TEST_P(EnrolledTemplatesTest, TableLoadsFingersInNumberOrderAndDropsEmptyRows)
     EXPECT_EQ(table.templates()[0].mid(169), QByteArray(87, '\0'));
     EXPECT_EQ(table.userid(2), "10");
     EXPECT_EQ(storedTemplate(s.db(), "3", 0), QByteArray("<none>")) << "a row without a template is deleted";
+}
+
+TEST_P(EnrolledTemplatesTest, DeletedPeopleLeaveTheTable)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam());
+    testsupport::SchemaDatabase s(GetParam());
+    ASSERT_TRUE(s.ok()) << s.error().toStdString();
+    SharedTemplateTable().clear();
+    SharedTemplateTable().append("12", T::templateOf(1));
+    SharedTemplateTable().append("13", T::templateOf(2));
+    RemovePeople(s.db(), {"12"}, Removal::Leave);
+    EXPECT_EQ(SharedTemplateTable().count(), 2) << "a person who leaves keeps his fingers";
+    RemovePeople(s.db(), {"12"}, Removal::Delete);
+    ASSERT_EQ(SharedTemplateTable().count(), 1);
+    EXPECT_EQ(SharedTemplateTable().userid(0), "13");
+    SharedTemplateTable().clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EnrolledTemplatesTest,
