@@ -23,6 +23,7 @@
 #include "core/startup/SingleInstance.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/forms/DeviceGroupEditor.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PeopleExcelCommands.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
         core::InstallHelpCommands(window);     // help, about, the update check
         auto terminalSide = std::make_unique<terminals::TerminalSide>(window);
         terminals::FaceSide faceSide(*terminalSide, faceServer); // live face records, face connections
+        personnel::InstallEnrolment(terminalSide->machineList(), terminalSide->jobs()); // the editor's terminals
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
         auto *personnelPage = // the people and their transfers

@@ -7,7 +7,15 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
+#include "core/settings/BaseSet.h"
+#include "personnel/enrol/EnrolledTemplates.h"
+#include "personnel/enrol/ScannerEnroll.h"
 #include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/enrol/CardButtons.h"
+#include "personnel/forms/enrol/FaceEnrolPage.h"
+#include "personnel/forms/enrol/FingerEnrolPage.h"
+#include "personnel/forms/enrol/FrmPhoto.h"
+#include "personnel/forms/enrol/QrCodePage.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/CustomFields.h"
 #include "personnel/people/DefaultSchedule.h"
@@ -26,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSqlQuery>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -76,11 +85,11 @@ void setItems(QComboBox *combo, const QStringList &items)
 } // namespace
 
 TFrmEditUser::TFrmEditUser(QWidget *parent, QSqlDatabase db, int editMode, const QString &userid, int deptId)
-    : core::TCaptionDialog(parent, Section, QStringLiteral("增加/修改人员信息"), QSize(560, 470), true),
+    : core::TCaptionDialog(parent, Section, QStringLiteral("增加/修改人员信息"), QSize(640, 580), true), // room for the enrolment pictures and the card buttons
       EditMode(editMode), m_db(std::move(db)), m_startDept(deptId)
 {
     auto *body = new QWidget(this);
-    body->setGeometry(0, 30, 560, 440);
+    body->setGeometry(0, 30, 640, 550);
     auto *layout = new QVBoxLayout(body);
     PageControl1 = named<QTabWidget>("PageControl1", body);
     layout->addWidget(PageControl1);
@@ -94,12 +103,12 @@ TFrmEditUser::TFrmEditUser(QWidget *parent, QSqlDatabase db, int editMode, const
     PageControl1->addTab(TabSheet3, QStringLiteral("指纹登记"));
     PageControl1->addTab(TabSheet4, QStringLiteral("面部登记"));
     PageControl1->addTab(TabSheet5, QStringLiteral("二维码"));
-    for (int page = 2; page < 5; ++page)
-        PageControl1->setTabEnabled(page, false); // enrolment, cards and QR codes are not here yet
     buildBasicPage();
     buildCustomPage();
+    buildEnrolment();
     // Data lists, pictures and lists this form translates itself keep what they show.
-    for (QWidget *w : std::initializer_list<QWidget *>{L_zh, L_glyz, U_Dept, L_gzzw, L_xb, L_yhlx, L_bdfs, img1, SpeedButton3, Img_P})
+    for (QWidget *w : std::initializer_list<QWidget *>{L_zh, L_glyz, U_Dept, L_gzzw, L_xb, L_yhlx, L_bdfs, img1, SpeedButton1,
+                                                       SpeedButton2, SpeedButton3, Img_P})
         w->setProperty("Tag", 1);
 
     auto *buttons = new QHBoxLayout;
@@ -138,6 +147,88 @@ TFrmEditUser::TFrmEditUser(QWidget *parent, QSqlDatabase db, int editMode, const
         L_bh->setText(store.nextUserid());
     GroupBox3->setEnabled(EditMode == 0);
     L_bh->setEnabled(EditMode == 0);
+    showStoredFingers();
+}
+
+void TFrmEditUser::buildEnrolment()
+{
+    EditorAccess access;
+    access.db = m_db;
+    access.userid = [this] { return L_bh->text().trimmed(); };
+    access.password = [this] { return L_mm->text(); };
+    access.setBusy = [this](bool busy) {
+        PageControl1->setEnabled(!busy);
+        S_OK->setEnabled(!busy);
+    };
+    fingerPage = new FingerEnrolPage(TabSheet3, access);
+    facePage = new FaceEnrolPage(TabSheet4, access);
+    qrPage = new QrCodePage(TabSheet5, access);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFrmEditUser::PageControl1Change);
+}
+
+void TFrmEditUser::showStoredFingers()
+{
+    bool stored[2] = {false, false};
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT Fingerid FROM UserFinger WHERE Userid = :Userid AND Fingerid < 2"));
+    q.bindValue(QStringLiteral(":Userid"), L_bh->text().trimmed());
+    if (q.exec())
+        while (q.next())
+            stored[q.value(0).toInt() == 1 ? 1 : 0] = true;
+    fingerPage->showStoredFingers(stored[0], stored[1]);
+}
+
+void TFrmEditUser::setPhoto(const QByteArray &jpeg)
+{
+    QPixmap pixmap;
+    if (jpeg.isEmpty() || !pixmap.loadFromData(jpeg, "JPEG"))
+        return;
+    m_picture = jpeg;
+    Img_P->setPixmap(pixmap);
+}
+
+void TFrmEditUser::SpeedButton1Click()
+{
+    TFrmPicture dialog(this, m_picture);
+    if (dialog.exec() == QDialog::Accepted)
+        setPhoto(dialog.photoJpeg());
+}
+
+void TFrmEditUser::SpeedButton2Click()
+{
+    TFrmPhoto dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        setPhoto(dialog.photoJpeg());
+}
+
+void TFrmEditUser::btn2Click()
+{
+    PageControl1->setCurrentWidget(TabSheet3);
+}
+
+void TFrmEditUser::PageControl1Change(int page)
+{
+    fingerPage->pageShown(PageControl1->widget(page) == TabSheet3);
+    if (PageControl1->widget(page) == TabSheet4)
+        facePage->pageShown();
+    else if (PageControl1->widget(page) == TabSheet5)
+        qrPage->pageShown();
+}
+
+bool TFrmEditUser::saveTemplates(const QString &userid)
+{
+    const terminals::EnrolmentBuffers &buffers = SharedEnrolmentBuffers();
+    TemplateTable *table = core::BaseSet.Enable1N ? &SharedTemplateTable() : nullptr;
+    bool ok = true;
+    if (fingerPage->Finger1Enrolled)
+        ok = SaveEnrolledTemplate(m_db, userid, fingerid::First, buffers, table) && ok;
+    if (fingerPage->Finger2Enrolled)
+        ok = SaveEnrolledTemplate(m_db, userid, fingerid::Second, buffers, table) && ok;
+    if (facePage->FaceEnrolled)
+        ok = SaveEnrolledTemplate(m_db, userid, fingerid::Face, buffers, nullptr) && ok;
+    fingerPage->Finger1Enrolled = fingerPage->Finger2Enrolled = facePage->FaceEnrolled = false;
+    fingerPage->TemplatesChanged = false;
+    return ok;
 }
 
 void TFrmEditUser::buildBasicPage()
@@ -213,14 +304,47 @@ void TFrmEditUser::buildBasicPage()
         m_picture.clear();
         Img_P->clear();
     });
+    SpeedButton1 = named<QToolButton>("SpeedButton1", TabSheet1);
+    SpeedButton1->setText(QStringLiteral("…"));
+    SpeedButton2 = named<QToolButton>("SpeedButton2", TabSheet1);
+    SpeedButton2->setText(QStringLiteral("📷"));
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton2Click);
     auto *photo = new QHBoxLayout;
     photo->addWidget(Img_P);
+    photo->addWidget(SpeedButton1);
+    photo->addWidget(SpeedButton2);
     photo->addWidget(SpeedButton3);
     photo->addStretch();
+    btn2 = named<QPushButton>("btn2", TabSheet1);
+    btn2->setText(QStringLiteral("指纹登记"));
+    connect(btn2, &QPushButton::clicked, this, &TFrmEditUser::btn2Click);
+    photo->addWidget(btn2);
 
     form->addRow(label("Label1", "人员编号:"), L_bh);
     form->addRow(label("Label2", "人员姓名:"), L_xm);
-    form->addRow(label("Label3", "卡号:"), L_kh);
+    EditorAccess cardAccess;
+    cardAccess.db = m_db;
+    cards = new CardButtons(TabSheet1, cardAccess, L_kh, [this] {
+        CardPerson p;
+        p.userid = L_bh->text().trimmed();
+        p.password = L_mm->text();
+        p.administrator = L_yhlx->currentIndex() == 1;
+        p.verifyIndex = L_bdfs->currentIndex();
+        p.group = L_zh->currentIndex();
+        if (V_CustomField->rowCount() > RowBirthday)
+            if (const auto day = core::DbDateTime::parse(V_CustomField->item(RowBirthday, 1)->text().trimmed()))
+                p.birthday = day->date();
+        p.now = platform::Clock::now();
+        p.name = L_xm->text();
+        return p;
+    });
+    auto *card = new QHBoxLayout;
+    card->addWidget(L_kh);
+    card->addWidget(cards->Btn3);
+    card->addWidget(cards->btn1);
+    form->addRow(label("Label3", "卡号:"), card);
+    form->addRow(cards->Label27);
     form->addRow(label("Label5", "密码:"), password);
     form->addRow(label("Label7", "所属部门:"), U_Dept);
     form->addRow(label("Label8", "组号:"), L_zh);
@@ -291,6 +415,7 @@ void TFrmEditUser::FormShow()
     PageControl1->setTabText(2, core::GetLangText(Section, QStringLiteral("TabSheet3.Caption"), QStringLiteral("指纹登记")));
     PageControl1->setTabText(3, core::GetLangText(Section, QStringLiteral("TabSheet4.Caption"), QStringLiteral("面部登记")));
     PageControl1->setTabText(4, core::GetLangText(Section, QStringLiteral("TabSheet5.Caption"), QStringLiteral("二维码")));
+    fingerPage->translate();
     V_CustomField->setHorizontalHeaderLabels(
         {core::GetLangText(Section, QStringLiteral("C_CustomField.row1"), QStringLiteral("字段名称")),
          core::GetLangText(Section, QStringLiteral("C_CustomField.row2"), QStringLiteral("字段值"))});
@@ -455,6 +580,11 @@ void TFrmEditUser::S_OKClick()
         return;
     }
     m_person = p;
+    if (!saveTemplates(p.Userid))
+        refuse(core::FormatLangText(core::GetLangText(QStringLiteral("Message"), QStringLiteral("PersonSaveFailed"),
+                                                      QStringLiteral("保存人员失败：%s")),
+                                    {QStringLiteral("UserFinger")}),
+               nullptr);
     emit saved(p.Userid);
     if (!isNew) {
         accept();
@@ -489,6 +619,7 @@ void TFrmEditUser::S_NewClick()
     L_glyz->setCurrentIndex(0);
     L_glyz->setEnabled(false);
     Img_P->clear();
+    fingerPage->showStoredFingers(false, false);
     for (int r = 0; r < FixedCount && r < V_CustomField->rowCount(); ++r)
         V_CustomField->item(r, 1)->setText(QString());
     S_New->setEnabled(false);
@@ -527,6 +658,7 @@ void TFrmEditUser::S_ExitClick()
 
 void TFrmEditUser::reject()
 {
+    fingerPage->cancel();
     // Templates enrolled for a number nobody owns go with the form; an existing person keeps his.
     if (EditMode == 0 && !L_bh->text().trimmed().isEmpty())
         PersonStore(m_db).deleteOrphanTemplates(L_bh->text().trimmed());

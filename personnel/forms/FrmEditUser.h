@@ -18,9 +18,15 @@ class QToolButton;
 
 namespace personnel {
 
+class CardButtons;
+class FaceEnrolPage;
+class FingerEnrolPage;
+class QrCodePage;
+
 // The personnel editor: a new person (EditMode 0) or an existing one (EditMode 1). The basic
 // page edits Userinfo's columns, the custom-field page the fixed rows and the company's custom
-// fields; the fingerprint, face and QR pages come with enrolment and stay disabled.
+// fields; the fingerprint and face pages enrol templates that Save writes, the QR page shows the
+// person's code for a G9T terminal.
 class TFrmEditUser : public core::TCaptionDialog {
     Q_OBJECT
 public:
@@ -38,9 +44,14 @@ public:
     QGroupBox *GroupBox3;
     QRadioButton *RB1, *RB2, *RB3;
     QLabel *Img_P;
-    QToolButton *img1, *SpeedButton3;
+    QToolButton *img1, *SpeedButton1, *SpeedButton2, *SpeedButton3; // photo: file, camera, remove
     QTableWidget *V_CustomField;
     QPushButton *S_OK, *S_Exit, *S_New;
+    QPushButton *btn2; // to the fingerprint page
+    FingerEnrolPage *fingerPage;
+    FaceEnrolPage *facePage;
+    QrCodePage *qrPage;
+    CardButtons *cards;
 
 signals:
     void saved(const QString &userid);
@@ -49,6 +60,10 @@ public slots:
     void S_OKClick();
     void S_NewClick();
     void S_ExitClick();
+    void btn2Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void PageControl1Change(int page);
     // Checks on leaving an edit, before Save repeats them: the number, the card, the personnel number.
     void L_bhExit();
     void L_khExit();
@@ -70,6 +85,10 @@ private:
     bool collect(Person &person, QStringList &customValues);
     void refuse(const QString &message, QWidget *focus);
     QStringList fixedKeys() const;
+    void buildEnrolment();
+    void showStoredFingers();
+    bool saveTemplates(const QString &userid);
+    void setPhoto(const QByteArray &jpeg);
 
     QSqlDatabase m_db;
     DeptTreeModel m_depts;

@@ -3,6 +3,7 @@
 #include "core/dialogs/ProgressRun.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
+#include "personnel/enrol/TemplateTable.h"
 #include "personnel/people/PersonStore.h"
 
 #include <QSqlQuery>
@@ -49,6 +50,8 @@ RemovalOutcome RemovePeople(QSqlDatabase db, const QStringList &userids, Removal
         const StoreResult result = deleting ? store.deletePerson(userid) : store.markLeft(userid);
         if (result.ok)
             core::AddOpLog(logText + userid);
+        if (result.ok && deleting)
+            SharedTemplateTable().removeUser(userid); // the 1:N check no longer finds a deleted person
         outcome.done << userid;
         run.advance();
     }

@@ -15,6 +15,8 @@
 #include "core/forms/FrmSure.h"
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/enrol/FrmPhoto.h"
+#include "personnel/forms/enrol/FrmPicture.h"
 #include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/rights/FrmCopyPower.h"
 #include "personnel/forms/rights/FrmSdept.h"
@@ -96,6 +98,8 @@ const std::vector<CatalogForm> &translatableForms()
         {"TFrmSBset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmSBset(nullptr)); }},
         {"TFrmKQset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmKQset(nullptr)); }},
         {"TFrmYGset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmYGset(nullptr, QStringLiteral("Chinese"))); }},
+        {"TFrmPicture", [] { return std::unique_ptr<QWidget>(new personnel::TFrmPicture(nullptr, QByteArray())); }},
+        {"TFrmPhoto", [] { return std::unique_ptr<QWidget>(new personnel::TFrmPhoto(nullptr)); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
         {"TFrmMain with the operator pages",

@@ -4,6 +4,7 @@
 #include "support/simterminal/SimTerminal.h"
 
 #include "terminals/protocol/CommandCodes.h"
+#include "terminals/protocol/TemplateLayout.h"
 
 #include <QtEndian>
 
@@ -173,6 +174,8 @@ void installUtilityCommands(SimTerminal &t)
         const quint8 rc = scripted == r.state.enrolScript.end() ? 0 : scripted->second;
         if (rc == 0 && step == 1)
             r.state.templates[{uid, number}] = QByteArray(338, char(uid + quint64(number)));
+        if (rc == 0 && number == kFaceTemplateNumber) // a face takes one step
+            r.state.templates[{uid, number}] = QByteArray(kFaceTemplateBytes, char(uid + quint64(number)));
         return SimReply{rc, {}, false};
     });
     t.registerCommand(cmd::WriteManagementCards, [](SimRequest &r) {

@@ -1,0 +1,135 @@
+#include "personnel/forms/enrol/CardButtons.h"
+
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "personnel/enrol/CardReader.h"
+#include "personnel/enrol/EnrolTerminals.h"
+#include "personnel/enrol/EnrolledTemplates.h"
+#include "personnel/enrol/UsbCardRead.h"
+#include "personnel/forms/enrol/TerminalEnrolJob.h"
+#include "terminals/link/ScsiTransport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace personnel {
+
+namespace {
+
+using core::named;
+
+std::shared_ptr<terminals::IScsiDriveSource> &usbDrives()
+{
+    static std::shared_ptr<terminals::IScsiDriveSource> drives;
+    return drives;
+}
+
+QString msg(const QString &key, const QString &builtIn)
+{
+    return core::GetLangText(QStringLiteral("Message"), key, builtIn);
+}
+
+QByteArray storedTemplate(QSqlDatabase db, const QString &userid, int fingerid)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT FPTemplate FROM UserFinger WHERE Userid = :Userid AND Fingerid = :Fingerid"));
+    q.bindValue(QStringLiteral(":Userid"), userid);
+    q.bindValue(QStringLiteral(":Fingerid"), fingerid);
+    return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
+} // namespace
+
+void CardButtons::setUsbDrives(std::shared_ptr<terminals::IScsiDriveSource> drives)
+{
+    usbDrives() = std::move(drives);
+}
+
+CardButtons::CardButtons(QWidget *parent, EditorAccess editor, QLineEdit *cardNumber, std::function<CardPerson()> person)
+    : QObject(parent), m_editor(std::move(editor)), m_cardNumber(cardNumber), m_person(std::move(person))
+{
+    Btn3 = named<QPushButton>("Btn3", parent);
+    Btn3->setText(QStringLiteral("Card"));
+    btn1 = named<QPushButton>("btn1", parent);
+    btn1->setText(QStringLiteral("Write Card"));
+    Label27 = named<QLabel>("Label27", parent);
+    Label27->setText(QStringLiteral("Please select a device before writing card."));
+    connect(Btn3, &QPushButton::clicked, this, &CardButtons::Btn3Click);
+    connect(btn1, &QPushButton::clicked, this, &CardButtons::btn1Click);
+}
+
+void CardButtons::Btn3Click()
+{
+    quint32 serial = 0;
+    const std::unique_ptr<ICardReader> reader = MakeCardReader();
+    const CardRead read = ReadCardSerial(*reader, serial);
+    if (read == CardRead::Read)
+        m_cardNumber->setText(QString::number(serial));
+    if (read != CardRead::NoReader)
+        return; // a desktop reader answered: it alone is asked
+    // No desktop reader: a terminal attached by USB reads the card, on the terminal worker.
+    Btn3->setEnabled(false);
+    const std::shared_ptr<terminals::IScsiDriveSource> drives = usbDrives();
+    const bool started = RunTerminalEnrol(
+        this, Btn3->text(),
+        [drives](const terminals::SessionOptions &options, const EnrolLine &) {
+            TerminalEnrolOutcome out;
+            const std::shared_ptr<terminals::IScsiDriveSource> source = drives ? drives : options.usbDrives;
+            if (!source) {
+                out.usbCard = int(UsbCardOutcome::NoTerminal);
+                return out;
+            }
+            out.usbCard = int(ReadCardThroughUsbTerminal(*source, out.card, [] { QThread::msleep(100); }));
+            return out;
+        },
+        [this](const TerminalEnrolOutcome &out) {
+            Btn3->setEnabled(true);
+            switch (UsbCardOutcome(out.usbCard)) {
+            case UsbCardOutcome::Read: m_cardNumber->setText(QString::number(out.card)); break;
+            case UsbCardOutcome::TimedOut:
+                core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg254"), QStringLiteral("Time out.")), 1);
+                break;
+            default:
+                core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg42"), QStringLiteral("连接不到机器")), 1);
+                break;
+            }
+        });
+    if (!started) { // no terminal side to ask
+        Btn3->setEnabled(true);
+        core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg42"), QStringLiteral("连接不到机器")), 1);
+    }
+}
+
+void CardButtons::btn1Click()
+{
+    std::vector<EnrolTerminal> all;
+    if (EnrolTerminals().terminals)
+        all = EnrolTerminals().terminals();
+    const auto checked = std::find_if(all.begin(), all.end(), [](const EnrolTerminal &t) { return t.checked; });
+    if (checked == all.end()) {
+        core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg40"), QStringLiteral("尚未选择考勤机！")), 1);
+        return;
+    }
+    const CardSettings settings = CurrentCardSettings();
+    CardPerson person = m_person();
+    person.terminalPassword = checked->machine.CommPwd.isEmpty() ? settings.terminalPassword : checked->machine.CommPwd;
+    person.finger1 = storedTemplate(m_editor.db, person.userid, fingerid::First);
+    person.finger2 = storedTemplate(m_editor.db, person.userid, fingerid::Second);
+    btn1->setEnabled(false);
+    const std::unique_ptr<ICardReader> reader = MakeCardReader();
+    const CardWriteResult result = WriteCardData(*reader, BuildCardRecord(person, settings.scramble), settings.cardKey);
+    btn1->setEnabled(true);
+    if (!result.ok) {
+        core::ShowInfoBox(core::MsgCaption1, QStringLiteral("Error: ") + QString::number(result.code), 1);
+        return;
+    }
+    m_cardNumber->setText(QString::number(result.serial));
+    core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg269"), QStringLiteral("Write card completed.")), 1);
+}
+
+} // namespace personnel

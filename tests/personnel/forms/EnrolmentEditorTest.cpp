@@ -1,0 +1,339 @@
+// The editor's enrolment in the real main window: two presses on a fake scanner and a finger
+// enrolled on the simulated terminal, each saved as the person's UserFinger row; a computer
+// without a scanner; the QR page for a G9T terminal; the photo dialogs.
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/FileChooser.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
+#include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/BaseSet.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/enrol/EnrolTerminals.h"
+#include "personnel/enrol/ScannerEnroll.h"
+#include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/PersonnelPage.h"
+#include "personnel/forms/enrol/CardButtons.h"
+#include "personnel/forms/enrol/FingerEnrolPage.h"
+#include "personnel/forms/enrol/FrmPhoto.h"
+#include "personnel/forms/enrol/FrmPicture.h"
+#include "personnel/forms/enrol/PhotoView.h"
+#include "personnel/forms/enrol/QrCodePage.h"
+#include "support/ChildLookup.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+#include "support/enrol/FakeFingerScanner.h"
+#include "support/enrol/QrDecode.h"
+#include "support/scsi/FakeScsiDrives.h"
+#include "support/simterminal/SimHost.h"
+#include "terminals/protocol/CommandCodes.h"
+#include "terminals/worker/TerminalJobRunner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace personnel;
+using testsupport::FakeFingerScanner;
+using testsupport::FakeScannerState;
+
+class EnrolmentEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::setCurrentLanguage(QString());
+        core::startupHooks() = core::StartupHooks{};
+        core::LoginUser = core::TLoginUser{};
+        core::MainState = core::TMainState{};
+        core::Closing = false;
+        core::setRightsCheck(nullptr);
+        core::BaseSet.Enable1N = true;
+        core::BaseSet.TemplatesLoaded = false;
+        SharedEnrolmentBuffers() = {};
+        SharedTemplateTable().clear();
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
+                                        QStringLiteral("2026-01-01 00:00:00"));
+        InstallDeptTrees(window);
+        InstallPersonnelPage(window, [](int, const QStringList &, const std::vector<TerminalRight> &) {});
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        core::LoginUser.DeptList = QStringLiteral("0,1");
+        ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
+        window.show();
+    }
+    void TearDown() override
+    {
+        SetFingerScannerFactory(nullptr);
+        SetEnrolTerminalAccess({});
+        core::startupHooks() = core::StartupHooks{};
+    }
+
+    // Opens the editor for a new person 7 and runs the work in it; saves: the work saves the person.
+    void withNewPerson(std::function<void(TFrmEditUser &)> work, bool saves = true)
+    {
+        if (saves)
+            ui.setNextAnswer(false); // Msg100: no further person
+        QTimer::singleShot(0, [work] {
+            auto *form = qobject_cast<TFrmEditUser *>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            form->L_bh->setText(QStringLiteral("7"));
+            form->L_xm->setText(QStringLiteral("Ann"));
+            work(*form);
+            if (form->isVisible())
+                form->reject();
+        });
+        window.command(cmd::S_AddU)->trigger();
+    }
+
+    QByteArray storedTemplate(int fingerid)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        q.prepare("SELECT FPTemplate FROM UserFinger WHERE Userid = '7' AND Fingerid = :f");
+        q.bindValue(":f", fingerid);
+        return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray("<none>");
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    core::TDM dm;
+    core::TFrmMain window;
+};
+
+TEST_F(EnrolmentEditorTest, FingerFromTheScannerIsSavedWithThePerson)
+{
+    auto state = std::make_shared<FakeScannerState>();
+    state->templates = {FakeFingerScanner::templateOf(1, 'a'), FakeFingerScanner::templateOf(1, 'b')};
+    SetFingerScannerFactory([state] { return std::make_unique<FakeFingerScanner>(state); });
+    withNewPerson([state](TFrmEditUser &form) {
+        form.PageControl1->setCurrentWidget(form.TabSheet3);
+        auto *enrol1 = testsupport::child<QPushButton>(form, "S_Enroll1");
+        auto *info = testsupport::child<QLabel>(form, "L_Info");
+        QTRY_VERIFY(enrol1->isEnabled());
+        enrol1->click();
+        EXPECT_FALSE(form.S_OK->isEnabled()) << "no save while enrolling";
+        state->fingerOn = true;
+        QTRY_VERIFY(info->text().startsWith(QString::fromUtf8("请再按手指")));
+        state->fingerOn = false;
+        const int empty = state->emptyReads;
+        QTRY_VERIFY(state->emptyReads > empty);
+        state->fingerOn = true;
+        QTRY_COMPARE(info->text(), QString::fromUtf8("登记成功！"));
+        EXPECT_TRUE(testsupport::child<QCheckBox>(form, "CB_Finger1")->isChecked());
+        EXPECT_TRUE(form.S_OK->isEnabled());
+        EXPECT_EQ(state->closed, state->opened) << "the scanner is closed after each use";
+        form.S_OK->click();
+    });
+    const QByteArray stored = storedTemplate(0);
+    ASSERT_EQ(stored.size(), 338);
+    EXPECT_EQ(stored.left(169), FakeFingerScanner::templateOf(1, 'a').left(169));
+    EXPECT_EQ(stored.mid(169), FakeFingerScanner::templateOf(1, 'b').left(169));
+    EXPECT_EQ(storedTemplate(1), QByteArray("<none>"));
+    EXPECT_EQ(SharedTemplateTable().count(), 1) << "the saved finger joins the 1:N table";
+}
+
+TEST_F(EnrolmentEditorTest, WithoutAScannerThePageSaysSoAndCannotEnrol)
+{
+    withNewPerson([](TFrmEditUser &form) {
+        form.PageControl1->setCurrentWidget(form.TabSheet3);
+        auto *state = testsupport::child<QLabel>(form, "Label21");
+        QTRY_COMPARE(state->text(), QString::fromUtf8("指纹仪未连接！"));
+        EXPECT_FALSE(testsupport::child<QPushButton>(form, "S_Enroll1")->isEnabled());
+        EXPECT_FALSE(testsupport::child<QPushButton>(form, "S_Enroll2")->isEnabled());
+        form.S_OK->click();
+    });
+    EXPECT_EQ(storedTemplate(0), QByteArray("<none>"));
+}
+
+class TerminalEnrolmentEditorTest : public EnrolmentEditorTest {
+protected:
+    void SetUp() override
+    {
+        EnrolmentEditorTest::SetUp();
+        sim->withState([](simterminal::SimState &s) { s.machineNo = 3; });
+        server = host.startTcpServer(sim);
+        ASSERT_NE(server, nullptr);
+        gate.caption = QStringLiteral("3[Gate]");
+        gate.machine.ClientNumber = 3;
+        gate.machine.ClientName = QStringLiteral("Gate");
+        gate.machine.MachineNo = 3;
+        gate.machine.Address = QStringLiteral("127.0.0.1");
+        gate.machine.CommPort = server->port();
+        gate.checked = true;
+        SetEnrolTerminalAccess({[this] { return std::vector<EnrolTerminal>{gate}; }, &runner,
+                                [this](int, const QString &model) { gate.machine.Model = model; }});
+    }
+    // The terminal's model, as the list caches it and the terminal answers it.
+    void useModel(const QString &model)
+    {
+        gate.machine.Model = model;
+        sim->withState([&](simterminal::SimState &s) { s.model = model; });
+    }
+
+    simterminal::SimHost host;
+    std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
+    simterminal::SimTcpServer *server = nullptr;
+    EnrolTerminal gate;
+    terminals::TerminalWorker worker;
+    terminals::TerminalJobRunner runner{worker};
+};
+
+TEST_F(TerminalEnrolmentEditorTest, FingerEnrolledOnTheTerminalIsSavedWithThePerson)
+{
+    useModel(QStringLiteral("K8PRO"));
+    withNewPerson([](TFrmEditUser &form) {
+        form.PageControl1->setCurrentWidget(form.TabSheet3);
+        testsupport::child<QRadioButton>(form, "rb5")->click();
+        auto *terminals = testsupport::child<QComboBox>(form, "cbb1");
+        ASSERT_EQ(terminals->count(), 1);
+        EXPECT_EQ(terminals->currentText(), QStringLiteral("3[Gate]"));
+        testsupport::child<QPushButton>(form, "S_Enroll2")->click();
+        auto *second = testsupport::child<QCheckBox>(form, "CB_Finger2");
+        QTRY_VERIFY_WITH_TIMEOUT(second->isChecked(), 10000);
+        QTRY_VERIFY(form.S_OK->isEnabled());
+        EXPECT_TRUE(testsupport::child<QPlainTextEdit>(form, "mmo1")->toPlainText().contains(QString::fromUtf8("登记成功")));
+        EXPECT_FALSE(testsupport::child<QLabel>(form, "L_NetNote")->text().isEmpty()) << "the page says the terminal copy goes";
+        form.S_OK->click();
+    });
+    const QByteArray stored = storedTemplate(1);
+    ASSERT_EQ(stored.size(), 338);
+    EXPECT_EQ(stored, QByteArray(338, char(7 + 2))) << "the simulated terminal's template of finger 2";
+    EXPECT_EQ(sim->requestsOf(terminals::cmd::DeleteUser).size(), 2u);
+}
+
+TEST_F(TerminalEnrolmentEditorTest, QrCodeForAG9TTerminalDecodesToTheCipher)
+{
+    useModel(QStringLiteral("G9T20"));
+    gate.machine.Model.clear(); // not cached yet: the page reads it from the terminal
+    withNewPerson([](TFrmEditUser &form) {
+        form.PageControl1->setCurrentWidget(form.TabSheet5);
+        auto *create = testsupport::child<QPushButton>(form, "S_QR");
+        auto *line = testsupport::child<QLabel>(form, "L_qr");
+        QTRY_VERIFY_WITH_TIMEOUT(create->isEnabled(), 10000);
+        create->click();
+        EXPECT_EQ(line->text(), QStringLiteral("The password must not be empty."));
+        form.L_mm->setText(QStringLiteral("1234"));
+        create->click();
+        auto *box = testsupport::child<QrPaintBox>(form, "PaintBox1");
+        QTRY_VERIFY_WITH_TIMEOUT(!box->code().isNull(), 10000);
+        const QString text = testsupport::DecodeQr(box->code().scaled(box->code().size() * 4));
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(text, text.toLower());
+        EXPECT_EQ(text.size() % 32, 0) << "whole AES blocks as hex";
+        form.S_OK->click();
+    });
+    EXPECT_EQ(gate.machine.Model, QStringLiteral("G9T20")) << "the list keeps the model read";
+}
+
+TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWithoutAReaderFails)
+{
+    auto usb = std::make_shared<simterminal::SimTerminal>();
+    usb->withState([](simterminal::SimState &s) { s.machineNo = 0; });
+    usb->registerCommand(0x79, [](simterminal::SimRequest &) {
+        return simterminal::SimReply::ok(QByteArray::fromHex("02" "00bc614e") + QByteArray(15, '\0'));
+    });
+    auto drives = std::make_shared<testsupport::FakeScsiDrives>();
+    drives->add(QStringLiteral("sg0"), usb);
+    CardButtons::setUsbDrives(drives);
+    withNewPerson([this](TFrmEditUser &form) {
+        testsupport::child<QPushButton>(form, "Btn3")->click();
+        QTRY_COMPARE(form.L_kh->text(), QStringLiteral("12345678"));
+        testsupport::child<QPushButton>(form, "btn1")->click();
+        ASSERT_FALSE(ui.infoMessages().isEmpty());
+        EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Error: 257")) << "no desktop card reader";
+    }, false);
+    CardButtons::setUsbDrives(nullptr);
+}
+
+TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
+{
+    const QString png = folder.path() + QStringLiteral("enrol-face.png");
+    QImage picture(600, 800, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(png));
+    const QString text = folder.path() + QStringLiteral("enrol-notes.png");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    TFrmPicture dialog(&window, QByteArray());
+    EXPECT_FALSE(dialog.hasPicture()) << "no photo and no preset picture: empty";
+    EXPECT_FALSE(dialog.loadFile(text));
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_TRUE(ui.infoMessages().last().contains("enrol-notes.png"));
+    ASSERT_TRUE(dialog.loadFile(png));
+    dialog.S_SaveClick();
+    EXPECT_EQ(ui.infoMessages().last(), QString::fromUtf8("照片尺寸不对，请选择合适的图片范围裁剪后保存！"));
+    dialog.S_CutClick();
+    EXPECT_EQ(ui.infoMessages().last(), QString::fromUtf8("尚未选择任何区域！"));
+    dialog.ImageEnView1->setSelection(QRect(100, 100, 300, 420));
+    dialog.TrackBar1->setValue(250);
+    EXPECT_EQ(dialog.ImageEnView1->zoom(), 250);
+    dialog.S_CutClick();
+    dialog.S_SaveClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    QImage saved;
+    ASSERT_TRUE(saved.loadFromData(dialog.photoJpeg(), "JPEG"));
+    EXPECT_EQ(saved.size(), QSize(150, 210));
+}
+
+TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)
+{
+    const QString png = folder.path() + QStringLiteral("enrol-portrait.png");
+    QImage picture(300, 420, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(png));
+    core::setFileChooser([png](const core::FileChoice &) { return png; });
+    withNewPerson([](TFrmEditUser &form) {
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TFrmPicture *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->S_Select->click();
+            dialog->ImageEnView1->setSelection(QRect(0, 0, 300, 420));
+            dialog->S_Cut->click();
+            dialog->S_Save->click();
+        });
+        form.SpeedButton1->click();
+        EXPECT_FALSE(form.Img_P->pixmap().isNull());
+        form.S_OK->click();
+    });
+    core::setFileChooser(nullptr);
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec("SELECT Picture FROM Userinfo WHERE Userid = '7'") && q.next());
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(q.value(0).toByteArray(), "JPEG"));
+    EXPECT_EQ(stored.size(), QSize(150, 210));
+}
+
+TEST_F(EnrolmentEditorTest, CameraDialogWithoutCamerasDisablesItsTools)
+{
+    TFrmPhoto dialog(&window);
+    dialog.show();
+    if (testsupport::child<QComboBox>(dialog, "C_sxt")->count() > 0)
+        GTEST_SKIP() << "this computer has a camera";
+    EXPECT_FALSE(testsupport::child<QWidget>(dialog, "Panel2")->isEnabled());
+    EXPECT_FALSE(testsupport::child<QLabel>(dialog, "L_NoCamera")->text().isEmpty());
+}
+
+} // namespace
