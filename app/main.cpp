@@ -126,16 +126,14 @@ int main(int argc, char *argv[])
         personnel::InstallEnrolment(terminalSide->machineList(), terminalSide->jobs()); // the editor's terminals
         personnel::InstallDeptTrees(window); // department trees and device groups
         personnel::InstallDeviceGroupEditor(window, terminalSide->registry()); // group editor, list by group
-        auto *personnelPage = // the people and their transfers
-            personnel::InstallPersonnelPage(window, terminalUserBatch(terminalSide->drivers()));
+        auto *personnelPage = // the people and their transfers with the terminals
+            personnel::InstallPersonnelPageWithTransfers(window, terminalSide->drivers());
         personnel::InstallRightsDialogs( // transfer, terminal rights and their copy on the grid's selection
             window, *personnelPage,
             [&terminalSide](int code, const std::set<int> &terminals, const terminals::PeopleSelection &people,
                             std::function<void()> then) {
                 return terminals::RunPeopleBatchOn(*terminalSide, code, terminals, people, std::move(then));
             });
-        auto *personnelPage = // the people and their transfers with the terminals
-            personnel::InstallPersonnelPageWithTransfers(window, terminalSide->drivers());
         personnel::InstallPeopleExcelCommands(window, {{}, {}, [personnelPage] { personnelPage->requeryPeople(); }});
         terminals::InstallUsbCommands(window, longWorkProgress, // records and people through a USB disk
                                       std::make_shared<terminals::usb::SystemRemovableDrives>(),

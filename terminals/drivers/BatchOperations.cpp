@@ -44,6 +44,8 @@ bool AccessRightsAllowed(const TMachineInfo &m)
         if (m.Model.contains(QLatin1String(name)))
             return true;
     return m.Model.startsWith(QLatin1String("Y3"));
+}
+
 using FaceRun = std::function<OperationOutcome(const CommandContext &, QSqlDatabase)>;
 
 // The face terminal's operation of a code; none: the face terminals cannot do it.

@@ -55,7 +55,6 @@ TerminalSide::TerminalSide(core::MainFrame &frame)
     m_realTime = std::make_unique<TerminalRealTime>(frame, *m_machineList, *m_worker, *m_jobs);
     m_drivers = std::make_unique<TerminalDrivers>(*m_machineList, *m_worker, *m_jobs, driverEnvironment(frame));
     InstallTerminalCommands(frame, *m_drivers, *m_jobs);
-    InstallTerminalDialogs(frame, *m_machineList, *m_drivers);
     InstallAccessPage(frame, [drivers = m_drivers.get()] { drivers->RunBatchCommand(batch::UpdateAccessRights); });
     TerminalServer &server = m_realTime->server();
     InstallTerminalDialogs(frame, *m_machineList, *m_drivers,
