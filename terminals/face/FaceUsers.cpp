@@ -23,6 +23,29 @@ constexpr unsigned long kPauseBeforeUploadMs = 100;
 const QChar kIdeographicSpace(0x3000);
 
 bool stopped(const CommandContext &ctx) { return ctx.report && ctx.report->stopRequested(); }
+
+// Runs `each` for every item under the progress gauge; false at Stop or at the first item that
+// fails (it has said why).
+template <typename Items, typename Each>
+bool forEachPerson(const CommandContext &ctx, const Items &items, Each each)
+{
+    if (ctx.report)
+        ctx.report->gaugeStart(int(items.size()));
+    for (const auto &item : items) {
+        if (stopped(ctx) || !each(item))
+            return false;
+        if (ctx.report)
+            ctx.report->gaugeAdvance(1);
+    }
+    return true;
+}
+
+// The memo line of a template that did not arrive.
+QString templateMissing(const TransferTexts &t, const QString &id, const QString &error)
+{
+    return id + QLatin1Char(' ') + core::FormatLangText(t.Msg20, {kFaceTemplateFingerId}) +
+           (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
+}
 bool done(FaceResult r) { return r == FaceResult::Done; }
 
 bool hasRight(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people, const QString &id)
@@ -203,11 +226,7 @@ OperationOutcome BackupFaceUsers(const CommandContext &ctx, QSqlDatabase db, boo
     }
     ctx.line(core::FormatLangText(t.Msg18, {announced, int(users.size())}));
     ctx.line(t.Msg19);
-    if (ctx.report)
-        ctx.report->gaugeStart(int(users.size()));
-    for (const FaceUser &f : users) {
-        if (stopped(ctx))
-            return OperationOutcome::Failed; // stopped: not every person was stored
+    const bool stored = forEachPerson(ctx, users, [&](const FaceUser &f) {
         TerminalUser u;
         u.userId = quint64(f.userId);
         u.name = f.userName;
@@ -217,16 +236,16 @@ OperationOutcome BackupFaceUsers(const CommandContext &ctx, QSqlDatabase db, boo
         if (!StoreTerminalPerson(db, ctx.machine.ClientNumber, u, error, false) ||
             !storePhoto(db, id, FacePhotoJpeg(f.base64Photo, f.photoLen), error)) {
             ctx.line(t.Msg17 + QStringLiteral(" (") + error + QLatin1Char(')'));
-            return OperationOutcome::Failed;
+            return false;
         }
         if (withTemplates && f.regStatus == 1 && !fetchTemplate(ctx, db, f.userId, error)) {
-            ctx.line(id + QLatin1Char(' ') + core::FormatLangText(t.Msg20, {kFaceTemplateFingerId}) +
-                     (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')')));
-            return OperationOutcome::Failed;
+            ctx.line(templateMissing(t, id, error));
+            return false;
         }
-        if (ctx.report)
-            ctx.report->gaugeAdvance(1);
-    }
+        return true;
+    });
+    if (!stored)
+        return OperationOutcome::Failed; // stopped or failed: not every person was stored
     ctx.line(t.Msg22);
     return OperationOutcome::Done;
 }
@@ -234,21 +253,18 @@ OperationOutcome BackupFaceUsers(const CommandContext &ctx, QSqlDatabase db, boo
 OperationOutcome UploadFaceUsers(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people,
                                  bool withTemplates, const TransferTexts &t)
 {
-    if (ctx.report)
-        ctx.report->gaugeStart(int(people.userids.size()));
-    for (const QString &id : people.userids) {
-        if (stopped(ctx))
-            return OperationOutcome::Failed;
-        if (hasRight(ctx, db, people, id)) {
-            const auto person = readPerson(db, id);
-            if (person && !uploadOne(ctx, db, *person, withTemplates)) {
-                ctx.line(t.Msg121 + QLatin1Char('(') + id + QLatin1Char(')'));
-                return OperationOutcome::Failed;
-            }
+    const bool sent = forEachPerson(ctx, people.userids, [&](const QString &id) {
+        if (!hasRight(ctx, db, people, id))
+            return true;
+        const auto person = readPerson(db, id);
+        if (person && !uploadOne(ctx, db, *person, withTemplates)) {
+            ctx.line(t.Msg121 + QLatin1Char('(') + id + QLatin1Char(')'));
+            return false;
         }
-        if (ctx.report)
-            ctx.report->gaugeAdvance(1);
-    }
+        return true;
+    });
+    if (!sent)
+        return OperationOutcome::Failed;
     ctx.line(withTemplates ? t.Msg33 : t.Msg34);
     return OperationOutcome::Done;
 }
@@ -272,18 +288,14 @@ OperationOutcome RestoreFaceUsers(const CommandContext &ctx, QSqlDatabase db, co
         ctx.line(t.Msg101);
         return OperationOutcome::Done;
     }
-    if (ctx.report)
-        ctx.report->gaugeStart(int(rows.size()));
-    for (const PersonRow &p : rows) {
-        if (stopped(ctx))
-            return OperationOutcome::Failed;
-        if (!uploadOne(ctx, db, p, true)) {
-            ctx.line(t.Msg120 + QLatin1Char('(') + p.id + QLatin1Char(')'));
-            return OperationOutcome::Failed;
-        }
-        if (ctx.report)
-            ctx.report->gaugeAdvance(1);
-    }
+    const bool restored = forEachPerson(ctx, rows, [&](const PersonRow &p) {
+        if (uploadOne(ctx, db, p, true))
+            return true;
+        ctx.line(t.Msg120 + QLatin1Char('(') + p.id + QLatin1Char(')'));
+        return false;
+    });
+    if (!restored)
+        return OperationOutcome::Failed;
     ctx.line(t.Msg39);
     return OperationOutcome::Done;
 }
@@ -291,34 +303,31 @@ OperationOutcome RestoreFaceUsers(const CommandContext &ctx, QSqlDatabase db, co
 OperationOutcome DeleteFaceUsers(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people,
                                  const TransferTexts &t)
 {
-    if (ctx.report)
-        ctx.report->gaugeStart(int(people.userids.size()));
-    for (const QString &id : people.userids) {
-        if (stopped(ctx))
-            return OperationOutcome::Failed;
+    const bool deletedAll = forEachPerson(ctx, people.userids, [&](const QString &id) {
         bool numeric = false;
         const qint64 userId = id.toLongLong(&numeric);
-        if (numeric && hasRight(ctx, db, people, id)) {
-            FaceChannel channel(ctx.face);
-            const FaceResult r = channel.request([userId](IFaceServer &s, const QString &sn) { return s.deleteUser(sn, userId, 0); });
-            const bool deleted = done(r) ||
-                (r != FaceResult::Cancelled && ctx.face.server->lastError(ctx.face.serial) == kFaceUserAbsent);
-            if (!deleted) {
-                ctx.line(id + QLatin1Char(' ') + t.Msg26);
-                return OperationOutcome::Failed;
-            }
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("DELETE FROM UserPower WHERE Userid = :u AND ClientNumber = :c"));
-            q.bindValue(QStringLiteral(":u"), id);
-            q.bindValue(QStringLiteral(":c"), ctx.machine.ClientNumber);
-            if (!q.exec()) {
-                ctx.line(id + QLatin1Char(' ') + t.Msg26 + QStringLiteral(" (") + q.lastError().text() + QLatin1Char(')'));
-                return OperationOutcome::Failed;
-            }
+        if (!numeric || !hasRight(ctx, db, people, id))
+            return true;
+        FaceChannel channel(ctx.face);
+        const FaceResult r = channel.request([userId](IFaceServer &s, const QString &sn) { return s.deleteUser(sn, userId, 0); });
+        const bool deleted =
+            done(r) || (r != FaceResult::Cancelled && ctx.face.server->lastError(ctx.face.serial) == kFaceUserAbsent);
+        if (!deleted) {
+            ctx.line(id + QLatin1Char(' ') + t.Msg26);
+            return false;
         }
-        if (ctx.report)
-            ctx.report->gaugeAdvance(1);
-    }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM UserPower WHERE Userid = :u AND ClientNumber = :c"));
+        q.bindValue(QStringLiteral(":u"), id);
+        q.bindValue(QStringLiteral(":c"), ctx.machine.ClientNumber);
+        if (!q.exec()) {
+            ctx.line(id + QLatin1Char(' ') + t.Msg26 + QStringLiteral(" (") + q.lastError().text() + QLatin1Char(')'));
+            return false;
+        }
+        return true;
+    });
+    if (!deletedAll)
+        return OperationOutcome::Failed;
     ctx.line(t.Msg27);
     return OperationOutcome::Done;
 }
@@ -326,22 +335,18 @@ OperationOutcome DeleteFaceUsers(const CommandContext &ctx, QSqlDatabase db, con
 OperationOutcome DownloadFaceTemplates(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people,
                                        const TransferTexts &t)
 {
-    if (ctx.report)
-        ctx.report->gaugeStart(int(people.userids.size()));
-    for (const QString &id : people.userids) {
-        if (stopped(ctx))
-            return OperationOutcome::Failed;
+    const bool fetched = forEachPerson(ctx, people.userids, [&](const QString &id) {
         bool numeric = false;
         const qint64 userId = id.toLongLong(&numeric);
         QString error;
         if (numeric && hasRight(ctx, db, people, id) && !fetchTemplate(ctx, db, userId, error)) {
-            ctx.line(id + QLatin1Char(' ') + core::FormatLangText(t.Msg20, {kFaceTemplateFingerId}) +
-                     (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')')));
-            return OperationOutcome::Failed;
+            ctx.line(templateMissing(t, id, error));
+            return false;
         }
-        if (ctx.report)
-            ctx.report->gaugeAdvance(1);
-    }
+        return true;
+    });
+    if (!fetched)
+        return OperationOutcome::Failed;
     ctx.line(t.Msg25);
     return OperationOutcome::Done;
 }

@@ -47,14 +47,10 @@ TFrmSetStatus2::TFrmSetStatus2(QWidget *parent)
         grid->addWidget(C_Status[size_t(w)], w + 1, 3);
     }
     outer->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
-    S_Get = switchButton("S_Get", "获取", m_content);
-    S_Set = switchButton("S_Set", "设置", m_content);
-    S_Exit = switchButton("S_Exit", "退出", m_content);
-    buttons->addStretch();
-    for (QPushButton *b : {S_Get, S_Set, S_Exit})
-        buttons->addWidget(b);
-    outer->addLayout(buttons);
+    const SwitchButtons buttons = addSwitchButtons(outer, m_content);
+    S_Get = buttons.get;
+    S_Set = buttons.set;
+    S_Exit = buttons.exit;
     connect(S_Get, &QPushButton::clicked, this, &TFrmSetStatus2::S_GetClick);
     connect(S_Set, &QPushButton::clicked, this, &TFrmSetStatus2::S_SetClick);
     connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);

@@ -5,6 +5,7 @@
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 
+#include <QBoxLayout>
 #include <QPushButton>
 #include <QTimeEdit>
 
@@ -31,6 +32,18 @@ QPushButton *switchButton(const char *name, const char *text, QWidget *parent)
 {
     auto *b = core::named<QPushButton>(name, parent);
     b->setText(QString::fromUtf8(text));
+    return b;
+}
+
+SwitchButtons addSwitchButtons(QBoxLayout *layout, QWidget *parent)
+{
+    const SwitchButtons b{switchButton("S_Get", "获取", parent), switchButton("S_Set", "设置", parent),
+                          switchButton("S_Exit", "退出", parent)};
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : {b.get, b.set, b.exit})
+        row->addWidget(button);
+    layout->addLayout(row);
     return b;
 }
 
