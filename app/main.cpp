@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
                             std::function<void()> then) {
                 return terminals::RunPeopleBatchOn(*terminalSide, code, terminals, people, std::move(then));
             });
-        personnel::InstallPeopleExcelCommands(window, {{}, {}, [personnelPage] { personnelPage->requeryPeople(); }});
+        personnel::InstallPeopleExcelCommands(window, longWorkProgress, {{}, {}, [personnelPage] { personnelPage->requeryPeople(); }});
         terminals::InstallUsbCommands(window, longWorkProgress, // records and people through a USB disk
                                       std::make_shared<terminals::usb::SystemRemovableDrives>(),
                                       [personnelPage] { personnelPage->requeryPeople(); });

@@ -2,13 +2,15 @@
 
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
-#include "core/dialogs/ProgressRun.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 #include "core/forms/MainFrame.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
+#include "personnel/excel/PeopleExcelJobs.h"
 #include "personnel/excel/PeopleImport.h"
 #include "personnel/excel/PeopleWorkbook.h"
 #include "personnel/forms/PersonnelCommandNames.h"
@@ -64,8 +66,10 @@ QStringList gridPeople(const QTableView *grid)
     return ids;
 }
 
-void S_ExportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
+void S_ExportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, const PeopleExcelSeams &seams)
 {
+    if (jobs.runner().isBusy() || core::OpRunning || !core::DM)
+        return;
     const QString filter = qtFilter(resourceText("Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"));
     QString path = seams.chooseSaveFile
         ? seams.chooseSaveFile(window.frameWidget(), filter)
@@ -89,33 +93,20 @@ void S_ExportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
         return;
     }
 
-    const QString title = resourceText("ExportUser", "导出人员资料");
+    PeopleJobTexts texts = PeopleJobTexts::current();
+    texts.title = resourceText("ExportUser", "导出人员资料");
+    const QString caption = texts.title;
+    auto job = std::make_unique<PeopleExportJob>(ids, path, peopleSheetHeadings(BasePar.CustomField), std::move(texts),
+                                                 [&window](const PeopleExportResult &) { window.setRibbonEnabled(true); });
     window.setRibbonEnabled(false);
-    core::ProgressRun run(static_cast<int>(ids.size()));
-    run.caption(title);
-    run.step(title);
-    run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
-    const PeopleExportResult result =
-        ExportUsersToExcel(db(), ids, path, peopleSheetHeadings(BasePar.CustomField), [&run](int written) {
-            run.setPosition(written);
-            return !run.stopRequested();
-        });
-    QString end;
-    if (result.ok)
-        end = resourceText("CommProcess2", "操作完成");
-    else if (result.stopped)
-        end = resourceText("CommProcess3", "操作被终止");
-    else
-        end = resourceText("ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！") + QLatin1Char(' ') + result.error;
-    run.setPosition(static_cast<int>(ids.size()));
-    run.line(core::ProgressMemoLine(QString(), end));
-    run.step(end);
-    run.finish();
-    window.setRibbonEnabled(true);
+    if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
+        window.setRibbonEnabled(true);
 }
 
-void S_ImportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
+void S_ImportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, const PeopleExcelSeams &seams)
 {
+    if (jobs.runner().isBusy() || core::OpRunning || !core::DM)
+        return;
     const QString filter = qtFilter(resourceText("Opendialog1.Filter3", "Excel 文件 (*.xlsx *.xls)|*.xlsx;*.xls"));
     const QString path = seams.chooseOpenFile ? seams.chooseOpenFile(window.frameWidget(), filter)
                                               : QFileDialog::getOpenFileName(window.frameWidget(), QString(), QString(), filter);
@@ -142,43 +133,29 @@ void S_ImportUserClick(core::MainFrame &window, const PeopleExcelSeams &seams)
         options.overwrite =
             core::AskSure(core::MsgCaption2, resourceText("ImportUserProcess3", "发现考勤号相同的人员，是否进行覆盖？")) == 1;
 
-    const QString title = resourceText("ImportUser", "导入人员资料");
+    PeopleJobTexts texts = PeopleJobTexts::current();
+    texts.title = resourceText("ImportUser", "导入人员资料");
+    const QString caption = texts.title;
+    auto job = std::make_unique<PeopleImportJob>(*rows, std::move(options), std::move(texts),
+                                                 [&window, seams, path](const PeopleImportResult &result) {
+                                                     window.setRibbonEnabled(true);
+                                                     if (!result.stopped)
+                                                         core::AddOpLog(core::FormatLangText(
+                                                             resourceText("WriteOPLog10", "由文件“ %s ”导入员工"), {path}));
+                                                     if (seams.requeryPeople)
+                                                         seams.requeryPeople();
+                                                 });
     window.setRibbonEnabled(false);
-    core::ProgressRun run(qMax(0, static_cast<int>(rows->size()) - 1));
-    run.caption(title);
-    run.step(title);
-    run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
-    const PeopleImportResult result = importPeopleSheet(db(), *rows, options, [&run](int read) {
-        run.setPosition(read);
-        return !run.stopRequested();
-    });
-    for (const QString &userid : result.keptExisting)
-        run.line(resourceText("ImportUserProcess4", "人员已存在:") + userid);
-    for (const ImportRowProblem &problem : result.problems)
-        run.line(core::FormatLangText(resourceText("ImportUserRowError", "第 %d 行（%s）未导入：%s"),
-                                      {problem.sheetRow, problem.userid, problem.cause}));
-    QString end;
-    if (result.stopped) {
-        end = resourceText("CommProcess3", "操作被终止");
-    } else {
-        end = core::FormatLangText(resourceText("ImportUserProcess2", "人员资料总数：%d ；导入成功：%d"),
-                                   {result.total, result.imported});
-        core::AddOpLog(core::FormatLangText(resourceText("WriteOPLog10", "由文件“ %s ”导入员工"), {path}));
-    }
-    run.line(core::ProgressMemoLine(QString(), end));
-    run.step(end);
-    run.finish();
-    window.setRibbonEnabled(true);
-    if (seams.requeryPeople)
-        seams.requeryPeople();
+    if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
+        window.setRibbonEnabled(true);
 }
 
 } // namespace
 
-void InstallPeopleExcelCommands(core::MainFrame &window, PeopleExcelSeams seams)
+void InstallPeopleExcelCommands(core::MainFrame &window, core::JobProgressWindow &jobs, PeopleExcelSeams seams)
 {
-    window.bindCommands({{cmd::S_ExportUser, [&window, seams] { S_ExportUserClick(window, seams); }},
-                         {cmd::S_ImportUser, [&window, seams] { S_ImportUserClick(window, seams); }}});
+    window.bindCommands({{cmd::S_ExportUser, [&window, &jobs, seams] { S_ExportUserClick(window, jobs, seams); }},
+                         {cmd::S_ImportUser, [&window, &jobs, seams] { S_ImportUserClick(window, jobs, seams); }}});
 }
 
 } // namespace personnel

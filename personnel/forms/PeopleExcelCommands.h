@@ -6,6 +6,7 @@
 class QWidget;
 
 namespace core {
+class JobProgressWindow;
 class MainFrame;
 }
 
@@ -22,7 +23,7 @@ struct PeopleExcelSeams {
 // "导出人员" (S_ExportUser) writes the personnel grid's people, in its order (an empty grid: the
 // people of the operator's departments), to an .xlsx workbook; "导入人员" (S_ImportUser) reads a
 // workbook (.xlsx or .xls) into the people, asking about overwriting once, and names every row it
-// could not store.
-void InstallPeopleExcelCommands(core::MainFrame &window, PeopleExcelSeams seams = {});
+// could not store. Both run on the long-work runner with their own connection, Stop between rows.
+void InstallPeopleExcelCommands(core::MainFrame &window, core::JobProgressWindow &jobs, PeopleExcelSeams seams = {});
 
 } // namespace personnel

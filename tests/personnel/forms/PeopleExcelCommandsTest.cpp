@@ -22,11 +22,14 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 
 #include <QAction>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,7 +52,7 @@ protected:
         };
         seams.chooseOpenFile = [this](QWidget *, const QString &) { return openPath; };
         seams.requeryPeople = [this] { page->requeryPeople(); };
-        InstallPeopleExcelCommands(window, seams);
+        InstallPeopleExcelCommands(window, jobs, seams);
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         core::LoginUser.DeptList = QStringLiteral("0,1");
         for (const char *sql : {"insert into Userinfo (Userid, UserCode, Name, Deptid) values ('1', '1', 'One', 1)",
@@ -68,6 +71,15 @@ protected:
         QSqlQuery q(core::DM->ADOConnection1());
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
     }
+    // Triggers the command and waits for the job it posted, if any.
+    void run(const QString &command)
+    {
+        QSignalSpy ended(&runner, &core::JobRunner::finished);
+        window.command(command)->trigger();
+        if (runner.isBusy()) {
+            ASSERT_TRUE(ended.wait(30000));
+        }
+    }
     QString value(const QString &sql)
     {
         QSqlQuery q(core::DM->ADOConnection1());
@@ -80,13 +92,15 @@ protected:
     QTemporaryDir dir;
     QString openPath;
     core::TDM dm;
+    core::JobRunner runner;
+    core::JobProgressWindow jobs{runner};
     core::TFrmMain window;
     PersonnelPage *page = nullptr;
 };
 
 TEST_F(PeopleExcelCommandsTest, ExportEditImport)
 {
-    window.command(cmd::S_ExportUser)->trigger();
+    run(cmd::S_ExportUser);
     const QString exported = dir.filePath(QStringLiteral("people.xlsx"));
     QString error;
     auto rows = platform::spreadsheet::readFirstSheet(exported, error);
@@ -109,7 +123,7 @@ TEST_F(PeopleExcelCommandsTest, ExportEditImport)
     }
     ui.setNextAnswer(true); // departments complete: go on
     ui.setNextAnswer(true); // overwrite the people that exist
-    window.command(cmd::S_ImportUser)->trigger();
+    run(cmd::S_ImportUser);
     EXPECT_EQ(ui.questions().size(), 2u);
     EXPECT_TRUE(ui.infos().empty());
     EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '2'")), QStringLiteral("Two changed"));
@@ -124,7 +138,7 @@ TEST_F(PeopleExcelCommandsTest, ExportEditImport)
     notes.write("Userid,Name\n4,Four\n");
     notes.close();
     ui.setNextAnswer(true);
-    window.command(cmd::S_ImportUser)->trigger();
+    run(cmd::S_ImportUser);
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("not an Excel workbook")));
     EXPECT_EQ(value(QStringLiteral("select count(*) from Userinfo")), QStringLiteral("3"));
