@@ -5,11 +5,13 @@
 // joins them as one more entry of exchangerKinds().
 
 #include "link/LinkTestSupport.h"
+#include "support/SchemaDatabase.h"
 #include "support/simterminal/SimDirectExchanger.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/commands/CommandContext.h"
 #include "terminals/link/TerminalSession.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <functional>
@@ -40,6 +42,48 @@ public:
     int gauge = 0;
     int stopAfterBatches = -1; // >= 0: Stop is seen after that many batches
     int batchesAsked = 0;
+};
+
+// A database test of commands against a simulated "LJ82" terminal (machine number 3, registered as
+// terminal kClient) reached in-process, on the parameter's database.
+class SimTerminalDbTest : public ::testing::TestWithParam<testsupport::Backend> {
+public:
+    static constexpr int kClient = 3;
+
+    void SetUp() override
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        database = std::make_unique<testsupport::SchemaDatabase>(GetParam());
+        ASSERT_TRUE(database->ok()) << database->error().toStdString();
+        sim->withState([](simterminal::SimState &s) {
+            s.machineNo = 3;
+            s.model = QStringLiteral("LJ82");
+        });
+        link = std::make_unique<simterminal::SimDirectExchanger>(sim);
+        machine.ClientNumber = kClient;
+        machine.MachineNo = 3;
+        machine.Model = QStringLiteral("LJ82");
+        machine.FirmwareVer = QStringLiteral("V1.00.00");
+        ctx = std::make_unique<terminals::CommandContext>(
+            terminals::CommandContext{*link, machine, QStringLiteral("3[Gate]"), &report});
+    }
+
+    // Runs a statement with its values bound in order.
+    void exec(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(database->db());
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << sql.toStdString();
+    }
+
+    std::unique_ptr<testsupport::SchemaDatabase> database;
+    std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
+    std::unique_ptr<terminals::IPacketExchanger> link;
+    terminals::TMachineInfo machine;
+    RecordingReport report;
+    std::unique_ptr<terminals::CommandContext> ctx;
 };
 
 // The program's own link to a simulated terminal: the terminal runs on the simulator's thread (TCP

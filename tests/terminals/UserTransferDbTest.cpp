@@ -21,35 +21,8 @@ using testsupport::Backend;
 
 namespace {
 
-constexpr int kClient = 3;
-
-class UserTransferDb : public ::testing::TestWithParam<Backend> {
+class UserTransferDb : public SimTerminalDbTest {
 protected:
-    void SetUp() override
-    {
-        PALVENORA_REQUIRE_BACKEND(GetParam());
-        database = std::make_unique<testsupport::SchemaDatabase>(GetParam());
-        ASSERT_TRUE(database->ok()) << database->error().toStdString();
-        sim->withState([](SimState &s) {
-            s.machineNo = 3;
-            s.model = QStringLiteral("LJ82");
-        });
-        link = std::make_unique<SimDirectExchanger>(sim);
-        machine.ClientNumber = kClient;
-        machine.MachineNo = 3;
-        machine.Model = QStringLiteral("LJ82");
-        machine.FirmwareVer = QStringLiteral("V1.00.00");
-        ctx = std::make_unique<CommandContext>(CommandContext{*link, machine, QStringLiteral("3[Gate]"), &report});
-    }
-
-    void exec(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q(database->db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << sql.toStdString();
-    }
     void addPerson(const QString &id, const QString &name, const QString &pwd, bool right = true)
     {
         exec(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Pwd, Cardnum, Deptid, Groupid, UserFlag, MgFlag, admingroupid) "
@@ -78,12 +51,6 @@ protected:
         });
     }
 
-    std::unique_ptr<testsupport::SchemaDatabase> database;
-    std::shared_ptr<SimTerminal> sim = std::make_shared<SimTerminal>();
-    std::unique_ptr<IPacketExchanger> link;
-    TMachineInfo machine;
-    RecordingReport report;
-    std::unique_ptr<CommandContext> ctx;
     TransferTexts texts = TransferTexts::builtIn();
 };
 

@@ -19,8 +19,6 @@ using testsupport::Backend;
 
 namespace {
 
-constexpr int kClient = 3;
-
 AccessZone zone(int id, const QString &mondayBegin = QStringLiteral("00:00"), const QString &mondayEnd = QStringLiteral("00:00"))
 {
     AccessZone z;
@@ -32,33 +30,8 @@ AccessZone zone(int id, const QString &mondayBegin = QStringLiteral("00:00"), co
     return z;
 }
 
-class AccessTransfer : public ::testing::TestWithParam<Backend> {
+class AccessTransfer : public SimTerminalDbTest {
 public:
-    void SetUp() override
-    {
-        PALVENORA_REQUIRE_BACKEND(GetParam());
-        database = std::make_unique<testsupport::SchemaDatabase>(GetParam());
-        ASSERT_TRUE(database->ok()) << database->error().toStdString();
-        sim->withState([](SimState &s) {
-            s.machineNo = 3;
-            s.model = QStringLiteral("LJ82");
-        });
-        link = std::make_unique<SimDirectExchanger>(sim);
-        machine.ClientNumber = kClient;
-        machine.MachineNo = 3;
-        machine.Model = QStringLiteral("LJ82");
-        machine.FirmwareVer = QStringLiteral("V1.00.00");
-        ctx = std::make_unique<CommandContext>(CommandContext{*link, machine, QStringLiteral("3[Gate]"), &report});
-    }
-
-    void exec(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q(database->db());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << sql.toStdString();
-    }
     // Stored as given, bypassing the page's check of the times.
     void storeZoneRaw(int id, const QString &mondayBegin)
     {
@@ -79,12 +52,6 @@ public:
         return UpdateAccessRights(*ctx, database->db(), texts, TransferTexts::builtIn());
     }
 
-    std::unique_ptr<testsupport::SchemaDatabase> database;
-    std::shared_ptr<SimTerminal> sim = std::make_shared<SimTerminal>();
-    std::unique_ptr<IPacketExchanger> link;
-    TMachineInfo machine;
-    RecordingReport report;
-    std::unique_ptr<CommandContext> ctx;
     AccessTexts texts = AccessTexts::builtIn();
 };
 
