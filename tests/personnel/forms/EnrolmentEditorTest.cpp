@@ -26,6 +26,7 @@
 #include "personnel/forms/enrol/FrmPicture.h"
 #include "personnel/forms/enrol/PhotoView.h"
 #include "personnel/forms/enrol/QrCodePage.h"
+#include "support/ProgramState.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
@@ -63,12 +64,7 @@ class EnrolmentEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::setCurrentLanguage(QString());
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::Closing = false;
-        core::setRightsCheck(nullptr);
+        testsupport::resetProgramState();
         core::BaseSet.Enable1N = true;
         core::BaseSet.TemplatesLoaded = false;
         SharedEnrolmentBuffers() = {};

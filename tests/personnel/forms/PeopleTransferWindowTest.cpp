@@ -19,6 +19,7 @@
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/PersonnelTransfers.h"
+#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -47,17 +48,9 @@ class PeopleTransferWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::setCurrentLanguage(QString());
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::BaseSet = core::TBaseSet{};
-        core::Closing = false;
-        core::OpRunning = false;
+        testsupport::resetProgramState();
         core::SureChecked = 2;
-        core::setRightsCheck(nullptr);
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
-                                        QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::markStartedBefore();
         sim->withState([](simterminal::SimState &s) {
             s.machineNo = 1;
             s.model = QStringLiteral("LJ82");

@@ -20,6 +20,7 @@
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParams.h"
+#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -61,14 +62,8 @@ protected:
 
     void SetUp() override
     {
-        core::setCurrentLanguage(QString());
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::Closing = false;
-        core::setRightsCheck(nullptr);
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
-                                        QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
         InstallDeptTrees(window);
         page = InstallPersonnelPage(window);
         InstallRightsDialogs(window, *page,

@@ -19,6 +19,7 @@
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParams.h"
+#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -49,17 +50,9 @@ class RightsTerminalsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::setCurrentLanguage(QString());
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::Closing = false;
-        core::OpRunning = false;
-        core::BaseSet = core::TBaseSet{};
-        core::setRightsCheck(nullptr);
-        auto ini = core::openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
         for (auto &[number, sim] : sims) {
             sim->withState([number = number](simterminal::SimState &s) {
                 s.machineNo = quint32(number);

@@ -19,6 +19,7 @@
 #include "personnel/forms/scheduling/PeriodsPage.h"
 #include "personnel/forms/scheduling/ShiftsPage.h"
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
+#include "support/ProgramState.h"
 #include "support/SchedulePreviewWiring.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -61,12 +62,8 @@ class SchedulingPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::setCurrentLanguage(QString());
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::setRightsCheck(nullptr);
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
         pages = InstallSettingsPages(window);
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));

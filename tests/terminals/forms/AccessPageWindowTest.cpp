@@ -11,6 +11,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "support/ProgramState.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
@@ -42,16 +43,9 @@ class AccessPageWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::Closing = false;
-        core::OpRunning = false;
-        core::BaseSet = core::TBaseSet{};
-        core::setRightsCheck(nullptr);
-        auto ini = core::openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
         sim->withState([](simterminal::SimState &s) {
             s.machineNo = 7;
             s.model = QStringLiteral("K8");

@@ -14,6 +14,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -35,15 +36,9 @@ class UsbCommandsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::startupHooks() = core::StartupHooks{};
-        core::LoginUser = core::TLoginUser{};
-        core::MainState = core::TMainState{};
-        core::Closing = false;
-        core::OpRunning = false;
-        core::setRightsCheck(nullptr);
-        auto ini = core::openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
         terminals::InstallUsbCommands(window, jobs, disk.drives(), [this] { ++restored; });
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         ASSERT_TRUE(core::MainState.DBConnected);
