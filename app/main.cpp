@@ -3,6 +3,7 @@
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/records/RecordsPage.h"
+#include "attendance/forms/report/AttendanceReports.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
 #include "core/database/DataModule.h"
@@ -137,6 +138,7 @@ int main(int argc, char *argv[])
                      [&terminalSide] { terminalSide->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
         attendance::installStatisticsCommand(window, longWorkProgress);
         attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
+        attendance::installAttendanceReports(window, {.jobs = &longWorkProgress}); // the report menu's reports
         attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
         attendance::installRecordsPage(window); // record query, export and import
         // At exit (Closing set) the running long work stops before the database is backed up.

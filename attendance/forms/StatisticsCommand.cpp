@@ -120,6 +120,9 @@ void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTa
         // The grid's model is reset with the new tables, which shows every column again: the
         // stored choice of columns is applied to them.
         LoadGridLayouts(window.frameWidget(), 1);
+        // The reports and the export have rows again.
+        for (const QString &name : {cmd::S_Report, cmd::S_ExportData})
+            window.command(name)->setEnabled(true);
     }
     window.setRibbonEnabled(true);
     switch (result.outcome) {
