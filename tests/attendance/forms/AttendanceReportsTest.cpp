@@ -3,6 +3,9 @@
 // edited or damaged file handled), the design switch opens the editor instead, and the month
 // reports follow the period.
 
+#include "attendance/StatScenario.h"
+#include "attendance/engine/SqlAttendanceRepository.h"
+#include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/report/AttendanceReports.h"
@@ -21,7 +24,10 @@
 #include "personnel/params/AttParamLoaders.h"
 #include "platform/report/TemplateFile.h"
 #include "terminals/params/StatusList.h"
+#include "core/jobs/JobProgress.h"
+#include "core/language/LanguageTexts.h"
 #include "support/OfficeReader.h"
+#include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 
@@ -205,5 +211,84 @@ TEST_F(AttendanceReportsTest, WithoutTheReportRightNothingIsMade)
     EXPECT_EQ(previews, 0);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Reports/frReport5.frf"))));
 }
+
+// Results of a run on either database, every report laid out on the long-work runner.
+class AttendanceReportsOnDatabaseTest : public ::testing::TestWithParam<testsupport::Backend> {
+protected:
+    void SetUp() override
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        s = std::make_unique<testsupport::SchemaDatabase>(GetParam());
+        ASSERT_TRUE(s->ok()) << s->error().toStdString();
+        setCurrentLanguage(QString());
+        setRightsCheck(nullptr);
+        QSqlQuery q(s->db());
+        ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('00123', '张三', 1), ('2', 'Two', 1)")));
+        dm = std::make_unique<TDM>();
+        enginetest::StatScenario parameters;
+        attendance::SqlAttendanceRepository repo(s->db());
+        attendance::StatisticsRun run(repo, attendance::ResultTables::of(*dm));
+        attendance::StatRunRequest request;
+        request.from = QDate(2024, 5, 1);
+        request.to = QDate(2024, 5, 31);
+        request.departmentIds = {0, 1};
+        SilentJobProgress progress;
+        ASSERT_EQ(run.execute(request, progress), attendance::StatisticsRun::Outcome::Completed)
+            << run.failure().toStdString();
+
+        window = std::make_unique<TFrmMain>();
+        window->statisticsBar().from->setDate(request.from);
+        window->statisticsBar().to->setDate(request.to);
+        attendance::AttendanceReportSeams seams;
+        seams.showPreview = [this](PreparedReport report, QWidget *) { shown.push_back(std::move(report)); };
+        seams.jobs = &jobs;
+        attendance::installAttendanceReports(*window, seams);
+    }
+    void TearDown() override { runner.shutdown(10000); }
+
+    testsupport::TempProgramFolder folder;
+    std::unique_ptr<testsupport::SchemaDatabase> s;
+    testsupport::ScriptedOperatorUi ui;
+    std::unique_ptr<TDM> dm;
+    JobRunner runner;
+    JobProgressWindow jobs{runner};
+    std::unique_ptr<TFrmMain> window;
+    std::vector<PreparedReport> shown;
+};
+
+bool containsText(const PreparedReport &report, const QString &text)
+{
+    for (const auto &page : report.pages)
+        for (const auto &t : page.texts)
+            if (t.text.contains(text))
+                return true;
+    return false;
+}
+
+TEST_P(AttendanceReportsOnDatabaseTest, EveryReportIsLaidOutOnTheWorkerAndShown)
+{
+    const QString names[] = {attendance::cmd::R_Record,     attendance::cmd::R_DayRecord,   attendance::cmd::R_DayReport,
+                             attendance::cmd::R_DayReport2, attendance::cmd::R_HourReport,  attendance::cmd::R_StatReport,
+                             attendance::cmd::R_OtherReport2, attendance::cmd::R_OtherReport};
+    for (const QString &name : names) {
+        QSignalSpy ended(&runner, &JobRunner::finished);
+        const std::size_t before = shown.size();
+        window->command(name)->trigger();
+        ASSERT_TRUE(ended.wait(30000)) << name.toStdString();
+        ASSERT_EQ(shown.size(), before + 1) << name.toStdString();
+        // Report 4 shows the period in every person's heading, and these people have no month sheet.
+        if (name != attendance::cmd::R_DayReport2) {
+            EXPECT_TRUE(containsText(shown.back(), QStringLiteral("2024-05-01 至 2024-05-31"))) << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(ui.infos().empty()) << ui.infoMessages().join(QLatin1Char('\n')).toStdString();
+    // Report 5 lists both people; report 3 has the month's headers from 1 May (a Wednesday).
+    EXPECT_TRUE(containsText(shown[5], QStringLiteral("张三")) && containsText(shown[5], QStringLiteral("Two")));
+    EXPECT_TRUE(containsText(shown[2], QStringLiteral("01\n三")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, AttendanceReportsOnDatabaseTest,
+                         ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
+                         testsupport::BackendParamName);
 
 } // namespace
