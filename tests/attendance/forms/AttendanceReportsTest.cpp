@@ -291,4 +291,30 @@ INSTANTIATE_TEST_SUITE_P(Databases, AttendanceReportsOnDatabaseTest,
                          ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
                          testsupport::BackendParamName);
 
+TEST(LeaveListReportTest, TheLeavePagesListPrintsFromTheBuiltInTemplateOnly)
+{
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    setCurrentLanguage(QString());
+    LoginUser = TLoginUser{};
+    LoginUser.OPName = QStringLiteral("ADMIN");
+    // An edited file at report 7's would-be name changes nothing: the list has no file.
+    folder.writeFile(QStringLiteral("Reports/frReport7.frf"), QByteArray("not a template"));
+    const attendance::RowsSource rows(
+        {"Name", "Usercode", "BeginTime", "EndTime", "LeaveType", "Whys"},
+        {{QStringLiteral("张三"), QStringLiteral("1001"), QDateTime(QDate(2024, 3, 4), QTime(8, 30)),
+          QDateTime(QDate(2024, 3, 5), QTime(17, 0)), QStringLiteral("病假"), QStringLiteral("感冒")}});
+    std::vector<PreparedReport> shown;
+    attendance::AttendanceReportSeams seams;
+    seams.showPreview = [&shown](PreparedReport report, QWidget *) { shown.push_back(std::move(report)); };
+    ASSERT_TRUE(attendance::previewLeaveListReport(rows, QDate(2024, 3, 1), QDate(2024, 3, 31), nullptr, seams));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_TRUE(containsText(shown[0], QStringLiteral(" 2024-03-04 08:30:00")));
+    EXPECT_TRUE(containsText(shown[0], QStringLiteral(" 2024-03-05 17:00:00")));
+    EXPECT_TRUE(containsText(shown[0], QStringLiteral("员工请假明细表")));
+    EXPECT_TRUE(containsText(shown[0], QStringLiteral("2024-03-01 至 2024-03-31")));
+    EXPECT_NEAR(shown[0].page.paperSize().width(), 297, 0.5); // A4 landscape
+}
+
 } // namespace
