@@ -7,6 +7,7 @@
 #include "attendance/reports/DayHeaders.h"
 #include "attendance/reports/ReportVariables.h"
 #include "core/language/Syshint.h"
+#include "platform/IniFile.h"
 #include "platform/report/ReportFonts.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
@@ -70,6 +71,23 @@ TEST(AttendanceReportTemplates, TheResourcesAreTheBuiltInTemplatesOnTheirPaper)
     }
     EXPECT_EQ(reportTemplateFile(AttendanceReport::Statistics), QStringLiteral("Reports/frReport5.frf"));
     EXPECT_TRUE(reportTemplateFile(AttendanceReport::LeaveList).isEmpty());
+}
+
+TEST(AttendanceReportTemplates, EveryReportTextIsInBothLanguageFiles)
+{
+    const QString languages = QStringLiteral(PALVENORA_DIST_DIR) + QStringLiteral("/Languages/");
+    const platform::IniFile english(languages + QStringLiteral("English.lng"));
+    const platform::IniFile chinese(languages + QStringLiteral("Chinese.lng"));
+    for (AttendanceReport report : allAttendanceReports()) {
+        const AttendanceReportInfo &info = attendanceReportInfo(report);
+        const QString section = QString::fromLatin1(info.section);
+        for (const ReportTextKey &text : info.texts) {
+            const QString key = QString::fromLatin1(text.key);
+            EXPECT_FALSE(english.readString(section, key).isEmpty()) << info.section << " " << text.key;
+            EXPECT_EQ(chinese.value(section, key), std::optional<QString>(QString::fromUtf8(text.defaultText)))
+                << info.section << " " << text.key;
+        }
+    }
 }
 
 TEST(AttendanceReportVariables, OperatorAndPeriodLines)
