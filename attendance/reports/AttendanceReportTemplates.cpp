@@ -225,17 +225,17 @@ ReportTemplate dayDetailReport()
 {
     TemplateBuilder b(QStringLiteral("月考勤明细表"), Paper::A4, Orientation::Portrait);
     // Every person's block begins with the title, the person and the headings.
-    Band &head = b.band(BandKind::GroupHeader, QStringLiteral("GroupHeader"), 41, QStringLiteral("Ucode"));
+    Band &head = b.band(BandKind::GroupHeader, QStringLiteral("GroupHeader"), 34, QStringLiteral("Ucode"));
     head.repeatOnNewPage = true;
-    b.titleObjects(head, 0);
-    b.row(head, 0, 18, 6,
+    b.text(head, 0, 0, b.width(), 9, QStringLiteral("[Cell100]"), {14, true, HAlign::Center});
+    b.row(head, 0, 11, 6,
           {{15, QStringLiteral("[Cell101]"), {9, true}}, {25, QStringLiteral("[Ucode]"), {}},
            {15, QStringLiteral("[Cell102]"), {9, true}}, {30, QStringLiteral("[Uname]"), {}},
            {15, QStringLiteral("[Cell103]"), {9, true}}, {40, QStringLiteral("[UDept]"), {}},
            {50, QStringLiteral("[Cell2]"), {9, false, HAlign::Right}}});
     const Style small = sized(kHeading, 8);
     double x = 0;
-    const double top = 25, half = 8;
+    const double top = 18, half = 8;
     auto tall = [&](double w, const char *name) {
         b.text(head, x, top, w, 2 * half, QStringLiteral("[%1]").arg(QLatin1String(name)), small);
         x += w;
