@@ -5,6 +5,7 @@
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/data/DataPages.h"
 #include "attendance/forms/records/RecordsPage.h"
+#include "attendance/forms/report/AttendanceReports.h"
 #include "attendance/forms/results/ResultPages.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "codepage/CodeTables.h"
@@ -144,9 +145,10 @@ int main(int argc, char *argv[])
         attendance::installStatisticsCommand(window, longWorkProgress);
         attendance::installResultPages(window, longWorkProgress); // analysis pages: review, treatment, saving
         attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
+        attendance::installAttendanceReports(window, {.jobs = &longWorkProgress}); // the report menu's reports
         attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
         attendance::installRecordsPage(window); // record query, export and import
-        attendance::installDataPages(window);   // leave, punch corrections, text export, clean-up, logs
+        attendance::installDataPages(window, {.leaveReport = {.jobs = &longWorkProgress}});   // leave, punch corrections, text export, clean-up, logs
         // At exit (Closing set) the running long work stops before the database is backed up.
         hooks.stopServer = [previous = hooks.stopServer, &longWork] {
             core::runHook(previous);

@@ -149,7 +149,7 @@ std::optional<QList<LeaveRow>> SearchLeavePeriods(QSqlDatabase db, const LeaveSe
 {
     QString sql = QStringLiteral(
         "SELECT a.Lsh, a.Userid, a.BeginTime, a.EndTime, a.LeaveClassid, a.Whys, b.Name, c.DeptName, "
-        "l.Classname, l.ViewColor FROM UserLeave a LEFT JOIN Userinfo b ON a.Userid = b.Userid "
+        "l.Classname, l.ViewColor, b.UserCode FROM UserLeave a LEFT JOIN Userinfo b ON a.Userid = b.Userid "
         "LEFT JOIN Dept c ON b.Deptid = c.Deptid LEFT JOIN LeaveClass l ON a.LeaveClassid = l.Classid "
         "WHERE a.BeginTime <= ? AND a.EndTime >= ?");
     if (search.personId)
@@ -185,6 +185,7 @@ std::optional<QList<LeaveRow>> SearchLeavePeriods(QSqlDatabase db, const LeaveSe
         row.whys = q.value(5).toString();
         row.name = q.value(6).toString();
         row.deptName = q.value(7).toString();
+        row.userCode = q.value(10).toString();
         if (row.leaveClassId != 0) {
             row.className = q.value(8).toString();
             if (!q.value(9).isNull())

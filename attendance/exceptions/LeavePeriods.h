@@ -50,7 +50,7 @@ int DeleteLeavePeriods(QSqlDatabase db, const QList<qint64> &lshs);
 // One row of the leave list.
 struct LeaveRow {
     qint64 lsh = 0;
-    QString userId, name, deptName, whys, className;
+    QString userId, userCode, name, deptName, whys, className;
     core::DbDateTime begin, end;
     int leaveClassId = 0;
     std::optional<quint32> viewColor; // the class's colour as stored (0x00BBGGRR); none for a trip

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <array>
+#include <set>
+
 namespace platform::report {
 
 namespace {
@@ -64,12 +67,23 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex, d
         const QRectF r = toDevice(t.rect, pxPerMm).adjusted(inset, 0, -inset, 0);
         painter.drawText(r, alignmentFlags(t.hAlign, t.vAlign), t.text);
     }
+    // Framed neighbours share their borders: each line is drawn once, and the pen set only when
+    // the width changes.
+    std::set<std::array<qint64, 5>> drawn;
+    double penWidth = -1;
     for (const PreparedLine &l : page.lines) {
-        QPen pen(Qt::black);
-        pen.setWidthF(std::max(1.0, l.width * pxPerMm));
-        pen.setCapStyle(Qt::SquareCap);
-        painter.setPen(pen);
-        painter.drawLine(QLineF(l.line.p1() * pxPerMm, l.line.p2() * pxPerMm));
+        const QLineF line(l.line.p1() * pxPerMm, l.line.p2() * pxPerMm);
+        const double width = std::max(1.0, l.width * pxPerMm);
+        if (!drawn.insert({qRound64(line.x1()), qRound64(line.y1()), qRound64(line.x2()), qRound64(line.y2()), qRound64(width)}).second)
+            continue;
+        if (width != penWidth) {
+            QPen pen(Qt::black);
+            pen.setWidthF(width);
+            pen.setCapStyle(Qt::SquareCap);
+            painter.setPen(pen);
+            penWidth = width;
+        }
+        painter.drawLine(line);
     }
     painter.restore();
 }

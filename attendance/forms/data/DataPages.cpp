@@ -67,7 +67,7 @@ void showTimeDates(QWidget *frame)
 void installDataPages(core::MainFrame &window, DataPagesSeams seams)
 {
     std::function<void()> load;
-    QWidget *leave = makeLeavePage(window, load);
+    QWidget *leave = makeLeavePage(window, load, seams.leaveReport);
     window.registerPage({core::PageSlot::Data, 0, leave, load, {opens(window, cmd::S_Leave, 0)}});
 
     DataPageHooks forgotten, collective;

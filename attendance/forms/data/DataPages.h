@@ -1,5 +1,7 @@
 #pragma once
 
+#include "attendance/forms/report/AttendanceReports.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -14,8 +16,9 @@ namespace attendance {
 
 // Where the data pages ask for a file and read today's date (tests answer both).
 struct DataPagesSeams {
-    std::function<QString(QWidget *parent, const QString &filter)> chooseExportFile; // unset: the save dialog
-    std::function<QDate()> today;                                                    // unset: the clock's
+    std::function<QString(QWidget *parent, const QString &filter)> chooseExportFile = {}; // unset: the save dialog
+    std::function<QDate()> today = {};                                               // unset: the clock's
+    AttendanceReportSeams leaveReport = {}; // the leave page's report 7: its preview and runner
 };
 
 // The data tab's seven pages (leave, forgotten punch, collective correction, record text export,

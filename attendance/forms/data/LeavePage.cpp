@@ -1,7 +1,11 @@
 #include "attendance/forms/data/LeavePage.h"
 
 #include "attendance/exceptions/LeavePeriods.h"
+#include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/data/DataPageParts.h"
+#include "attendance/reports/AttendanceReportData.h"
+#include "core/forms/MainFrame.h"
+#include "core/rights/HasRight.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
@@ -39,7 +43,7 @@ QColor storedColor(quint32 value)
 
 class LeavePage : public QWidget {
 public:
-    explicit LeavePage(core::MainFrame &window) : m_model(new QStandardItemModel(0, ColumnCount, this))
+    explicit LeavePage(core::MainFrame &window) : m_window(window), m_model(new QStandardItemModel(0, ColumnCount, this))
     {
         setObjectName(QStringLiteral("LeavePage"));
         U_Dept = core::named<QComboBox>("U_Dept", this);
@@ -64,7 +68,6 @@ public:
         F_Edit = button("F_Edit", "修改");
         F_Search = button("F_Search", "查询");
         F_Report = button("F_Report", "报表");
-        F_Report->setEnabled(false); // the leave report comes with the attendance reports
         const char *captions[] = {"部门", "考勤号", "姓名", "开始时间", "结束时间", "假类名称", "请假原因", "No."};
         for (int c = 0; c < ColumnCount; ++c)
             m_model->setHeaderData(c, Qt::Horizontal,
@@ -106,6 +109,7 @@ public:
         layout->addWidget(m_grid, 1);
 
         connect(F_Search, &QPushButton::clicked, this, [this] { F_SearchClick(); });
+        connect(F_Report, &QPushButton::clicked, this, [this] { F_ReportClick(); });
         connect(F_Add, &QPushButton::clicked, this, [this] { F_AddClick(); });
         connect(F_Edit, &QPushButton::clicked, this, [this] { F_EditClick(); });
         connect(F_Del, &QPushButton::clicked, this, [this] { F_DelClick(); });
@@ -175,9 +179,32 @@ private:
             items[ColType]->setBackground(row.viewColor ? storedColor(*row.viewColor) : QColor(Qt::white));
             items[ColType]->setForeground(QColor(Qt::black));
             items[ColUserid]->setData(row.name, Qt::UserRole);
+            items[ColName]->setData(row.userCode.isEmpty() ? row.userId : row.userCode, Qt::UserRole);
             m_model->appendRow(items);
         }
     }
+
+    // Report 7: the periods the last search listed, in their order, over the statistics bar's period.
+    void F_ReportClick()
+    {
+        if (!core::CheckRight(cmd::S_Leave))
+            return;
+        std::vector<QVariantList> rows;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            rows.push_back({m_model->item(r, ColName)->text(), m_model->item(r, ColName)->data(Qt::UserRole),
+                            m_model->item(r, ColBegin)->text(), m_model->item(r, ColEnd)->text(),
+                            m_model->item(r, ColType)->text(), m_model->item(r, ColWhys)->text()});
+        const RowsSource source({QStringLiteral("Name"), QStringLiteral("Usercode"), QStringLiteral("BeginTime"),
+                                 QStringLiteral("EndTime"), QStringLiteral("LeaveType"), QStringLiteral("Whys")},
+                                std::move(rows));
+        const core::StatisticsBar bar = m_window.statisticsBar();
+        previewLeaveListReport(source, bar.from->date(), bar.to->date(), m_window.frameWidget(), reportSeams);
+    }
+
+public:
+    AttendanceReportSeams reportSeams; // the leave report's preview and runner (app/main.cpp, tests)
+
+private:
 
     void F_AddClick()
     {
@@ -284,6 +311,7 @@ private:
             }
     }
 
+    core::MainFrame &m_window;
     QStandardItemModel *m_model;
     QComboBox *U_Dept, *U_Code, *U_type;
     QDateEdit *SDate2, *EDate2;
@@ -297,9 +325,10 @@ private:
 
 } // namespace
 
-QWidget *makeLeavePage(core::MainFrame &window, std::function<void()> &load)
+QWidget *makeLeavePage(core::MainFrame &window, std::function<void()> &load, AttendanceReportSeams report)
 {
     auto *page = new LeavePage(window);
+    page->reportSeams = std::move(report);
     load = [page] { page->load(); };
     return page;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "attendance/forms/report/AttendanceReports.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -11,6 +13,7 @@ namespace attendance {
 
 // Data page 0: leave and business trips. Lists the periods that meet a range, adds a period for a
 // person or a whole department (all or nobody, under the overlap rule), rewrites and deletes.
-QWidget *makeLeavePage(core::MainFrame &window, std::function<void()> &load);
+// `F_Report` previews report 7 over the listed periods through `report`.
+QWidget *makeLeavePage(core::MainFrame &window, std::function<void()> &load, AttendanceReportSeams report = {});
 
 } // namespace attendance

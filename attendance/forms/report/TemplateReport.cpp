@@ -5,21 +5,48 @@
 #include "attendance/reports/ReportMessages.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TemplateFile.h"
 
 namespace attendance {
 
+namespace {
+
+// The template of the file, or the built-in one (after telling why) when the file cannot be
+// written or read or is not a template of ours; nullopt when neither can be used.
+std::optional<platform::report::ReportTemplate> reportTemplate(const TemplateReportRequest &request)
+{
+    using namespace platform::report;
+    TemplateError error;
+    if (!request.path.isEmpty()) {
+        if (std::optional<ReportTemplate> tmpl = loadOrCreateTemplate(request.path, request.builtIn, error))
+            return tmpl;
+        if (request.builtIn.isEmpty()) {
+            core::ShowInfoBox(core::MsgCaption1, templateErrorText(error), 2);
+            return std::nullopt;
+        }
+        core::ShowInfoBox(core::MsgCaption1,
+                          templateErrorText(error) + QLatin1Char('\n')
+                              + core::GetLangText("Resource", "ReportBuiltInUsed", "本次使用内置的报表模板。"),
+                          2);
+    }
+    TemplateError builtInError;
+    std::optional<ReportTemplate> builtIn = templateFromJson(request.builtIn, request.path, builtInError);
+    if (!builtIn)
+        core::ShowInfoBox(core::MsgCaption1, templateErrorText(builtInError), 2);
+    return builtIn;
+}
+
+} // namespace
+
 bool previewTemplateReport(const TemplateReportRequest &request, QWidget *parent,
                            const std::function<void(platform::report::PreparedReport)> &show)
 {
     using namespace platform::report;
-    TemplateError error;
-    std::optional<ReportTemplate> tmpl = loadOrCreateTemplate(request.path, request.builtIn, error);
-    if (!tmpl) {
-        core::ShowInfoBox(core::MsgCaption1, templateErrorText(error), 2);
+    std::optional<ReportTemplate> tmpl = reportTemplate(request);
+    if (!tmpl)
         return false;
-    }
     if (request.adjust)
         request.adjust(*tmpl);
     const QString path = request.path;

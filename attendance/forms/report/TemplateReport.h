@@ -17,7 +17,7 @@ namespace attendance {
 
 // A report printed from a template file.
 struct TemplateReportRequest {
-    QString path;        // the template file ("Reports/frReport5.frf" made absolute)
+    QString path;        // the template file ("Reports/frReport5.frf" made absolute); empty: the built-in only
     QByteArray builtIn;  // written to the path when no file is there
     const platform::report::ReportDataSource *data = nullptr;
     platform::report::ValueCallback values;
@@ -28,9 +28,10 @@ struct TemplateReportRequest {
     core::JobProgressWindow *jobs = nullptr;
 };
 
-// Loads (or first writes) the template, lays the rows out and shows the preview. A template that
-// cannot be written, read or used (not ours, cut short, a field or variable nobody knows) gives
-// the message naming the file and the object, and nothing is shown. `show` replaces the preview
+// Loads (or first writes) the template, lays the rows out and shows the preview. A template file
+// that cannot be written or read or is not ours (foreign, cut short, a bad value) gives the message
+// naming the file, and the built-in template is used; a field or variable nobody knows gives the
+// message naming the file and the object, and nothing is shown. `show` replaces the preview
 // (tests). Returns whether the report was made, or with `jobs` whether its layout was posted.
 bool previewTemplateReport(const TemplateReportRequest &request, QWidget *parent,
                            const std::function<void(platform::report::PreparedReport)> &show = {});

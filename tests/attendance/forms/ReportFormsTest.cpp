@@ -252,7 +252,7 @@ TEST_F(ReportFormsTest, AReportFileIsWrittenFromTheBuiltInTemplateOnceAndThenUse
     EXPECT_TRUE(ui.infos().empty());
 }
 
-TEST_F(ReportFormsTest, ATemplateThatCannotBeUsedIsNamedWithItsObjectAndNothingShows)
+TEST_F(ReportFormsTest, ATemplateThatCannotBeUsedIsNamedAndTheBuiltInOneServesWhereThereIsOne)
 {
     static const LineSource rows;
     bool shown = false;
@@ -272,10 +272,12 @@ TEST_F(ReportFormsTest, ATemplateThatCannotBeUsedIsNamedWithItsObjectAndNothingS
     f.close();
     EXPECT_FALSE(previewTemplateReport({cutShort, {}, &rows, {}, {}}, nullptr, show));
 
-    const QString noFolder = dir.filePath(QStringLiteral("Reports/frReport4.frf"));
-    EXPECT_FALSE(previewTemplateReport({noFolder, templateToJson(smallTemplate()), &rows, {}, {}}, nullptr, show));
-
     EXPECT_FALSE(shown);
+
+    // A file that cannot be written or read is named, and the built-in template serves instead.
+    const QString noFolder = dir.filePath(QStringLiteral("Reports/frReport4.frf"));
+    EXPECT_TRUE(previewTemplateReport({noFolder, templateToJson(smallTemplate()), &rows, {}, {}}, nullptr, show));
+    EXPECT_TRUE(shown);
     const QStringList messages = ui.infoMessages();
     ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("frReport1.frf")) && messages[0].contains(QStringLiteral("Memo2"))
@@ -283,7 +285,8 @@ TEST_F(ReportFormsTest, ATemplateThatCannotBeUsedIsNamedWithItsObjectAndNothingS
         << messages[0].toStdString();
     EXPECT_TRUE(messages[1].contains(QStringLiteral("frReport2.frf")) && messages[1].contains(QStringLiteral("文件已损坏或不完整")))
         << messages[1].toStdString();
-    EXPECT_TRUE(messages[2].contains(QStringLiteral("frReport4.frf")) && messages[2].contains(QStringLiteral("无法写入文件")))
+    EXPECT_TRUE(messages[2].contains(QStringLiteral("frReport4.frf")) && messages[2].contains(QStringLiteral("无法写入文件"))
+                && messages[2].contains(QStringLiteral("本次使用内置的报表模板。")))
         << messages[2].toStdString();
 }
 
