@@ -67,7 +67,9 @@ protected:
         ASSERT_EQ(trees->records().deptId(sales), 2);
         trees->records().setState(sales, 2);
         attendance::installRecordsPage(window);
-        attendance::installDataPages(window, {[this](QWidget *, const QString &) { return exportPath; }, {}});
+        attendance::AttendanceReportSeams leaveReport;
+        leaveReport.showPreview = [this](platform::report::PreparedReport report, QWidget *) { previewed.push_back(std::move(report)); };
+        attendance::installDataPages(window, {[this](QWidget *, const QString &) { return exportPath; }, {}, leaveReport});
     }
     void TearDown() override
     {
@@ -107,6 +109,7 @@ protected:
     personnel::MainDeptTrees *trees = nullptr;
     QTemporaryDir dir;
     QString exportPath;
+    std::vector<platform::report::PreparedReport> previewed;
 };
 
 } // namespace
@@ -139,7 +142,15 @@ TEST_F(DataPagesTest, LeaveCollectiveLateUndoAndTextExport)
     child<QPushButton>(window, "F_Add")->click();
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_TRUE(ui.infos().back().message.startsWith(GetLangText("Resource", "LeaveError", QString())));
-    EXPECT_FALSE(child<QPushButton>(window, "F_Report")->isEnabled());
+    // The leave list as report 7: the listed period with the person's name.
+    child<QPushButton>(window, "F_Report")->click();
+    ASSERT_EQ(previewed.size(), 1u);
+    QStringList texts;
+    for (const auto &page : previewed.back().pages)
+        for (const auto &t : page.texts)
+            texts << t.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("One"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.join('|').contains(QStringLiteral("2026-03-02 08:00:00"))) << texts.join('|').toStdString();
 
     // Collective late arrival for Sales on 2026-03-02: 08:00-10:00 replaced by 07:50.
     window.command("S_GroupAtt")->trigger();
