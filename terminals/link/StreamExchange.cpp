@@ -11,6 +11,8 @@ namespace {
 constexpr int kSliceMs = 100;
 // Reply byte 5 (the command) has come: the attempt got a reply of some kind.
 constexpr qsizetype kCommandSeen = 6;
+// A line that keeps delivering is not drained for ever before a request.
+constexpr int kDrainPolls = 16;
 } // namespace
 
 AttemptResult ExchangeOverStream(QIODevice &device, const QByteArray &request, int responseTimeoutMs,
@@ -20,8 +22,10 @@ AttemptResult ExchangeOverStream(QIODevice &device, const QByteArray &request, i
     const quint8 requestCommand = request.size() > 5 ? quint8(request[5]) : 0;
 
     // Whatever is still buffered belongs to an earlier request that gave up: it must not be taken
-    // for this one's reply.
+    // for this one's reply. Bytes the system holds but the device has not read yet count too.
     device.readAll();
+    for (int polls = 0; polls < kDrainPolls && device.waitForReadyRead(0); ++polls)
+        device.readAll();
 
     if (device.write(request) != request.size())
         return AttemptResult::of(Outcome::LinkLost);
