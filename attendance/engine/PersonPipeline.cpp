@@ -73,9 +73,7 @@ void EngineStages::SumMonthSheet(RunContext &run, PersonContext &person)
     attendance::SumMonthSheet(run, person);
 }
 
-namespace {
-
-void insertMonthRows(RunContext &run, PersonContext &person)
+void InsertMonthRows(RunContext &run, PersonContext &person)
 {
     const Person &p = person.person;
     if (p.ClassFlag != 0 && !run.LongRange) {
@@ -96,13 +94,11 @@ void insertMonthRows(RunContext &run, PersonContext &person)
     }
 }
 
-} // namespace
-
 void EvaluatePerson(RunContext &run, PersonContext &person, EngineStages &stages)
 {
     const int classFlag = person.person.ClassFlag;
     const bool monthSheet = classFlag != 0 && !run.LongRange;
-    insertMonthRows(run, person);
+    InsertMonthRows(run, person);
 
     person.clearWorkingTables();
     if (classFlag == 2)

@@ -25,6 +25,9 @@ public:
     virtual void SumDayHours(RunContext &run, PersonContext &person);
 };
 
+// The person's MemDay row (scheduled people) and MemDayHour row, unless the range is long.
+void InsertMonthRows(RunContext &run, PersonContext &person);
+
 // One person of a statistics run (a person taking part in attendance): the person's MemDay and
 // MemDayHour rows, the schedule expanded, the punches of the range read and assigned, the punch
 // check, and the later steps in their fixed order.

@@ -98,7 +98,7 @@ StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request, cor
         RunContext run(m_repo, m_results, dayFromDate(request.from), dayFromDate(request.to), m_snapshot.params,
                        m_snapshot.texts);
         m_columns = run.buildStatColumns();
-        clearTables();
+        clearResultTables(m_results);
         detached.detach(m_results);
         m_repo.prepareSqlMemStat();
 
@@ -126,7 +126,7 @@ StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request, cor
         if (reporting)
             report(progress, m_failure);
     }
-    sortTables();
+    sortResultTables(m_results);
     detached.reattach();
     return outcome;
 }
@@ -137,19 +137,19 @@ void StatisticsRun::report(core::JobProgress &progress, const QString &text)
     progress.progressLine(core::ProgressMemoLine(QString(), text));
 }
 
-void StatisticsRun::clearTables()
+void clearResultTables(const ResultTables &tables)
 {
-    m_results.MemRecord2->clear();
-    m_results.MemRecord2->sortBy({QStringLiteral("Lsh")});
-    m_results.MemRec2->clear();
-    m_results.MemRec2->sortBy({QStringLiteral("Lsh")});
-    m_results.MemUClass->clearFilter();
-    m_results.MemUClass->clear();
-    m_results.MemAbnor->clear();
-    m_results.MemStat->clear();
-    m_results.MemDay->clear();
-    m_results.MemDayHour->clear();
-    m_results.MemDayList2->clear();
+    tables.MemRecord2->clear();
+    tables.MemRecord2->sortBy({QStringLiteral("Lsh")});
+    tables.MemRec2->clear();
+    tables.MemRec2->sortBy({QStringLiteral("Lsh")});
+    tables.MemUClass->clearFilter();
+    tables.MemUClass->clear();
+    tables.MemAbnor->clear();
+    tables.MemStat->clear();
+    tables.MemDay->clear();
+    tables.MemDayHour->clear();
+    tables.MemDayList2->clear();
 }
 
 StatisticsRun::Outcome StatisticsRun::runPeople(RunContext &run, const std::vector<Person> &people,
@@ -173,15 +173,15 @@ StatisticsRun::Outcome StatisticsRun::runPeople(RunContext &run, const std::vect
     return Outcome::Completed;
 }
 
-void StatisticsRun::sortTables()
+void sortResultTables(const ResultTables &tables)
 {
-    m_results.MemAbnor->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Begintime")});
-    m_results.MemStat->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
-    m_results.MemUClass->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Ontime")});
-    m_results.MemDay->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
-    m_results.MemDayHour->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
-    m_results.MemDayList2->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Udate")});
-    m_results.MemAbnor->clearFilter();
+    tables.MemAbnor->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Begintime")});
+    tables.MemStat->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
+    tables.MemUClass->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Ontime")});
+    tables.MemDay->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
+    tables.MemDayHour->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
+    tables.MemDayList2->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Udate")});
+    tables.MemAbnor->clearFilter();
 }
 
 } // namespace attendance

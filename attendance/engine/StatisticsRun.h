@@ -67,10 +67,8 @@ public:
 
 private:
     std::vector<Person> selectPeople(const StatRunRequest &request);
-    void clearTables();
     Outcome runPeople(RunContext &run, const std::vector<Person> &people, core::JobProgress &progress);
     void report(core::JobProgress &progress, const QString &text);
-    void sortTables();
 
     AttendanceRepository &m_repo;
     ResultTables m_results;
@@ -82,5 +80,10 @@ private:
     bool m_began = false;
     std::optional<StatColumns> m_columns;
 };
+
+// The result tables emptied before a run or a reload (MemStat's columns are rebuilt apart).
+void clearResultTables(const ResultTables &tables);
+// The result tables in the order the pages and reports show them, at the end of a run or reload.
+void sortResultTables(const ResultTables &tables);
 
 } // namespace attendance

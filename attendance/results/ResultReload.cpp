@@ -1,6 +1,12 @@
 #include "attendance/results/ResultReload.h"
 
+#include "attendance/engine/DayRows.h"
+#include "attendance/engine/MonthSheet.h"
+#include "attendance/engine/PersonPipeline.h"
+#include "attendance/engine/RecordCopy.h"
+#include "attendance/engine/ResultRows.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
+#include "attendance/results/SavedRows.h"
 #include "core/jobs/JobContext.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
@@ -172,6 +178,46 @@ QString resource(const char *key, const char *defaultText)
     return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
 }
 
+// One person's saved rows through the run's builders, in the run's order: month rows, day rows
+// with the stored punches listed, record copy and day work time, totals from the stored rows,
+// shift results, monthly sheet and day hours.
+void rebuildPerson(RunContext &run, QSqlDatabase db, PersonContext &person, const StatRunRequest &request,
+                   const std::vector<HolidayRow> &holidays, SavedStatNotes &notes)
+{
+    const bool monthSheet = person.person.ClassFlag != 0 && !run.LongRange;
+    InsertMonthRows(run, person);
+    person.clearWorkingTables();
+
+    const auto shifts = loadSavedShifts(db, person, request.from, request.to);
+    const auto intervals = loadSavedIntervals(db, person, request.from, request.to);
+    const auto punches = loadSavedPunches(db, person, request.from, request.to);
+
+    InitDayRows(run, person);
+    for (const core::TMemRecordRow &saved : punches) {
+        EvalRow row = savedEvalRow(saved, qint64(person.MemRecord.size()) + 1);
+        ListPunchInDayRow(run, person, row.Checktime);
+        person.MemRecord.push_back(std::move(row));
+    }
+    person.MemTab.reserve(shifts.size());
+    for (const core::TMemUClassRow &saved : shifts)
+        person.MemTab.push_back(savedShiftInstance(saved));
+    for (const core::TMemAbnorRow &a : intervals)
+        run.results.MemAbnor->append(a);
+    if (monthSheet)
+        InitMonthSheetRows(run, person);
+
+    CopyRecordRows(run, person);
+    SumDayPunchPairs(run, person);
+    StatSavedUser(run, person, shifts, intervals, holidays, notes);
+    BuildShiftResultRows(run, person);
+    if (monthSheet) {
+        SumMonthSheet(run, person);
+        CopyMonthSheetRows(run, person);
+    }
+    if (!run.LongRange)
+        SumDayHours(run, person);
+}
+
 } // namespace
 
 ReloadResult reloadResults(QSqlDatabase db, const StatRunRequest &request, const StatRunSnapshot &snapshot,
@@ -193,15 +239,7 @@ ReloadResult reloadResults(QSqlDatabase db, const StatRunRequest &request, const
         const DayNumber from = dayFromDate(request.from), to = dayFromDate(request.to);
         RunContext run(repo, tables, from, to, snapshot.params, snapshot.texts);
         result.columns = run.buildStatColumns();
-        // The report datasets are not rebuilt from saved results: they are left empty.
-        tables.MemRecord2->clear();
-        tables.MemRec2->clear();
-        tables.MemUClass->clearFilter();
-        tables.MemUClass->clear();
-        tables.MemAbnor->clear();
-        tables.MemDay->clear();
-        tables.MemDayHour->clear();
-        tables.MemDayList2->clear();
+        clearResultTables(tables);
         repo.prepareSqlMemStat();
         const std::vector<HolidayRow> holidays = repo.holidays(dayFromCivil(1900, 1, 1), to + 1);
 
@@ -217,16 +255,8 @@ ReloadResult reloadResults(QSqlDatabase db, const StatRunRequest &request, const
             progress.progressPercent(int((i + 1) * 100 / people.size()));
             if (!p.Isatt)
                 continue;
-            const PersonContext person(p);
-            const auto shifts = loadSavedShifts(db, person, request.from, request.to);
-            const auto intervals = loadSavedIntervals(db, person, request.from, request.to);
-            for (const auto &r : loadSavedPunches(db, person, request.from, request.to))
-                tables.MemRecord2->append(r);
-            for (const auto &a : intervals)
-                tables.MemAbnor->append(a);
-            StatSavedUser(run, person, shifts, intervals, holidays, result.notes);
-            for (const auto &s : shifts)
-                tables.MemUClass->append(s);
+            PersonContext person(p);
+            rebuildPerson(run, db, person, request, holidays, result.notes);
             ++result.people;
         }
         repo.flushSqlMemStat();
@@ -234,9 +264,7 @@ ReloadResult reloadResults(QSqlDatabase db, const StatRunRequest &request, const
         result.outcome = StatisticsRun::Outcome::Failed;
         result.failure = e.message();
     }
-    tables.MemAbnor->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Begintime")});
-    tables.MemStat->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid")});
-    tables.MemUClass->sortBy({QStringLiteral("Udept"), QStringLiteral("Uid"), QStringLiteral("Ontime")});
+    sortResultTables(tables);
     return result;
 }
 

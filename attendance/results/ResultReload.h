@@ -8,8 +8,9 @@
 #include <QSqlDatabase>
 #include <functional>
 
-// Reloading saved results: the result tables filled from Z_MemRecord, Z_MemUClass and Z_MemAbnor
-// for the chosen people and range, and the totals computed from the stored rows.
+// Reloading saved results: the rows of Z_MemRecord, Z_MemUClass and Z_MemAbnor for the chosen
+// people and range go through the run's builders, so every result table (the month datasets
+// too) is built as a run builds it, and the totals are computed from the stored rows.
 namespace attendance {
 
 struct ReloadResult {

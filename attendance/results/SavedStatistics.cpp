@@ -4,6 +4,7 @@
 #include "attendance/engine/DayKinds.h"
 #include "attendance/engine/OvertimeLevels.h"
 #include "attendance/engine/StatAccumulator.h"
+#include "platform/Rounding.h"
 
 namespace attendance {
 
@@ -31,6 +32,23 @@ void addWorkCode(PersonStats &st, const RunContext &run, const WorkCodeRow &code
                                      : RoundByUnits(run.params.basePar.Workdaylong, code.Units, code.SRControl,
                                                     code.MinUnit, workdays, minutes);
     st.addToColumn(run.statColumn(code.Workname), amount);
+}
+
+// The hours of a no-schedule interval on its first day's column of the person's MemDayHour row.
+void addDayHours(RunContext &run, const PersonContext &person, const QString &begin, Real hours, SavedStatNotes &notes)
+{
+    const auto day = parseDayText(begin.left(10));
+    const int n = day ? int(*day - run.From + 1) : 0;
+    if (n < 1 || n > 31) {
+        notes.dayOutsideMonth = true;
+        return;
+    }
+    if (person.memDayHourRow < 0)
+        return;
+    run.results.MemDayHour->edit(person.memDayHourRow, [&](core::TMemDayHourRow &row) {
+        double &cell = row.Day[std::size_t(n - 1)];
+        cell = double(platform::roundHalfEven((cell + double(hours)) * 100)) / 100;
+    });
 }
 
 } // namespace
@@ -142,12 +160,8 @@ void StatSavedUser(RunContext &run, const PersonContext &person, const std::vect
         } else if (a.Abnorshow == run.texts.scheduleType1) {
             acc.Worktime += t * 24;
             acc.UWorktime += t;
-            if (!run.LongRange) {
-                const auto day = parseDayText(a.Begintime.left(10));
-                const int n = day ? int(*day - run.From + 1) : 0;
-                if (n < 1 || n > 31)
-                    notes.dayOutsideMonth = true;
-            }
+            if (!run.LongRange)
+                addDayHours(run, person, a.Begintime, t * 24, notes);
             if (const WorkCodeRow *code = workCodeNamed(run, a.Remark))
                 addWorkCode(st, run, *code, 0, t * 1440);
         }

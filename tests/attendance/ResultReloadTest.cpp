@@ -1,9 +1,11 @@
 // Saved results reloaded, on SQLite and PostgreSQL: the rows come back column by column for the
 // exact person and range, and the totals are computed from the stored shifts and intervals.
 
+#include "attendance/engine/ResultRows.h"
 #include "attendance/engine/StatColumns.h"
 #include "attendance/results/ResultReload.h"
 #include "attendance/results/ResultSave.h"
+#include "attendance/results/SavedRows.h"
 #include "core/language/LanguageTexts.h"
 #include "personnel/params/AttParams.h"
 #include "terminals/params/StatusList.h"
@@ -222,6 +224,31 @@ TEST_P(ResultReloadTest, AnUnknownPeriodIsSkippedAndToldOnce)
     ASSERT_EQ(result.outcome, StatisticsRun::Outcome::Completed) << result.failure.toStdString();
     EXPECT_EQ(result.notes.unknownColumns, QStringList{QStringLiteral("Gone")});
     EXPECT_EQ(tables.tables().MemUClass->rowCount(), 2);
+}
+
+// A stored shift row turned back into its instance gives the same result row: the presence and
+// the worked time return to their places, and an empty worked time (a shift with a break and no
+// work) stays empty.
+TEST(SavedRows, AStoredShiftRowBuildsTheSameResultRow)
+{
+    struct Case {
+        const char *presence, *worked;
+    };
+    for (const Case &c : {Case{"09:07:00", "08:00:00"}, Case{"07:00:00", "07:30:00"}, Case{"", ""},
+                          Case{"", "00:00:00"}}) {
+        core::TMemUClassRow saved = shift("00123", "Zero", "2026-03-02");
+        saved.AWorktime = QString::fromLatin1(c.presence);
+        saved.UWorktime = QString::fromLatin1(c.worked);
+        core::TMemUClass rows{QStringLiteral("rows")};
+        core::defineMemUClass(rows);
+        rows.append(saved);
+        rows.append(shiftResultRow(savedShiftInstance(saved), saved.UidS));
+        for (const QString &field : kShiftFields) {
+            if (field == QLatin1String("Userid"))
+                continue; // set by the builder from the person
+            EXPECT_EQ(rows.value(1, field), rows.value(0, field)) << c.presence << "/" << c.worked << " " << field.toStdString();
+        }
+    }
 }
 
 TEST(SavedStatistics, SpanTextsReadBeyondOneDay)

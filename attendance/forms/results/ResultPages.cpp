@@ -504,6 +504,8 @@ private:
                                                      [this](const ReloadResult &result, ResultTableSet &tables) {
                                                          reloadEnded(result, tables);
                                                      });
+        // As before a run: a range of more than 30 days fills no month datasets.
+        setMonthlyReportsEnabled(m_window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
         m_window.showPage(core::PageSlot::Results, 0);
         prepareResultCommands(m_window);
         m_window.setRibbonEnabled(false);
@@ -518,8 +520,6 @@ private:
             LoadGridLayouts(m_window.frameWidget(), 1);
             finishCommands(m_window);
         }
-        // A reload rebuilds no month datasets: the monthly reports would print nothing.
-        setMonthlyReportsEnabled(m_window, false);
         m_window.setRibbonEnabled(true);
         if (result.outcome == StatisticsRun::Outcome::NoPeople)
             core::ShowInfoBox(infoCaption(), resource("NoUser", "选择的部门没有员工"), 1);

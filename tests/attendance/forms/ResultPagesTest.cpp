@@ -250,12 +250,21 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     // Reloaded: the same rows on the three pages, and the totals of the normal shift.
     triggerAndWait(QStringLiteral("S_Select"));
     EXPECT_TRUE(ui.infos().empty());
-    EXPECT_FALSE(window.command(QStringLiteral("R_DayReport"))->isEnabled()) << "no month datasets after a reload";
+    for (const char *report : {"R_DayReport", "R_DayReport2", "R_HourReport"})
+        EXPECT_TRUE(window.command(QString::fromLatin1(report))->isEnabled()) << report << ": month datasets rebuilt";
     EXPECT_TRUE(window.ribbon().isEnabled());
     EXPECT_EQ(gridTexts(records, records->model()->columnCount()), recordsBefore);
     EXPECT_EQ(gridTexts(shifts, shiftColumns), shiftsBefore);
     EXPECT_EQ(gridTexts(leave, leave->model()->columnCount()), leaveBefore);
     EXPECT_EQ(gridTexts(child<QTableView>(window, "cxGrid4"), 8), statBefore);
+
+    // More than 30 days: reloaded without the month datasets, so the monthly reports stay off.
+    window.statisticsBar().from->setDate(QDate(2026, 1, 30));
+    triggerAndWait(QStringLiteral("S_Select"));
+    EXPECT_TRUE(ui.infos().empty());
+    for (const char *report : {"R_DayReport", "R_DayReport2", "R_HourReport"})
+        EXPECT_FALSE(window.command(QString::fromLatin1(report))->isEnabled()) << report;
+    EXPECT_TRUE(window.command(QStringLiteral("S_SaveResult"))->isEnabled());
 }
 
 TEST_F(ResultPagesTest, AnalysisGridsTakeTheStoredColumnLayouts)
