@@ -1,6 +1,8 @@
 #include "attendance/forms/report/AttendanceReports.h"
 
+#include "attendance/engine/CivilTime.h"
 #include "attendance/engine/EngineData.h"
+#include "attendance/engine/RunContext.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/report/FrmReportDesigner.h"
@@ -29,7 +31,6 @@ using platform::report::ReportTemplate;
 
 constexpr int kMonthReportDays = 31;
 constexpr int kHourReportDays = 35;
-constexpr int kMonthReportSpan = 30;
 
 ReportValues reportValues(AttendanceReport report, const ReportDataSource &rows, const AttendanceReportContext &context)
 {
@@ -107,7 +108,7 @@ struct ReportCommand {
 
 bool monthReportsAllowed(const QDate &from, const QDate &to)
 {
-    return from.daysTo(to) <= kMonthReportSpan;
+    return !isLongRange(dayFromDate(from), dayFromDate(to)); // the engine's rule of a long period
 }
 
 bool runAttendanceReport(AttendanceReport report, const ReportDataSource &rows, const AttendanceReportContext &context,
