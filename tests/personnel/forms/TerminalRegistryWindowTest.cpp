@@ -16,6 +16,7 @@
 #include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/trees/DeviceGroups.h"
+#include "support/GateTerminal.h"
 #include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
@@ -71,11 +72,7 @@ protected:
         testsupport::resetProgramState();
         testsupport::markStartedBefore();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
-        sim->withState([](simterminal::SimState &s) {
-            s.machineNo = 7;
-            s.model = QStringLiteral("K8");
-        });
-        server = host.startTcpServer(sim);
+        server = testsupport::startGateTerminal(host, sim);
         ASSERT_NE(server, nullptr);
 
         dm = std::make_unique<core::TDM>();

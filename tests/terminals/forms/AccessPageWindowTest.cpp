@@ -11,6 +11,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "support/GateTerminal.h"
 #include "support/ProgramState.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
@@ -46,11 +47,7 @@ protected:
         testsupport::resetProgramState();
         testsupport::markStartedBefore();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
-        sim->withState([](simterminal::SimState &s) {
-            s.machineNo = 7;
-            s.model = QStringLiteral("K8");
-        });
-        server = host.startTcpServer(sim);
+        server = testsupport::startGateTerminal(host, sim);
         ASSERT_NE(server, nullptr);
 
         dm = std::make_unique<core::TDM>();
@@ -59,10 +56,7 @@ protected:
         ASSERT_EQ(window->FormCreate(), std::nullopt);
         core::LoginUser.DeptList = QStringLiteral("0,1");
 
-        exec(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort) "
-                            "values (1, '7', 'Gate', 1, '127.0.0.1', ?)"),
-             {QString::number(server->port())});
-        exec(QStringLiteral("insert into OpClient (OPid, ClientNumber) values (?, 1)"), {core::LoginUser.OPid});
+        ASSERT_TRUE(testsupport::registerGateTerminal(core::DM->ADOConnection1(), server->port(), core::LoginUser.OPid));
         exec(QStringLiteral("insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Elsewhere', 0)"));
         for (const auto &[id, dept, group] : {std::tuple{"21", 1, 1}, std::tuple{"22", 1, 0}, std::tuple{"23", 2, 1}}) {
             exec(QStringLiteral("insert into Userinfo (Userid, Name, Deptid, Groupid) values (?, ?, ?, ?)"),

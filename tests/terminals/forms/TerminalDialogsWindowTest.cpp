@@ -14,6 +14,7 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
+#include "support/GateTerminal.h"
 #include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
@@ -88,11 +89,7 @@ protected:
         testsupport::markStartedBefore();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
 
-        sim->withState([](simterminal::SimState &s) {
-            s.machineNo = 7;
-            s.model = QStringLiteral("K8");
-        });
-        server = host.startTcpServer(sim);
+        server = testsupport::startGateTerminal(host, sim);
         ASSERT_NE(server, nullptr);
 
         dm = std::make_unique<core::TDM>();
@@ -113,14 +110,7 @@ protected:
         ASSERT_EQ(window->FormCreate(), std::nullopt);
         ASSERT_TRUE(core::MainState.DBConnected);
 
-        QSqlQuery q(core::DM->ADOConnection1());
-        q.prepare(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort) "
-                                 "values (1, '7', 'Gate', 1, '127.0.0.1', ?)"));
-        q.addBindValue(QString::number(server->port()));
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        q.prepare(QStringLiteral("insert into OpClient (OPid, ClientNumber) values (?, 1)"));
-        q.addBindValue(core::LoginUser.OPid);
-        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(testsupport::registerGateTerminal(core::DM->ADOConnection1(), server->port(), core::LoginUser.OPid));
         window->show();
         ASSERT_EQ(list.rowCount(), 1);
         view()->setCurrentIndex(view()->model()->index(0, 0));
