@@ -26,6 +26,7 @@
 #include "personnel/forms/wizard/FrmGSset.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/FrmKQset.h"
+#include "personnel/forms/wizard/FrmPBset.h"
 #include "personnel/forms/wizard/FrmSBset.h"
 #include "personnel/forms/wizard/FrmYGset.h"
 #include "terminals/forms/FrmNetinfo.h"
@@ -80,6 +81,7 @@ const std::vector<CatalogForm> &translatableForms()
         {"TFrmBMset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmBMset(nullptr)); }},
         {"TFrmSBset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmSBset(nullptr)); }},
         {"TFrmKQset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmKQset(nullptr)); }},
+        {"TFrmPBset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmPBset(nullptr)); }},
         {"TFrmYGset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmYGset(nullptr, QStringLiteral("Chinese"))); }},
         {"TFrmMain", [] { return std::unique_ptr<QWidget>(new core::TFrmMain()); },
          [](QWidget *window) { static_cast<core::TFrmMain *>(window)->ApplyLanguage(); }},
