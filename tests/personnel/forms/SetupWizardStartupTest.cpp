@@ -9,6 +9,8 @@
 #include "core/settings/AttIni.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/wizard/WizardDatabase.h"
@@ -27,7 +29,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QFile>
 #include <QRadioButton>
@@ -191,7 +195,16 @@ protected:
         {
             core::TDM dm;
             core::TFrmMain window;
+            InstallDeptTrees(window);
+            InstallPersonnelPage(window);
             ASSERT_EQ(window.FormCreate(), std::nullopt) << ui.infoMessages().join('\n').toStdString();
+            // The main window's department tree shows the wizard's departments.
+            core::MainState.DeptTreesDirty = true;
+            core::runHook(core::startupHooks().refreshDeptTrees);
+            QTreeView *tree = window.personnelArea().departments;
+            const QModelIndex company = tree->model()->index(0, 0);
+            EXPECT_EQ(company.data().toString(), QStringLiteral("Acme"));
+            EXPECT_EQ(tree->model()->index(0, 0, company).data().toString(), QStringLiteral("Sales"));
             EXPECT_EQ(wizards, 1);
             ASSERT_TRUE(core::MainState.DBConnected);
             EXPECT_EQ(core::DM->ADOConnection1().driverName(), driver);
