@@ -32,6 +32,7 @@
 #include "personnel/forms/PersonnelTransfers.h"
 #include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/rights/RightsDialogs.h"
+#include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/schedule/SchedulePreview.h"
 #include "personnel/trees/DeptTreeChecklist.h"
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };
     hooks.loadStatusTable = [] { terminals::LoadStatusTable(); };
     hooks.loadBasePara = [] { personnel::LoadBasePara(); };
+    // The first start runs the setup wizard; leaving it early ends the program.
+    hooks.runSetupWizard = [](const QString &language) { return personnel::RunSetupWizard(language); };
     personnel::setSchedulePreview(attendance::PreviewSchedule); // the staff-schedule view shows the engine's plan
     core::setTerminalChecklistFactory([] { return std::make_unique<terminals::AllTerminalsChecklist>(); });
     core::setDepartmentChecklistFactory([] { return std::make_unique<personnel::DeptTreeChecklist>(); });

@@ -111,4 +111,18 @@ QString DuplicatePlacementMessage(const QStringList &dayLabels, const QString &s
            + core::GetLangText("Resource", "InsertTimeErr2", "可能与该日已有的时间段重复，请检查！");
 }
 
+void PutPeriodInCells(std::vector<DayPeriods> &days, const std::vector<DayCell> &cells, const QString &name)
+{
+    for (const DayCell &cell : cells) {
+        if (cell.day < 0 || size_t(cell.day) >= days.size() || cell.slot < 0 || cell.slot >= 4)
+            continue;
+        DayPeriods &day = days[size_t(cell.day)];
+        bool elsewhere = false;
+        for (int slot = 0; slot < 4; ++slot)
+            elsewhere = elsewhere || (slot != cell.slot && day[size_t(slot)] == name);
+        if (!elsewhere)
+            day[size_t(cell.slot)] = name;
+    }
+}
+
 } // namespace personnel

@@ -43,4 +43,13 @@ QStringList PlacePeriodOnDays(std::vector<DayPeriods> &days, const QStringList &
 // shownPeriod being "name(in-out)"; empty when there were none.
 QString DuplicatePlacementMessage(const QStringList &dayLabels, const QString &shownPeriod);
 
+// A cell of a day grid: the day (row) and one of its four slots.
+struct DayCell {
+    int day = 0;
+    int slot = 0;
+};
+// Placing a period on chosen cells (the wizard's day grid): each cell takes the name, replacing
+// what it held, unless its day holds the name in another slot; cells outside the days are ignored.
+void PutPeriodInCells(std::vector<DayPeriods> &days, const std::vector<DayCell> &cells, const QString &name);
+
 } // namespace personnel

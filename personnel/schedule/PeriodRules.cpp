@@ -93,6 +93,12 @@ std::optional<PeriodField> FirstBadPeriodField(const PeriodEdits &e)
     return std::nullopt;
 }
 
+bool CheckOutStartsInCheckIn(const PeriodEdits &edits)
+{
+    const auto in1 = ParseClock(edits.in1), in2 = ParseClock(edits.in2), out1 = ParseClock(edits.out1);
+    return in1 && in2 && out1 && *out1 < *in2 && *out1 >= *in1;
+}
+
 PeriodRow PeriodFromEdits(const PeriodEdits &e)
 {
     PeriodRow p;

@@ -46,6 +46,9 @@ enum class PeriodField { Name, Intime, Outtime, In1, In2, Out1, Out2, Late, Earl
 // does not parse, minutes that are not whole numbers, work days that are no number or the text
 // "0". Nothing when the edits make a period.
 std::optional<PeriodField> FirstBadPeriodField(const PeriodEdits &edits);
+// The wizard's extra check: the check-out window starts inside the check-in window (its start
+// not before the check-in start and before the check-in end). False while a time does not parse.
+bool CheckOutStartsInCheckIn(const PeriodEdits &edits);
 // The period the edits describe; only for edits the check passed.
 PeriodRow PeriodFromEdits(const PeriodEdits &edits);
 // The edits showing a period.

@@ -65,6 +65,25 @@ SqlCondition StaffSearchCondition(const QList<int> &operatorDepts, const QString
     return c;
 }
 
+SqlCondition DeptStaffCondition(int deptid)
+{
+    return {QStringLiteral("a.Deptid = :Deptid"), {{QStringLiteral(":Deptid"), deptid}}};
+}
+
+SqlCondition AllStaffSearchCondition(const QString &userCode, const QString &name)
+{
+    SqlCondition c{QStringLiteral("1=1"), {}};
+    if (!userCode.trimmed().isEmpty()) {
+        c.sql += QStringLiteral(" AND a.UserCode = :UserCode");
+        c.binds.append({QStringLiteral(":UserCode"), userCode.trimmed()});
+    }
+    if (!name.trimmed().isEmpty()) {
+        c.sql += QStringLiteral(" AND a.Name = :Name");
+        c.binds.append({QStringLiteral(":Name"), name.trimmed()});
+    }
+    return c;
+}
+
 std::optional<std::vector<StaffRow>> ReadStaff(QSqlDatabase db, const SqlCondition &condition)
 {
     QSqlQuery q(db);
@@ -164,6 +183,41 @@ ScheduleResult DeleteAutoClass(QSqlDatabase db, int lsh)
     if (!runStatement(q, error))
         return ScheduleResult::failed(error);
     return {};
+}
+
+namespace {
+
+ScheduleResult runBound(QSqlDatabase db, const QString &sql, const QList<std::pair<QString, QVariant>> &binds)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const auto &[placeholder, value] : binds)
+        q.bindValue(placeholder, value);
+    QString error;
+    if (!runStatement(q, error))
+        return ScheduleResult::failed(error);
+    return {};
+}
+
+} // namespace
+
+ScheduleResult SetClassFlag(QSqlDatabase db, const QString &userid, int flag)
+{
+    return runBound(db, QStringLiteral("UPDATE Userinfo SET ClassFlag=:ClassFlag WHERE Userid=:Userid"),
+                    {{QStringLiteral(":ClassFlag"), flag}, {QStringLiteral(":Userid"), userid}});
+}
+
+ScheduleResult DeleteUserShiftsOf(QSqlDatabase db, const QString &userid)
+{
+    return runBound(db, QStringLiteral("DELETE FROM Usershift WHERE Userid=:Userid"), {{QStringLiteral(":Userid"), userid}});
+}
+
+ScheduleResult DeleteAutoClassesOf(QSqlDatabase db, const QString &userid, std::optional<int> timeid)
+{
+    if (!timeid)
+        return runBound(db, QStringLiteral("DELETE FROM UserAutoClass WHERE Userid=:Userid"), {{QStringLiteral(":Userid"), userid}});
+    return runBound(db, QStringLiteral("DELETE FROM UserAutoClass WHERE Userid=:Userid AND Timeid=:Timeid"),
+                    {{QStringLiteral(":Userid"), userid}, {QStringLiteral(":Timeid"), *timeid}});
 }
 
 ScheduleResult ApplyScheduleTo(QSqlDatabase db, const QString &userid, const ScheduleCopy &copy)

@@ -37,6 +37,10 @@ QList<int> StaffDeptsForNode(const DeptTreeModel &tree, const QModelIndex &node,
 // The search: the operator's departments, and the person number and name, each matched whole
 // when given (bound, never pasted into the statement).
 SqlCondition StaffSearchCondition(const QList<int> &operatorDepts, const QString &userCode, const QString &name);
+// The setup wizard's list: the people of one department (none below it), and the search over
+// everybody by person number and name (bound).
+SqlCondition DeptStaffCondition(int deptid);
+SqlCondition AllStaffSearchCondition(const QString &userCode, const QString &name);
 // The people of a condition, in numeric id order; nullopt on a database error.
 std::optional<std::vector<StaffRow>> ReadStaff(QSqlDatabase db, const SqlCondition &condition);
 
@@ -60,6 +64,11 @@ ScheduleResult AddUserShift(QSqlDatabase db, const QString &userid, int schid, c
 ScheduleResult DeleteUserShift(QSqlDatabase db, const UserShiftRow &row);
 ScheduleResult AddAutoClass(QSqlDatabase db, const QString &userid, int timeid);
 ScheduleResult DeleteAutoClass(QSqlDatabase db, int lsh);
+// The kind of scheduling of a person (Userinfo.ClassFlag).
+ScheduleResult SetClassFlag(QSqlDatabase db, const QString &userid, int flag);
+// All of a person's assignments; a person's candidate periods, all of them or the one period.
+ScheduleResult DeleteUserShiftsOf(QSqlDatabase db, const QString &userid);
+ScheduleResult DeleteAutoClassesOf(QSqlDatabase db, const QString &userid, std::optional<int> timeid = std::nullopt);
 
 // One person's part of saving the assignment dialog, in one transaction: the kind of scheduling
 // set, and for a person other than the focused one the focused person's assignments (kind 1) or

@@ -102,9 +102,27 @@ TPeriodsPage::TPeriodsPage(DatabaseSource database, QWidget *parent) : QWidget(p
     connect(Time_Del, &QPushButton::clicked, this, &TPeriodsPage::Time_DelClick);
 }
 
+void TPeriodsPage::setWizardMode()
+{
+    m_wizard = true;
+    // The first hour digit may be left out.
+    for (QLineEdit *edit : {T_intime, T_outtime, T_in1, T_in2, T_out1, T_Out2})
+        edit->setInputMask(QStringLiteral("90:00;_"));
+}
+
+bool TPeriodsPage::allowed() const
+{
+    return m_wizard || schedulingRight(kSchedulingPage);
+}
+
+QString TPeriodsPage::caption() const
+{
+    return m_wizard ? wizardCaption() : QString();
+}
+
 bool TPeriodsPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && !m_wizard) {
         if (watched == T_Name4)
             T_Name4Exit();
         else if (watched == T_intime)
@@ -173,12 +191,17 @@ void TPeriodsPage::showEdits(const PeriodEdits &e)
 bool TPeriodsPage::CheckTimeTableInput()
 {
     const auto bad = FirstBadPeriodField(edits());
-    if (!bad)
-        return true;
+    if (!bad) {
+        if (!m_wizard || !CheckOutStartsInCheckIn(edits()))
+            return true;
+        showInfo(core::GetLangText("Resource", "Information13", "设定的上下班时间范围有冲突！"), 2, caption());
+        T_out1->setFocus();
+        return false;
+    }
     if (*bad == PeriodField::Name)
         return false; // nothing typed yet: no message
     QLineEdit *const fields[] = {T_Name4, T_intime, T_outtime, T_in1, T_in2, T_out1, T_Out2, T_late, T_early, T_Day, T_long};
-    showInputError();
+    showInputError(caption());
     fields[int(*bad)]->setFocus();
     return false;
 }
@@ -210,18 +233,18 @@ void TPeriodsPage::cxGridDBTableView9CellClick()
 
 void TPeriodsPage::Time_AddClick()
 {
-    if (!schedulingRight(kSchedulingPage) || !CheckTimeTableInput())
+    if (!allowed() || !CheckTimeTableInput())
         return;
     const ScheduleResult r = AddPeriod(m_database(), PeriodFromEdits(edits()));
     if (!r.ok())
-        return showScheduleFailure(r);
+        return showScheduleFailure(r, caption());
     load();
     selectPeriod(r.id);
 }
 
 void TPeriodsPage::Time_EditClick()
 {
-    if (!schedulingRight(kSchedulingPage))
+    if (!allowed())
         return;
     const int timeid = selectedTimeid();
     if (!timeid || !CheckTimeTableInput())
@@ -230,23 +253,23 @@ void TPeriodsPage::Time_EditClick()
     period.Timeid = timeid;
     const ScheduleResult r = UpdatePeriod(m_database(), period);
     if (!r.ok())
-        return showScheduleFailure(r);
+        return showScheduleFailure(r, caption());
     load();
-    showInfo(core::GetLangText("Resource", "Information18", "修改成功！"));
+    showInfo(core::GetLangText("Resource", "Information18", "修改成功！"), 1, caption());
 }
 
 void TPeriodsPage::Time_DelClick()
 {
-    if (!schedulingRight(kSchedulingPage))
+    if (!allowed())
         return;
     const int timeid = selectedTimeid();
     if (!timeid)
         return;
     const ScheduleResult r = DeletePeriod(m_database(), timeid);
     if (r.outcome == ScheduleOutcome::InUse)
-        return showInfo(core::GetLangText("Resource", "TimetableUsed", "该时段已被使用，需要先删除相关的班次！"));
+        return showInfo(core::GetLangText("Resource", "TimetableUsed", "该时段已被使用，需要先删除相关的班次！"), 1, caption());
     if (!r.ok())
-        return showScheduleFailure(r);
+        return showScheduleFailure(r, caption());
     load();
 }
 

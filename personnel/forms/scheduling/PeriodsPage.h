@@ -19,6 +19,10 @@ class TPeriodsPage : public QWidget {
 public:
     explicit TPeriodsPage(DatabaseSource database, QWidget *parent = nullptr);
     void load(); // the grid from the database
+    // The setup wizard's form: no proposals and no look-up on leaving the edits, a check-out
+    // window starting inside the check-in window refused, boxes captioned "System", no rights
+    // asked (nobody is logged on yet).
+    void setWizardMode();
 
     QTableWidget *cxGridDBTableView9;
     QLineEdit *T_Name4, *T_intime, *T_outtime, *T_in1, *T_in2, *T_out1, *T_Out2;
@@ -45,8 +49,11 @@ private:
     bool CheckTimeTableInput();
     int selectedTimeid() const;
     void selectPeriod(int timeid);
+    bool allowed() const;
+    QString caption() const;
 
     DatabaseSource m_database;
+    bool m_wizard = false;
 };
 
 } // namespace personnel

@@ -54,33 +54,40 @@ int currentGridRow(const QTableWidget *grid)
     return rows.size() == 1 ? rows.first().row() : -1;
 }
 
-void showInfo(const QString &message, int icon)
+void showInfo(const QString &message, int icon, const QString &caption)
 {
-    core::ShowInfoBox(core::MsgCaption1, message, icon);
+    core::ShowInfoBox(caption.isEmpty() ? core::MsgCaption1 : caption, message, icon);
 }
 
-void showInputError()
+void showInputError(const QString &caption)
 {
-    showInfo(core::GetLangText("Resource", "Information12", "输入的数据有误，请重新输入！"), 2);
+    showInfo(core::GetLangText("Resource", "Information12", "输入的数据有误，请重新输入！"), 2, caption);
 }
 
-void showScheduleFailure(const ScheduleResult &result)
+QString wizardCaption()
+{
+    return QStringLiteral("System");
+}
+
+void showScheduleFailure(const ScheduleResult &result, const QString &caption)
 {
     switch (result.outcome) {
     case ScheduleOutcome::Done:
         return;
     case ScheduleOutcome::DuplicateName:
         showInfo(core::FormatLangText(core::GetLangText("Resource", "SameScheduleName", "名称“%s”已经存在，请换一个名称！"),
-                                      {result.names.value(0)}));
+                                      {result.names.value(0)}),
+                 1, caption);
         return;
     case ScheduleOutcome::InUse:
         return; // each page says what uses the row
     case ScheduleOutcome::UnknownPeriods:
         showInfo(core::GetLangText("Resource", "UnknownTimeTable", "以下时间段不存在，没有保存：") + QStringLiteral("\r\n")
-                 + result.names.join(QStringLiteral("\r\n")));
+                 + result.names.join(QStringLiteral("\r\n")),
+                 1, caption);
         return;
     case ScheduleOutcome::DatabaseError:
-        showInfo(core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + result.error, 2);
+        showInfo(core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + result.error, 2, caption);
         return;
     }
 }

@@ -22,11 +22,14 @@ QLabel *captionFor(QWidget *control, const char *caption);
 QTableWidget *rowGrid(const char *name, const QStringList &captions, QWidget *parent, bool multiSelect = false);
 int currentGridRow(const QTableWidget *grid);
 
-void showInfo(const QString &message, int icon = 1);
+// The boxes carry the program's caption unless one is given (the setup wizard's "System").
+void showInfo(const QString &message, int icon = 1, const QString &caption = QString());
 // [Resource] Information12: the input is wrong.
-void showInputError();
+void showInputError(const QString &caption = QString());
 // The message a failed change of periods, shifts or schedules deserves.
-void showScheduleFailure(const ScheduleResult &result);
+void showScheduleFailure(const ScheduleResult &result, const QString &caption = QString());
+// The setup wizard's caption of its boxes.
+QString wizardCaption();
 
 // The right to a page of the scheduling page (1 periods, 2 shifts, 3 staff schedules); a refusal
 // is told ([Resource] Information14).

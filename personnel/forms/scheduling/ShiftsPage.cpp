@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -28,11 +29,11 @@ constexpr int kSchedulingPage = 2;
 
 // The cycle units in the current language, the choice kept. The file writes the items joined by
 // a literal "\r\n".
-void fillUnits(QComboBox *units)
+void fillUnits(QComboBox *units, const char *section)
 {
     const QSignalBlocker blocker(units);
     const int chosen = units->currentIndex();
-    const QString text = core::GetLangText("FrmMain", "B_dw.Items.Text", "天\\r\\n周\\r\\n月");
+    const QString text = core::GetLangText(section, "B_dw.Items.Text", "天\\r\\n周\\r\\n月");
     QStringList items = text.split(QStringLiteral("\\r\\n"));
     if (items.size() != 3)
         items = QStringList{QStringLiteral("天"), QStringLiteral("周"), QStringLiteral("月")};
@@ -53,7 +54,7 @@ TShiftsPage::TShiftsPage(DatabaseSource database, QWidget *parent) : QWidget(par
     B_zq->setRange(1, 100);
     B_dw = core::named<QComboBox>("B_dw", this);
     B_dw->setProperty("dataItems", true); // filled from the language by fillUnits
-    fillUnits(B_dw);
+    fillUnits(B_dw, m_section);
     B_mrbc = core::named<QCheckBox>("B_mrbc", this);
     B_mrbc->setText(QStringLiteral("作为新员工默认班次"));
     B_List = makeDayGrid("B_List", this);
@@ -98,6 +99,75 @@ TShiftsPage::TShiftsPage(DatabaseSource database, QWidget *parent) : QWidget(par
     connect(Shift_Del, &QPushButton::clicked, this, &TShiftsPage::Shift_DelClick);
 }
 
+void TShiftsPage::setWizardMode(const char *section)
+{
+    m_wizard = true;
+    m_section = section;
+    for (QPushButton *b : {B_Add, B_Del, B_Clear})
+        b->hide();
+    B_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    B_List->setSelectionBehavior(QAbstractItemView::SelectItems);
+    pm1 = new QMenu(B_List);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    B_List->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(B_List, &QWidget::customContextMenuRequested, pm1, [this](const QPoint &at) { pm1->popup(B_List->viewport()->mapToGlobal(at)); });
+    connect(pm1, &QMenu::aboutToShow, this, &TShiftsPage::pm1Popup);
+    fillUnits(B_dw, m_section);
+    B_dw->setCurrentIndex(cycleUnit::Weeks);
+    setWizardHeader();
+}
+
+bool TShiftsPage::allowed() const
+{
+    return m_wizard || schedulingRight(kSchedulingPage);
+}
+
+QString TShiftsPage::caption() const
+{
+    return m_wizard ? wizardCaption() : QString();
+}
+
+void TShiftsPage::setWizardHeader()
+{
+    const QString period = core::GetLangText("Message", "Msg229", "时间段");
+    for (int column = 1; column <= 4; ++column)
+        B_List->setHorizontalHeaderItem(column, new QTableWidgetItem(period + QString::number(column)));
+}
+
+void TShiftsPage::pm1Popup()
+{
+    qDeleteAll(pm1->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)); // the last submenu
+    pm1->clear();
+    QMenu *add = pm1->addMenu(core::GetLangText("Message", "Msg226", "添加时间段"));
+    for (const PeriodRow &p : ReadPeriods(m_database())) {
+        QAction *item = add->addAction(p.Timename);
+        item->setToolTip(p.Timename);
+        connect(item, &QAction::triggered, this, [this, name = p.Timename] { putPeriodInSelectedCells(name); });
+    }
+    connect(pm1->addAction(core::GetLangText("Message", "Msg227", "删除时间段")), &QAction::triggered, this, &TShiftsPage::clearSelectedCells);
+    connect(pm1->addAction(core::GetLangText("Message", "Msg228", "清空时间段")), &QAction::triggered, this, &TShiftsPage::B_ClearClick);
+}
+
+void TShiftsPage::putPeriodInSelectedCells(const QString &name)
+{
+    std::vector<DayCell> cells;
+    for (const QModelIndex &index : B_List->selectionModel()->selectedIndexes())
+        if (index.column() >= 1)
+            cells.push_back({index.row(), index.column() - 1});
+    std::vector<DayPeriods> days = dayPeriods(B_List);
+    PutPeriodInCells(days, cells, name);
+    setDayPeriods(B_List, days);
+}
+
+void TShiftsPage::clearSelectedCells()
+{
+    std::vector<DayPeriods> days = dayPeriods(B_List);
+    for (const QModelIndex &index : B_List->selectionModel()->selectedIndexes())
+        if (index.column() >= 1 && size_t(index.row()) < days.size())
+            days[size_t(index.row())][size_t(index.column() - 1)].clear();
+    setDayPeriods(B_List, days);
+}
+
 void TShiftsPage::load()
 {
     const int current = selectedSchid();
@@ -110,7 +180,9 @@ void TShiftsPage::load()
         cxGridDBTableView10->setItem(row, 0, item);
     }
     setDayGridHeader(B_List);
-    fillUnits(B_dw);
+    if (m_wizard)
+        setWizardHeader();
+    fillUnits(B_dw, m_section);
     if (current)
         selectShift(current);
 }
@@ -161,6 +233,8 @@ void TShiftsPage::cxGridDBTableView10CellClick()
 
 void TShiftsPage::B_nameChange()
 {
+    if (m_wizard)
+        return; // the wizard keeps the grid for the name typed
     if (!B_name->text().trimmed().isEmpty() && !FindShiftByName(m_database(), B_name->text()))
         clearDayPeriods(B_List); // a new shift starts from an empty cycle
 }
@@ -191,7 +265,7 @@ void TShiftsPage::B_ClearClick()
 void TShiftsPage::saveShift(int schid)
 {
     const ShiftRow shift{schid, B_name->text().trimmed(), B_zq->value(), B_dw->currentIndex(), B_mrbc->isChecked()};
-    if (shift.IsDefault)
+    if (shift.IsDefault && !m_wizard)
         if (const auto other = OtherDefaultShift(m_database(), schid)) {
             const QString question =
                 core::FormatLangText(core::GetLangText("Resource", "Information16", "已经存在默认班次“%s”，是否替换为当前班次？"), {*other});
@@ -200,23 +274,23 @@ void TShiftsPage::saveShift(int schid)
         }
     const ScheduleResult r = SaveShift(m_database(), shift, dayPeriods(B_List), true);
     if (!r.ok())
-        return showScheduleFailure(r);
+        return showScheduleFailure(r, caption());
     load();
     selectShift(r.id);
-    if (schid)
+    if (schid && !m_wizard)
         showInfo(core::GetLangText("Resource", "Information18", "修改成功！"));
 }
 
 void TShiftsPage::Shift_AddClick()
 {
-    if (!schedulingRight(kSchedulingPage) || B_name->text().trimmed().isEmpty())
+    if (!allowed() || B_name->text().trimmed().isEmpty())
         return;
     saveShift(0);
 }
 
 void TShiftsPage::Shift_EditClick()
 {
-    if (!schedulingRight(kSchedulingPage))
+    if (!allowed())
         return;
     const int schid = selectedSchid();
     if (!schid || B_name->text().trimmed().isEmpty())
@@ -226,16 +300,16 @@ void TShiftsPage::Shift_EditClick()
 
 void TShiftsPage::Shift_DelClick()
 {
-    if (!schedulingRight(kSchedulingPage))
+    if (!allowed())
         return;
     const int schid = selectedSchid();
     if (!schid)
         return;
     const ScheduleResult r = DeleteShift(m_database(), schid);
     if (r.outcome == ScheduleOutcome::InUse)
-        return showInfo(core::GetLangText("Resource", "ShiftUsed", "该班次已被使用，需要先删除相关的排班记录！"));
+        return showInfo(core::GetLangText("Resource", "ShiftUsed", "该班次已被使用，需要先删除相关的排班记录！"), 1, caption());
     if (!r.ok())
-        return showScheduleFailure(r);
+        return showScheduleFailure(r, caption());
     load();
 }
 

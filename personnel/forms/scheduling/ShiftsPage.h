@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -21,6 +22,11 @@ class TShiftsPage : public QWidget {
 public:
     explicit TShiftsPage(DatabaseSource database, QWidget *parent = nullptr);
     void load(); // the shift grid from the database
+    // The setup wizard's form: the day grid takes periods through its pop-up menu pm1 on a block
+    // of selected cells (no period dialog or buttons), a typed name keeps the grid, saving asks
+    // nothing and a default shift silently takes the flag from the others, boxes captioned
+    // "System", no rights asked. Texts of the language section `section`.
+    void setWizardMode(const char *section);
 
     QTableWidget *cxGridDBTableView10;
     QLineEdit *B_name;
@@ -30,6 +36,7 @@ public:
     QTableWidget *B_List;
     QPushButton *B_Add, *B_Del, *B_Clear;
     QPushButton *Shift_Add, *Shift_Edit, *Shift_Del;
+    QMenu *pm1 = nullptr; // the wizard's day-grid menu
 
 public slots:
     void cxGridDBTableView10CellClick();
@@ -41,6 +48,7 @@ public slots:
     void Shift_AddClick();
     void Shift_EditClick();
     void Shift_DelClick();
+    void pm1Popup(); // rebuilds the menu: a submenu of the periods, delete, clear
 
 private:
     int selectedSchid() const;
@@ -48,8 +56,15 @@ private:
     // Saves the editor as a new shift (schid 0) or over schid, asking first when the default
     // flag would move from another shift.
     void saveShift(int schid);
+    void putPeriodInSelectedCells(const QString &name);
+    void clearSelectedCells();
+    void setWizardHeader();
+    bool allowed() const;
+    QString caption() const;
 
     DatabaseSource m_database;
+    bool m_wizard = false;
+    const char *m_section = "FrmMain"; // of B_dw's items
 };
 
 } // namespace personnel

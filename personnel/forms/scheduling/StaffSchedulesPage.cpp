@@ -10,17 +10,20 @@
 #include "personnel/forms/scheduling/DayGrid.h"
 #include "personnel/forms/scheduling/FrmClassTime.h"
 #include "personnel/forms/scheduling/FrmSelClass.h"
+#include "personnel/forms/scheduling/StaffAssignGroups.h"
 #include "personnel/schedule/Periods.h"
 #include "personnel/schedule/SchedulePreview.h"
 #include "platform/Clock.h"
 
 #include <QLabel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -127,8 +130,65 @@ TStaffSchedulesPage::TStaffSchedulesPage(DatabaseSource database, QWidget *paren
     connect(T_Delete, &QPushButton::clicked, this, &TStaffSchedulesPage::T_DeleteClick);
 }
 
+void TStaffSchedulesPage::setWizardMode()
+{
+    m_wizard = true;
+    for (QWidget *w : std::initializer_list<QWidget *>{T_All, T_None, T_shift, SDate, EDate, B_List2, T_Set, T_Cancel, T_Save, T_add,
+                                                      T_del, T_Clear, T_Delete})
+        w->hide();
+    for (QLabel *label : findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->buddy() == SDate || label->buddy() == EDate)
+            label->hide();
+    chk1 = core::named<QCheckBox>("chk1", this);
+    chk1->setText(QStringLiteral("全选"));
+    chk2 = core::named<QCheckBox>("chk2", this);
+    chk2->setText(QStringLiteral("智能排班"));
+    assignGroups = new TStaffAssignGroups(m_database, [this] { return selectedUserids(); }, this);
+    auto *side = new QVBoxLayout;
+    auto *boxes = new QHBoxLayout;
+    boxes->addWidget(chk1);
+    boxes->addWidget(chk2);
+    side->addLayout(boxes);
+    side->addWidget(assignGroups, 1);
+    static_cast<QHBoxLayout *>(layout())->addLayout(side, 2);
+    connect(chk1, &QCheckBox::clicked, this, &TStaffSchedulesPage::chk1Click);
+    connect(chk2, &QCheckBox::clicked, this, &TStaffSchedulesPage::chk2Click);
+    connect(assignGroups, &TStaffAssignGroups::changed, this, [this] {
+        const QList<QModelIndex> chosen = cxGridDBTableView11->selectionModel()->selectedRows();
+        const int current = cxGridDBTableView11->currentRow();
+        requery(m_condition);
+        // The people stay selected for the next assignment.
+        const QSignalBlocker blocker(cxGridDBTableView11);
+        if (current >= 0 && current < cxGridDBTableView11->rowCount())
+            cxGridDBTableView11->setCurrentCell(current, 0, QItemSelectionModel::NoUpdate);
+        for (const QModelIndex &row : chosen)
+            if (row.row() < cxGridDBTableView11->rowCount())
+                cxGridDBTableView11->selectionModel()->select(cxGridDBTableView11->model()->index(row.row(), 0),
+                                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    });
+}
+
+void TStaffSchedulesPage::chk1Click()
+{
+    if (chk1->isChecked())
+        cxGridDBTableView11->selectAll();
+    else
+        cxGridDBTableView11->clearSelection();
+}
+
+void TStaffSchedulesPage::chk2Click()
+{
+    assignGroups->showIntelligent(chk2->isChecked());
+}
+
 void TStaffSchedulesPage::load()
 {
+    if (m_wizard) {
+        BuildDeptTree(m_tree, m_database(), LeavingNode::Never);
+        cxTreeView4->expandAll();
+        requery(AllStaffSearchCondition(QString(), QString()));
+        return;
+    }
     BuildDeptTree(m_tree, m_database(), LeavingNode::WithRight);
     CheckOperatorDepts(core::LoginUser.OPName, m_tree, m_database());
     cxTreeView4->expandAll();
@@ -179,12 +239,19 @@ void TStaffSchedulesPage::cxTreeView4Click(const QModelIndex &node)
 {
     if (!node.isValid() || m_editing)
         return;
+    if (m_wizard)
+        return requery(DeptStaffCondition(m_tree.deptId(node.sibling(node.row(), 0))));
     const QList<int> depts = StaffDeptsForNode(m_tree, node, core::LoginUser.DeptList);
     requery(StaffSearchCondition(depts, QString(), QString()));
 }
 
 void TStaffSchedulesPage::T_SelClick()
 {
+    if (m_wizard) {
+        if (!U_Sel->text().trimmed().isEmpty() || !U_Sel2->text().trimmed().isEmpty())
+            requery(AllStaffSearchCondition(U_Sel->text(), U_Sel2->text()));
+        return;
+    }
     requery(StaffSearchCondition(OperatorDeptIds(core::LoginUser.DeptList, false), U_Sel->text(), U_Sel2->text()));
 }
 
@@ -246,6 +313,11 @@ void TStaffSchedulesPage::SDateChange()
 
 void TStaffSchedulesPage::ShowPersonSchedule()
 {
+    if (m_wizard) {
+        const StaffRow *person = focusedPerson();
+        assignGroups->ShowPersonAssignments(person ? person->Userid : QString());
+        return;
+    }
     if (m_editing || selectedUserids().size() > 1 || m_staff.empty() || SDate->date() > EDate->date())
         return;
     clearDayPeriods(B_List2);

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -14,6 +15,8 @@ class QTableWidget;
 class QTreeView;
 
 namespace personnel {
+
+class TStaffAssignGroups;
 
 // The staff-schedule page of the scheduling page (TabSheet29): the department tree and people
 // list, the assignment dialog, and the day-by-day view B_List2 of one person's periods (from the
@@ -24,6 +27,10 @@ public:
     explicit TStaffSchedulesPage(DatabaseSource database, QWidget *parent = nullptr);
     // The tree rebuilt for the logged-on operator and the list of his departments.
     void load();
+    // The setup wizard's form: every department in the tree, a click lists that department only,
+    // the search covers everybody, no rights asked; the assignment groups (chk2 switches between
+    // them) and chk1 (select all) take the place of the buttons, the dialog and the day view.
+    void setWizardMode();
 
     QTreeView *cxTreeView4;
     QWidget *Panel10;
@@ -34,6 +41,8 @@ public:
     QDateEdit *SDate, *EDate;
     QTableWidget *B_List2;
     QPushButton *T_Set, *T_Cancel, *T_Save, *T_add, *T_del, *T_Clear, *T_Delete;
+    QCheckBox *chk1 = nullptr, *chk2 = nullptr;   // the wizard's
+    TStaffAssignGroups *assignGroups = nullptr; // the wizard's
 
     const std::vector<StaffRow> &staff() const { return m_staff; }
     bool editingTemporary() const { return m_editing; }
@@ -55,6 +64,8 @@ public slots:
     void T_delClick();
     void T_ClearClick();
     void T_DeleteClick();
+    void chk1Click();
+    void chk2Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,6 +81,7 @@ private:
     SqlCondition m_condition;
     std::vector<StaffRow> m_staff;
     bool m_editing = false;
+    bool m_wizard = false;
 };
 
 } // namespace personnel

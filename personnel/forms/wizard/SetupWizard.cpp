@@ -5,6 +5,7 @@
 #include "personnel/forms/wizard/FrmDataSet.h"
 #include "personnel/forms/wizard/FrmGSset.h"
 #include "personnel/forms/wizard/FrmKQset.h"
+#include "personnel/forms/wizard/FrmPBset.h"
 #include "personnel/forms/wizard/FrmSBset.h"
 #include "personnel/forms/wizard/FrmYGset.h"
 #include "personnel/wizard/WizardDatabase.h"
@@ -19,6 +20,7 @@ TFrmGuid::PageFactory SetupWizardPages(const QString &language)
         case 3: return new TFrmBMset(parent);
         case 4: return new TFrmYGset(parent, language);
         case 5: return new TFrmKQset(parent);
+        case 6: return new TFrmPBset(parent);
         case 7: return new TFrmSBset(parent);
         default: return step == 1 ? new TFrmGSset(parent) : nullptr;
         }

@@ -1,6 +1,6 @@
 // The first-run wizard: the frame's steps with fake pages (Back, refusals, a database in use,
 // leaving early, finishing), and the pages of the company, database, departments, employees,
-// rules and terminals on a fresh SQLite database, the simulated terminal answering the search.
+// rules, scheduling and terminals on a fresh SQLite database, the simulated terminal answering the search.
 
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
@@ -19,7 +19,13 @@
 #include "support/TempProgramFolder.h"
 #include "support/simterminal/SimUdpResponder.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -190,6 +196,111 @@ protected:
         child<QPushButton>(*wizard, "btn3", "FrmBMset")->click();
     }
 
+    void typePeriod(const QStringList &fields)
+    {
+        const char *names[] = {"T_Name4", "T_intime", "T_outtime", "T_in1", "T_in2", "T_out1", "T_Out2", "T_long"};
+        for (int i = 0; i < fields.size(); ++i)
+            child<QLineEdit>(*wizard, names[i], "FrmPBset")->setText(fields[i]);
+    }
+    // The day grid's pop-up menu as it opens, one of its items chosen.
+    void choosePeriodMenu(const QString &item)
+    {
+        auto *menu = child<QMenu>(*wizard, "pm1");
+        emit menu->aboutToShow();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == item)
+                return action->trigger();
+            if (action->menu())
+                for (QAction *period : action->menu()->actions())
+                    if (period->text() == item)
+                        return period->trigger();
+        }
+        ADD_FAILURE() << "no menu item " << item.toStdString();
+    }
+    void selectDayCells(const std::vector<std::pair<int, int>> &cells)
+    {
+        auto *days = child<QTableWidget>(*wizard, "B_List", "FrmPBset");
+        days->clearSelection();
+        for (const auto &[row, column] : cells)
+            days->selectionModel()->select(days->model()->index(row, column), QItemSelectionModel::Select);
+    }
+    void addShift(const QString &name)
+    {
+        child<QLineEdit>(*wizard, "B_name", "FrmPBset")->setText(name);
+        child<QCheckBox>(*wizard, "B_mrbc", "FrmPBset")->setChecked(true);
+        child<QPushButton>(*wizard, "Shift_Add", "FrmPBset")->click();
+    }
+
+    void runSchedulingStep()
+    {
+        ASSERT_EQ(wizard->currentStep(), 6);
+        auto *tabs = child<QTabWidget>(*wizard, "PageControl4");
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("班次"));
+
+        // A check-out window that starts inside the check-in window is refused.
+        typePeriod({"Day", "08:00", "17:00", "07:00", "09:00", "08:30", "19:00", "540"});
+        child<QPushButton>(*wizard, "Time_Add", "FrmPBset")->click();
+        EXPECT_EQ(ui.infos().back().message, QStringLiteral("设定的上下班时间范围有冲突！"));
+        EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+        EXPECT_TRUE(rows("select Timename from TimeTable").isEmpty());
+        typePeriod({"Day", "08:00", "17:00", "07:00", "09:00", "16:00", "19:00", "540"});
+        child<QPushButton>(*wizard, "Time_Add", "FrmPBset")->click();
+        ASSERT_EQ(rows("select Timename, Intime, Outtime, Bouttime from TimeTable"), QStringList{"Day|08:00|17:00|16:00"});
+
+        // Shifts: the period goes into the chosen cells unless the day holds it elsewhere; a new
+        // default shift takes the flag from the old one without a question.
+        tabs->setCurrentIndex(1);
+        const auto asked = ui.infos().size();
+        addShift(QStringLiteral("Old"));
+        selectDayCells({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {1, 2}, {6, 3}});
+        choosePeriodMenu(QStringLiteral("Day"));
+        auto *days = child<QTableWidget>(*wizard, "B_List", "FrmPBset");
+        EXPECT_EQ(days->item(1, 1)->text(), QStringLiteral("Day"));
+        EXPECT_TRUE(days->item(1, 2)->text().isEmpty()); // Monday holds it already
+        EXPECT_EQ(days->item(6, 3)->text(), QStringLiteral("Day"));
+        selectDayCells({{6, 3}});
+        choosePeriodMenu(QStringLiteral("删除时间段"));
+        EXPECT_TRUE(days->item(6, 3)->text().isEmpty());
+        addShift(QStringLiteral("Std"));
+        EXPECT_EQ(ui.infos().size(), asked); // no question, no message
+        EXPECT_EQ(rows("select Schname, IsDefault from Schedule order by Schid"), QStringList({"Old|0", "Std|1"}));
+        EXPECT_EQ(rows("select t.BeginDay from Schtime t join Schedule s on s.Schid = t.Schid where s.Schname = 'Std' "
+                       "order by t.BeginDay"),
+                  QStringList({"1", "2", "3", "4", "5"}));
+
+        // Staff: the tree holds every department under its parent; both people get the shift
+        // from the first of this month for ten years.
+        tabs->setCurrentIndex(2);
+        auto *tree = child<QTreeView>(*wizard, "cxTreeView4");
+        const QModelIndex company = tree->model()->index(0, 0);
+        const QModelIndex sales = tree->model()->index(0, 0, company);
+        ASSERT_EQ(tree->model()->index(0, 0, sales).data().toString(), QStringLiteral("East"));
+        child<QCheckBox>(*wizard, "chk1")->click();
+        auto *shift = child<QComboBox>(*wizard, "C_bc");
+        shift->setCurrentIndex(shift->findText(QStringLiteral("Std")));
+        child<QPushButton>(*wizard, "C_Add")->click();
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        const QString range = first.toString(Qt::ISODate) + QLatin1Char('|') + first.addYears(10).toString(Qt::ISODate);
+        EXPECT_EQ(rows("select u.Userid, substr(u.BeginDate, 1, 10) || '|' || substr(u.EndDate, 1, 10), i.ClassFlag from Usershift u "
+                       "join Userinfo i on i.Userid = u.Userid order by u.Userid"),
+                  QStringList({"101|" + range + "|1", "102|" + range + "|1"}));
+        child<QPushButton>(*wizard, "C_Add")->click(); // the same again is no second row
+        EXPECT_EQ(rows("select count(*) from Usershift"), QStringList{"2"});
+
+        // A period and a shift in use stay.
+        tabs->setCurrentIndex(0);
+        child<QTableWidget>(*wizard, "cxGridDBTableView9", "FrmPBset")->selectRow(0);
+        child<QPushButton>(*wizard, "Time_Del", "FrmPBset")->click();
+        EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+        tabs->setCurrentIndex(1);
+        auto *shifts = child<QTableWidget>(*wizard, "cxGridDBTableView10", "FrmPBset");
+        shifts->selectRow(1);
+        child<QPushButton>(*wizard, "Shift_Del", "FrmPBset")->click();
+        EXPECT_EQ(rows("select count(*) from TimeTable"), QStringList{"1"});
+        EXPECT_EQ(rows("select Schname from Schedule order by Schid"), QStringList({"Old", "Std"}));
+    }
+
     testsupport::TempProgramFolder folder;
     std::unique_ptr<platform::IniFile> ini = core::openAttIni();
     testsupport::ScriptedOperatorUi ui;
@@ -290,9 +401,12 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
               QStringList{"Acme|480|60|60|96|1|2|3"});
     EXPECT_EQ(rows("select count(*) from Statitems"), QStringList{"9"});
 
-    // Step 7 (the scheduling step comes with its pages): a search on 127.0.0.1 lists the simulated
-    // terminal; taken into the adding page it becomes terminal 1 of operator 1, everybody with a
-    // right on it; a fingerprint terminal keeps no port or password of its own.
+    // Step 6: periods, shifts and the staff's schedules.
+    runSchedulingStep();
+
+    // Step 7: a search on 127.0.0.1 lists the simulated terminal; taken into the adding page it
+    // becomes terminal 1 of operator 1, everybody with a right on it; a fingerprint terminal
+    // keeps no port or password of its own.
     wizard->btn1Click();
     ASSERT_EQ(wizard->currentStep(), 7);
     simterminal::SimUdpResponder responder;
@@ -305,13 +419,13 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     ini->writeString(QStringLiteral("UDP"), QStringLiteral("TargetPort"), QString::number(responder.port()));
     ini->writeString(QStringLiteral("UDP"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
     ini->writeString(QStringLiteral("UDP"), QStringLiteral("ReplyPort"), QStringLiteral("0"));
-    child<QPushButton>(*wizard, "B_Sel")->click();
+    child<QPushButton>(*wizard, "B_Sel", "FrmSBset")->click();
     auto *list = child<QTreeWidget>(*wizard, "ListView");
     for (int i = 0; i < 100 && list->topLevelItemCount() == 0; ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_EQ(list->topLevelItemCount(), 1);
     list->setCurrentItem(list->topLevelItem(0));
-    child<QPushButton>(*wizard, "B_Add")->click();
+    child<QPushButton>(*wizard, "B_Add", "FrmSBset")->click();
     EXPECT_EQ(child<QLineEdit>(*wizard, "E_ID", "FrmSBset")->text(), QStringLiteral("1"));
     EXPECT_EQ(child<QLineEdit>(*wizard, "E_SID", "FrmSBset")->text(), QStringLiteral("7"));
     EXPECT_EQ(child<QLineEdit>(*wizard, "E_IP", "FrmSBset")->text(), QStringLiteral("127.0.0.1"));

@@ -135,6 +135,39 @@ TEST(CycleModel, APeriodTakesTheFirstFreeSlotOnceADay)
     EXPECT_EQ(DuplicatePlacementMessage({}, QStringLiteral("A")), QString());
 }
 
+TEST(CycleModel, TheWizardPutsAPeriodIntoChosenCellsUnlessTheDayHoldsItElsewhere)
+{
+    std::vector<DayPeriods> days(2);
+    days[0] = {QStringLiteral("A"), QStringLiteral("B"), QString(), QString()};
+    days[1] = {QStringLiteral("C"), QString(), QString(), QString()};
+    PutPeriodInCells(days, {{0, 1}, {0, 0}, {1, 0}, {1, 3}, {5, 0}, {1, 4}}, QStringLiteral("A"));
+    EXPECT_EQ(days[0], (DayPeriods{"A", "B", "", ""})); // day 0 holds A in slot 0: slot 1 keeps B
+    EXPECT_EQ(days[1], (DayPeriods{"A", "", "", ""}));  // C replaced; slot 3 then sees A elsewhere
+}
+
+TEST(PeriodRules, TheWizardRefusesACheckOutWindowStartingInsideTheCheckInWindow)
+{
+    struct Case {
+        const char *in1, *in2, *out1;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"07:00", "09:00", "08:00", true},  // inside
+        {"07:00", "09:00", "07:00", true},  // at the check-in start
+        {"07:00", "09:00", "09:00", false}, // at the check-in end
+        {"07:00", "09:00", "16:00", false},
+        {"07:00", "09:00", "06:00", false},
+        {"07:00", "", "08:00", false}, // not a time yet
+    };
+    for (const Case &c : cases) {
+        PeriodEdits e = NewPeriodEdits(QStringLiteral("Day"));
+        e.in1 = QLatin1String(c.in1);
+        e.in2 = QLatin1String(c.in2);
+        e.out1 = QLatin1String(c.out1);
+        EXPECT_EQ(CheckOutStartsInCheckIn(e), c.refused) << c.in1 << "-" << c.in2 << " / " << c.out1;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -28,6 +28,7 @@
 #include "personnel/forms/wizard/FrmGSset.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/FrmKQset.h"
+#include "personnel/forms/wizard/FrmPBset.h"
 #include "personnel/forms/wizard/FrmSBset.h"
 #include "personnel/forms/wizard/FrmYGset.h"
 #include "terminals/forms/FrmNetinfo.h"
@@ -97,6 +98,7 @@ const std::vector<CatalogForm> &translatableForms()
         {"TFrmBMset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmBMset(nullptr)); }},
         {"TFrmSBset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmSBset(nullptr)); }},
         {"TFrmKQset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmKQset(nullptr)); }},
+        {"TFrmPBset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmPBset(nullptr)); }},
         {"TFrmYGset", [] { return std::unique_ptr<QWidget>(new personnel::TFrmYGset(nullptr, QStringLiteral("Chinese"))); }},
         {"TFrmPicture", [] { return std::unique_ptr<QWidget>(new personnel::TFrmPicture(nullptr, QByteArray())); }},
         {"TFrmPhoto", [] { return std::unique_ptr<QWidget>(new personnel::TFrmPhoto(nullptr)); }},

@@ -1,0 +1,75 @@
+#include "personnel/forms/wizard/FrmPBset.h"
+
+#include "core/forms/NamedWidgets.h"
+#include "core/language/LanguageTexts.h"
+#include "personnel/forms/scheduling/PeriodsPage.h"
+#include "personnel/forms/scheduling/ShiftsPage.h"
+#include "personnel/forms/scheduling/StaffSchedulesPage.h"
+#include "personnel/wizard/WizardDatabase.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace personnel {
+
+namespace {
+
+constexpr const char *kSection = "FrmPBset";
+
+QSqlDatabase database()
+{
+    return WizardDatabase();
+}
+
+} // namespace
+
+TFrmPBset::TFrmPBset(QWidget *parent) : TFrmGuideMode(parent, kSection)
+{
+    setWindowTitle(QStringLiteral("_排班"));
+    PageControl4 = core::named<QTabWidget>("PageControl4", this);
+    periods = new TPeriodsPage(database);
+    shifts = new TShiftsPage(database);
+    staff = new TStaffSchedulesPage(database);
+    periods->setWizardMode();
+    shifts->setWizardMode(kSection);
+    staff->setWizardMode();
+    const std::pair<QWidget *, const char *> pages[] = {{periods, "TabSheet27"}, {shifts, "TabSheet28"}, {staff, "TabSheet29"}};
+    const char *captions[] = {"时间段", "班次", "员工排班"};
+    for (int i = 0; i < 3; ++i) {
+        auto *sheet = core::named<QWidget>(pages[i].second, PageControl4);
+        (new QVBoxLayout(sheet))->addWidget(pages[i].first);
+        PageControl4->addTab(sheet, QString::fromUtf8(captions[i]));
+    }
+    (new QVBoxLayout(this))->addWidget(PageControl4);
+    connect(PageControl4, &QTabWidget::currentChanged, this, &TFrmPBset::loadPage);
+}
+
+void TFrmPBset::showEvent(QShowEvent *event)
+{
+    TFrmGuideMode::showEvent(event);
+    for (int i = 0; i < PageControl4->count(); ++i) {
+        const QString key = PageControl4->widget(i)->objectName() + QStringLiteral(".Caption");
+        PageControl4->setTabText(i, core::GetLangText(QLatin1String(kSection), key, PageControl4->tabText(i)));
+    }
+}
+
+void TFrmPBset::loadPage(int index)
+{
+    if (index == 0)
+        periods->load();
+    else if (index == 1)
+        shifts->load();
+    else
+        staff->load();
+}
+
+void TFrmPBset::PrepareStep()
+{
+    // Departments and people may have changed since the last showing.
+    periods->load();
+    shifts->load();
+    staff->load();
+    stepResult().CanNext = true;
+}
+
+} // namespace personnel
