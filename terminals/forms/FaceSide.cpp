@@ -3,13 +3,14 @@
 #include "core/database/DataModule.h"
 #include "terminals/face/FaceLiveRecords.h"
 #include "terminals/forms/TerminalRealTime.h"
+#include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/list/MachineListModel.h"
 
 namespace terminals {
 
 FaceSide::FaceSide(TerminalSide &terminals, IFaceServer &server)
-    : m_live(std::make_unique<FaceLiveRecords>(
+    : m_terminals(terminals), m_live(std::make_unique<FaceLiveRecords>(
           server, [] { return core::DM ? core::DM->ADOConnection1() : QSqlDatabase(); }))
 {
     QObject::connect(m_live.get(), &FaceLiveRecords::punchStored, &terminals.realTime().monitor(),
@@ -19,8 +20,12 @@ FaceSide::FaceSide(TerminalSide &terminals, IFaceServer &server)
         if (const int row = list->rowOfClientNumber(clientNumber); row >= 0)
             list->setOnline(row, true);
     });
+    terminals.registry().lastFaceSerial = [live = m_live.get()] { return live->lastConnectedSerial(); };
 }
 
-FaceSide::~FaceSide() = default;
+FaceSide::~FaceSide()
+{
+    m_terminals.registry().lastFaceSerial = {};
+}
 
 } // namespace terminals

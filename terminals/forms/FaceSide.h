@@ -20,6 +20,7 @@ public:
     FaceLiveRecords &liveRecords() { return *m_live; }
 
 private:
+    TerminalSide &m_terminals;
     std::unique_ptr<FaceLiveRecords> m_live;
 };
 
