@@ -7,10 +7,12 @@
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/list/MachineListModel.h"
 
+#include <QPointer>
+
 namespace terminals {
 
 FaceSide::FaceSide(TerminalSide &terminals, IFaceServer &server)
-    : m_terminals(terminals), m_live(std::make_unique<FaceLiveRecords>(
+    : m_live(std::make_unique<FaceLiveRecords>(
           server, [] { return core::DM ? core::DM->ADOConnection1() : QSqlDatabase(); }))
 {
     QObject::connect(m_live.get(), &FaceLiveRecords::punchStored, &terminals.realTime().monitor(),
@@ -20,12 +22,12 @@ FaceSide::FaceSide(TerminalSide &terminals, IFaceServer &server)
         if (const int row = list->rowOfClientNumber(clientNumber); row >= 0)
             list->setOnline(row, true);
     });
-    terminals.registry().lastFaceSerial = [live = m_live.get()] { return live->lastConnectedSerial(); };
+    // Either side may go first at exit.
+    terminals.registry().lastFaceSerial = [live = QPointer<FaceLiveRecords>(m_live.get())] {
+        return live ? live->lastConnectedSerial() : QStringLiteral("0");
+    };
 }
 
-FaceSide::~FaceSide()
-{
-    m_terminals.registry().lastFaceSerial = {};
-}
+FaceSide::~FaceSide() = default;
 
 } // namespace terminals

@@ -20,7 +20,6 @@ public:
     FaceLiveRecords &liveRecords() { return *m_live; }
 
 private:
-    TerminalSide &m_terminals;
     std::unique_ptr<FaceLiveRecords> m_live;
 };
 
