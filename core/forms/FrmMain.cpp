@@ -358,6 +358,16 @@ void TFrmMain::splashClose()
     }
 }
 
+void TFrmMain::showStatusNote(const QString &note)
+{
+    if (note.isEmpty()) {
+        updateStatusPanels();
+        return;
+    }
+    SB_Panels[2]->setText(note);
+    SB_Panels[2]->repaint(); // the work that follows may hold the event loop
+}
+
 QString TFrmMain::statusPanelText(int panel) const
 {
     return panel >= 0 && panel < 4 ? SB_Panels[panel]->text() : QString();

@@ -80,6 +80,8 @@ public:
     QComboBox *usbDrives() const override;
     TerminalListPanel terminalListPanel() const override;
     RealTimeArea realTimeArea() const override;
+    void addLanguageStep(std::function<void()> step) override;
+    void showStatusNote(const QString &note) override;
     platform::IniFile &attIni() override { return *m_ini; }
     QWidget *frameWidget() const override { return const_cast<TFrmMain *>(this); }
 

@@ -412,6 +412,11 @@ void TFrmMain::ApplyLanguage()
     m_applier->apply();
 }
 
+void TFrmMain::addLanguageStep(std::function<void()> step)
+{
+    m_applier->addStep(std::move(step));
+}
+
 void TFrmMain::C_LanguageChange()
 {
     ChangeLanguage(*m_ini, C_Language->currentText());

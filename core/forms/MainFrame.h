@@ -165,6 +165,13 @@ public:
     virtual TerminalListPanel terminalListPanel() const = 0;
     virtual RealTimeArea realTimeArea() const = 0;
 
+    // Runs step each time the window has taken a new language, after its own texts: for texts a
+    // subsystem fills from the language file itself (list items, data captions).
+    virtual void addLanguageStep(std::function<void()> step) = 0;
+    // The status bar's free panel (panel 2) shows a note of long work; an empty note gives the
+    // panel its usual text back.
+    virtual void showStatusNote(const QString &note) = 0;
+
     virtual platform::IniFile &attIni() = 0;
     // The window itself, as the parent of dialogs and the context of connections.
     virtual QWidget *frameWidget() const = 0;

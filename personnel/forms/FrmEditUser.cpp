@@ -160,6 +160,10 @@ void TFrmEditUser::buildEnrolment()
         PageControl1->setEnabled(!busy);
         S_OK->setEnabled(!busy);
     };
+    access.statusNote = [this](const QString &note) {
+        if (statusNote)
+            statusNote(note);
+    };
     fingerPage = new FingerEnrolPage(TabSheet3, access);
     facePage = new FaceEnrolPage(TabSheet4, access);
     qrPage = new QrCodePage(TabSheet5, access);
@@ -580,13 +584,19 @@ void TFrmEditUser::S_OKClick()
         return;
     }
     m_person = p;
-    if (!saveTemplates(p.Userid))
+    const bool templatesChanged = fingerPage->TemplatesChanged || fingerPage->Finger1Enrolled ||
+                                  fingerPage->Finger2Enrolled || facePage->FaceEnrolled;
+    const bool templatesSaved = saveTemplates(p.Userid);
+    if (!templatesSaved)
         refuse(core::FormatLangText(core::GetLangText(QStringLiteral("Message"), QStringLiteral("PersonSaveFailed"),
                                                       QStringLiteral("保存人员失败：%s")),
                                     {QStringLiteral("UserFinger")}),
                nullptr);
     emit saved(p.Userid);
     if (!isNew) {
+        // Templates that did not reach the database are not offered.
+        if (templatesChanged && templatesSaved && onTemplatesChanged)
+            onTemplatesChanged(p.Userid);
         accept();
         return;
     }

@@ -5,6 +5,7 @@
 #include "personnel/trees/DeptTree.h"
 
 #include <QSqlDatabase>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +35,11 @@ public:
     TFrmEditUser(QWidget *parent, QSqlDatabase db, int editMode, const QString &userid, int deptId);
 
     int EditMode = 0;
+    // After an existing person was saved with new templates (fingers or face): the offer to send
+    // them to the terminals.
+    std::function<void(const QString &userid)> onTemplatesChanged;
+    // Where notes of long work go (the main window's status bar).
+    std::function<void(const QString &note)> statusNote;
 
     QTabWidget *PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5;

@@ -173,6 +173,7 @@ void PersonnelPage::S_AddUClick()
     else if (tree && tree->rowCount() > 0)
         deptId = tree->deptId(tree->index(0, 0));
     TFrmEditUser form(m_window.frameWidget(), db(), 0, QString(), deptId);
+    form.statusNote = [this](const QString &note) { m_window.showStatusNote(note); };
     form.exec();
     requery();
 }
@@ -183,6 +184,8 @@ void PersonnelPage::S_ModifyUClick()
     if (ids.size() != 1)
         return;
     TFrmEditUser form(m_window.frameWidget(), db(), 1, ids.first(), 1);
+    form.statusNote = [this](const QString &note) { m_window.showStatusNote(note); };
+    form.onTemplatesChanged = [this](const QString &userid) { offerTemplateUpload(userid); };
     form.exec();
     requery();
     const int row = m_model.rowOf(ids.first());
@@ -204,6 +207,18 @@ void PersonnelPage::terminalTransfer(const QString &command, int code)
     if (code != 1 && ids.isEmpty())
         return;
     m_terminalBatch(code, ids, {});
+}
+
+void PersonnelPage::offerTemplateUpload(const QString &userid)
+{
+    if (!m_terminalBatch || !core::HasRight(cmd::S_UpFP))
+        return;
+    // The question is the upload command's own caption.
+    if (core::AskSure(core::MsgCaption1, m_window.command(cmd::S_UpFP)->text()) != 1)
+        return;
+    core::SureChecked = 1; // asked already
+    m_terminalBatch(4, {userid}, {});
+    core::SureChecked = 2;
 }
 
 void PersonnelPage::S_LeavingClick()

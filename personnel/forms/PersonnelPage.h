@@ -35,6 +35,8 @@ public:
     void S_DelUClick();
     // A people transfer with the terminals (batch code 1-5), when the operator holds its right.
     void terminalTransfer(const QString &command, int code);
+    // After an edit that changed the templates: asks, then uploads them to the checked terminals.
+    void offerTemplateUpload(const QString &userid);
     void S_LeavingClick();
     void S_TenFingerClick(bool down);
     // Reads the people of the last condition again (after an import).

@@ -2,12 +2,19 @@
 
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/RecordCommands.h"
+#include "terminals/face/FaceOperations.h"
 
 namespace terminals {
 
 UnitInfo ReadUnitInfo(const CommandContext &ctx)
 {
     UnitInfo info;
+    if (ctx.machine.DeviceType == core::DeviceType::Face) {
+        info.face = true;
+        const bool read = FaceReadDeviceInfo(ctx, info.counts);
+        info.countsRead = info.firmwareRead = info.serialRead = read;
+        return info;
+    }
     info.countsRead = ReadRecordCounts(ctx, info.counts);
     if (!info.countsRead)
         return info;

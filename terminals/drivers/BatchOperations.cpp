@@ -179,8 +179,11 @@ BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
         };
         break;
     case batch::SetParameters:
+        // Face terminals take their level and password, the others their pages: each only with
+        // the fields the dialog read or the operator set.
+        op.runFace = FaceOperationFor(code, inputs);
         if (!inputs.params)
-            break; // only with the fields the dialog read or the operator set
+            break;
         op.run = [fields = *inputs.params, language = inputs.paramLanguage,
                   file = inputs.tcParamFile](const CommandContext &ctx, QSqlDatabase) {
             if (!SaveTerminalParams(ctx, fields))
@@ -203,7 +206,7 @@ BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
     default:
         break; // the people, access-right and parameter operations come with their parts
     }
-    if (op.run)
+    if (op.run && !op.runFace)
         op.runFace = FaceOperationFor(code, inputs);
     return op;
 }

@@ -68,8 +68,19 @@ struct TerminalDrivers::OpenTerminal {
     TMachineInfo machine;
     QString caption;
     std::unique_ptr<TerminalSession> session;
+    IFaceServer *faceServer = nullptr; // the session's, for a face terminal's requests
     CommandTexts texts;
     SingleCommandReads reads; // written by the worker before it reports Ready
+
+    // The command context on the open link; a face terminal's carries its server and serial.
+    CommandContext context(ICommandReport *report = nullptr)
+    {
+        CommandContext cmd{*session, machine, caption, report};
+        cmd.texts = texts;
+        if (machine.DeviceType == core::DeviceType::Face)
+            cmd.face = FaceTarget{faceServer, session->FaceDevSn(), [] { return bool(core::Closing); }};
+        return cmd;
+    }
 };
 
 // What a single-terminal command's preparation found, handed over once the worker has finished that
@@ -136,7 +147,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     taken.accessTexts = AccessTexts::current();
     taken.ntpServer = core::BaseSet.ntpServer;
     BatchOperation operation = BatchOperationFor(code, taken);
-    if (!operation.run || m_runner.busy() || core::Closing)
+    if ((!operation.run && !operation.runFace) || m_runner.busy() || core::Closing)
         return false;
 
     const int checked = m_list.CountCheckedMachines();
@@ -270,6 +281,7 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
         SessionOptions options = ctx.sessionOptions();
         options.env.cancelled = [] { return bool(core::Closing); };
         options.stopRequested = {};
+        open->faceServer = options.face;
         open->session = std::make_unique<TerminalSession>(open->machine, std::move(options));
         TerminalSession &session = *open->session;
         if (!session.ConnectMachine()) {
@@ -278,8 +290,8 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
             return;
         }
         if (open->machine.DeviceType == core::DeviceType::Face) {
-            // Face terminals show only their information here.
-            if (code == single::Information) {
+            // Face terminals have only their information and parameters here.
+            if (code == single::Information || code == single::Parameters) {
                 report(Result::Ready);
             } else {
                 session.DisconnectMachine();
@@ -334,9 +346,7 @@ bool TerminalDrivers::PostToOpenTerminal(std::function<void(const CommandContext
     job.run = [open, work = std::move(work)](JobContext &) {
         if (!open->session)
             return;
-        CommandContext cmd{*open->session, open->machine, open->caption};
-        cmd.texts = open->texts;
-        work(cmd);
+        work(open->context());
     };
     return m_worker.post(std::move(job));
 }
@@ -352,9 +362,7 @@ bool TerminalDrivers::RunOnOpenTerminal(const QString &title, int gaugeSteps,
         if (!open->session)
             return;
         JobCommandReport report(ctx, false);
-        CommandContext cmd{*open->session, open->machine, open->caption, &report};
-        cmd.texts = open->texts;
-        work(cmd, ctx);
+        work(open->context(&report), ctx);
         open->session->DisconnectMachine();
         open->session.reset();
     };

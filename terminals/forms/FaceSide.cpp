@@ -3,8 +3,11 @@
 #include "core/database/DataModule.h"
 #include "terminals/face/FaceLiveRecords.h"
 #include "terminals/forms/TerminalRealTime.h"
+#include "terminals/forms/TerminalRegistryPanel.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/list/MachineListModel.h"
+
+#include <QPointer>
 
 namespace terminals {
 
@@ -19,6 +22,10 @@ FaceSide::FaceSide(TerminalSide &terminals, IFaceServer &server)
         if (const int row = list->rowOfClientNumber(clientNumber); row >= 0)
             list->setOnline(row, true);
     });
+    // Either side may go first at exit.
+    terminals.registry().lastFaceSerial = [live = QPointer<FaceLiveRecords>(m_live.get())] {
+        return live ? live->lastConnectedSerial() : QStringLiteral("0");
+    };
 }
 
 FaceSide::~FaceSide() = default;

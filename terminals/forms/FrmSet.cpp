@@ -276,6 +276,21 @@ void TFrmSet::showRead(const TerminalParamFields &f, bool readOk, bool magneticD
     }
 }
 
+void TFrmSet::showFaceRead(const FaceParams &params, bool readOk)
+{
+    const QList<QWidget *> kept{E_pass, E_ver};
+    for (QWidget *w : m_content->findChildren<QWidget *>()) {
+        if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || w == grp1) && !kept.contains(w))
+            w->setEnabled(false);
+    }
+    L_ReadFailed->setVisible(!readOk);
+    S_OK->setEnabled(readOk);
+    if (!readOk)
+        return;
+    setIndex(E_ver, params.levelItem.value_or(-1));
+    E_pass->setText(params.adminPassword.value_or(QString()));
+}
+
 TerminalParamFields TFrmSet::fields() const
 {
     TerminalParamFields f;

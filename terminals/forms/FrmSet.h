@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/CaptionDialog.h"
+#include "terminals/face/FaceOperations.h"
 #include "terminals/protocol/ParamPages.h"
 
 #include <functional>
@@ -25,6 +26,9 @@ public:
     // The values read (readOk false: the read failed, the fields keep what they show).
     // magneticDisabled: the model keeps no door-contact delay.
     void showRead(const TerminalParamFields &fields, bool readOk, bool magneticDisabled);
+    // A face terminal's values: the recognition level in E_ver and the administrator password in
+    // E_pass. It keeps nothing of the other fields, so they are disabled.
+    void showFaceRead(const FaceParams &params, bool readOk);
     TerminalParamFields fields() const;
     int languageIndex() const;
 

@@ -71,8 +71,11 @@ void TFrmUnitInfo::S_GetClick()
     if (info.countsRead) {
         const TCountInfo &c = info.counts;
         const int counts[] = {c.UserCount, c.FingerCount, c.PwdCount, c.CardCount, c.NewRecordCount, c.RecordCount};
-        for (int i = 0; i < 6; ++i)
-            Edit[size_t(i)]->setText(QString::number(counts[i]));
+        for (int i = 0; i < 6; ++i) {
+            // A face terminal has no password, card or new-record counts.
+            const bool shown = !info.face || i == 0 || i == 1 || i == 5;
+            Edit[size_t(i)]->setText(shown ? QString::number(counts[i]) : QString());
+        }
         if (onOnline)
             onOnline(true);
     }

@@ -180,15 +180,41 @@ void openUnitInfo(const Context &c, int row)
     });
 }
 
-void showParameterDialog(const Context &c, const TerminalParamFields &fields, bool readOk, bool magneticDisabled)
+// What a face terminal is sent of the dialog: the level item and the password, each when given.
+FaceParams faceParamsOf(const TerminalParamFields &f)
+{
+    FaceParams params;
+    if (f.E_ver >= 0)
+        params.levelItem = f.E_ver;
+    if (!f.E_pass.isEmpty())
+        params.adminPassword = f.E_pass;
+    return params;
+}
+
+struct ParameterRead {
+    bool face = false;
+    bool ok = false;
+    TerminalParamFields fields;
+    bool magneticDisabled = false;
+    FaceParams faceParams;
+};
+
+void showParameterDialog(const Context &c, const ParameterRead &read)
 {
     TFrmSet dialog(c.frame.frameWidget());
-    dialog.showRead(fields, readOk, magneticDisabled);
-    dialog.onSend = [c](const TerminalParamFields &f, int language) {
+    if (read.face)
+        dialog.showFaceRead(read.faceParams, read.ok);
+    else
+        dialog.showRead(read.fields, read.ok, read.magneticDisabled);
+    dialog.onSend = [c, face = read.face](const TerminalParamFields &f, int language) {
         BatchInputs inputs;
-        inputs.params = f;
-        inputs.paramLanguage = language;
-        inputs.tcParamFile = MachineInfoPath();
+        if (face) {
+            inputs.faceParams = faceParamsOf(f);
+        } else {
+            inputs.params = f;
+            inputs.paramLanguage = language;
+            inputs.tcParamFile = MachineInfoPath();
+        }
         c.drivers.RunBatchCommand(batch::SetParameters, inputs);
     };
     dialog.onClearRecords = [c] {
@@ -209,23 +235,25 @@ void S_SetClick(const Context &c)
         return;
     }
     const int row = c.list.checkedRows().front();
-    c.drivers.RunSingleCommand(single::Parameters, row, [c](bool ok) {
+    const bool face = c.list.machineFromRow(row).DeviceType == core::DeviceType::Face;
+    c.drivers.RunSingleCommand(single::Parameters, row, [c, face](bool ok) {
+        ParameterRead read;
+        read.face = face;
         if (!ok) {
-            showParameterDialog(c, {}, false, false);
+            showParameterDialog(c, read);
             return;
         }
-        struct Read {
-            TerminalParamFields fields;
-            bool ok = false;
-            bool magneticDisabled = false;
-        } read;
         CallOpenTerminal(c.drivers, nullptr, [&read](const CommandContext &ctx) {
-            read.fields = LoadTerminalParams(ctx, &read.ok);
-            read.magneticDisabled = ModelHasFeature(ctx.machine.Model, feature::TenFingers);
+            if (read.face) {
+                read.ok = LoadFaceParams(ctx, read.faceParams);
+            } else {
+                read.fields = LoadTerminalParams(ctx, &read.ok);
+                read.magneticDisabled = ModelHasFeature(ctx.machine.Model, feature::TenFingers);
+            }
             return read.ok;
         });
         c.drivers.CloseSingleCommand();
-        showParameterDialog(c, read.fields, read.ok, read.magneticDisabled);
+        showParameterDialog(c, read);
     });
 }
 

@@ -209,8 +209,9 @@ void TerminalRegistryPanel::E_TypeChange(int index)
     const bool face = index == core::ToStored(core::DeviceType::Face);
     grp2->setVisible(face);
     grp3->setVisible(!face);
+    // The serial of the face terminal that connected last ("0": none yet) is what the operator adds.
     if (face && F_IP->text().isEmpty())
-        F_IP->setText(QStringLiteral("0")); // no face terminal has connected yet
+        F_IP->setText(lastFaceSerial ? lastFaceSerial() : QStringLiteral("0"));
 }
 
 void TerminalRegistryPanel::S_AddCClick()

@@ -5,6 +5,7 @@
 #include "terminals/registry/TerminalRegistry.h"
 
 #include <QObject>
+#include <functional>
 #include <QPointer>
 
 class QButtonGroup;
@@ -41,6 +42,9 @@ public:
     // Qt::UserRole; personnel fills it with the tree.
     QComboBox *groupCombo() const { return ComboBox1; }
     discovery::UdpDiscovery &discovery() { return m_discovery; }
+    // The serial of the face terminal that connected last, offered when the type becomes face;
+    // none: "0".
+    std::function<QString()> lastFaceSerial;
 
     void S_AddCClick();
     void btn17Click();

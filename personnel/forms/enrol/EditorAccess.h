@@ -15,6 +15,8 @@ struct EditorAccess {
     std::function<QString()> password; // L_mm
     // Work in progress: the pages and Save are disabled (true) or enabled again (false).
     std::function<void(bool busy)> setBusy;
+    // A note of long work in the main window's status bar; empty: the note is over.
+    std::function<void(const QString &note)> statusNote;
 };
 
 // Shows a prompt in the editor's colours: blue for prompts and success, red for errors.

@@ -178,10 +178,14 @@ bool FingerEnrolPage::openScanner()
     m_scanner->openLed();
     ShowPrompt(Label21, msg(QStringLiteral("Msg92"), QStringLiteral("指纹仪连接正常")), false);
     if (core::BaseSet.Enable1N && !core::BaseSet.TemplatesLoaded) {
+        if (m_editor.statusNote)
+            m_editor.statusNote(msg(QStringLiteral("Msg153"), QStringLiteral("正在加载指纹模板...")));
         core::OpRunning = true;
         LoadTemplateTable(m_editor.db, SharedTemplateTable());
         core::BaseSet.TemplatesLoaded = true;
         core::OpRunning = false;
+        if (m_editor.statusNote)
+            m_editor.statusNote(QString());
     }
     return true;
 }

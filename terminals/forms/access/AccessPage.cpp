@@ -17,6 +17,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QPointer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -61,6 +62,8 @@ QTreeView *peopleView(const char *name, QWidget *parent, QStandardItemModel *mod
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return view;
 }
+
+constexpr int kGroupRole = Qt::UserRole + 1; // the group of a node of the others' tree
 
 QString groupText(int group)
 {
@@ -223,6 +226,28 @@ void TAccessPage::load()
     CurAccessGroup = access::kFirstGroup;
     showAccessGroup(CurAccessGroup);
     requeryPeople();
+    m_loaded = true;
+}
+
+void TAccessPage::retranslateLists()
+{
+    if (!m_loaded)
+        return;
+    const int zoneRow = T_xm2->currentIndex().row();
+    const int groupRow = T_xm3->currentIndex().row();
+    std::array<int, access::kZonesPerGroup> chosen{};
+    for (size_t i = 0; i < C_Time.size(); ++i)
+        chosen[i] = C_Time[i]->currentIndex();
+    listAccessTimes();
+    listAccessGroups();
+    T_xm2->setCurrentIndex(m_zoneItems->index(zoneRow));
+    T_xm3->setCurrentIndex(m_groupItems->index(groupRow));
+    for (size_t i = 0; i < C_Time.size(); ++i)
+        C_Time[i]->setCurrentIndex(chosen[i]);
+    for (int row = 0; row < m_others.rowCount(); ++row) {
+        QStandardItem *node = m_others.item(row);
+        node->setText(groupText(node->data(kGroupRole).toInt()));
+    }
 }
 
 std::vector<int> TAccessPage::deptIds() const
@@ -340,6 +365,7 @@ void TAccessPage::requeryPeople()
         groups[p.groupid].push_back(&p);
     for (const auto &[groupId, people] : groups) {
         auto *node = new QStandardItem(groupText(groupId));
+        node->setData(groupId, kGroupRole);
         for (const AccessPerson *p : people)
             node->appendRow(personRow(*p, true));
         m_others.appendRow(node);
@@ -475,6 +501,10 @@ TAccessPage *InstallAccessPage(core::MainFrame &window, std::function<void()> up
                              page->load();
                          },
                          {{cmd::S_AccessSet, [&window] { window.showPage(core::PageSlot::Settings, kSettingsPage); }}}});
+    window.addLanguageStep([page = QPointer<TAccessPage>(page)] {
+        if (page)
+            page->retranslateLists();
+    });
     return page;
 }
 

@@ -32,6 +32,9 @@ public:
 
     // Opening the page: zone 1 and group 2 shown, nothing saved.
     void load();
+    // After a change of language: the lists' texts again ("0-" and "1-" are the language's),
+    // what is shown and edited kept.
+    void retranslateLists();
 
     QWidget *pnl1;
     QTabWidget *pgc1;
@@ -83,6 +86,7 @@ private:
     QStringListModel *m_groupItems;
     int CurItemIndex = 1;   // the zone shown
     int CurAccessGroup = 2; // the group shown
+    bool m_loaded = false;
 };
 
 // Places the page on the settings slot (page 8, S_AccessSet); its loader docks the terminal list

@@ -148,6 +148,27 @@ TEST_F(EnrolmentEditorTest, FingerFromTheScannerIsSavedWithThePerson)
     EXPECT_EQ(SharedTemplateTable().count(), 1) << "the saved finger joins the 1:N table";
 }
 
+TEST_F(EnrolmentEditorTest, LoadingTheTemplateTableShowsItsNoteInTheStatusBar)
+{
+    const QString usual = window.statusPanelText(2);
+    auto notes = std::make_shared<QStringList>();
+    auto state = std::make_shared<FakeScannerState>();
+    SetFingerScannerFactory([state] { return std::make_unique<FakeFingerScanner>(state); });
+    withNewPerson(
+        [this, notes, usual](TFrmEditUser &form) {
+            // What the page hands to the main window, and what the window shows meanwhile.
+            form.statusNote = [this, notes, forward = form.statusNote](const QString &note) {
+                forward(note);
+                *notes << window.statusPanelText(2);
+            };
+            form.PageControl1->setCurrentWidget(form.TabSheet3);
+            QTRY_VERIFY(core::BaseSet.TemplatesLoaded);
+        },
+        false);
+    EXPECT_EQ(*notes, QStringList({QStringLiteral("正在加载指纹模板..."), usual}));
+    EXPECT_EQ(window.statusPanelText(2), usual) << "the panel's own text again";
+}
+
 TEST_F(EnrolmentEditorTest, WithoutAScannerThePageSaysSoAndCannotEnrol)
 {
     withNewPerson([](TFrmEditUser &form) {

@@ -17,6 +17,8 @@
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
+#include "personnel/forms/enrol/FingerEnrolPage.h"
+#include "personnel/enrol/ScannerEnroll.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/PersonStore.h"
 #include "support/ProgramState.h"
@@ -48,7 +50,7 @@ protected:
         testsupport::markStartedBefore();
         InstallDeptTrees(window);
         page = InstallPersonnelPage(window, [this](int code, const QStringList &ids, const std::vector<TerminalRight> &rights) {
-            batches.push_back({code, ids, rights});
+            batches.push_back({code, ids, rights, core::SureChecked});
         });
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         core::LoginUser.DeptList = QStringLiteral("0,1");
@@ -98,6 +100,7 @@ protected:
         int code;
         QStringList ids;
         std::vector<TerminalRight> rights;
+        int sureChecked = 2; // 1: the batch does not ask again
     };
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
@@ -274,6 +277,45 @@ TEST_F(PersonnelPageTest, TenFingersFollowTheButtonAndAreRemembered)
     EXPECT_TRUE(grid->isColumnHidden(third));
     EXPECT_FALSE(grid->isColumnHidden(PeopleTableModel::columnOf("cxGrid2DBTableView1Column18")));
     EXPECT_FALSE(window.attIni().readBool("FormSetting", "ViewTenFinger", true));
+}
+
+TEST_F(PersonnelPageTest, NewTemplatesOfAnExistingPersonAreOfferedForUpload)
+{
+    exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid) VALUES ('8', '8', 'Finn', 1)");
+    search(QStringLiteral("Finn"));
+    ASSERT_EQ(listed(), QStringList{"8"});
+    const auto save = [this](bool newFinger) {
+        window.personnelArea().people->selectRow(0);
+        whenEditorOpens([newFinger](TFrmEditUser &form) {
+            if (newFinger) {
+                SharedEnrolmentBuffers().finger1[0] = QByteArray(256, 'a');
+                SharedEnrolmentBuffers().finger1[1] = QByteArray(256, 'b');
+                form.fingerPage->Finger1Enrolled = true;
+                form.fingerPage->TemplatesChanged = true;
+            }
+            form.S_OK->click();
+        });
+        window.command(cmd::S_ModifyU)->trigger();
+    };
+
+    save(false);
+    EXPECT_TRUE(ui.questions().empty()) << "nothing new to send";
+
+    ui.setNextAnswer(false);
+    save(true);
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_EQ(ui.questions()[0].message, QStringLiteral("上传指纹"));
+    EXPECT_TRUE(batches.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM UserFinger WHERE Userid = '8' AND Fingerid = 0"), 1) << "saved all the same";
+
+    ui.setNextAnswer(true);
+    save(true);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].code, 4);
+    EXPECT_EQ(batches[0].ids, QStringList{"8"});
+    EXPECT_EQ(batches[0].sureChecked, 1) << "asked already";
+    EXPECT_EQ(core::SureChecked, 2);
+    SharedEnrolmentBuffers() = {};
 }
 
 } // namespace

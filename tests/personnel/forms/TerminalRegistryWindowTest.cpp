@@ -21,9 +21,12 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/face/FakeFaceServer.h"
 #include "support/simterminal/SimClientConnector.h"
 #include "support/simterminal/SimHost.h"
 #include "support/simterminal/SimUdpResponder.h"
+#include "terminals/face/FaceLiveRecords.h"
+#include "terminals/forms/FaceSide.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/forms/FrmUDPSet.h"
 #include "terminals/forms/Ipv4LineEdit.h"
@@ -242,6 +245,22 @@ TEST_F(TerminalRegistryWindow, IncompleteInputAndRightsAreRefused)
     window->command(QStringLiteral("S_DelC"))->trigger();
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("没有操作权限！"));
     EXPECT_TRUE(ui.questions().empty());
+}
+
+TEST_F(TerminalRegistryWindow, TheFaceTypeOffersTheSerialOfTheFaceTerminalThatConnectedLast)
+{
+    testsupport::FakeFaceServer faceServer;
+    faceServer.addDevice(QStringLiteral("FACE-SN-9"), QStringLiteral("10.1.2.3"));
+    FaceSide faceSide(*side, faceServer);
+    faceServer.connectDevice(QStringLiteral("10.1.2.3"), 8000, QStringLiteral("admin"), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return faceSide.liveRecords().lastConnectedSerial() == QLatin1String("FACE-SN-9"); }, 5000));
+
+    panel().E_Type->setCurrentIndex(1);
+    EXPECT_EQ(panel().F_IP->text(), QStringLiteral("FACE-SN-9"));
+    panel().E_Type->setCurrentIndex(0);
+    panel().F_IP->setText(QStringLiteral("TYPED"));
+    panel().E_Type->setCurrentIndex(1);
+    EXPECT_EQ(panel().F_IP->text(), QStringLiteral("TYPED")) << "what the operator typed stays";
 }
 
 TEST_F(TerminalRegistryWindow, DeletingAConnectedClientModeTerminalClosesItsConnectionAndDropsItsPushes)

@@ -101,6 +101,16 @@ protected:
         list->setCurrentIndex(index);
         emit list->clicked(index);
     }
+    // The operator's choice in the ribbon's language list.
+    void chooseLanguage(const QString &language)
+    {
+        auto *languages = child<QComboBox>(*window, "C_Language");
+        ASSERT_NE(languages, nullptr);
+        const int index = languages->findText(language);
+        ASSERT_GE(index, 0) << language.toStdString();
+        languages->setCurrentIndex(index);
+        emit languages->activated(index);
+    }
     static QString itemText(QListView *list, int row) { return list->model()->index(row, 0).data().toString(); }
     // Selects the people with these ids in a people view.
     static void select(QTreeView *view, const QStringList &ids)
@@ -186,6 +196,32 @@ TEST_F(AccessPageWindow, ZoneGroupMemberAndTransferToTheTerminal)
     EXPECT_EQ(s.accessGroups.at(3), QByteArray::fromHex("05000000"));
     EXPECT_EQ(s.users.count(21), 1u);
     EXPECT_EQ(ui.progressLines.filter(QStringLiteral("更新门禁设置完成")).size(), 1) << ui.progressLines.join('|').toStdString();
+}
+
+TEST_F(AccessPageWindow, AChangeOfLanguageRelistsTheGroupTextsAndKeepsWhatIsEdited)
+{
+    click(page->T_xm3, 3);
+    page->C_Time[1]->setCurrentIndex(2); // chosen, not saved yet
+    const auto nodeTexts = [this] {
+        QStringList texts;
+        const QAbstractItemModel *model = page->cxGrid16->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, 0).data().toString();
+        return texts;
+    };
+    ASSERT_TRUE(nodeTexts().contains(QStringLiteral("0-常闭组")));
+
+    chooseLanguage(QStringLiteral("English"));
+    EXPECT_EQ(itemText(page->T_xm3, 0), QStringLiteral("0-Normally closed group"));
+    EXPECT_EQ(itemText(page->T_xm3, 1), QStringLiteral("1-Normally open group"));
+    EXPECT_TRUE(nodeTexts().contains(QStringLiteral("0-Normally closed group")));
+    EXPECT_TRUE(nodeTexts().contains(QStringLiteral("1-Normally open group")));
+    EXPECT_EQ(page->T_xm3->currentIndex().row(), 3);
+    EXPECT_EQ(page->C_Time[1]->currentIndex(), 2);
+    EXPECT_EQ(page->C_Time[1]->count(), 33) << "the empty choice and zones 1-32, once";
+
+    chooseLanguage(QStringLiteral("Chinese"));
+    EXPECT_EQ(itemText(page->T_xm3, 0), QStringLiteral("0-常闭组"));
 }
 
 TEST_F(AccessPageWindow, TakingPeopleOutOfTheClosedGroupAsksFirst)

@@ -20,6 +20,7 @@
 #include "support/ScriptedOperatorUi.h"
 #include "support/StoredZip.h"
 #include "support/TempProgramFolder.h"
+#include "support/face/FakeFaceServer.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/FrmNetinfo.h"
@@ -27,6 +28,7 @@
 #include "terminals/forms/FrmChSid.h"
 #include "terminals/forms/FrmSetRing.h"
 #include "terminals/forms/FrmSetStatus2.h"
+#include "terminals/forms/FrmUnitInfo.h"
 #include "terminals/forms/MachineListView.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/forms/TerminalDialogs.h"
@@ -57,8 +59,8 @@ using namespace terminals;
 
 namespace {
 
-// Runs handle on the first visible dialog of type T once it shows (modal dialogs block the test's
-// own code, so the handler runs inside their loop).
+// Runs handle on the first visible dialog of type T once it shows and is not busy with a read
+// (modal dialogs block the test's own code, so the handler runs inside their loop).
 template <typename T>
 std::shared_ptr<bool> whenShown(std::function<void(T *)> handle)
 {
@@ -67,7 +69,7 @@ std::shared_ptr<bool> whenShown(std::function<void(T *)> handle)
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, handled, handle] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<T *>(w); dialog && dialog->isVisible()) {
+            if (auto *dialog = qobject_cast<T *>(w); dialog && dialog->isVisible() && dialog->isEnabled()) {
                 timer->stop();
                 timer->deleteLater();
                 *handled = true;
@@ -100,7 +102,11 @@ protected:
         };
         drivers = std::make_unique<TerminalDrivers>(
             list, worker, runner,
-            DriverEnvironment{[this] { return SessionOptions::standard(core::BaseSet, &window->attIni()); },
+            DriverEnvironment{[this] {
+                                  SessionOptions options = SessionOptions::standard(core::BaseSet, &window->attIni());
+                                  options.face = &faceServer;
+                                  return options;
+                              },
                               [] { return std::optional<core::DbConnectionInfo>(core::DM->connectionInfo()); },
                               [] { return -1; },
                               {}});
@@ -130,11 +136,20 @@ protected:
     QTreeView *view() const { return window->terminalListPanel().terminals; }
     QAction *menuItem(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }
     bool idle() { return QTest::qWaitFor([&] { return !core::OpRunning && !worker.isBusy() && !runner.busy(); }, 10000); }
+    // The list's row becomes a face terminal the fake face server answers.
+    testsupport::FakeFaceServer::Device &useFaceTerminal()
+    {
+        testsupport::FakeFaceServer::Device &device = faceServer.addDevice(QStringLiteral("FACE-7"), QStringLiteral("10.1.2.3"));
+        list.setSubItem(0, subitem::DeviceType, QStringLiteral("1"));
+        list.setSubItem(0, subitem::IPaddress, QStringLiteral("10.1.2.3"));
+        return device;
+    }
     // The list may sit on a tab that is not shown: the view's signal stands for the mouse.
     void doubleClickRow() { emit view()->doubleClicked(view()->model()->index(0, 0)); }
 
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
+    testsupport::FakeFaceServer faceServer;
     simterminal::SimHost host;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
     simterminal::SimTcpServer *server = nullptr;
@@ -201,6 +216,91 @@ TEST_F(TerminalDialogsWindow, AFailedParameterReadKeepsOkDisabledUntilTheOperato
     ASSERT_TRUE(idle());
     EXPECT_EQ(sim->requestsOf(cmd::WriteParamPage1).size(), 0u) << "Cancel sends nothing";
     EXPECT_FALSE(platform::IniFile(MachineInfoPath()).sectionExists("TCParam"));
+}
+
+TEST_F(TerminalDialogsWindow, ParameterDialogOnAFaceTerminalSendsItsLevelAndPassword)
+{
+    testsupport::FakeFaceServer::Device &device = useFaceTerminal();
+    device.identifyThreshold = 80;
+    device.adminPassword = QStringLiteral("4321");
+    const auto handled = whenShown<TFrmSet>([this](TFrmSet *dialog) {
+        EXPECT_TRUE(dialog->S_OK->isEnabled()) << "the face terminal's values were read";
+        EXPECT_EQ(dialog->E_ver->currentIndex(), 2);
+        EXPECT_EQ(dialog->E_pass->text(), QStringLiteral("4321"));
+        for (QWidget *unsent : std::initializer_list<QWidget *>{dialog->E_vol, dialog->E_Sleep, dialog->E_Wiegand, dialog->cbb1})
+            EXPECT_FALSE(unsent->isEnabled()) << unsent->objectName().toStdString() << ": a face terminal keeps no such value";
+        dialog->E_ver->setCurrentIndex(0);
+        dialog->E_pass->selectAll();
+        QTest::keyClicks(dialog->E_pass, QStringLiteral("97531"));
+        ui.setNextAnswer(true);
+        dialog->S_OK->click();
+    });
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    window->command(QStringLiteral("S_Set"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(idle());
+
+    EXPECT_EQ(device.identifyThreshold, 35);
+    EXPECT_EQ(device.adminPassword, QStringLiteral("97531"));
+    EXPECT_EQ(sim->log().size(), 0u) << "no frame goes to a face terminal";
+    EXPECT_FALSE(platform::IniFile(MachineInfoPath()).sectionExists("TCParam"));
+}
+
+TEST_F(TerminalDialogsWindow, FaceParameterReadFailureKeepsOkDisabled)
+{
+    useFaceTerminal();
+    faceServer.setEventOpCode(162, 1);
+    const auto handled = whenShown<TFrmSet>([](TFrmSet *dialog) {
+        EXPECT_FALSE(dialog->S_OK->isEnabled());
+        EXPECT_FALSE(dialog->L_ReadFailed->isHidden());
+        dialog->S_Exit->click();
+    });
+    window->command(QStringLiteral("S_Set"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+    for (const auto &call : faceServer.calls())
+        EXPECT_NE(call.dispatch, 130) << "nothing was written";
+}
+
+TEST_F(TerminalDialogsWindow, UnitInfoOfAFaceTerminalShowsWhatItKeeps)
+{
+    testsupport::FakeFaceServer::Device &device = useFaceTerminal();
+    device.users.resize(3);
+    device.records.resize(5);
+    device.storage.templateCount = 20;
+    device.info.softwareVer = QStringLiteral(" F1.2 ");
+    struct Shown {
+        bool done = false;
+        QStringList texts;
+    };
+    auto shown = std::make_shared<Shown>();
+    whenShown<TFrmUnitInfo>([shown](TFrmUnitInfo *dialog) {
+        for (QLineEdit *e : dialog->Edit)
+            shown->texts << e->text();
+        shown->done = true;
+        dialog->S_Exit->click();
+    });
+    menuItem("S_UnitInfo")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 10000));
+    ASSERT_TRUE(idle());
+    // Users, templates, (no passwords, cards or new records), all records, firmware, serial.
+    EXPECT_EQ(shown->texts, QStringList({"3", "2", "", "", "", "5", "F1.2", "FACE-7"}));
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("1"));
+
+    faceServer.setEventOpCode(160, 1);
+    shown->done = false;
+    whenShown<TFrmUnitInfo>([shown](TFrmUnitInfo *dialog) {
+        shown->done = true;
+        dialog->S_Exit->click();
+    });
+    menuItem("S_UnitInfo")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 10000));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("获取终端信息失败！"));
+    EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("0"));
 }
 
 TEST_F(TerminalDialogsWindow, DoubleClickOpensTheDoorOnlyWhenTheRowAllowsIt)
