@@ -44,6 +44,7 @@ TEST(ExitOnSignal, TheProgramRunsItsExitSequence)
         const QString program = folder.file(QStringLiteral("palvenora"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(PALVENORA_PROGRAM_DIR "/palvenora"), program));
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        folder.writeFile(QStringLiteral("Att.ini"), "[System]\nfirstTime=2026-01-01 00:00:00\n"); // no first-run wizard
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
