@@ -87,6 +87,15 @@ QList<int> selectedRows(const QTableWidget *g)
     return rows;
 }
 
+// The keys (Qt::UserRole of the first cell) of the selected rows.
+QList<int> selectedIds(const QTableWidget *g)
+{
+    QList<int> ids;
+    for (int row : selectedRows(g))
+        ids << g->item(row, 0)->data(Qt::UserRole).toInt();
+    return ids;
+}
+
 void info(const QString &message, int icon)
 {
     core::ShowInfoBox(core::MsgCaption1, message, icon);
@@ -365,9 +374,7 @@ void TLeaveClassPage::L_EditClick()
 
 void TLeaveClassPage::L_DelClick()
 {
-    QList<int> ids;
-    for (int row : selectedRows(cxGridDBTableView6))
-        ids << cxGridDBTableView6->item(row, 0)->data(Qt::UserRole).toInt();
+    const QList<int> ids = selectedIds(cxGridDBTableView6);
     if (ids.isEmpty())
         return;
     const RefResult r = DeleteLeaveClasses(m_database(), ids);
@@ -550,9 +557,7 @@ void THolidayPage::H_EditClick()
 
 void THolidayPage::H_DelClick()
 {
-    QList<int> ids;
-    for (int row : selectedRows(cxGridDBTableView8))
-        ids << cxGridDBTableView8->item(row, 0)->data(Qt::UserRole).toInt();
+    const QList<int> ids = selectedIds(cxGridDBTableView8);
     if (ids.isEmpty())
         return;
     if (const RefResult r = DeleteHolidays(m_database(), ids); !r.ok())
