@@ -7,6 +7,10 @@
 #include "personnel/forms/scheduling/PeriodsPage.h"
 #include "personnel/forms/scheduling/ShiftsPage.h"
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
+#include "personnel/schedule/CycleModel.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
 
 namespace personnel {
 
@@ -38,6 +42,12 @@ SchedulingPages InstallSchedulingPages(core::MainFrame &window)
                          [&window, pages] {
                              pages.periods->load();
                              pages.shifts->load();
+                             {
+                                 // The unit starts at days, but the rows stay as they are: the
+                                 // next shift loaded brings its own unit and rows.
+                                 const QSignalBlocker blocker(pages.shifts->B_dw);
+                                 pages.shifts->B_dw->setCurrentIndex(cycleUnit::Days);
+                             }
                              window.showPage(core::PageSlot::Scheduling, schedulingPage::Staff);
                          },
                          {{cmd::S_ClassSet, [&window] { window.showPage(core::PageSlot::Settings, settingsPage::Scheduling); }}}});

@@ -1,6 +1,7 @@
 // The scheduling page in the real main window: S_ClassSet opens it, a period is added (a wrong
 // time refused first), a weekly shift gets the period on Monday to Friday through its dialog, a
-// person is put on the shift through the assignment dialog, and the view shows the engine's plan.
+// person is put on the shift through the assignment dialog, and the view shows the engine's plan,
+// on SQLite and on PostgreSQL.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -10,6 +11,7 @@
 #include "core/operators/OperatorStore.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/PersonnelCommandNames.h"
@@ -20,6 +22,7 @@
 #include "personnel/forms/scheduling/ShiftsPage.h"
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
 #include "support/ProgramState.h"
+#include "support/SchemaDatabase.h"
 #include "support/SchedulePreviewWiring.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -60,10 +63,22 @@ void whenOpen(std::function<void(T &)> answer)
 
 class SchedulingPageTest : public ::testing::Test {
 protected:
+    // On PostgreSQL the window's start-up connects to a throwaway server database.
+    explicit SchedulingPageTest(testsupport::Backend backend = testsupport::Backend::Sqlite)
+        : server(backend == testsupport::Backend::Postgres && testsupport::PgTestDatabase::serverGiven()
+                     ? std::make_unique<testsupport::SchemaDatabase>(backend)
+                     : nullptr)
+    {
+    }
     void SetUp() override
     {
         testsupport::resetProgramState();
         testsupport::markStartedBefore();
+        if (server) {
+            ASSERT_TRUE(server->ok()) << server->error().toStdString();
+            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                            core::storedFromConnectionString(server->connectionString()));
+        }
         pages = InstallSettingsPages(window);
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
@@ -87,6 +102,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program folder and the window
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
     testsupport::EngineSchedulePreview engine;
@@ -95,11 +111,31 @@ protected:
     SettingsPages pages;
 };
 
-TEST_F(SchedulingPageTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
+class SchedulingPageOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>, public SchedulingPageTest {
+protected:
+    SchedulingPageOnDatabaseTest() : SchedulingPageTest(GetParam()) {}
+    void SetUp() override
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        SchedulingPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(core::DM->ADOConnection1().driverName(),
+                  GetParam() == testsupport::Backend::Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+    }
+};
+
+TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
 {
+    TShiftsPage &shifts = *pages.scheduling.shifts;
+    ASSERT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Weeks);
+    ASSERT_EQ(shifts.B_List->rowCount(), 7);
     window.command(cmd::S_ClassSet)->trigger();
     EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::Scheduling);
     EXPECT_EQ(window.currentPage(core::PageSlot::Scheduling), 2);
+    // Showing the page starts the unit at days and leaves the rows as they were.
+    EXPECT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Days);
+    EXPECT_EQ(shifts.B_List->rowCount(), 7);
 
     // The period: a wrong time is refused and nothing is written.
     TPeriodsPage &periods = *pages.scheduling.periods;
@@ -123,7 +159,6 @@ TEST_F(SchedulingPageTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
 
     // The shift: weekly, the period placed on Monday to Friday through the period dialog.
     window.showPage(core::PageSlot::Scheduling, 1);
-    TShiftsPage &shifts = *pages.scheduling.shifts;
     shifts.B_name->setText(QStringLiteral("Office"));
     shifts.B_dw->setCurrentIndex(1);
     shifts.B_zq->setValue(1);
@@ -192,6 +227,10 @@ TEST_F(SchedulingPageTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
     staff.EDate->setDate(QDate(2026, 3, 1));
     EXPECT_EQ(staff.B_List2->rowCount(), 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, SchedulingPageOnDatabaseTest,
+                         ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
+                         testsupport::BackendParamName);
 
 TEST_F(SchedulingPageTest, TheDefaultShiftMovesOnlyWhenTheOperatorAgreesAndUsedRowsStay)
 {

@@ -1,16 +1,20 @@
 // The first start of the program in a fresh folder: the start-up runs the real setup wizard
 // (company, database, a department, two people from a sheet, the rules, a period, a default
 // shift for both, the simulated terminal found on 127.0.0.1), on SQLite and on a new database of the
-// PostgreSQL server, then goes on with the data module on the database the wizard chose; the
-// second start shows no wizard.
+// PostgreSQL server, then goes on to the login and a main window on the database the wizard chose,
+// showing the departments, the people, their shift and the terminal; the second start shows no wizard.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
+#include "core/operators/Login.h"
 #include "core/settings/AttIni.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
+#include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
+#include "personnel/forms/scheduling/SchedulingPages.h"
+#include "personnel/forms/scheduling/StaffSchedulesPage.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/wizard/WizardDatabase.h"
@@ -24,6 +28,8 @@
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/simterminal/SimUdpResponder.h"
+#include "terminals/forms/TerminalSide.h"
+#include "terminals/list/MachineListModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -192,19 +198,49 @@ protected:
             CloseWizardDatabase();
             return completed;
         };
+        // The login: the administrator gets a password and logs on through the login window's check.
+        int logins = 0;
+        int wizardsBeforeLogin = 0;
+        core::startupHooks().login = [&logins, &wizardsBeforeLogin, &wizards] {
+            ++logins;
+            wizardsBeforeLogin = wizards;
+            core::ProvisionMissingPasswords(core::DM->ADOConnection1(), QStringLiteral("first"));
+            return core::TLoginCheck(core::DM->ADOConnection1()).attempt(QStringLiteral("admin"), QStringLiteral("first"))
+                   == core::LoginOutcome::LoggedOn;
+        };
         {
             core::TDM dm;
             core::TFrmMain window;
             InstallDeptTrees(window);
-            InstallPersonnelPage(window);
+            PersonnelPage *people = InstallPersonnelPage(window);
+            const SchedulingPages scheduling = InstallSchedulingPages(window);
+            terminals::TerminalSide terminalSide(window);
             ASSERT_EQ(window.FormCreate(), std::nullopt) << ui.infoMessages().join('\n').toStdString();
-            // The main window's department tree shows the wizard's departments.
-            core::MainState.DeptTreesDirty = true;
-            core::runHook(core::startupHooks().refreshDeptTrees);
+            EXPECT_EQ(logins, 1);
+            EXPECT_EQ(wizardsBeforeLogin, 1);
+            window.show();
+            // The main window's department tree shows the wizard's departments; the company lists both people.
             QTreeView *tree = window.personnelArea().departments;
             const QModelIndex company = tree->model()->index(0, 0);
             EXPECT_EQ(company.data().toString(), QStringLiteral("Acme"));
             EXPECT_EQ(tree->model()->index(0, 0, company).data().toString(), QStringLiteral("Sales"));
+            people->cxTreeView1Click(company);
+            QStringList listed;
+            for (int r = 0; r < people->model().rowCount(); ++r)
+                listed << people->model().person(r).Name;
+            listed.sort();
+            EXPECT_EQ(listed, QStringList({"Amy", "Bob"}));
+            // The terminal list holds the terminal found; the staff schedules show the shift of both.
+            const terminals::MachineListModel &machines = terminalSide.machineList();
+            ASSERT_EQ(machines.rowCount(), 1);
+            EXPECT_TRUE(machines.item(0).caption().startsWith(QStringLiteral("1["))) << machines.item(0).caption().toStdString();
+            EXPECT_EQ(machines.subItem(0, terminals::subitem::IPaddress), QStringLiteral("127.0.0.1"));
+            window.command(cmd::S_ClassSet)->trigger();
+            QTableWidget *staff = scheduling.staff->cxGridDBTableView11;
+            QStringList shifts;
+            for (int r = 0; r < staff->rowCount(); ++r)
+                shifts << staff->item(r, 1)->text() + QLatin1Char(' ') + staff->item(r, 3)->text();
+            EXPECT_EQ(shifts, QStringList({"Amy Std", "Bob Std"}));
             EXPECT_EQ(wizards, 1);
             ASSERT_TRUE(core::MainState.DBConnected);
             EXPECT_EQ(core::DM->ADOConnection1().driverName(), driver);

@@ -1,6 +1,7 @@
 // The first-run wizard: the frame's steps with fake pages (Back, refusals, a database in use,
-// leaving early, finishing), and the pages of the company, database, departments, employees,
-// rules, scheduling and terminals on a fresh SQLite database, the simulated terminal answering the search.
+// leaving early, finishing), the pages of the company, database, departments, employees,
+// rules, scheduling and terminals on a fresh SQLite database, the simulated terminal answering the
+// search, and the database page on a database that already holds data, on SQLite and PostgreSQL.
 
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
@@ -15,6 +16,7 @@
 #include "core/forms/FileChooser.h"
 #include "support/ChildLookup.h"
 #include "support/ProgramState.h"
+#include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/simterminal/SimUdpResponder.h"
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTreeWidget>
@@ -156,6 +159,16 @@ TEST_F(WizardFrameTest, TheAnimatedBarReachesTheFirstStepOnItsTimer)
         QTest::qWait(5);
     EXPECT_EQ(animated.currentStep(), 1);
     EXPECT_TRUE(child<QPushButton>(animated, "btn1")->isEnabled());
+}
+
+// The four required company fields and the address of step 1.
+void fillCompany(TFrmGuid &wizard)
+{
+    child<QLineEdit>(wizard, "edt3", "FrmGSset")->setText(QStringLiteral("Acme"));
+    child<QLineEdit>(wizard, "edt6", "FrmGSset")->setText(QStringLiteral("a@acme.example"));
+    child<QLineEdit>(wizard, "edt1", "FrmGSset")->setText(QStringLiteral("Ann"));
+    child<QLineEdit>(wizard, "edt9", "FrmGSset")->setText(QStringLiteral("Utopia"));
+    child<QPlainTextEdit>(wizard, "mmo1", "FrmGSset")->setPlainText(QStringLiteral("1 Road"));
 }
 
 // The real pages of the steps on the program folder's fresh SQLite database.
@@ -313,11 +326,7 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     wizard->btn1Click();
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("*号信息必填"));
-    child<QLineEdit>(*wizard, "edt3", "FrmGSset")->setText(QStringLiteral("Acme"));
-    child<QLineEdit>(*wizard, "edt6", "FrmGSset")->setText(QStringLiteral("a@acme.example"));
-    child<QLineEdit>(*wizard, "edt1", "FrmGSset")->setText(QStringLiteral("Ann"));
-    child<QLineEdit>(*wizard, "edt9", "FrmGSset")->setText(QStringLiteral("Utopia"));
-    child<QPlainTextEdit>(*wizard, "mmo1", "FrmGSset")->setPlainText(QStringLiteral("1 Road"));
+    fillCompany(*wizard);
     wizard->btn1Click();
     ASSERT_EQ(wizard->currentStep(), 2);
 
@@ -328,6 +337,14 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     EXPECT_EQ(core::connectionStringFromStored(ini->readString("System", "DBConnection")), core::defaultConnectionString());
     EXPECT_EQ(rows("select Company, contacts, country, email, address from BasePara"),
               QStringList{"Acme|Ann|Utopia|a@acme.example|1 Road"});
+    // Back again: the database now holds the company, but it is the one applied here, so Next goes on.
+    wizard->btn3Click();
+    ASSERT_EQ(wizard->currentStep(), 2);
+    const auto shown = ui.infos().size();
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 3);
+    EXPECT_EQ(ui.infos().size(), shown);
+    EXPECT_EQ(rows("select count(*) from BasePara"), QStringList{"1"});
 
     // Step 3: the company is the root; a repeated name is refused.
     auto *tree = child<QTreeWidget>(*wizard, "cxTreeView3");
@@ -443,5 +460,84 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     EXPECT_TRUE(wizard->completed());
     EXPECT_FALSE(wizard->isVisible());
 }
+
+// The database page on a database whose BasePara already has a row: SQLite's is the program
+// folder's own "DB/Palvenora.db", PostgreSQL's a listed database of the server.
+class WizardDatabaseInUseTest : public ::testing::TestWithParam<testsupport::Backend> {
+protected:
+    void SetUp() override
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        testsupport::resetProgramState();
+        s = std::make_unique<testsupport::SchemaDatabase>(GetParam()); // its folder is the program folder
+        ASSERT_TRUE(s->ok()) << s->error().toStdString();
+        ASSERT_TRUE(QSqlQuery(s->db()).exec("insert into BasePara (Company, Workdaylong) values ('Old', 500)"));
+        ini = core::openAttIni();
+        wizard = std::make_unique<TFrmGuid>(SetupWizardPages(QStringLiteral("English")));
+        wizard->setBeforeStep(PrepareWizardStep);
+        wizard->setAnimated(false);
+        wizard->show();
+        fillCompany(*wizard);
+        wizard->btn1Click();
+        ASSERT_EQ(wizard->currentStep(), 2);
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        CloseWizardDatabase();
+    }
+
+    QString lastInfo() const { return ui.infos().empty() ? QString() : ui.infos().back().message; }
+
+    std::unique_ptr<testsupport::SchemaDatabase> s;
+    testsupport::ScriptedOperatorUi ui;
+    std::unique_ptr<platform::IniFile> ini;
+    std::unique_ptr<TFrmGuid> wizard;
+};
+
+TEST_P(WizardDatabaseInUseTest, NextEndsTheWizardWithMsg220AndTheDatabaseStaysAsItWas)
+{
+    if (GetParam() == testsupport::Backend::Postgres) {
+        const core::DbConnectionInfo server = s->info();
+        child<QRadioButton>(*wizard, "rb2")->click();
+        child<QLineEdit>(*wizard, "edtDB_2")->setText(server.host);
+        child<QLineEdit>(*wizard, "edtDB_5")->setText(QString::number(server.port));
+        child<QLineEdit>(*wizard, "edtDB_3")->setText(server.user);
+        child<QLineEdit>(*wizard, "edtDB_4")->setText(server.password);
+        // A new database under a listed name (in other letters) or an unsafe one is refused.
+        child<QRadioButton>(*wizard, "rb4")->click();
+        auto *names = child<QComboBox>(*wizard, "cbb1");
+        auto *create = child<QPushButton>(*wizard, "btn3", "FrmDataSet");
+        names->setEditText(server.database.toUpper());
+        create->click();
+        EXPECT_EQ(lastInfo(), QStringLiteral("已有数据库，重新选择"));
+        names->setEditText(QStringLiteral("a-b"));
+        create->click();
+        EXPECT_EQ(lastInfo(), QStringLiteral("输入的数据有误，请重新输入！"));
+        // The listed database with data is chosen.
+        child<QRadioButton>(*wizard, "rb3")->click();
+        const int listed = names->findText(server.database);
+        ASSERT_GE(listed, 0);
+        names->setCurrentIndex(listed);
+        emit names->activated(listed);
+    }
+    wizard->btn1Click();
+    EXPECT_FALSE(wizard->completed());
+    EXPECT_FALSE(wizard->isVisible());
+    ASSERT_FALSE(ui.infos().empty());
+    EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("检测到数据库有数据,向导退出"));
+    EXPECT_FALSE(ini->readString("System", "firstTime").isEmpty());
+    QSqlQuery q(s->db());
+    ASSERT_TRUE(q.exec("select Company, Workdaylong from BasePara"));
+    QStringList left;
+    while (q.next())
+        left << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    EXPECT_EQ(left, QStringList{"Old|500"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, WizardDatabaseInUseTest,
+                         ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
+                         testsupport::BackendParamName);
 
 } // namespace
