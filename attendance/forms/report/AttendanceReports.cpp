@@ -20,7 +20,11 @@
 #include "platform/report/TemplateFile.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDateEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 
 namespace attendance {
 
@@ -99,6 +103,20 @@ AttendanceReportContext statisticsContext(const core::MainFrame &window)
     return context;
 }
 
+// Pops a command's menu up under the command's ribbon button (at the mouse when no button shows).
+void dropDownMenu(QAction &command)
+{
+    QMenu *menu = command.menu();
+    if (!menu || !command.isEnabled() || !command.isVisible())
+        return;
+    for (QObject *object : command.associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(object); button && button->isVisible()) {
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            return;
+        }
+    menu->popup(QCursor::pos());
+}
+
 struct ReportCommand {
     const QString &name;
     AttendanceReport report;
@@ -175,7 +193,14 @@ void installAttendanceReports(core::MainFrame &window, AttendanceReportSeams sea
         {cmd::R_OtherReport2, AttendanceReport::Exceptions}, {cmd::R_OtherReport, AttendanceReport::Absence},
     };
     std::vector<core::CommandBinding> bindings;
-    bindings.push_back({cmd::dxbrbtn3, [] {}, core::CommandRight::Free}); // a switch: its check state is the mode
+    // A switch: its check state is the mode. The menu drops down again for the report to choose,
+    // once the menu that held the switch has closed.
+    bindings.push_back({cmd::dxbrbtn3,
+                        [&window] {
+                            QAction *menu = window.command(cmd::S_Report);
+                            QTimer::singleShot(0, menu, [menu] { dropDownMenu(*menu); });
+                        },
+                        core::CommandRight::Free});
     for (const ReportCommand &command : commands) {
         const AttendanceReport report = command.report;
         bindings.push_back({command.name,

@@ -54,7 +54,8 @@ std::unique_ptr<platform::report::ReportDataSource> attendanceReportRows(Attenda
 bool previewLeaveListReport(const platform::report::ReportDataSource &rows, const QDate &from, const QDate &to,
                             QWidget *parent, const AttendanceReportSeams &seams = {});
 
-// Binds the report menu's reports (R_Record ... R_HourReport) and its design switch (dxbrbtn3).
+// Binds the report menu's reports (R_Record ... R_HourReport) and its design switch (dxbrbtn3),
+// whose toggle drops the menu down again for the report to choose.
 // The menu is disabled until a run or reload enables it; when it is enabled, the month reports
 // (R_DayReport, R_DayReport2, R_HourReport) follow the period: disabled beyond 30 days.
 void installAttendanceReports(core::MainFrame &window, AttendanceReportSeams seams = {});

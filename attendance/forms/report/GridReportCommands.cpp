@@ -155,7 +155,7 @@ void installGridReports(core::MainFrame &window, GridReportSeams seams)
 {
     platform::report::installFontSubstitutions(); // once, here on the user-interface thread
     window.bindCommands({
-        {cmd::S_Report, [] {}}, // a menu: enabled here, its items do the work
+        {cmd::S_Report, [] {}}, // a menu: its items do the work
         {cmd::R_CurrentReport,
          [&window, seams] {
              if (core::CheckRight(cmd::S_Report))
@@ -164,6 +164,9 @@ void installGridReports(core::MainFrame &window, GridReportSeams seams)
          core::CommandRight::Free},
         {cmd::S_ExportData, [&window, seams] { exportAnalysisGrid(window, seams); }},
     });
+    // Both need results: the end of a run or a reload enables them.
+    for (const QString &name : {cmd::S_Report, cmd::S_ExportData})
+        window.command(name)->setEnabled(false);
 }
 
 } // namespace attendance

@@ -24,10 +24,10 @@ struct GridReportSeams {
     core::JobProgressWindow *jobs = nullptr;
 };
 
-// Binds the printout of the active analysis grid (`R_CurrentReport`, in the report menu `S_Report`,
-// which it enables) and its export to .xlsx (`S_ExportData`) on the main window. Both act on the
-// page of the statistics tab that is shown (codes 0-3), on the first grid over a memory table it
-// holds; on another page they do nothing.
+// Binds the printout of the active analysis grid (`R_CurrentReport`, in the report menu `S_Report`)
+// and its export to .xlsx (`S_ExportData`) on the main window. Both act on the page of the
+// statistics tab that is shown (codes 0-3), on the first grid over a memory table it holds; on
+// another page they do nothing. The menu and the export stay disabled until a run or a reload ends.
 void installGridReports(core::MainFrame &window, GridReportSeams seams = {});
 
 // The grid of an analysis page (the first table view over a memory table), nullptr when none.

@@ -1,7 +1,7 @@
 // The report menu's reports from the main window: a statistics run enables the menu, a report is
 // previewed and saved as PDF from its template file (written from the built-in template once, an
-// edited or damaged file handled), the design switch opens the editor instead, and the month
-// reports follow the period.
+// edited or damaged file handled), the design switch drops the menu down again and opens the editor
+// instead, and the month reports follow the period.
 
 #include "attendance/StatScenario.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
@@ -9,10 +9,12 @@
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/report/AttendanceReports.h"
+#include "attendance/forms/report/FrmReportDesigner.h"
 #include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/forms/report/GridReportCommands.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
 #include "core/operators/LoginUser.h"
@@ -32,10 +34,16 @@
 #include "support/TempProgramFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,9 +84,11 @@ protected:
             preview.setFileChooser([this](QWidget *, const QString &) { return savedPdf().chopped(4); });
             preview.savePdf();
         };
-        seams.design = [this](const QString &path, QWidget *) { designed << path; };
+        if (standInEditor())
+            seams.design = [this](const QString &path, QWidget *) { designed << path; };
         attendance::installAttendanceReports(window, seams);
     }
+    virtual bool standInEditor() const { return true; }
     void TearDown() override
     {
         runner.shutdown(10000);
@@ -112,9 +122,11 @@ protected:
 
 TEST_F(AttendanceReportsTest, AStatisticsRunLeadsToTheStatisticsReportSavedAsPdf)
 {
-    EXPECT_FALSE(window.command(attendance::cmd::S_Report)->isEnabled()) << "no results yet";
+    for (const QString &name : {attendance::cmd::S_Report, attendance::cmd::S_ExportData})
+        EXPECT_FALSE(window.command(name)->isEnabled()) << name.toStdString() << ": no results yet";
     runStatistics();
     EXPECT_TRUE(window.command(attendance::cmd::S_Report)->isEnabled());
+    EXPECT_TRUE(window.command(attendance::cmd::S_ExportData)->isEnabled());
     EXPECT_TRUE(window.command(attendance::cmd::R_DayReport)->isEnabled()) << "a 30-day difference";
 
     window.command(attendance::cmd::R_StatReport)->trigger();
@@ -175,6 +187,42 @@ TEST_F(AttendanceReportsTest, TheDesignSwitchOpensTheEditorOnceInsteadOfThePrevi
     EXPECT_EQ(designed.size(), 1);
 }
 
+TEST_F(AttendanceReportsTest, TheDesignSwitchClickedInTheMenuDropsTheMenuDownAgain)
+{
+    runStatistics();
+    window.show();
+    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab5"))); // statistics
+    QAction *reportMenu = window.command(attendance::cmd::S_Report);
+    QMenu *menu = reportMenu->menu();
+    QAction *designSwitch = window.command(attendance::cmd::dxbrbtn3);
+    QToolButton *button = nullptr;
+    for (QObject *object : reportMenu->associatedObjects())
+        if (auto *b = qobject_cast<QToolButton *>(object); b && b->isVisible())
+            button = b;
+    ASSERT_NE(button, nullptr);
+
+    // The operator opens the menu on its ribbon button and clicks the switch in it.
+    bool clicked = false;
+    QTimer::singleShot(0, menu, [&] {
+        clicked = menu->isVisible();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(designSwitch).center());
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(designSwitch->isChecked());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(menu->isVisible()) << "dropped down again for the report to design";
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    menu->hide();
+
+    // Toggled off the same way.
+    designSwitch->trigger();
+    EXPECT_FALSE(designSwitch->isChecked());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
 TEST_F(AttendanceReportsTest, ADamagedTemplateFileIsNamedAndTheBuiltInOneUsed)
 {
     runStatistics();
@@ -210,6 +258,56 @@ TEST_F(AttendanceReportsTest, WithoutTheReportRightNothingIsMade)
     window.command(attendance::cmd::R_StatReport)->trigger();
     EXPECT_EQ(previews, 0);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Reports/frReport5.frf"))));
+}
+
+// The design switch with the template editor itself.
+class AttendanceReportsInTheEditorTest : public AttendanceReportsTest {
+protected:
+    bool standInEditor() const override { return false; }
+};
+
+TEST_F(AttendanceReportsInTheEditorTest, TheDesignSwitchOpensTheEditorOnTheReportsFile)
+{
+    runStatistics();
+    QAction *designSwitch = window.command(attendance::cmd::dxbrbtn3);
+    designSwitch->setChecked(true);
+    const QString path = folder.file(QStringLiteral("Reports/frReport1.frf"));
+    QString shownTitle, fileTitle;
+    bool saved = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto *designer = qobject_cast<attendance::TFrmReportDesigner *>(QApplication::activeModalWidget());
+        if (!designer)
+            return;
+        const auto close = qScopeGuard([designer] { designer->reject(); });
+        // The file, written from the built-in template just before, is what the editor shows.
+        platform::report::TemplateError error;
+        const auto onDisk = platform::report::loadTemplate(path, error);
+        if (!onDisk || !designer->select(0, 0))
+            return;
+        fileTitle = onDisk->bands.at(0).objects.at(0).text;
+        shownTitle = designer->propertyValue(QStringLiteral("Text"));
+        saved = designer->setPropertyValue(QStringLiteral("Text"), QStringLiteral("Designed here")) && designer->save();
+    });
+    window.command(attendance::cmd::R_Record)->trigger();
+    ASSERT_TRUE(saved) << "the editor did not open on " << path.toStdString();
+    EXPECT_FALSE(fileTitle.isEmpty());
+    EXPECT_EQ(shownTitle, fileTitle);
+    EXPECT_EQ(previews, 0);
+    EXPECT_FALSE(designSwitch->isChecked());
+    platform::report::TemplateError error;
+    const auto edited = platform::report::loadTemplate(path, error);
+    ASSERT_TRUE(edited.has_value());
+    EXPECT_EQ(edited->bands.at(0).objects.at(0).text, QStringLiteral("Designed here"));
+
+    // The next choice previews the edited file.
+    window.command(attendance::cmd::R_Record)->trigger();
+    EXPECT_EQ(previews, 1);
+    if (testsupport::popplerAvailable()) {
+        QString pdfError;
+        const auto pdf = testsupport::readPdf(savedPdf(), pdfError);
+        ASSERT_TRUE(pdf.has_value()) << pdfError.toStdString();
+        EXPECT_TRUE(pdf->text.contains(QStringLiteral("Designed here")));
+    }
 }
 
 // Results of a run on either database, every report laid out on the long-work runner.

@@ -1,12 +1,15 @@
-// The statistics tab's printout and export of the analysis grid on the main window, after a
-// statistics run on SQLite and on PostgreSQL: R_CurrentReport previews the grid as a table,
-// S_ExportData writes .xlsx (ids as text), asks before overwriting, and shows a write error.
+// The statistics tab's printout and export of the analysis grids on the main window, after a
+// statistics run on SQLite and on PostgreSQL: R_CurrentReport previews the grid as a table (saved
+// as PDF), S_ExportData writes .xlsx (ids as text, the custom absence texts on the schedule page),
+// both from every analysis page's buttons; the export asks before overwriting and shows a write error.
 
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/forms/report/GridReportCommands.h"
+#include "attendance/forms/results/ResultPages.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/jobs/JobProgress.h"
@@ -15,6 +18,8 @@
 #include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
 #include "attendance/StatScenario.h"
+#include "platform/IniFile.h"
+#include "support/ChildLookup.h"
 #include "support/OfficeReader.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
@@ -23,6 +28,8 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QFile>
+#include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -41,8 +48,27 @@ protected:
         core::setCurrentLanguage(QString());
         core::setRightsCheck(nullptr);
         QSqlDatabase db = s->db();
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('00123', '张三', 1), ('2', 'Two', 1)")));
+        // 张三 works office days: punches on 2 and 3 May, two hours of sick leave on 6 May, absent
+        // on the other work days; Two has no schedule and no punches.
+        for (const char *sql : {
+                 "Insert into Userinfo (Userid, Name, Deptid, ClassFlag) values ('00123', '张三', 1, 1), ('2', 'Two', 1, 0)",
+                 "Insert into TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, "
+                 "Latetime, Leavetime, WorkDays, Longtime, Mustin, Mustout) values "
+                 "(1, 'Day', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 0, 0, 1, 480, 1, 1)",
+                 "Insert into Schedule (Schid, Schname, Cycles, Units) values (1, 'Week', 1, 1)",
+                 "Insert into Schtime (Schid, BeginDay, Timeid) values (1, 1, 1), (1, 2, 1), (1, 3, 1), (1, 4, 1), (1, 5, 1)",
+                 "Insert into Usershift (Userid, Schid, BeginDate, EndDate) values ('00123', 1, '2024-01-01', '2099-12-31')",
+                 "Insert into Checkinout (Userid, Checktime, Checktype, Sensorid) values "
+                 "('00123', '2024-05-02 08:50:00', 0, 1), ('00123', '2024-05-02 18:10:00', 1, 1), "
+                 "('00123', '2024-05-03 09:20:00', 0, 1), ('00123', '2024-05-03 18:00:00', 1, 1)",
+                 "Insert into LeaveClass (Classid, Classname, Units, MinUnit, SRControl, ISaddup, IsTimes, Showas, IsLeave) "
+                 "values (1, 'Sick', 1, 0.5, 0, 0, 0, 'S', 1)",
+                 "Insert into UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) values "
+                 "('00123', '2024-05-06 10:00:00', '2024-05-06 12:00:00', 1, 'doctor')",
+             }) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << " " << q.lastError().text().toStdString();
+        }
 
         dm = std::make_unique<core::TDM>(); // first: the data module the grids show
         enginetest::StatScenario parameters; // statuses, rules and parameters of a new database
@@ -59,6 +85,7 @@ protected:
 
         window = std::make_unique<core::TFrmMain>();
         attendance::installStatisticsCommand(*window, jobs);
+        attendance::installResultPages(*window, jobs);
         attendance::GridReportSeams seams;
         seams.chooseExportFile = [this](QWidget *, const QString &filter) {
             filters << filter;
@@ -67,6 +94,8 @@ protected:
         seams.showPreview = [this](platform::report::PreparedReport report, QWidget *) { previewed.push_back(std::move(report)); };
         seams.jobs = layOutOnWorker() ? &jobs : nullptr;
         attendance::installGridReports(*window, seams);
+        EXPECT_FALSE(window->command(attendance::cmd::S_ExportData)->isEnabled()) << "no results yet";
+        attendance::finishCommands(*window); // as the end of a run does
         window->showPage(core::PageSlot::Results, 3);
     }
     void TearDown() override { core::setRightsCheck(nullptr); }
@@ -79,6 +108,19 @@ protected:
             for (const auto &t : page.texts)
                 out << t.text;
         return out;
+    }
+
+    // The sheet's column headed like the grid's column of `field`.
+    static int sheetColumn(const testsupport::OfficeSheet &sheet, const QTableView &grid, const char *field)
+    {
+        QString caption;
+        for (const attendance::GridColumn &c : attendance::gridColumnsOf(grid))
+            if (c.field == QLatin1String(field))
+                caption = c.caption;
+        for (int c = 0; c < int(sheet.at(0).size()); ++c)
+            if (sheet[0][std::size_t(c)].text == caption)
+                return c;
+        return -1;
     }
 
     std::unique_ptr<testsupport::SchemaDatabase> s;
@@ -191,6 +233,100 @@ TEST_P(GridReportCommandsTest, AWriteErrorIsShownAndNoSuccessClaimed)
     chosen.clear();
     window->command(attendance::cmd::S_ExportData)->trigger();
     EXPECT_EQ(ui.infos().size(), 1u);
+}
+
+// Each analysis page prints and exports its own grid from its buttons; ids are text everywhere (the
+// run's id text on pages 0-2 is that of the numeric id, the statistics keep the user id as typed).
+TEST_P(GridReportCommandsTest, EveryAnalysisPagePrintsAndExportsItsGridFromItsButtons)
+{
+    PALVENORA_REQUIRE_TOOL(testsupport::officeAvailable(), "LibreOffice");
+    struct PageButtons {
+        int code;
+        const char *exportButton, *printButton, *id;
+    };
+    const PageButtons pages[] = {{0, "Button19", "Button20", "123"},
+                                 {1, "Button29", "Button41", "123"},
+                                 {2, "Button44", "Button45", "123"},
+                                 {3, "Button48", "Button49", "00123"}};
+    for (const PageButtons &page : pages) {
+        SCOPED_TRACE(page.code);
+        window->showPage(core::PageSlot::Results, page.code);
+        QTableView *grid = attendance::analysisGrid(*window, page.code);
+        ASSERT_NE(grid, nullptr);
+        const int rows = grid->model()->rowCount();
+        ASSERT_GT(rows, 0);
+
+        const std::size_t before = previewed.size();
+        testsupport::child<QPushButton>(*window, page.printButton)->click();
+        ASSERT_EQ(previewed.size(), before + 1);
+        const QStringList texts = previewTexts();
+        EXPECT_EQ(texts.first(), attendance::analysisPageTitle(page.code));
+        EXPECT_TRUE(texts.contains(QStringLiteral("张三")));
+
+        chosen = s->folder().file(QStringLiteral("page%1").arg(page.code));
+        testsupport::child<QPushButton>(*window, page.exportButton)->click();
+        QString error;
+        const auto sheet = testsupport::readSheetWithOffice(chosen + QStringLiteral(".xlsx"), error);
+        ASSERT_TRUE(sheet.has_value()) << error.toStdString();
+        ASSERT_EQ(int(sheet->size()), rows + 1);
+        const int idColumn = sheetColumn(*sheet, *grid, "Uid");
+        const int nameColumn = sheetColumn(*sheet, *grid, "Uname");
+        ASSERT_GE(idColumn, 0);
+        ASSERT_GE(nameColumn, 0);
+        int found = 0;
+        for (std::size_t r = 1; r < sheet->size(); ++r)
+            if ((*sheet)[r][std::size_t(nameColumn)].text == QStringLiteral("张三")) {
+                ++found;
+                EXPECT_EQ((*sheet)[r][std::size_t(idColumn)].type, QStringLiteral("string"));
+                EXPECT_EQ((*sheet)[r][std::size_t(idColumn)].text, QLatin1String(page.id));
+            }
+        EXPECT_GT(found, 0);
+    }
+    EXPECT_EQ(ui.infos().size(), 4u); // one "exported to" each
+
+    // A printout saved as PDF from the preview.
+    attendance::TFrmReportPreview preview(std::move(previewed.front()), window.get());
+    const QString pdf = s->folder().file(QStringLiteral("records"));
+    preview.setFileChooser([&pdf](QWidget *, const QString &) { return pdf; });
+    preview.savePdf();
+    ASSERT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")));
+    if (testsupport::popplerAvailable()) {
+        QString error;
+        const auto facts = testsupport::readPdf(pdf + QStringLiteral(".pdf"), error);
+        ASSERT_TRUE(facts.has_value()) << error.toStdString();
+        EXPECT_TRUE(facts->text.contains(attendance::analysisPageTitle(0)));
+        EXPECT_TRUE(facts->text.contains(QStringLiteral("张三")));
+    }
+}
+
+// With its own absence texts in Att.ini the schedule page exports them in the absence column.
+TEST_P(GridReportCommandsTest, TheScheduleExportWritesTheCustomAbsenceTexts)
+{
+    PALVENORA_REQUIRE_TOOL(testsupport::officeAvailable(), "LibreOffice");
+    window->attIni().writeString(QStringLiteral("Customization"), QStringLiteral("AbbsentTrue"), QStringLiteral("旷工"));
+    window->attIni().writeString(QStringLiteral("Customization"), QStringLiteral("AbbsentFalse"), QString());
+    window->showPage(core::PageSlot::Results, 1);
+    int absent = 0;
+    for (int r = 0; r < dm->MemUClass.rowCount(); ++r)
+        absent += dm->MemUClass.row(r).IsNowork ? 1 : 0;
+    ASSERT_GT(absent, 0);
+    ASSERT_LT(absent, dm->MemUClass.rowCount());
+
+    chosen = s->folder().file(QStringLiteral("schedule"));
+    window->command(attendance::cmd::S_ExportData)->trigger();
+    QString error;
+    const auto sheet = testsupport::readSheetWithOffice(chosen + QStringLiteral(".xlsx"), error);
+    ASSERT_TRUE(sheet.has_value()) << error.toStdString();
+    ASSERT_EQ(int(sheet->size()), dm->MemUClass.rowCount() + 1);
+    const int column = sheetColumn(*sheet, *attendance::analysisGrid(*window, 1), "IsNowork");
+    ASSERT_GE(column, 0);
+    int exportedAbsent = 0;
+    for (std::size_t r = 1; r < sheet->size(); ++r) {
+        const QString text = (*sheet)[r][std::size_t(column)].text;
+        EXPECT_TRUE(text == QStringLiteral("旷工") || text.isEmpty()) << text.toStdString();
+        exportedAbsent += text == QStringLiteral("旷工") ? 1 : 0;
+    }
+    EXPECT_EQ(exportedAbsent, absent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, GridReportCommandsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
