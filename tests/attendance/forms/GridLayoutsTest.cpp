@@ -1,9 +1,11 @@
-// The statistics grid's columns through the main window: the chooser (Button46) hides a column
-// and stores the choice, "show all" (Button47) does not store, and a run after a restart applies
-// the stored choice; saving before any run leaves the statistics layout alone.
+// The analysis grids' columns through the main window: the chooser hides a column and stores the
+// choice, "show all" (Button47) does not store, and after a restart the start-up applies the stored
+// choice to the three analysis pages and a run to the statistics grid; saving before any run leaves
+// the statistics layout alone.
 
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/results/ResultPages.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/FrmSelColumns.h"
@@ -30,7 +32,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <functional>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,7 +43,8 @@ QString storedLayout(const char *key)
     return openAttIni()->readString(QStringLiteral("FormSetting"), QString::fromLatin1(key));
 }
 
-// A main window as the program builds it: statistics page, layouts, the start-up's hooks.
+// A main window as the program builds it and shows it: statistics and analysis pages, layouts, the
+// start-up's hooks.
 std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs)
 {
     startupHooks() = StartupHooks{};
@@ -53,8 +55,10 @@ std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs)
     startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
     auto window = std::make_unique<TFrmMain>();
     attendance::installStatisticsCommand(*window, jobs);
+    attendance::installResultPages(*window, jobs);
     attendance::installGridLayouts(*window);
     EXPECT_EQ(window->FormCreate(), std::nullopt);
+    window->show();
     LoginUser.DeptList = QStringLiteral("0,1");
     window->statisticsBar().from->setDate(QDate(2026, 3, 1));
     window->statisticsBar().to->setDate(QDate(2026, 3, 31));
@@ -68,6 +72,28 @@ void runStatistics(TFrmMain &window, testsupport::ScriptedOperatorUi &ui, JobRun
     ui.setNextAnswer(true);
     window.command(QStringLiteral("S_Check"))->trigger();
     ASSERT_TRUE(finished.wait(60000));
+}
+
+// Clicks a column-chooser button and, once the chooser lists the grid's `columns` columns, lets
+// `choose` set the checks and saves. False when no chooser came up.
+bool chooseColumns(TFrmMain &window, const char *button, int columns, const std::function<void(QListWidget *)> &choose)
+{
+    bool seen = false;
+    QTimer answer; // polls inside the chooser's modal loop
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *chooser = qobject_cast<TFrmSelColumns *>(QApplication::activeModalWidget());
+        if (!chooser || chooser->CB_List->count() < columns)
+            return;
+        answer.stop();
+        seen = true;
+        choose(chooser->CB_List);
+        chooser->S_OKClick();
+    });
+    answer.start();
+    window.findChild<QAbstractButton *>(QString::fromLatin1(button))->click();
+    answer.stop();
+    return seen;
 }
 
 TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
@@ -101,25 +127,10 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
 
         // The chooser: show column 0 again, hide column 4, save.
         window->showPage(PageSlot::Results, 3); // the statistics result page, where Button46 sits
-        bool chooserSeen = false;
-        bool clicked = false;
-        // Answers the chooser once it is open and has listed the columns.
-        std::function<void()> answer = [&] {
-            auto *chooser = qobject_cast<TFrmSelColumns *>(QApplication::activeModalWidget());
-            if (!chooser || chooser->CB_List->count() < columns) {
-                if (!clicked)
-                    QTimer::singleShot(0, answer);
-                return;
-            }
-            chooserSeen = true;
-            chooser->CB_List->item(0)->setCheckState(Qt::Checked);
-            chooser->CB_List->item(4)->setCheckState(Qt::Unchecked);
-            chooser->S_OKClick();
-        };
-        QTimer::singleShot(0, answer);
-        window->findChild<QAbstractButton *>(QStringLiteral("Button46"))->click();
-        clicked = true;
-        ASSERT_TRUE(chooserSeen);
+        ASSERT_TRUE(chooseColumns(*window, "Button46", columns, [](QListWidget *list) {
+            list->item(0)->setCheckState(Qt::Checked);
+            list->item(4)->setCheckState(Qt::Unchecked);
+        }));
         EXPECT_FALSE(grid->isColumnHidden(0));
         EXPECT_TRUE(grid->isColumnHidden(4));
         const QString stored = storedLayout("StatTableView");
@@ -141,6 +152,64 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
         EXPECT_FALSE(grid->isColumnHidden(0));
         EXPECT_TRUE(grid->isColumnHidden(2));
         EXPECT_TRUE(grid->isColumnHidden(4));
+    }
+    startupHooks() = StartupHooks{};
+}
+
+TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpAppliesThem)
+{
+    struct Page {
+        int code;
+        const char *chooser;
+        const char *grid;
+        const char *key;
+        int hidden; // the column the operator unchecks
+    };
+    const Page pages[] = {{0, "Button17", "cxGridDBTableView1", "RecordTableView", 1},
+                          {1, "Button23", "cxGridDBTableView2", "ClassTableView", 2},
+                          {2, "Button42", "cxGridDBTableView3", "LeaveTableView", 0}};
+    constexpr int verifyCode = 10; // a records column hidden until the operator shows it
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    setRightsCheck(nullptr);
+    openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+    TDM dm;
+    const auto gridOf = [](TFrmMain &window, const Page &page) {
+        return window.findChild<QTableView *>(QString::fromLatin1(page.grid));
+    };
+    {
+        JobRunner runner;
+        JobProgressWindow jobs{runner};
+        auto window = startWindow(jobs);
+        for (const Page &page : pages) {
+            SCOPED_TRACE(page.chooser);
+            QTableView *grid = gridOf(*window, page);
+            ASSERT_NE(grid, nullptr);
+            ASSERT_FALSE(grid->isColumnHidden(page.hidden));
+            window->showPage(PageSlot::Results, page.code);
+            ASSERT_TRUE(chooseColumns(*window, page.chooser, grid->model()->columnCount(), [&](QListWidget *list) {
+                list->item(page.hidden)->setCheckState(Qt::Unchecked);
+                if (page.code == 0)
+                    list->item(verifyCode)->setCheckState(Qt::Checked);
+            }));
+            EXPECT_TRUE(grid->isColumnHidden(page.hidden));
+            const QString stored = storedLayout(page.key);
+            ASSERT_EQ(stored.size(), grid->model()->columnCount());
+            EXPECT_EQ(stored[page.hidden], QLatin1Char('0'));
+        }
+        EXPECT_EQ(storedLayout("RecordTableView")[verifyCode], QLatin1Char('1'));
+    }
+    {
+        JobRunner runner;
+        JobProgressWindow jobs{runner};
+        auto window = startWindow(jobs); // the program started again: nothing run yet
+        for (const Page &page : pages) {
+            SCOPED_TRACE(page.chooser);
+            QTableView *grid = gridOf(*window, page);
+            EXPECT_TRUE(grid->isColumnHidden(page.hidden));
+            EXPECT_FALSE(grid->isColumnHidden(page.hidden + 1));
+        }
+        EXPECT_FALSE(gridOf(*window, pages[0])->isColumnHidden(verifyCode));
     }
     startupHooks() = StartupHooks{};
 }

@@ -1,6 +1,7 @@
 // The personnel Excel commands through the main window: the grid's people go out to .xlsx, the
-// file is edited, and the import brings the changes back with one overwrite question; a file that
-// is no workbook is refused with its cause.
+// file is edited, and the import brings the changes back with one overwrite question (answered No:
+// the people who exist are kept and each is named in the progress memo); a file that is no workbook
+// is refused with its cause.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -24,6 +25,8 @@
 #include "support/TempProgramFolder.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LangFormat.h"
+#include "personnel/excel/PeopleExcelJobs.h"
 
 #include <QAction>
 #include <QFile>
@@ -80,6 +83,18 @@ protected:
             ASSERT_TRUE(ended.wait(30000));
         }
     }
+    // The operator's edited sheet, saved as a workbook the import opens.
+    void writeWorkbook(const platform::spreadsheet::SheetRows &rows)
+    {
+        openPath = dir.filePath(QStringLiteral("edited.xlsx"));
+        platform::spreadsheet::XlsxWriter book(openPath);
+        book.addSheet(QStringLiteral("Sheet1"));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c)
+                book.writeText(static_cast<int>(r), c, rows[r][c]);
+        QString error;
+        ASSERT_TRUE(book.close(&error)) << error.toStdString();
+    }
     QString value(const QString &sql)
     {
         QSqlQuery q(core::DM->ADOConnection1());
@@ -112,15 +127,7 @@ TEST_F(PeopleExcelCommandsTest, ExportEditImport)
     // The operator edits the sheet: a new name for person 2 and a new person 3.
     (*rows)[2][3] = QStringLiteral("Two changed");
     rows->push_back({QString(), QStringLiteral("3"), QString(), QStringLiteral("Three")});
-    openPath = dir.filePath(QStringLiteral("edited.xlsx"));
-    {
-        platform::spreadsheet::XlsxWriter book(openPath);
-        book.addSheet(QStringLiteral("Sheet1"));
-        for (size_t r = 0; r < rows->size(); ++r)
-            for (int c = 0; c < (*rows)[r].size(); ++c)
-                book.writeText(static_cast<int>(r), c, (*rows)[r][c]);
-        ASSERT_TRUE(book.close(&error)) << error.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(writeWorkbook(*rows));
     ui.setNextAnswer(true); // departments complete: go on
     ui.setNextAnswer(true); // overwrite the people that exist
     run(cmd::S_ImportUser);
@@ -142,6 +149,34 @@ TEST_F(PeopleExcelCommandsTest, ExportEditImport)
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("not an Excel workbook")));
     EXPECT_EQ(value(QStringLiteral("select count(*) from Userinfo")), QStringLiteral("3"));
+}
+
+TEST_F(PeopleExcelCommandsTest, CancelOnOverwriteKeepsEveryExistingPersonAndNamesEach)
+{
+    run(cmd::S_ExportUser);
+    QString error;
+    auto rows = platform::spreadsheet::readFirstSheet(dir.filePath(QStringLiteral("people.xlsx")), error);
+    ASSERT_TRUE(rows.has_value()) << error.toStdString();
+    ASSERT_EQ(rows->size(), 3u);
+    (*rows)[1][3] = QStringLiteral("One changed");
+    (*rows)[2][3] = QStringLiteral("Two changed");
+    rows->push_back({QString(), QStringLiteral("3"), QString(), QStringLiteral("Three")});
+    ASSERT_NO_FATAL_FAILURE(writeWorkbook(*rows));
+
+    ui.setNextAnswer(true);  // departments complete: go on
+    ui.setNextAnswer(false); // keep the people that exist
+    run(cmd::S_ImportUser);
+    ASSERT_EQ(ui.questions().size(), 2u) << "asked once for both existing people";
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '1'")), QStringLiteral("One"));
+    EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '2'")), QStringLiteral("Two"));
+    EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '3'")), QStringLiteral("Three"));
+    const PeopleJobTexts texts = PeopleJobTexts::current();
+    EXPECT_EQ(ui.progressLines.filter(texts.existing),
+              (QStringList{texts.existing + QLatin1Char('1'), texts.existing + QLatin1Char('2')}))
+        << ui.progressLines.join('|').toStdString();
+    EXPECT_EQ(ui.progressStepText, core::FormatLangText(texts.summary, {3, 1}));
+    EXPECT_EQ(page->model().rowCount(), 3);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The terminal tab's "read new records" from the real main window offscreen: a terminal registered
 // in FingerClient that a simulated terminal answers on 127.0.0.1, the command clicked, the
 // confirmation answered through the scripted operator, the download on the worker with its
-// progress, then the records, the online mark and the operation log. Also the operator's right
-// and a cancelled confirmation.
+// progress, then the records, the online mark and the operation log. Also the operator's right,
+// a cancelled confirmation, and the single commands with the link they leave open for a dialog.
 
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
@@ -23,6 +23,7 @@
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/MachineListView.h"
+#include "terminals/forms/OpenTerminalCall.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
@@ -34,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
+#include <stdexcept>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -270,6 +272,32 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
     EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
     drivers->CloseSingleCommand();
     EXPECT_EQ(accepted, 3) << "the dialog's work used the link the command opened";
+}
+
+TEST_F(TerminalCommandsWindow, ADialogThatFailsStillClosesTheLinkAndClearsOpRunning)
+{
+    std::optional<bool> opened;
+    ASSERT_TRUE(drivers->RunSingleCommand(2, 0, [&](bool ok) { opened = ok; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 5000));
+    ASSERT_EQ(opened, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
+
+    bool shown = false;
+    EXPECT_THROW(ShowOnOpenTerminal(*drivers,
+                                    [&] {
+                                        shown = true;
+                                        EXPECT_TRUE(core::OpRunning);
+                                        throw std::runtime_error("the dialog failed");
+                                    }),
+                 std::runtime_error);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(core::OpRunning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
+    EXPECT_FALSE(drivers->PostToOpenTerminal([](const CommandContext &) {})) << "the link is closed";
+    std::optional<bool> again;
+    EXPECT_TRUE(drivers->RunSingleCommand(2, 0, [&](bool ok) { again = ok; })) << "the next command may start";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.has_value(); }, 5000));
+    drivers->CloseSingleCommand();
 }
 
 } // namespace

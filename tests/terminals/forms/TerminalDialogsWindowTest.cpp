@@ -170,6 +170,14 @@ TEST_F(TerminalDialogsWindow, ParameterDialogSendsTheChangedVolume)
         EXPECT_TRUE(dialog->S_OK->isEnabled()) << "the terminal's values were read";
         EXPECT_EQ(dialog->E_vol->text(), QStringLiteral("3"));
         EXPECT_EQ(dialog->E_pass->echoMode(), QLineEdit::Password);
+        // A letter typed over any number field the terminal offers is ignored.
+        for (QLineEdit *edit : {dialog->E_pass, dialog->E_Sleep, dialog->E_vol, dialog->E_Record, dialog->E_Space,
+                                dialog->E_wghead, dialog->E_Locktime}) {
+            const QString before = edit->text();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("a"));
+            EXPECT_EQ(edit->text(), before) << edit->objectName().toStdString();
+        }
         dialog->E_vol->selectAll();
         QTest::keyClicks(dialog->E_vol, QStringLiteral("1"));
         dialog->E_Sleep->selectAll();
@@ -331,6 +339,17 @@ TEST_F(TerminalDialogsWindow, NetworkDialogStoresTheNewAddressOfATcpTerminal)
     const auto handled = whenShown<TFrmNetinfo>([this](TFrmNetinfo *dialog) {
         EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("192.168.0.218")) << "what the network step read";
         dialog->CB1->setChecked(true);
+        dialog->CB7->setChecked(true);
+        EXPECT_TRUE(dialog->Edit1->isEnabled() && dialog->Edit7->isEnabled());
+        // Letters typed into the address and the port are ignored.
+        const QString port = dialog->Edit7->text();
+        for (QLineEdit *edit : {dialog->Edit1, dialog->Edit7}) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("x"));
+        }
+        EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("192.168.0.218"));
+        EXPECT_EQ(dialog->Edit7->text(), port);
+        dialog->CB7->setChecked(false);
         dialog->Edit1->setText(QStringLiteral("10.1.2.3"));
         dialog->CB2->setChecked(true);
         dialog->Edit2->setText(QStringLiteral("1.2.3"));
