@@ -103,7 +103,6 @@ public:
 
     void resultsReplaced()
     {
-        m_errorTexts = currentErrorTexts();
         m_leaveColours.clear();
         applyRecordFilter();
         applyScheduleFilter();
@@ -227,8 +226,7 @@ private:
         const auto &table = core::DM->MemRecord2;
         const int plan = table.fieldIndex(QStringLiteral("Disposeplan"));
         const int error = table.fieldIndex(QStringLiteral("Errorshow"));
-        m_errorTexts = currentErrorTexts();
-        modelOf(m_records)->setCellStyle([this, plan, error](int row, int field, int role) -> QVariant {
+        modelOf(m_records)->setCellStyle([plan, error](int row, int field, int role) -> QVariant {
             const QString text = core::DM->MemRecord2.value(row, field).toString();
             if (text.isEmpty() || (field != plan && field != error))
                 return {};
@@ -236,8 +234,9 @@ private:
                 return QColor(Qt::black);
             if (field == plan)
                 return QColor(192, 192, 192);
+            // The texts of the language shown now: rows of an earlier run keep theirs.
             const auto brush =
-                errorShowColour(text, m_errorTexts, QApplication::palette().color(QPalette::ToolTipBase));
+                errorShowColour(text, currentErrorTexts(), QApplication::palette().color(QPalette::ToolTipBase));
             return brush ? QVariant(*brush) : QVariant();
         });
     }
@@ -301,7 +300,7 @@ private:
     void applyRecordFilter()
     {
         auto &table = core::DM->MemRecord2;
-        if (auto predicate = recordFilter(recordBoxes(), m_errorTexts[0]))
+        if (auto predicate = recordFilter(recordBoxes(), currentErrorTexts()[0]))
             table.setFilter(QStringLiteral("RecordFilter"), std::move(*predicate));
         else
             table.clearFilter();
@@ -537,7 +536,6 @@ private:
     std::array<QCheckBox *, 8> m_scheduleBoxes{};
     QMenu *m_statusMenu = nullptr;
     QPushButton *m_shiftNormal = nullptr;
-    ErrorTexts m_errorTexts;
     LeaveClassColours m_leaveColours;
 };
 
