@@ -37,6 +37,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QSet>
@@ -498,26 +499,30 @@ private:
             core::ShowInfoBox(infoCaption(), dbFailureText(core::DM->lastError()), 2);
             return;
         }
+        m_window.showPage(core::PageSlot::Results, 0);
+        // As before a run: a range of more than 30 days fills no month datasets.
+        const ResultCommandStates before =
+            prepareResultCommands(m_window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
         StatRunSnapshot snapshot = StatRunSnapshot::take();
         auto job = std::make_unique<ResultReloadJob>(request, std::move(snapshot),
-                                                     [this](const ReloadResult &result, ResultTableSet &tables) {
-                                                         reloadEnded(result, tables);
+                                                     [this, before](const ReloadResult &result, ResultTableSet &tables) {
+                                                         reloadEnded(result, tables, before);
                                                      });
-        // As before a run: a range of more than 30 days fills no month datasets.
-        setMonthlyReportsEnabled(m_window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
-        m_window.showPage(core::PageSlot::Results, 0);
-        prepareResultCommands(m_window);
         m_window.setRibbonEnabled(false);
-        if (!m_jobs.post(resource("SearchResult", "考勤结果查询"), std::move(job), core::DM->connectionInfo()))
+        if (!m_jobs.post(resource("SearchResult", "考勤结果查询"), std::move(job), core::DM->connectionInfo())) {
             m_window.setRibbonEnabled(true);
+            before.restore();
+        }
     }
 
-    void reloadEnded(const ReloadResult &result, ResultTableSet &tables)
+    void reloadEnded(const ReloadResult &result, ResultTableSet &tables, const ResultCommandStates &before)
     {
         if (result.columns && core::DM) {
             tables.handOver(ResultTables::of(*core::DM));
             LoadGridLayouts(m_window.frameWidget(), 1);
             finishCommands(m_window);
+        } else {
+            before.restore(); // nobody chosen, or a failure before the tables: the old results stay usable
         }
         m_window.setRibbonEnabled(true);
         if (result.outcome == StatisticsRun::Outcome::NoPeople)
@@ -546,12 +551,39 @@ void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs)
     new ResultPages(window, jobs);
 }
 
-void prepareResultCommands(core::MainFrame &window)
+void ResultCommandStates::restore() const
 {
+    for (const auto &restoreOne : m_restore)
+        restoreOne();
+}
+
+ResultCommandStates prepareResultCommands(core::MainFrame &window, bool monthDatasets)
+{
+    ResultCommandStates states;
+    auto keep = [&](QAction *action) {
+        states.m_restore.push_back([action = QPointer<QAction>(action), enabled = action->isEnabled()] {
+            if (action)
+                action->setEnabled(enabled);
+        });
+    };
+    for (const QString &name : {cmd::S_Report, cmd::S_ExportData, cmd::S_SaveResult})
+        keep(window.command(name));
+    for (const char *name : {"R_DayReport", "R_DayReport2", "R_HourReport"})
+        if (window.hasCommand(QString::fromLatin1(name)))
+            keep(window.command(QString::fromLatin1(name)));
+    for (const char *name : kOutputButtons)
+        if (auto *button = window.frameWidget()->findChild<QPushButton *>(QString::fromLatin1(name)))
+            states.m_restore.push_back([button = QPointer<QPushButton>(button), enabled = button->isEnabled()] {
+                if (button)
+                    button->setEnabled(enabled);
+            });
+
+    setMonthlyReportsEnabled(window, monthDatasets);
     for (const QString &name : {cmd::S_Report, cmd::S_ExportData, cmd::S_SaveResult})
         window.command(name)->setEnabled(false);
     if (ResultPages *pages = ResultPages::of(window))
         pages->setOutputButtonsEnabled(false);
+    return states;
 }
 
 void setMonthlyReportsEnabled(core::MainFrame &window, bool enabled)
