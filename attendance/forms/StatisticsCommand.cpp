@@ -105,17 +105,17 @@ QString confirmCaption()
 }
 
 // Before the run: the first analysis page shown, the commands that need results disabled.
-void prepareCommands(core::MainFrame &window, const StatRunRequest &request)
+ResultCommandStates prepareCommands(core::MainFrame &window, const StatRunRequest &request)
 {
-    // A range of more than 30 days fills no month datasets.
-    setMonthlyReportsEnabled(window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
     window.showPage(core::PageSlot::Results, kFirstAnalysisPage);
-    prepareResultCommands(window);
+    // A range of more than 30 days fills no month datasets.
+    return prepareResultCommands(window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
 }
 
 // When the run has ended: the results the run made handed to the data module (its grids reset),
 // the ribbon enabled, and what went wrong told.
-void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTableSet &tables)
+void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTableSet &tables,
+               const ResultCommandStates &before)
 {
     if (result.columns && core::DM) {
         tables.handOver(ResultTables::of(*core::DM));
@@ -123,6 +123,8 @@ void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTa
         // stored choice of columns is applied to them.
         LoadGridLayouts(window.frameWidget(), 1);
         finishCommands(window);
+    } else {
+        before.restore(); // nobody chosen, or a failure before the tables: the old results stay usable
     }
     window.setRibbonEnabled(true);
     switch (result.outcome) {
@@ -190,15 +192,18 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
 
         StatRunSnapshot snapshot = StatRunSnapshot::take();
         const QString caption = snapshot.progress.caption;
+        const ResultCommandStates before = prepareCommands(window, request);
         auto job = std::make_unique<StatisticsJob>(
-            request, std::move(snapshot),
-            [&window](const StatisticsResult &result, ResultTableSet &tables) { finishRun(window, result, tables); });
+            request, std::move(snapshot), [&window, before](const StatisticsResult &result, ResultTableSet &tables) {
+                finishRun(window, result, tables, before);
+            });
         if (sources.stages)
             job->setStages(sources.stages());
-        prepareCommands(window, request);
         window.setRibbonEnabled(false);
-        if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
+        if (!jobs.post(caption, std::move(job), core::DM->connectionInfo())) {
             window.setRibbonEnabled(true);
+            before.restore();
+        }
     };
     window.registerPage({core::PageSlot::Results, kResultsPage, statisticsPage(window), {}, {{cmd::S_Check, runStatistics}}});
 }

@@ -11,6 +11,7 @@
 #include "terminals/params/StatusList.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
+#include "StatScenario.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -257,6 +258,175 @@ TEST(SavedStatistics, SpanTextsReadBeyondOneDay)
     EXPECT_EQ(spanDays(QStringLiteral("00:30:00")), Real(1800) / 86400);
     EXPECT_EQ(spanDays(QStringLiteral("bad")), 0);
     EXPECT_EQ(spanDays(QString()), 0);
+}
+
+// One person's totals from stored rows, case by case: the memory row (every total and run-time
+// column not listed is 0), the database row (the same totals), the day hours and what is told.
+TEST(SavedStatistics, TotalsFromStoredRows)
+{
+    using Totals = std::vector<std::pair<const char *, double>>;
+    // A worked shift of 480 minutes on a Monday, nothing late, early, added or on leave.
+    auto stored = [](const char *day, std::function<void(core::TMemUClassRow &)> change = {}) {
+        core::TMemUClassRow r = shift("1", "Person", day);
+        r.TLate.clear();
+        r.AWorktime.clear();
+        r.UWorktime.clear();
+        if (change)
+            change(r);
+        return r;
+    };
+    auto unscheduled = [](const char *begin, const char *length, const char *remark = "") {
+        core::TMemAbnorRow r = interval("1", "Person", begin, begin);
+        r.Abnorshow = QStringLiteral("No schedule");
+        r.Timelong = QString::fromLatin1(length);
+        r.Remark = QString::fromLatin1(remark);
+        return r;
+    };
+    struct Case {
+        const char *what;
+        std::vector<core::TMemUClassRow> shifts;
+        std::vector<core::TMemAbnorRow> intervals;
+        Totals totals;
+        std::function<void(RunParameters &)> rules = {};
+        int classFlag = 1;
+        double day3Hours = 0;
+        bool dayOutsideMonth = false;
+    };
+    core::TMemAbnorRow longBreak = interval("1", "Person", "2024-05-06 12:00:00", "2024-05-06 15:00:00");
+    longBreak.Abnorshow = QStringLiteral("Break"); // status 2: time out
+    longBreak.Timelong = QStringLiteral("03:00:00");
+    const Case cases[] = {
+        {"no stored rows: zeros and a rate of 0", {}, {}, {}},
+        {"an absent shift adds to the scheduled and absent time only",
+         {stored("2024-05-06", [](auto &r) {
+             r.IsNowork = r.IsNoIn = true;
+             r.TLate = QStringLiteral("00:30:00");
+             r.UWorktime = QStringLiteral("01:00:00");
+         })},
+         {},
+         {{"Normal", 480}, {"Absenttime", 480}}},
+        {"early leaving of ten minutes rounded up by steps of five stays 10",
+         {stored("2024-05-06", [](auto &r) { r.TEarly = QStringLiteral("00:10:00"); })},
+         {},
+         {{"Normal", 480}, {"Actual", 480}, {"Earlytime", 10}, {"Day", 1}, {"Attrate", 100}},
+         [](RunParameters &p) {
+             p.rules[personnel::ItemEarly].MinUnit = 5;
+             p.rules[personnel::ItemEarly].SRControl = 1;
+             p.rules[personnel::ItemLate].Units = 1;
+         }},
+        {"the trip text exactly is a business trip",
+         {stored("2024-05-06", [](auto &r) {
+             r.Memo = QStringLiteral("Trip");
+             r.MemoTime = QStringLiteral("02:00:00");
+         })},
+         {},
+         {{"Normal", 480}, {"Actual", 360}, {"Busyleave", 120}, {"Day", 1}}},
+        {"the trip text in another case is leave",
+         {stored("2024-05-06", [](auto &r) {
+             r.Memo = QStringLiteral("TRIP");
+             r.MemoTime = QStringLiteral("02:00:00");
+         })},
+         {},
+         {{"Normal", 480}, {"Actual", 360}, {"Leave", 120}, {"Day", 1}}},
+        {"a leave class named in another case counts into its column",
+         {stored("2024-05-06", [](auto &r) {
+             r.Memo = QStringLiteral("sick");
+             r.MemoTime = QStringLiteral("02:00:00");
+         })},
+         {},
+         {{"Normal", 480}, {"Actual", 360}, {"Leave", 120}, {"Sick", 120}, {"Day", 1}}},
+        {"overtime measured in minutes: the levels by day kind, weighted in both rows",
+         {stored("2024-05-06", [](auto &r) { r.TAdd = QStringLiteral("01:30:00"); }),
+          stored("2024-05-11", [](auto &r) { r.TAdd = QStringLiteral("01:00:00"); })}, // a Saturday
+         {},
+         {{"Normal", 960}, {"Actual", 960}, {"Overtime1", 90}, {"Overtime2", 60}, {"Overtime", 90 * 2 + 60 * 1.5},
+          {"Day", 2}, {"Attrate", 100}},
+         [](RunParameters &p) {
+             p.basePar.WOvertime = 2;
+             p.basePar.HOvertime = 1.5;
+         }},
+        {"time out beyond the worked time leaves the worked hours negative",
+         {stored("2024-05-06", [](auto &r) { r.UWorktime = QStringLiteral("01:00:00"); })},
+         {longBreak},
+         {{"Normal", 480}, {"Actual", 480}, {"Awaytime", 180}, {"Worktime", -2}, {"Day", 1}, {"Attrate", 100}}},
+        {"21 of 22 days attended", {stored("2024-05-06", [](auto &r) { r.Workday = 21; }),
+                                    stored("2024-05-07", [](auto &r) { r.IsNowork = true; })},
+         {},
+         {{"Normal", 960}, {"Actual", 480}, {"Absenttime", 480}, {"Day", 1}, {"Attrate", 95}}},
+        {"43 of 43.5 days attended", {stored("2024-05-06", [](auto &r) { r.Workday = 43; }),
+                                      stored("2024-05-07", [](auto &r) {
+                                          r.Workday = 0.5;
+                                          r.IsNowork = true;
+                                      })},
+         {},
+         {{"Normal", 960}, {"Actual", 480}, {"Absenttime", 480}, {"Day", 1}, {"Attrate", 99}}},
+        {"work without schedule on the third day: its hours to two decimals and its work code",
+         {},
+         {unscheduled("2024-05-03 09:00:00", "02:20:00", "ASSEMBLY")},
+         {{"Worktime", 2.33}, {"UWorktime", 2.33}, {"Assembly", 140}},
+         {},
+         0,
+         2.33},
+        {"work without schedule before the range counts but has no day", {},
+         {unscheduled("2024-04-30 09:00:00", "01:00:00"), unscheduled("2024-04-30 14:00:00", "01:00:00")},
+         {{"Worktime", 2}, {"UWorktime", 2}},
+         {},
+         0,
+         0,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        enginetest::StatScenario sc;
+        sc.repo.timeTable.push_back(enginetest::officeDay());
+        LeaveClassRow sick;
+        sick.Classid = 1;
+        sick.Classname = QStringLiteral("Sick");
+        sick.MinUnit = 1;
+        sick.SRControl = 2;
+        sick.IsLeave = true;
+        sc.repo.leaveClassRows.push_back(sick);
+        WorkCodeRow assembly;
+        assembly.Workid = QStringLiteral("3");
+        assembly.Workname = QStringLiteral("Assembly");
+        assembly.MinUnit = 1;
+        assembly.SRControl = 2;
+        sc.repo.workCodeRows.push_back(assembly);
+        sc.who.ClassFlag = c.classFlag;
+        sc.startRun("2024-05-01", "2024-05-30");
+        if (c.rules)
+            c.rules(sc.run->params);
+        InsertMonthRows(*sc.run, *sc.person);
+        SavedStatNotes notes;
+        StatSavedUser(*sc.run, *sc.person, c.shifts, c.intervals, {}, notes);
+
+        const core::TMemStat &stat = sc.dm.MemStat;
+        ASSERT_EQ(stat.rowCount(), 1);
+        for (int f = StatNormal; f < sc.run->statLayout.uidS; ++f) {
+            const QString name = stat.fieldDef(f).name;
+            const auto listed = std::find_if(c.totals.begin(), c.totals.end(),
+                                             [&](const auto &t) { return name == QLatin1String(t.first); });
+            EXPECT_DOUBLE_EQ(stat.value(0, f).toDouble(), listed == c.totals.end() ? 0 : listed->second)
+                << name.toStdString();
+        }
+        ASSERT_EQ(sc.repo.sqlMemStat.size(), 1u);
+        const SqlMemStatRow &sql = sc.sqlRow();
+        const std::pair<const char *, double> same[] = {
+            {"Normal", sql.Normal},       {"Actual", sql.Actual},         {"Latetime", sql.Latetime},
+            {"Earlytime", sql.Earlytime}, {"Absenttime", sql.Absenttime}, {"Overtime", sql.Overtime},
+            {"Freeovertime", sql.Freeovertime}, {"Leave", sql.Leave},     {"Awaytime", sql.Awaytime},
+            {"Busyleave", sql.BLeave},    {"Noin", double(sql.Noin)},     {"Noout", double(sql.Noout)},
+            {"Worktime", sql.Worktime},   {"Attrate", sql.Attrate}};
+        for (const auto &[column, value] : same)
+            EXPECT_DOUBLE_EQ(value, sc.stat(column)) << "database " << column;
+        EXPECT_EQ(sql.Userid, QStringLiteral("1"));
+
+        const core::TMemDayHourRow &hours = sc.dm.MemDayHour.row(0);
+        for (int d = 1; d <= 31; ++d)
+            EXPECT_DOUBLE_EQ(hours.Day[std::size_t(d - 1)], d == 3 ? c.day3Hours : 0) << "Day" << d;
+        EXPECT_EQ(notes.dayOutsideMonth, c.dayOutsideMonth);
+        EXPECT_TRUE(notes.unknownColumns.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ResultReloadTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

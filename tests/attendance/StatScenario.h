@@ -84,6 +84,14 @@ struct StatScenario : AssignmentScenario {
     // The person evaluated over May 2024 (or the range given) as a statistics run does.
     void evaluate(const char *from = "2024-05-01", const char *to = "2024-05-31")
     {
+        startRun(from, to);
+        attendance::EngineStages stages;
+        EvaluatePerson(*run, *person, stages);
+    }
+
+    // The run over the range with its statistics columns, and the person, before any of its steps.
+    void startRun(const char *from = "2024-05-01", const char *to = "2024-05-31")
+    {
         using namespace attendance;
         run = std::make_unique<RunContext>(repo, ResultTables::of(dm), day(from), day(to));
         run->texts.recordNormal = QStringLiteral("Normal");
@@ -94,8 +102,6 @@ struct StatScenario : AssignmentScenario {
         run->texts.scheduleType1 = QStringLiteral("No schedule");
         run->buildStatColumns();
         person = std::make_unique<PersonContext>(who);
-        EngineStages stages;
-        EvaluatePerson(*run, *person, stages);
     }
 
     double stat(const char *column) const

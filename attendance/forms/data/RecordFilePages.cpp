@@ -1,5 +1,6 @@
 #include "attendance/exceptions/DataCleanup.h"
 #include "attendance/exceptions/RecordTextExport.h"
+#include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/data/DataPageParts.h"
 #include "attendance/forms/data/RecordFilePages.h"
 #include "attendance/forms/report/ExportFileDialog.h"
@@ -16,6 +17,7 @@
 #include "core/logs/OpLog.h"
 #include "platform/Clock.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -120,6 +122,9 @@ private:
         m_window.setRibbonEnabled(true);
         switch (outcome.result) {
         case TextExportOutcome::Result::Written:
+            // The record query's export starts again from the next query that finds punches.
+            if (m_window.hasCommand(cmd::S_Export))
+                m_window.command(cmd::S_Export)->setEnabled(false);
             core::ShowInfoBox(core::MsgCaption1, core::FormatLangText(res("OutFile", "记录已成功导出到“ %s ”"), {path}), 1);
             return;
         case TextExportOutcome::Result::NoRecord:

@@ -37,6 +37,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QSet>
@@ -103,7 +104,6 @@ public:
 
     void resultsReplaced()
     {
-        m_errorTexts = currentErrorTexts();
         m_leaveColours.clear();
         applyRecordFilter();
         applyScheduleFilter();
@@ -227,8 +227,7 @@ private:
         const auto &table = core::DM->MemRecord2;
         const int plan = table.fieldIndex(QStringLiteral("Disposeplan"));
         const int error = table.fieldIndex(QStringLiteral("Errorshow"));
-        m_errorTexts = currentErrorTexts();
-        modelOf(m_records)->setCellStyle([this, plan, error](int row, int field, int role) -> QVariant {
+        modelOf(m_records)->setCellStyle([plan, error](int row, int field, int role) -> QVariant {
             const QString text = core::DM->MemRecord2.value(row, field).toString();
             if (text.isEmpty() || (field != plan && field != error))
                 return {};
@@ -236,8 +235,9 @@ private:
                 return QColor(Qt::black);
             if (field == plan)
                 return QColor(192, 192, 192);
+            // The texts of the language shown now: rows of an earlier run keep theirs.
             const auto brush =
-                errorShowColour(text, m_errorTexts, QApplication::palette().color(QPalette::ToolTipBase));
+                errorShowColour(text, currentErrorTexts(), QApplication::palette().color(QPalette::ToolTipBase));
             return brush ? QVariant(*brush) : QVariant();
         });
     }
@@ -301,7 +301,7 @@ private:
     void applyRecordFilter()
     {
         auto &table = core::DM->MemRecord2;
-        if (auto predicate = recordFilter(recordBoxes(), m_errorTexts[0]))
+        if (auto predicate = recordFilter(recordBoxes(), currentErrorTexts()[0]))
             table.setFilter(QStringLiteral("RecordFilter"), std::move(*predicate));
         else
             table.clearFilter();
@@ -499,26 +499,30 @@ private:
             core::ShowInfoBox(infoCaption(), dbFailureText(core::DM->lastError()), 2);
             return;
         }
+        m_window.showPage(core::PageSlot::Results, 0);
+        // As before a run: a range of more than 30 days fills no month datasets.
+        const ResultCommandStates before =
+            prepareResultCommands(m_window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
         StatRunSnapshot snapshot = StatRunSnapshot::take();
         auto job = std::make_unique<ResultReloadJob>(request, std::move(snapshot),
-                                                     [this](const ReloadResult &result, ResultTableSet &tables) {
-                                                         reloadEnded(result, tables);
+                                                     [this, before](const ReloadResult &result, ResultTableSet &tables) {
+                                                         reloadEnded(result, tables, before);
                                                      });
-        // As before a run: a range of more than 30 days fills no month datasets.
-        setMonthlyReportsEnabled(m_window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
-        m_window.showPage(core::PageSlot::Results, 0);
-        prepareResultCommands(m_window);
         m_window.setRibbonEnabled(false);
-        if (!m_jobs.post(resource("SearchResult", "考勤结果查询"), std::move(job), core::DM->connectionInfo()))
+        if (!m_jobs.post(resource("SearchResult", "考勤结果查询"), std::move(job), core::DM->connectionInfo())) {
             m_window.setRibbonEnabled(true);
+            before.restore();
+        }
     }
 
-    void reloadEnded(const ReloadResult &result, ResultTableSet &tables)
+    void reloadEnded(const ReloadResult &result, ResultTableSet &tables, const ResultCommandStates &before)
     {
         if (result.columns && core::DM) {
             tables.handOver(ResultTables::of(*core::DM));
             LoadGridLayouts(m_window.frameWidget(), 1);
             finishCommands(m_window);
+        } else {
+            before.restore(); // nobody chosen, or a failure before the tables: the old results stay usable
         }
         m_window.setRibbonEnabled(true);
         if (result.outcome == StatisticsRun::Outcome::NoPeople)
@@ -537,7 +541,6 @@ private:
     std::array<QCheckBox *, 8> m_scheduleBoxes{};
     QMenu *m_statusMenu = nullptr;
     QPushButton *m_shiftNormal = nullptr;
-    ErrorTexts m_errorTexts;
     LeaveClassColours m_leaveColours;
 };
 
@@ -548,12 +551,39 @@ void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs)
     new ResultPages(window, jobs);
 }
 
-void prepareResultCommands(core::MainFrame &window)
+void ResultCommandStates::restore() const
 {
+    for (const auto &restoreOne : m_restore)
+        restoreOne();
+}
+
+ResultCommandStates prepareResultCommands(core::MainFrame &window, bool monthDatasets)
+{
+    ResultCommandStates states;
+    auto keep = [&](QAction *action) {
+        states.m_restore.push_back([action = QPointer<QAction>(action), enabled = action->isEnabled()] {
+            if (action)
+                action->setEnabled(enabled);
+        });
+    };
+    for (const QString &name : {cmd::S_Report, cmd::S_ExportData, cmd::S_SaveResult})
+        keep(window.command(name));
+    for (const char *name : {"R_DayReport", "R_DayReport2", "R_HourReport"})
+        if (window.hasCommand(QString::fromLatin1(name)))
+            keep(window.command(QString::fromLatin1(name)));
+    for (const char *name : kOutputButtons)
+        if (auto *button = window.frameWidget()->findChild<QPushButton *>(QString::fromLatin1(name)))
+            states.m_restore.push_back([button = QPointer<QPushButton>(button), enabled = button->isEnabled()] {
+                if (button)
+                    button->setEnabled(enabled);
+            });
+
+    setMonthlyReportsEnabled(window, monthDatasets);
     for (const QString &name : {cmd::S_Report, cmd::S_ExportData, cmd::S_SaveResult})
         window.command(name)->setEnabled(false);
     if (ResultPages *pages = ResultPages::of(window))
         pages->setOutputButtonsEnabled(false);
+    return states;
 }
 
 void setMonthlyReportsEnabled(core::MainFrame &window, bool enabled)

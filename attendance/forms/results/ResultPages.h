@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 namespace core {
 class JobProgressWindow;
 class MainFrame;
@@ -13,8 +16,21 @@ namespace attendance {
 // as a job on `jobs`. Call before installGridLayouts, which binds the pages' column buttons.
 void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs);
 
-// Before a statistics run or a reload: the commands and side-panel buttons that need results off.
-void prepareResultCommands(core::MainFrame &window);
+// The enabled state of the commands and buttons that need results, as they were before a run or
+// reload turned them off.
+class ResultCommandStates {
+public:
+    // Gives them back: the run or reload ended without new results, the page keeps the old ones.
+    void restore() const;
+
+private:
+    friend ResultCommandStates prepareResultCommands(core::MainFrame &, bool);
+    std::vector<std::function<void()>> m_restore;
+};
+
+// Before a statistics run or a reload: the commands and side-panel buttons that need results off,
+// the three monthly reports on only when the range fills the month datasets.
+ResultCommandStates prepareResultCommands(core::MainFrame &window, bool monthDatasets);
 // After one: those enabled again, the review filters applied to the new rows, colours looked up anew.
 void finishCommands(core::MainFrame &window);
 // The three monthly reports (R_DayReport, R_DayReport2, R_HourReport), which need the month datasets.

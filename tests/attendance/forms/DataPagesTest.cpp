@@ -183,7 +183,12 @@ TEST_F(DataPagesTest, LeaveCollectiveLateUndoAndTextExport)
     EXPECT_EQ(log->model()->rowCount(), 0);
     EXPECT_EQ(dump("SELECT COUNT(*) FROM CheckLog"), QStringList{"0"});
 
-    // Text export of the never-exported punches.
+    // Text export of the never-exported punches, after a record query that found them: the
+    // query's own export waits for the next query.
+    window.recordsBar().from->setDate(QDate(2026, 3, 2));
+    window.recordsBar().to->setDate(QDate(2026, 3, 2));
+    window.command("S_Search")->trigger();
+    ASSERT_TRUE(window.command("S_Export")->isEnabled());
     window.command("S_ExportRecord")->trigger();
     EXPECT_EQ(currentDataPage(), "TabSheet23");
     exportPath = dir.filePath("punches.TXT");
@@ -193,10 +198,12 @@ TEST_F(DataPagesTest, LeaveCollectiveLateUndoAndTextExport)
     EXPECT_EQ(file.readAll().count("\r\n"), 4);
     EXPECT_EQ(dump("SELECT COUNT(*) FROM Checkinout WHERE Exported = 1"), QStringList{"4"});
     EXPECT_TRUE(ui.infos().back().message.contains(dir.filePath("punches.txt")));
+    EXPECT_FALSE(window.command("S_Export")->isEnabled());
 }
 
 TEST_F(DataPagesTest, ForgottenPunchCleanUpAndTheOperationLog)
 {
+    exec("INSERT INTO WorkCode (Workid, Workname) VALUES ('3', 'Assembly')");
     // Showing the window sets the pickers' days without choosing the export's date option.
     child<QDateEdit>(window, "E_Date")->setDate(QDate(2026, 1, 1));
     child<QRadioButton>(window, "RB5")->setChecked(true);
@@ -219,21 +226,31 @@ TEST_F(DataPagesTest, ForgottenPunchCleanUpAndTheOperationLog)
     child<QTimeEdit>(window, "Etime2")->setTime(QTime(7, 0));
     EXPECT_EQ(child<QTimeEdit>(window, "Stime2")->time(), QTime(6, 59, 59));
 
-    // A forgotten punch of person 1, stored once.
+    // A forgotten punch of person 1, stored once, without a work code; then one with work code 3,
+    // picked by its item in the list the data tab filled.
     window.command("S_ForgetAtt")->trigger();
     EXPECT_EQ(currentDataPage(), "TabSheet21");
     chooseSales("U_Dept2");
     ASSERT_EQ(child<QComboBox>(window, "U_Code2")->count(), 2); // no "all" entry
     child<QComboBox>(window, "U_Type2")->setCurrentIndex(1);
     child<QDateEdit>(window, "U_date2")->setDate(QDate(2026, 3, 3));
+    auto *workCode = child<QComboBox>(window, "U_workcode2");
+    ASSERT_EQ(workCode->count(), 2);
+    EXPECT_EQ(workCode->currentText(), "0");
     child<QPushButton>(window, "Button7")->click();
     child<QPushButton>(window, "Button7")->click();
     ASSERT_EQ(ui.infos().size(), 2u);
     EXPECT_EQ(ui.infos()[0].message, GetLangText("Resource", "AddOK", QString()));
     EXPECT_EQ(ui.infos()[1].icon, 2);
-    EXPECT_EQ(dump("SELECT Userid, Checktime, Checktype, Checked FROM Checkinout WHERE Checktime LIKE '2026-03-03%'"),
-              QStringList{"1|2026-03-03 08:00:00|1|0"});
-    EXPECT_EQ(dump("SELECT OPFlag, OPname FROM CheckLog"), QStringList{"1|ADMIN"});
+    workCode->setCurrentIndex(1);
+    EXPECT_EQ(workCode->currentText(), "3    Assembly");
+    child<QTimeEdit>(window, "U_time2")->setTime(QTime(17, 30));
+    child<QPushButton>(window, "Button7")->click();
+    EXPECT_EQ(ui.infos().back().message, GetLangText("Resource", "AddOK", QString()));
+    EXPECT_EQ(dump("SELECT Userid, Checktime, Checktype, Checked, WorkType FROM Checkinout "
+                   "WHERE Checktime LIKE '2026-03-03%' ORDER BY Checktime"),
+              (QStringList{"1|2026-03-03 08:00:00|1|0|0", "1|2026-03-03 17:30:00|1|0|3"}));
+    EXPECT_EQ(dump("SELECT OPFlag, OPname FROM CheckLog"), (QStringList{"1|ADMIN", "1|ADMIN"}));
 
     // Clean-up: 29 days back is refused, 31 accepted; the line about it reaches the operation log.
     window.command("S_DeleteDB")->trigger();

@@ -6,11 +6,13 @@
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/results/ResultPages.h"
 #include "attendance/engine/StatColumns.h"
+#include "attendance/results/ResultColours.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
@@ -59,6 +61,7 @@ protected:
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
         ASSERT_EQ(window.FormCreate(), std::nullopt);
+        languageBefore = currentLanguage();
         LoginUser.DeptList = QStringLiteral("0,1,2");
         for (const char *sql : {
                  "Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)",
@@ -89,6 +92,7 @@ protected:
     }
     void TearDown() override
     {
+        setCurrentLanguage(languageBefore);
         runner.shutdown(10000);
         startupHooks() = StartupHooks{};
         setOpLogTarget({});
@@ -157,6 +161,7 @@ protected:
     JobRunner runner;
     JobProgressWindow jobs{runner};
     personnel::MainDeptTrees *trees = nullptr;
+    QString languageBefore;
 };
 
 } // namespace
@@ -265,6 +270,36 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     for (const char *report : {"R_DayReport", "R_DayReport2", "R_HourReport"})
         EXPECT_FALSE(window.command(QString::fromLatin1(report))->isEnabled()) << report;
     EXPECT_TRUE(window.command(QStringLiteral("S_SaveResult"))->isEnabled());
+
+    // Nobody left in Sales: a reload or a run tells so, and the results shown stay usable with
+    // their commands as they were.
+    const QStringList shown = gridTexts(records, records->model()->columnCount());
+    exec("Update Userinfo set Deptid = 1 where Userid = '00123'");
+    window.statisticsBar().from->setDate(QDate(2026, 3, 2));
+    for (const char *command : {"S_Select", "S_Check"}) {
+        SCOPED_TRACE(command);
+        const std::size_t told = ui.infos().size();
+        triggerAndWait(QString::fromLatin1(command));
+        ASSERT_EQ(ui.infos().size(), told + 1);
+        EXPECT_EQ(ui.infos().back().message, GetLangText("Resource", "NoUser", QString()));
+        EXPECT_TRUE(window.ribbon().isEnabled());
+        for (const char *name : {"S_SaveResult", "S_Report", "S_ExportData"})
+            EXPECT_TRUE(window.command(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_TRUE(child<QPushButton>(window, "Button19")->isEnabled());
+        EXPECT_FALSE(window.command(QStringLiteral("R_DayReport"))->isEnabled()) << "as the long range left it";
+        EXPECT_EQ(gridTexts(records, records->model()->columnCount()), shown);
+    }
+
+    // Another language: the normal-record filter and the colours take its texts, while the rows
+    // keep the texts of the run that made them.
+    const int normal = rowShowing(records, 8, attendance::currentErrorTexts()[0]);
+    ASSERT_GE(normal, 0);
+    EXPECT_EQ(records->model()->index(normal, 8).data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 255));
+    setCurrentLanguage(QStringLiteral("English"));
+    ASSERT_EQ(attendance::currentErrorTexts()[0], QStringLiteral("Normal"));
+    EXPECT_FALSE(records->model()->index(normal, 8).data(Qt::BackgroundRole).isValid());
+    child<QCheckBox>(window, "CheckBox12")->click(); // the normal records only
+    EXPECT_EQ(records->model()->rowCount(), 0);
 }
 
 TEST_F(ResultPagesTest, AnalysisGridsTakeTheStoredColumnLayouts)
