@@ -29,6 +29,7 @@ TransferTexts TransferTexts::current()
     t.BadCard = GetLangText(QStringLiteral("Message"), QStringLiteral("UserCardInvalid"), QStringLiteral(" 卡号无效，未上传"));
     t.BadUserId = GetLangText(QStringLiteral("Message"), QStringLiteral("UserIdTooLarge"), QStringLiteral(" 工号超出终端范围，未上传"));
     t.TemplateTooShort = GetLangText(QStringLiteral("Message"), QStringLiteral("TemplateTooShort"), QStringLiteral(" 指纹 %d 数据不完整，未上传"));
+    t.NoTemplate = GetLangText(QStringLiteral("Message"), QStringLiteral("UserNoTemplate"), QStringLiteral(" 没有可上传的指纹"));
     t.DeleteCode = GetLangText(QStringLiteral("Message"), QStringLiteral("UserDeleteCode"), QStringLiteral(" 终端返回码：%d"));
     return t;
 }
@@ -56,6 +57,7 @@ TransferTexts TransferTexts::builtIn()
     t.BadCard = QStringLiteral(" 卡号无效，未上传");
     t.BadUserId = QStringLiteral(" 工号超出终端范围，未上传");
     t.TemplateTooShort = QStringLiteral(" 指纹 %d 数据不完整，未上传");
+    t.NoTemplate = QStringLiteral(" 没有可上传的指纹");
     t.DeleteCode = QStringLiteral(" 终端返回码：%d");
     return t;
 }

@@ -27,6 +27,7 @@ struct TransferTexts {
     QString BadCard;         // a card that is no 32-bit number
     QString BadUserId;       // an id the terminal cannot hold
     QString TemplateTooShort; // template %d is incomplete and was not sent
+    QString NoTemplate;      // uploading with templates, but the person has none stored
     QString DeleteCode;      // the terminal answered the deletion with code %d
 
     static TransferTexts current();

@@ -89,12 +89,15 @@ QString refusalText(UserWriteResult r, const TransferTexts &t)
     }
 }
 
-// Sends the stored templates of one person; a too-short template is reported and skipped.
+// Sends the stored templates of one person; a too-short template is reported and skipped, an empty
+// row is dropped. A person with nothing to send still counts as sent, but gets one line, so that an
+// upload "with templates" does not look complete for someone the terminal will not recognise.
 bool sendTemplates(const CommandContext &ctx, QSqlDatabase db, quint64 userId, const TransferTexts &t)
 {
     const QString &model = ctx.machine.Model;
     const QString id = idText(userId);
     const bool face = model.startsWith(QLatin1String("FACE"));
+    bool sentOrReported = false;
     for (int n = 1; n <= TemplatesToUpload(model); ++n) {
         const int fingerId = FingerIdFor(model, face ? kFaceTemplateNumber : n);
         QSqlQuery q(db);
@@ -118,7 +121,10 @@ bool sendTemplates(const CommandContext &ctx, QSqlDatabase db, quint64 userId, c
         case TemplateWrite::TooShort: ctx.line(id + core::FormatLangText(t.TemplateTooShort, {n})); break;
         case TemplateWrite::Failed: ctx.line(id + core::FormatLangText(t.Msg35, {n})); return false;
         }
+        sentOrReported = true;
     }
+    if (!sentOrReported)
+        ctx.line(id + t.NoTemplate);
     return true;
 }
 

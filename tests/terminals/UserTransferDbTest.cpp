@@ -101,6 +101,46 @@ TEST_P(UserTransferDb, UploadSendsTheSelectionWithRightsAndReportsBadPasswords)
     EXPECT_EQ(report.gauge, 3);
 }
 
+// Nothing to send still counts as sent, but the person gets one line: no stored template, or only
+// an empty row (dropped on the way). A missing second finger, or a person already reported as
+// too short, gets none.
+TEST_P(UserTransferDb, UploadWithTemplatesNamesWhoHadNoneToSend)
+{
+    const QByteArray whole(kFingerTemplateBytes, 'a');
+    struct Case {
+        const char *id;
+        std::vector<QByteArray> rows; // Fingerid 0, 1, ...
+        bool noTemplateLine;
+    };
+    const Case cases[] = {
+        {"4", {}, true},
+        {"5", {QByteArray()}, true},
+        {"6", {whole, QByteArray()}, false},
+        {"7", {QByteArray(300, 's')}, false},
+    };
+    PeopleSelection people;
+    for (const Case &c : cases) {
+        addPerson(QString::fromLatin1(c.id), QStringLiteral("P"), QString());
+        for (size_t f = 0; f < c.rows.size(); ++f)
+            exec(QStringLiteral("INSERT INTO UserFinger (Userid, Fingerid, FPTemplate) VALUES (?, ?, ?)"),
+                 {QString::fromLatin1(c.id), int(f), c.rows[f]});
+        people.userids << QString::fromLatin1(c.id);
+    }
+
+    ASSERT_EQ(UploadUsers(*ctx, database->db(), people, true, texts), OperationOutcome::Done);
+    for (const Case &c : cases)
+        EXPECT_EQ(report.lines.filter(QString::fromLatin1(c.id) + texts.NoTemplate).size(), c.noTemplateLine ? 1 : 0)
+            << c.id << ": " << report.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(sim->snapshot().templates.size(), 1u);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM UserFinger WHERE Userid IN ('5', '6')")).toInt(), 1);
+    EXPECT_TRUE(report.hasLineEndingWith(texts.Msg33));
+
+    // Without templates nobody is missing one.
+    report.lines.clear();
+    ASSERT_EQ(UploadUsers(*ctx, database->db(), people, false, texts), OperationOutcome::Done);
+    EXPECT_TRUE(report.lines.filter(texts.NoTemplate).isEmpty()) << report.lines.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_P(UserTransferDb, RestoreSendsEveryoneWithARight)
 {
     addPerson(QStringLiteral("10"), QStringLiteral("Ten"), QString());

@@ -1,7 +1,9 @@
-// People between the personnel grid and a simulated terminal on 127.0.0.1, through the real main
-// window offscreen: people selected on the grid are uploaded (S_UPUser), a backup (S_DownUser)
-// gives a person a right the grid shows at once, and a deletion with the terminal box (S_DelU)
-// removes the people from the database and from the terminal.
+// People and templates between the personnel grid and a terminal, through the real main window
+// offscreen: a simulated terminal reached over TCP on 127.0.0.1 or over a serial line, or a face
+// terminal behind the fake face server. People selected on the grid are uploaded (S_UPUser), a
+// backup (S_DownUser) gives a person a right the grid shows at once, and a deletion with the
+// terminal box (S_DelU) removes the people from the database and from the terminal; templates go up
+// with their people (S_UpFP) and come back (S_DownFP).
 
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
@@ -23,9 +25,13 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/face/FakeFaceServer.h"
 #include "support/simterminal/SimHost.h"
+#include "terminals/face/FaceControl.h"
+#include "terminals/face/FaceUsers.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/protocol/TemplateLayout.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QAction>
@@ -36,6 +42,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -43,8 +50,12 @@ namespace {
 using namespace personnel;
 
 constexpr int kJobWaitMs = 30000;
+constexpr int kComNumber = 3;
+const QString kFaceSerial = QStringLiteral("FACE-SN-1");
 
-class PeopleTransferWindow : public ::testing::Test {
+enum class Link { Tcp, Serial, Face };
+
+class PeopleTransferWindow : public ::testing::TestWithParam<Link> {
 protected:
     void SetUp() override
     {
@@ -56,8 +67,25 @@ protected:
             s.model = QStringLiteral("LJ82");
             s.users[3] = simterminal::SimUser{3, QString(), std::nullopt, QByteArray("P3"), false};
         });
-        server = host.startTcpServer(sim);
-        ASSERT_NE(server, nullptr);
+        QString terminalRow; // LinkMode, IPaddress, CommPort, DeviceType
+        if (GetParam() == Link::Tcp) {
+            simterminal::SimTcpServer *server = host.startTcpServer(sim);
+            ASSERT_NE(server, nullptr);
+            terminalRow = QStringLiteral("1, '127.0.0.1', '%1', 0").arg(server->port());
+        } else if (GetParam() == Link::Serial) {
+            simterminal::SimSerialBus *bus = host.startSerialBus({sim});
+            ASSERT_NE(bus, nullptr) << "no pseudo-terminal for the serial line";
+            core::openAttIni()->writeString(QStringLiteral("CommSetting"), QStringLiteral("COM%1").arg(kComNumber),
+                                            bus->devicePath());
+            terminalRow = QStringLiteral("2, '%1', NULL, 0").arg(kComNumber);
+        } else {
+            terminals::FaceUser p3;
+            p3.userId = 3;
+            p3.userName = QStringLiteral("P3");
+            face.addDevice(kFaceSerial, QStringLiteral("10.0.0.9")).users = {p3};
+            terminals::SetProgramFaceServer(&face);
+            terminalRow = QStringLiteral("1, '10.0.0.9', NULL, 1");
+        }
 
         dm = std::make_unique<core::TDM>();
         window = std::make_unique<core::TFrmMain>();
@@ -69,9 +97,9 @@ protected:
         core::LoginUser.DeptList = QStringLiteral("0,1");
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
 
-        exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort) "
-                            "VALUES (1, '1', 'Gate', 1, '127.0.0.1', '%1')")
-                 .arg(server->port()));
+        exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, "
+                            "DeviceType) VALUES (1, '1', 'Gate', %1)")
+                 .arg(terminalRow));
         exec(QStringLiteral("INSERT INTO OpClient (OPid, ClientNumber) VALUES (%1, 1)").arg(core::LoginUser.OPid));
         for (int id : {1, 2, 3})
             exec(QStringLiteral("INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Deptid, MgFlag) "
@@ -95,6 +123,7 @@ protected:
         side.reset();
         window.reset();
         dm.reset();
+        terminals::SetProgramFaceServer(nullptr);
         core::startupHooks() = core::StartupHooks{};
         core::Closing = false;
         core::OpRunning = false;
@@ -111,6 +140,16 @@ protected:
         QSqlQuery q(core::DM->ADOConnection1());
         EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
         return q.value(0).toInt();
+    }
+    // A person's stored template by its Fingerid; empty when there is none.
+    QByteArray storedTemplate(const QString &id, int fingerId)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        q.prepare(QStringLiteral("SELECT FPTemplate FROM UserFinger WHERE Userid = ? AND Fingerid = ?"));
+        q.addBindValue(id);
+        q.addBindValue(fingerId);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return q.next() ? q.value(0).toByteArray() : QByteArray();
     }
     void selectPeople(const QStringList &ids)
     {
@@ -135,25 +174,61 @@ protected:
     std::set<quint64> terminalUsers()
     {
         std::set<quint64> ids;
+        if (GetParam() == Link::Face) {
+            for (const terminals::FaceUser &u : face.device(kFaceSerial)->users)
+                ids.insert(quint64(u.userId));
+            return ids;
+        }
         sim->withState([&](simterminal::SimState &s) {
             for (const auto &[id, user] : s.users)
                 ids.insert(id);
         });
         return ids;
     }
+    // The terminal's kind of template: its size and where the database keeps it.
+    int templateBytes() const
+    {
+        return GetParam() == Link::Face ? terminals::kFaceTemplateLength : terminals::kFingerTemplateBytes;
+    }
+    int fingerId() const { return GetParam() == Link::Face ? terminals::kFaceTemplateFingerId : 0; }
+    // A person's first template on the terminal (empty when none), and how many templates it holds.
+    QByteArray terminalTemplates(quint64 id, size_t *count = nullptr)
+    {
+        if (GetParam() == Link::Face) {
+            const auto &features = face.device(kFaceSerial)->features;
+            if (count) // a person added without a template holds an empty one
+                *count = size_t(std::count_if(features.cbegin(), features.cend(), [](const QString &f) { return !f.isEmpty(); }));
+            return QByteArray::fromBase64(features.value(qint64(id)).toLatin1());
+        }
+        QByteArray bytes;
+        sim->withState([&](simterminal::SimState &s) {
+            if (count)
+                *count = s.templates.size();
+            if (const auto it = s.templates.find({id, 1}); it != s.templates.end())
+                bytes = it->second;
+        });
+        return bytes;
+    }
+    void enrolOnTerminal(quint64 id, const QByteArray &bytes)
+    {
+        if (GetParam() == Link::Face)
+            face.device(kFaceSerial)->features[qint64(id)] = QString::fromLatin1(bytes.toBase64());
+        else
+            sim->withState([&](simterminal::SimState &s) { s.templates[{id, 1}] = bytes; });
+    }
 
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
+    testsupport::FakeFaceServer face;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
-    simterminal::SimTcpServer *server = nullptr;
     std::unique_ptr<core::TDM> dm;
     std::unique_ptr<core::TFrmMain> window;
     std::unique_ptr<terminals::TerminalSide> side;
     PersonnelPage *page = nullptr;
 };
 
-TEST_F(PeopleTransferWindow, SelectedPeopleGoToTheTerminalAndLeaveItWithTheirDeletion)
+TEST_P(PeopleTransferWindow, SelectedPeopleGoToTheTerminalAndLeaveItWithTheirDeletion)
 {
     selectPeople({QStringLiteral("1"), QStringLiteral("2")});
     ui.setNextAnswer(true); // the batch's confirmation
@@ -175,5 +250,45 @@ TEST_F(PeopleTransferWindow, SelectedPeopleGoToTheTerminalAndLeaveItWithTheirDel
     ASSERT_EQ(page->model().rowCount(), 1);
     EXPECT_EQ(page->model().person(0).Userid, QStringLiteral("3"));
 }
+
+// Person 1's template goes up with the people; back from the terminal come person 2's, enrolled
+// there, and person 1's that the database had lost.
+TEST_P(PeopleTransferWindow, TemplatesGoUpWithTheirPeopleAndComeBack)
+{
+    const QByteArray template1(templateBytes(), 'a');
+    const QByteArray template2(templateBytes(), 'b');
+    QSqlQuery q(core::DM->ADOConnection1());
+    q.prepare(QStringLiteral("INSERT INTO UserFinger (Userid, Fingerid, FPTemplate) VALUES ('1', ?, ?)"));
+    q.addBindValue(fingerId());
+    q.addBindValue(template1);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+
+    selectPeople({QStringLiteral("1"), QStringLiteral("2")});
+    ui.setNextAnswer(true);
+    runJob(cmd::S_UpFP);
+    EXPECT_EQ(terminalUsers(), (std::set<quint64>{1, 2, 3}));
+    size_t onTerminal = 0;
+    EXPECT_EQ(terminalTemplates(1, &onTerminal), template1);
+    EXPECT_EQ(onTerminal, 1u);
+
+    enrolOnTerminal(2, template2);
+    exec(QStringLiteral("DELETE FROM UserFinger"));
+    selectPeople({QStringLiteral("1"), QStringLiteral("2")});
+    ui.setNextAnswer(true);
+    runJob(cmd::S_DownFP);
+    EXPECT_EQ(storedTemplate(QStringLiteral("1"), fingerId()), template1);
+    EXPECT_EQ(storedTemplate(QStringLiteral("2"), fingerId()), template2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UserFinger")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PeopleTransferWindow, ::testing::Values(Link::Tcp, Link::Serial, Link::Face),
+                         [](const ::testing::TestParamInfo<Link> &info) {
+                             switch (info.param) {
+                             case Link::Tcp: return "Tcp";
+                             case Link::Serial: return "Serial";
+                             case Link::Face: return "Face";
+                             }
+                             return "";
+                         });
 
 } // namespace

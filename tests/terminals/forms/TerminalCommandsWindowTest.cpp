@@ -26,6 +26,7 @@
 #include "terminals/forms/OpenTerminalCall.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/protocol/TemplateLayout.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QAction>
@@ -161,9 +162,11 @@ TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)
 }
 
 // The terminal tab's restore puts everyone with a right on the terminal; its backup brings a person
-// only the terminal knows into the database with their right.
+// only the terminal knows into the database with their right. Both carry the templates.
 TEST_F(TerminalCommandsWindow, RestoreAndBackupOfPeople)
 {
+    const QByteArray finger21(kFingerTemplateBytes, 'r');
+    const QByteArray finger30(kFingerTemplateBytes, 'b');
     QSqlQuery q(core::DM->ADOConnection1());
     for (const char *id : {"21", "22"}) {
         q.prepare(QStringLiteral("insert into Userinfo (Userid, Name, Pwd) values (?, ?, '0042')"));
@@ -174,6 +177,9 @@ TEST_F(TerminalCommandsWindow, RestoreAndBackupOfPeople)
         q.addBindValue(QString::fromLatin1(id));
         ASSERT_TRUE(q.exec());
     }
+    q.prepare(QStringLiteral("insert into UserFinger (Userid, Fingerid, FPTemplate) values ('21', 0, ?)"));
+    q.addBindValue(finger21);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     ui.setNextAnswer(true);
     window->command(QStringLiteral("S_Restore"))->trigger();
@@ -181,12 +187,15 @@ TEST_F(TerminalCommandsWindow, RestoreAndBackupOfPeople)
     simterminal::SimState s = sim->snapshot();
     ASSERT_EQ(s.users.size(), 2u);
     EXPECT_EQ(s.users.at(21).pin, QStringLiteral("0042"));
+    ASSERT_EQ(s.templates.size(), 1u);
+    EXPECT_EQ((s.templates[{21, 1}]), finger21);
     EXPECT_EQ(ui.progressLines.filter(QStringLiteral("1[Gate]恢复人员完成")).size(), 1) << ui.progressLines.join('|').toStdString();
 
-    sim->withState([](simterminal::SimState &st) {
+    sim->withState([&](simterminal::SimState &st) {
         simterminal::SimUser &u = st.users[30];
         u.id = 30;
         u.name = QByteArray("Terminal only");
+        st.templates[{30, 1}] = finger30;
     });
     finished.clear();
     ui.setNextAnswer(true);
@@ -194,6 +203,9 @@ TEST_F(TerminalCommandsWindow, RestoreAndBackupOfPeople)
     ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from Userinfo where Userid = '30' and Name = 'Terminal only'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from UserPower where ClientNumber = 1")), 3);
+    q.prepare(QStringLiteral("select FPTemplate from UserFinger where Userid = '30' and Fingerid = 0"));
+    ASSERT_TRUE(q.exec() && q.next()) << "the backup fetched the terminal's template";
+    EXPECT_EQ(q.value(0).toByteArray(), finger30);
     EXPECT_EQ(ui.progressLines.filter(QStringLiteral("1[Gate]备份人员完成")).size(), 1) << ui.progressLines.join('|').toStdString();
 }
 
