@@ -113,6 +113,20 @@ std::vector<int> Tfrmphotomang::selectedRows() const
     return rows;
 }
 
+bool Tfrmphotomang::keysValid(const std::vector<int> &rows) const
+{
+    for (int row : rows) {
+        if (!PhotoKeyFromText(keyTextOf(row))) {
+            core::ShowInfoBox(core::MsgCaption1,
+                              message("PhotoKeyInvalid", "图像编号不合法，必须是 18 位十六进制数字！") + QLatin1Char('\n')
+                                  + keyTextOf(row),
+                              1);
+            return false;
+        }
+    }
+    return true;
+}
+
 void Tfrmphotomang::btnS_ReadInfoClick()
 {
     kbmtbl1->removeRows(0, kbmtbl1->rowCount());
@@ -138,16 +152,15 @@ void Tfrmphotomang::btnS_ReadInfoClick()
 void Tfrmphotomang::btnS_ReadFileClick()
 {
     const std::vector<int> rows = selectedRows();
-    if (rows.empty() || !fetchPhoto)
+    if (rows.empty() || !fetchPhoto || !keysValid(rows))
         return;
     gPB_1->setRange(0, int(rows.size()));
     gPB_1->setValue(0);
     int done = 0;
     for (int row : rows) {
         const QString keyText = keyTextOf(row);
-        const std::optional<QByteArray> key = PhotoKeyFromText(keyText);
         QByteArray jpeg;
-        if (!key || !fetchPhoto(*key, jpeg) || !m_store.save(keyText, jpeg))
+        if (!fetchPhoto(PhotoKeyFromText(keyText).value(), jpeg) || !m_store.save(keyText, jpeg))
             break; // photos saved before stay
         markSaved(row);
         gPB_1->setValue(++done);
@@ -158,15 +171,14 @@ void Tfrmphotomang::btnS_ReadFileClick()
 void Tfrmphotomang::btnS_DelselClick()
 {
     std::vector<int> rows = selectedRows();
-    if (rows.empty() || !deletePhoto)
+    if (rows.empty() || !deletePhoto || !keysValid(rows))
         return;
     if (core::AskSure(core::MsgCaption2, message("PhotoDeleteSelected", "确定要删除选中的图像吗？")) != 1)
         return;
     std::sort(rows.rbegin(), rows.rend()); // remove from the bottom so the rows keep their places
     for (int row : rows) {
         const QString keyText = keyTextOf(row);
-        if (const std::optional<QByteArray> key = PhotoKeyFromText(keyText))
-            deletePhoto(*key);
+        deletePhoto(PhotoKeyFromText(keyText).value());
         m_store.remove(keyText);
         kbmtbl1->removeRow(row);
     }

@@ -48,6 +48,8 @@ protected:
 
 private:
     std::vector<int> selectedRows() const; // in selection order
+    // Tells the operator and returns false when a row's key text is not a photo key.
+    bool keysValid(const std::vector<int> &rows) const;
     QString keyTextOf(int row) const;
     void markSaved(int row);
 

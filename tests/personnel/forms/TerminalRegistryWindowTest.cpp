@@ -22,11 +22,13 @@
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/face/FakeFaceServer.h"
+#include "support/forms/WhenShown.h"
 #include "support/simterminal/SimClientConnector.h"
 #include "support/simterminal/SimHost.h"
 #include "support/simterminal/SimUdpResponder.h"
 #include "terminals/face/FaceLiveRecords.h"
 #include "terminals/forms/FaceSide.h"
+#include "terminals/forms/FrmChSid.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/forms/FrmUDPSet.h"
 #include "terminals/forms/Ipv4LineEdit.h"
@@ -49,6 +51,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTreeView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -128,11 +131,41 @@ protected:
     }
     MachineListModel &list() { return side->machineList(); }
     TerminalRegistryPanel &panel() { return side->registry(); }
+    // Terminal 4 "Yard" (machine number 9) added in client mode, and its simulated terminal
+    // connecting to the server that the registration started (null when something failed).
+    simterminal::SimClientConnector *addClientModeYard()
+    {
+        core::BaseSet.NETPort = 0; // the server takes any free port
+        panel().E_ID->setText(QStringLiteral("4"));
+        panel().E_SID->setText(QStringLiteral("9"));
+        panel().E_Name->setText(QStringLiteral("Yard"));
+        panel().links.serverPeer->setChecked(true);
+        ui.setNextAnswer(false); // no rights offered
+        QTest::mouseClick(panel().btn17, Qt::LeftButton);
+        TerminalServer &server = side->realTime().server();
+        EXPECT_TRUE(server.isActive()) << "a client-mode terminal starts the server";
+        EXPECT_FALSE(side->jobs().busy()) << "a client-mode terminal is not tested";
+        if (!server.isActive())
+            return nullptr;
+        yard->withState([](simterminal::SimState &s) { s.machineNo = 9; });
+        simterminal::SimClientOptions options;
+        options.bindWithKeepAlive = true;
+        options.reconnectDelayMs = 50;
+        return host.startClient(yard, server.port(), options);
+    }
+    bool connectedAs(const QString &machineId)
+    {
+        for (const PeerInfo &peer : side->realTime().server().connections())
+            if (peer.machineIdText == machineId)
+                return true;
+        return false;
+    }
 
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
+    std::shared_ptr<simterminal::SimTerminal> yard = std::make_shared<simterminal::SimTerminal>();
     simterminal::SimTcpServer *server = nullptr;
     std::unique_ptr<core::TDM> dm;
     std::unique_ptr<core::TFrmMain> window;
@@ -265,30 +298,10 @@ TEST_F(TerminalRegistryWindow, TheFaceTypeOffersTheSerialOfTheFaceTerminalThatCo
 
 TEST_F(TerminalRegistryWindow, DeletingAConnectedClientModeTerminalClosesItsConnectionAndDropsItsPushes)
 {
-    core::BaseSet.NETPort = 0; // the server takes any free port
-    panel().E_ID->setText(QStringLiteral("4"));
-    panel().E_SID->setText(QStringLiteral("9"));
-    panel().E_Name->setText(QStringLiteral("Yard"));
-    panel().links.serverPeer->setChecked(true);
-    ui.setNextAnswer(false); // no rights offered
-    QTest::mouseClick(panel().btn17, Qt::LeftButton);
-    TerminalServer &server = side->realTime().server();
-    ASSERT_TRUE(server.isActive()) << "a client-mode terminal starts the server";
-    EXPECT_FALSE(side->jobs().busy()) << "a client-mode terminal is not tested";
-
-    auto yard = std::make_shared<simterminal::SimTerminal>();
-    yard->withState([](simterminal::SimState &s) { s.machineNo = 9; });
-    simterminal::SimClientOptions options;
-    options.bindWithKeepAlive = true;
-    options.reconnectDelayMs = 50;
-    simterminal::SimClientConnector *client = host.startClient(yard, server.port(), options);
+    simterminal::SimClientConnector *client = addClientModeYard();
     ASSERT_NE(client, nullptr);
-    const auto bound = [&] {
-        for (const PeerInfo &peer : server.connections())
-            if (peer.machineIdText == QLatin1String("9"))
-                return true;
-        return false;
-    };
+    TerminalServer &server = side->realTime().server();
+    const auto bound = [this] { return connectedAs(QStringLiteral("9")); };
     ASSERT_TRUE(QTest::qWaitFor(bound, 10000));
     const int connectsBefore = client->connects();
 
@@ -371,6 +384,39 @@ TEST_F(TerminalRegistryWindow, FoundTerminalPrefillsThePanelAndIsSetUpOverLoopba
     });
     EXPECT_EQ(acknowledgements, 1);
     EXPECT_EQ(responder.receivedCredentials().size(), 1u);
+}
+
+TEST_F(TerminalRegistryWindow, AClientModeTerminalStaysBoundUnderTheNumberSetFromTheListMenu)
+{
+    simterminal::SimClientConnector *client = addClientModeYard();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return connectedAs(QStringLiteral("9")); }, 10000));
+    const int connects = client->connects();
+    QTreeView *view = window->terminalListPanel().terminals;
+    ASSERT_EQ(list().rowCount(), 1);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    auto *menu = view->findChild<QMenu *>(QStringLiteral("dxPopupMenu1"));
+    ASSERT_NE(menu, nullptr);
+    QAction *machineNumber = menu->findChild<QAction *>(QStringLiteral("dxbrbtn1"));
+    ASSERT_NE(machineNumber, nullptr);
+    const auto idle = [this] { return QTest::qWaitFor([this] { return !core::OpRunning && !side->jobs().busy(); }, 10000); };
+
+    const auto changed = testsupport::whenShown<TfrmChSid>([](TfrmChSid *dialog) {
+        EXPECT_EQ(dialog->edt1->text(), QStringLiteral("9"));
+        dialog->edt1->setText(QStringLiteral("21"));
+        dialog->btn2->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    emit menu->aboutToShow();
+    machineNumber->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *changed; }, 10000));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(yard->machineNo(), 21u);
+    EXPECT_TRUE(connectedAs(QStringLiteral("21"))) << "the server binds the connection to the new number";
+    EXPECT_FALSE(connectedAs(QStringLiteral("9")));
+    EXPECT_EQ(client->connects(), connects) << "on the same connection";
+    EXPECT_EQ(list().subItem(0, subitem::Online), QStringLiteral("1"));
 }
 
 TEST(Ipv4LineEditWidget, KeysGoThroughTheMask)

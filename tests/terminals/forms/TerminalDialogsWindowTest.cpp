@@ -21,12 +21,18 @@
 #include "support/StoredZip.h"
 #include "support/TempProgramFolder.h"
 #include "support/face/FakeFaceServer.h"
+#include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmSet.h"
+#include "terminals/forms/FrmChCard.h"
 #include "terminals/forms/FrmChSid.h"
+#include "terminals/forms/FrmGprs.h"
+#include "terminals/forms/FrmMessage.h"
+#include "terminals/forms/FrmPhotoMang.h"
 #include "terminals/forms/FrmSetRing.h"
+#include "terminals/forms/FrmSetStatus.h"
 #include "terminals/forms/FrmSetStatus2.h"
 #include "terminals/forms/FrmUnitInfo.h"
 #include "terminals/forms/MachineListView.h"
@@ -38,10 +44,10 @@
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,8 +55,9 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -59,28 +66,7 @@ using namespace terminals;
 
 namespace {
 
-// Runs handle on the first visible dialog of type T once it shows and is not busy with a read
-// (modal dialogs block the test's own code, so the handler runs inside their loop).
-template <typename T>
-std::shared_ptr<bool> whenShown(std::function<void(T *)> handle)
-{
-    auto handled = std::make_shared<bool>(false);
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handled, handle] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<T *>(w); dialog && dialog->isVisible() && dialog->isEnabled()) {
-                timer->stop();
-                timer->deleteLater();
-                *handled = true;
-                handle(dialog);
-                return;
-            }
-        }
-    });
-    timer->start();
-    return handled;
-}
+using testsupport::whenShown;
 
 class TerminalDialogsWindow : public ::testing::Test {
 protected:
@@ -399,6 +385,14 @@ TEST_F(TerminalDialogsWindow, FirmwareFromTheListMenuIsSentAndTheTerminalRestart
     const QString sha = QString::fromLatin1(
         QCryptographicHash::hash(testsupport::storedZip(40000), QCryptographicHash::Sha256).toHex());
     EXPECT_TRUE(ui.questions()[0].message.contains(sha)) << "the operator confirms name, size and SHA-256";
+    EXPECT_TRUE(ui.progressLines.join(QLatin1Char('\n')).contains(sha)) << "and the memo keeps them";
+    QStringList logged;
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(QStringLiteral("select OPlog from OPLog order by Optime, OPlog"))) << q.lastError().text().toStdString();
+    while (q.next())
+        logged << q.value(0).toString();
+    EXPECT_EQ(logged.filter(QStringLiteral("1[Gate] ")).filter(QStringLiteral("fw.zip")).filter(sha).size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("1[Gate] Update completed."))) << "the outcome is logged too";
     const simterminal::SimState s = sim->snapshot();
     ASSERT_EQ(s.firmwareBlocks.size(), 2u) << ui.progressLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(s.firmwareBlocks[0].first, 1);
@@ -477,17 +471,31 @@ TEST_F(TerminalDialogsWindow, MachineNumberFromTheListMenuLandsInTheTerminalTheD
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("21"));
 }
 
-TEST_F(TerminalDialogsWindow, StatusSwitchingOpensTheWeekdayDialogOnAModelWithFeature33)
+TEST_F(TerminalDialogsWindow, StatusSwitchingOpensTheDialogTheModelsFeatureChooses)
 {
-    sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("K8PRO"); });
-    const auto handled = whenShown<TFrmSetStatus2>([](TFrmSetStatus2 *dialog) {
-        EXPECT_EQ(dialog->C_sn->count(), 7);
+    // Feature 33 (K8PRO), feature 33 winning over 32 (XR6285N): by weekday; feature 32 only: by slot.
+    for (const char *model : {"K8PRO", "XR6285N"}) {
+        sim->withState([model](simterminal::SimState &s) { s.model = QLatin1String(model); });
+        list.setSubItem(0, subitem::Model, QString()); // read again from the terminal
+        const auto handled = whenShown<TFrmSetStatus2>([](TFrmSetStatus2 *dialog) {
+            EXPECT_EQ(dialog->C_sn->count(), 7);
+            dialog->S_Exit->click();
+        });
+        emit menu->aboutToShow();
+        ASSERT_TRUE(menuItem("S_switchstatus")->isEnabled());
+        menuItem("S_switchstatus")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000)) << model;
+        ASSERT_TRUE(idle());
+    }
+
+    sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("XR6285"); });
+    list.setSubItem(0, subitem::Model, QString());
+    const auto bySlot = whenShown<TFrmSetStatus>([](TFrmSetStatus *dialog) {
+        EXPECT_EQ(dialog->C_Status->count(), 16);
         dialog->S_Exit->click();
     });
-    emit menu->aboutToShow();
-    ASSERT_TRUE(menuItem("S_switchstatus")->isEnabled());
     menuItem("S_switchstatus")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *bySlot; }, 10000));
     ASSERT_TRUE(idle());
 
     // A model without either feature is refused before any dialog.
@@ -497,4 +505,128 @@ TEST_F(TerminalDialogsWindow, StatusSwitchingOpensTheWeekdayDialogOnAModelWithFe
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, 10000));
     EXPECT_TRUE(ui.infos().back().message.endsWith(QStringLiteral("该机型无此功能")));
     ASSERT_TRUE(idle());
+}
+
+TEST_F(TerminalDialogsWindow, PublicMessageFromTheListMenuIsStoredInTheTerminal)
+{
+    const auto handled = whenShown<TFrmMessage>([](TFrmMessage *dialog) {
+        dialog->E_Flag->setCurrentIndex(1); // public
+        dialog->E_Text->setText(QStringLiteral("Hello all"));
+        dialog->S_Add->click();
+        dialog->S_Read->click();
+        EXPECT_EQ(dialog->MemMessage->rowCount(), 1);
+        if (dialog->MemMessage->rowCount() > 0) {
+            EXPECT_EQ(dialog->MemMessage->item(0, TFrmMessage::ColText)->text(), QStringLiteral("Hello all"));
+        }
+        dialog->reject();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("S_Message")->isEnabled());
+    menuItem("S_Message")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("增加消息成功！")});
+    const std::vector<QByteArray> writes = sim->requestsOf(cmd::WriteMessage);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].left(5), QByteArray(5, '\0')) << "person 0 for everybody";
+    EXPECT_EQ(sim->snapshot().messages.size(), 1u);
+}
+
+TEST_F(TerminalDialogsWindow, CardsDialogShowsTheTerminalsCardsAndMarksTheRowByTheWrite)
+{
+    sim->withState([](simterminal::SimState &s) {
+        s.model = QStringLiteral("K8NANO");
+        s.addCard = 1234;
+        s.deleteCard = 5678;
+    });
+    const auto handled = whenShown<TfrmChCard>([this](TfrmChCard *dialog) {
+        EXPECT_EQ(dialog->edt1->text(), QStringLiteral("1234")) << "as read with 0x1C";
+        EXPECT_EQ(dialog->edt2->text(), QStringLiteral("5678"));
+        dialog->edt1->setText(QStringLiteral("4321"));
+        list.setSubItem(0, subitem::Online, QStringLiteral("0"));
+        dialog->btn2->click();
+        EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("1")) << "the write marks the row";
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("dxbrbtn2")->isEnabled());
+    menuItem("dxbrbtn2")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    EXPECT_TRUE(ui.infos().empty());
+    EXPECT_EQ(sim->requestsOf(cmd::WriteManagementCards).size(), 1u);
+    EXPECT_EQ(sim->snapshot().addCard, std::optional<quint32>(4321));
+    EXPECT_EQ(sim->snapshot().deleteCard, std::optional<quint32>(5678));
+}
+
+TEST_F(TerminalDialogsWindow, PhotoFromTheListMenuLandsInTheTerminalsFolderAndBadKeysSendNothing)
+{
+    const QByteArray key = QByteArray::fromHex("000000000b000003e8"); // person 11
+    sim->withState([key](simterminal::SimState &s) {
+        s.model = QStringLiteral("XR6285");
+        s.photos.push_back({key, QByteArray(5000, 'j')});
+        s.photos.push_back({QByteArray::fromHex("000000000c000003e9"), QByteArray(10, 'k')});
+    });
+    const auto handled = whenShown<Tfrmphotomang>([this](Tfrmphotomang *dialog) {
+        dialog->btnS_ReadInfo->click();
+        if (dialog->kbmtbl1->rowCount() != 2) {
+            ADD_FAILURE() << "listed " << dialog->kbmtbl1->rowCount() << " photos";
+            dialog->reject();
+            return;
+        }
+        QTableView *grid = dialog->cxgrdbtblvwGrid1DBTableView1;
+        grid->selectRow(0);
+        dialog->btnS_ReadFile->click();
+
+        // Key texts come from the terminal's keys; one that is not a key is refused before a frame.
+        dialog->kbmtbl1->item(1, Tfrmphotomang::ColKey)->setText(QStringLiteral("00000000ZZ000003E9"));
+        grid->selectRow(1);
+        const size_t frames = sim->log().size();
+        dialog->btnS_ReadFile->click();
+        dialog->btnS_Delsel->click();
+        EXPECT_EQ(sim->log().size(), frames);
+        EXPECT_EQ(ui.infos().size(), 2u);
+        EXPECT_EQ(dialog->kbmtbl1->rowCount(), 2) << "the row stays";
+        dialog->reject();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("dxbrlrgbtn1")->isEnabled());
+    menuItem("dxbrlrgbtn1")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    QFile photo(folder.file(QStringLiteral("AttPic/7/000000000B000003E8.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly)) << "in the folder of machine number 7";
+    EXPECT_EQ(photo.readAll(), QByteArray(5000, 'j'));
+    ASSERT_FALSE(ui.infos().empty());
+    EXPECT_TRUE(ui.infos().back().message.startsWith(QStringLiteral("图像编号不合法")));
+}
+
+TEST_F(TerminalDialogsWindow, LayoutTwoMobileRecordFromTheListMenuGoesBackAsRead)
+{
+    sim->withState([](simterminal::SimState &s) {
+        s.model = QStringLiteral("XR6285");
+        s.mobileLayout = 2;
+        s.mobile = QByteArray(80, '\0');
+        s.mobile.replace(0, 20, QByteArray("internet.example.net"));
+    });
+    const auto handled = whenShown<Tfrmgprs>([](Tfrmgprs *dialog) {
+        EXPECT_EQ(dialog->GPRSName->text(), QStringLiteral("internet.example.net")) << "as read with 0x16";
+        dialog->EUserName->setText(QStringLiteral("user"));
+        dialog->BOK->click();
+    });
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("dxbrbtn4")->isEnabled());
+    menuItem("dxbrbtn4")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(idle());
+
+    const std::vector<QByteArray> writes = sim->requestsOf(cmd::WriteMobileNetwork);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].size(), 80) << "layout 2 stays layout 2";
+    EXPECT_TRUE(writes[0].startsWith("internet.example.net"));
+    EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("1"));
 }
