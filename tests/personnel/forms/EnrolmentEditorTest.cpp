@@ -315,6 +315,20 @@ TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
     EXPECT_EQ(saved.size(), QSize(150, 210));
 }
 
+TEST_F(EnrolmentEditorTest, EveryWritableTypeTheFileDialogOffersLoads)
+{
+    TFrmPicture dialog(&window, QByteArray());
+    QImage picture(300, 420, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    for (const char *suffix : {"jpg", "jpeg", "bmp", "png", "tif", "tiff"}) { // no writer for gif
+        const QString path = folder.path() + QStringLiteral("enrol-face.") + QLatin1String(suffix);
+        ASSERT_TRUE(picture.save(path)) << suffix << ": no image format plugin";
+        EXPECT_TRUE(dialog.loadFile(path)) << suffix;
+        EXPECT_EQ(dialog.ImageEnView1->image().size(), picture.size()) << suffix;
+    }
+    EXPECT_TRUE(ui.infos().empty());
+}
+
 TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)
 {
     const QString png = folder.path() + QStringLiteral("enrol-portrait.png");
