@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace personnel {
 
@@ -108,12 +109,13 @@ struct DeptRow {
     int parent;
 };
 
-std::vector<DeptRow> readDepts(QSqlDatabase db, const QString &sql)
+// The rows of a department query; nothing when the query fails.
+std::optional<std::vector<DeptRow>> readDepts(QSqlDatabase db, const QString &sql)
 {
     std::vector<DeptRow> rows;
     QSqlQuery q(db);
     if (!q.exec(sql))
-        return rows;
+        return std::nullopt;
     const QSqlRecord r = q.record();
     const int id = r.indexOf(QStringLiteral("Deptid")), name = r.indexOf(QStringLiteral("DeptName")),
               parent = r.indexOf(QStringLiteral("SupDeptid"));
@@ -139,23 +141,31 @@ void createRootDepartment(QSqlDatabase db)
 
 } // namespace
 
-void BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving)
+bool BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving)
 {
     tree.clear();
     tree.setSelectedNode(QModelIndex());
-    auto roots = readDepts(db, QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid = 0 ORDER BY Deptid"));
-    if (roots.empty()) {
+    const QString rootsSql = QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid = 0 ORDER BY Deptid");
+    auto roots = readDepts(db, rootsSql);
+    if (!roots)
+        return false; // an unreadable table gets no root department either
+    if (roots->empty()) {
         createRootDepartment(db);
-        roots = readDepts(db, QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid = 0 ORDER BY Deptid"));
+        roots = readDepts(db, rootsSql);
+        if (!roots)
+            return false;
     }
     QHash<int, QPersistentModelIndex> nodes;
-    for (const DeptRow &row : roots) {
+    for (const DeptRow &row : *roots) {
         const QModelIndex node = tree.addNode(QModelIndex(), row.name, row.id, 1);
         nodes.insert(row.id, node);
         tree.setSelectedNode(node);
     }
     // Children in parent and id order; a row whose parent comes later waits for another pass.
-    auto pending = readDepts(db, QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid <> 0 ORDER BY SupDeptid, Deptid"));
+    const auto children = readDepts(db, QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid <> 0 ORDER BY SupDeptid, Deptid"));
+    if (!children)
+        return false;
+    std::vector<DeptRow> pending = *children;
     bool progress = true;
     while (!pending.empty() && progress) {
         progress = false;
@@ -174,6 +184,7 @@ void BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving)
     }
     if (leaving == LeavingNode::WithRight && core::LoginUser.hasPower(4, 8))
         tree.addNode(QModelIndex(), core::GetLangText("Resource", "LeaveStaff", "离职人员"), DeptTreeModel::LeavingStaffId, 2);
+    return true;
 }
 
 void CollectTreeDepts(const DeptTreeModel &tree, const QModelIndex &start, QString &checkedDepts)

@@ -49,8 +49,9 @@ enum class LeavingNode { Never, WithRight };
 // (rows whose parent does not exist stay out). An empty table first gets the root department
 // ([Resource] Company), managed by the logged-on operator. With LeavingNode::WithRight and the
 // operator's leaving-staff right (mask 4 bit 8), the node [Resource] LeaveStaff (id -1,
-// checked) ends the top level.
-void BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving);
+// checked) ends the top level. False when the departments cannot be read (the tree then
+// holds what was read before the failure).
+bool BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving);
 
 // Appends "," + id of every checked node below start to checkedDepts (ids are integers), depth
 // first; a start node other than the selected node also covers its following siblings.

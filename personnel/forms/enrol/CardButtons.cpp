@@ -95,13 +95,13 @@ void CardButtons::Btn3Click()
                 core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg254"), QStringLiteral("Time out.")), 1);
                 break;
             default:
-                core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg42"), QStringLiteral("连接不到机器")), 1);
+                core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("CardTerminalUnreachable"), QStringLiteral("连接不到机器")), 1);
                 break;
             }
         });
     if (!started) { // no terminal side to ask
         Btn3->setEnabled(true);
-        core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg42"), QStringLiteral("连接不到机器")), 1);
+        core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("CardTerminalUnreachable"), QStringLiteral("连接不到机器")), 1);
     }
 }
 

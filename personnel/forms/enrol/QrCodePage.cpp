@@ -103,10 +103,11 @@ void QrCodePage::S_QRClick()
             session.DisconnectMachine();
             return out;
         },
-        [this, name = machine.ClientName](const TerminalEnrolOutcome &out) {
+        [this, name = machine.ClientName, caption = chosen->caption](const TerminalEnrolOutcome &out) {
             S_QR->setEnabled(true);
-            if (!out.connected)
-                L_qr->setText(core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg42"), QStringLiteral("连接不到机器")));
+            if (!out.connected) // the text follows the terminal's caption, as in the terminal list
+                L_qr->setText(caption
+                              + core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg42"), QStringLiteral("连接不到机器")));
             else if (out.mac.isEmpty())
                 L_qr->setText(core::GetLangText(QStringLiteral("FrmEditUser"), QStringLiteral("Info1"),
                                                 QStringLiteral("Failed to get MAC address.")));

@@ -45,8 +45,13 @@ TFrmSdept::TFrmSdept(QWidget *parent, QSqlDatabase db, OperatorScope scope, QStr
     connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);
 
     if (m_db.isOpen()) {
-        BuildDeptTree(m_tree, m_db, LeavingNode::Never);
-        CheckDepts(m_tree, {m_scope.departments.begin(), m_scope.departments.end()});
+        if (BuildDeptTree(m_tree, m_db, LeavingNode::Never))
+            CheckDepts(m_tree, {m_scope.departments.begin(), m_scope.departments.end()});
+        else // no department is marked, so OK moves nobody
+            core::ShowInfoBox(core::MsgCaption1,
+                              core::GetLangText(QStringLiteral("Resource"), QStringLiteral("ErrorDeptlist"),
+                                                QStringLiteral("读取部门列表错误！")),
+                              2);
         cxTreeView1->expandAll();
     }
 }

@@ -1,5 +1,5 @@
 // Enrolment on the simulated terminal over TCP: the order of requests, the final codes and their
-// texts.
+// texts, and the link closed however the enrolment ends.
 
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/TerminalEnroll.h"
@@ -10,6 +10,8 @@
 #include "terminals/protocol/TemplateLayout.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,7 @@ TEST_F(TerminalEnrollTest, TwoPressesThenTheTemplateFillsTheFingerBuffers)
     EXPECT_EQ(buffers.finger2[0].left(169), QByteArray(169, char(43)));
     EXPECT_TRUE(buffers.finger1[0].isEmpty());
     EXPECT_EQ(commands(), (std::vector<int>{cmd::DeleteUser, cmd::Enrol, cmd::Enrol, cmd::ReadTemplate, cmd::DeleteUser}));
+    EXPECT_TRUE(server->waitUntilAllClosed());
 }
 
 TEST_F(TerminalEnrollTest, FinalCodesGiveTheirTextsAndNothingIsEnrolled)
@@ -108,6 +111,7 @@ TEST_F(TerminalEnrollTest, FinalCodesGiveTheirTextsAndNothingIsEnrolled)
         EXPECT_EQ(r.text, c.text) << c.code;
         EXPECT_EQ(lines.last(), "!" + c.text);
         EXPECT_TRUE(buffers.finger1[0].isEmpty()) << "a finger counts only when its template arrived";
+        EXPECT_TRUE(server->waitUntilAllClosed()) << "the link stays open after code " << int(c.code);
     }
     EXPECT_EQ(sim->requestsOf(cmd::ReadTemplate).size(), 0u);
 }
@@ -118,6 +122,8 @@ TEST_F(TerminalEnrollTest, SilentTerminalTimesOutAndTheLinkIsClosed)
     const TerminalEnrolResult r = enrol(1, 7);
     EXPECT_FALSE(r.enrolled);
     EXPECT_EQ(r.text, QString::fromUtf8("登记超时！"));
+    EXPECT_GE(server->connectionsAccepted(), 1);
+    EXPECT_TRUE(server->waitUntilAllClosed());
 }
 
 TEST_F(TerminalEnrollTest, MissingTemplateIsAnError)
@@ -127,6 +133,22 @@ TEST_F(TerminalEnrollTest, MissingTemplateIsAnError)
     EXPECT_FALSE(r.enrolled);
     EXPECT_EQ(r.text, QStringLiteral("Error"));
     EXPECT_TRUE(buffers.finger1[0].isEmpty());
+    EXPECT_TRUE(server->waitUntilAllClosed());
+}
+
+TEST_F(TerminalEnrollTest, AnExceptionMidwayIsShownWithItsStepAndTheLinkIsClosed)
+{
+    bool thrown = false;
+    const TerminalEnrolResult r = TerminalEnroll(machine, quickOptions(), 1, 10, buffers, TerminalEnrolTexts::current(),
+                                                 [&](const QString &text, bool error) {
+                                                     lines << (error ? "!" : "") + text;
+                                                     if (!std::exchange(thrown, true))
+                                                         throw std::runtime_error("display gone");
+                                                 });
+    EXPECT_FALSE(r.enrolled);
+    EXPECT_EQ(r.text, QStringLiteral("2-->display gone"));
+    EXPECT_EQ(lines, (QStringList{QString::fromUtf8("请按手指..."), "!" + r.text}));
+    EXPECT_TRUE(server->waitUntilAllClosed());
 }
 
 TEST_F(TerminalEnrollTest, OneFingerModelRefusesTheSecondBeforeConnecting)
@@ -153,6 +175,7 @@ TEST_F(TerminalEnrollTest, FaceFillsTheFaceBuffer)
     EXPECT_TRUE(r.enrolled) << r.text.toStdString();
     EXPECT_EQ(buffers.face.size(), kFaceTemplateBytes);
     EXPECT_EQ(sim->requestsOf(cmd::Enrol).size(), 1u) << "one press";
+    EXPECT_TRUE(server->waitUntilAllClosed());
 }
 
 } // namespace

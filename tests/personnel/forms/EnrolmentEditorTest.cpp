@@ -1,6 +1,6 @@
 // The editor's enrolment in the real main window: two presses on a fake scanner and a finger
 // enrolled on the simulated terminal, each saved as the person's UserFinger row; a computer
-// without a scanner; the QR page for a G9T terminal; the photo dialogs.
+// without a scanner; the QR page for a G9T terminal; absent devices told; the photo dialogs.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -262,6 +262,28 @@ TEST_F(TerminalEnrolmentEditorTest, QrCodeForAG9TTerminalDecodesToTheCipher)
     EXPECT_EQ(gate.machine.Model, QStringLiteral("G9T20")) << "the list keeps the model read";
 }
 
+TEST_F(TerminalEnrolmentEditorTest, AnAbsentDeviceIsToldInAWholeSentence)
+{
+    core::setCurrentLanguage(QStringLiteral("English"));
+    useModel(QStringLiteral("G9T20"));
+    gate.machine.CommPort = 1; // nothing listens there
+    CardButtons::setUsbDrives(std::make_shared<testsupport::FakeScsiDrives>()); // no terminal on USB
+    withNewPerson([this](TFrmEditUser &form) {
+        testsupport::child<QPushButton>(form, "Btn3")->click(); // no desktop card reader either
+        QTRY_COMPARE(ui.infoMessages(), QStringList{QStringLiteral("Cannot connect to the terminal.")});
+
+        form.L_mm->setText(QStringLiteral("1234"));
+        form.PageControl1->setCurrentWidget(form.TabSheet5);
+        auto *create = testsupport::child<QPushButton>(form, "S_QR");
+        QTRY_VERIFY_WITH_TIMEOUT(create->isEnabled(), 10000);
+        create->click();
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "L_qr")->text(),
+                                  QStringLiteral("3[Gate] cannot be reached"), 10000);
+    }, false);
+    CardButtons::setUsbDrives(nullptr);
+    core::setCurrentLanguage(QString());
+}
+
 TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWithoutAReaderFails)
 {
     auto usb = std::make_shared<simterminal::SimTerminal>();
@@ -313,6 +335,20 @@ TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
     QImage saved;
     ASSERT_TRUE(saved.loadFromData(dialog.photoJpeg(), "JPEG"));
     EXPECT_EQ(saved.size(), QSize(150, 210));
+}
+
+TEST_F(EnrolmentEditorTest, EveryWritableTypeTheFileDialogOffersLoads)
+{
+    TFrmPicture dialog(&window, QByteArray());
+    QImage picture(300, 420, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    for (const char *suffix : {"jpg", "jpeg", "bmp", "png", "tif", "tiff"}) { // no writer for gif
+        const QString path = folder.path() + QStringLiteral("enrol-face.") + QLatin1String(suffix);
+        ASSERT_TRUE(picture.save(path)) << suffix << ": no image format plugin";
+        EXPECT_TRUE(dialog.loadFile(path)) << suffix;
+        EXPECT_EQ(dialog.ImageEnView1->image().size(), picture.size()) << suffix;
+    }
+    EXPECT_TRUE(ui.infos().empty());
 }
 
 TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)

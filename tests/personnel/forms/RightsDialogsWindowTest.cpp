@@ -1,6 +1,7 @@
 // The rights dialogs from the real main window offscreen, on the personnel grid's selection:
-// terminal rights with the deletion and upload they start, the copy refused for a person outside
-// the operator's departments, and the transfer into managed departments only.
+// terminal rights with the deletion and upload they start (none after a database error), the copy
+// refused for a person outside the operator's departments, and the transfer into managed
+// departments only (nowhere when the departments cannot be read).
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -154,6 +155,25 @@ TEST_F(RightsDialogsWindow, UntickingATerminalDeletesThereAndUploadsToTheRest)
     EXPECT_EQ(rightsOf("100"), (std::set<int>{3, 9}));
 }
 
+TEST_F(RightsDialogsWindow, ARightsSaveTheDatabaseRefusesNamesThePersonAndStartsNoBatch)
+{
+    exec(QStringLiteral("create trigger refuse_100 before insert on UserPower when NEW.Userid = '100' "
+                        "begin select raise(abort, 'disk full'); end"));
+    onNextDialog<TFrmSetPower>([this](TFrmSetPower &dialog) {
+        dialog.cxTreeView1->topLevelItem(0)->child(1)->setCheckState(0, Qt::Unchecked);
+        dialog.S_OK->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(ui.infos().size(), 1u);
+        EXPECT_EQ(ui.infos()[0].icon, 2);
+        EXPECT_TRUE(ui.infos()[0].message.startsWith(QString::fromUtf8("保存人员 100 失败：")));
+        EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("disk full"))) << ui.infos()[0].message.toStdString();
+        dialog.S_Exit->click();
+    });
+    window.command(cmd::S_SetPower)->trigger();
+    EXPECT_TRUE(batches.empty()) << "neither the deletion nor the upload starts";
+    EXPECT_EQ(rightsOf("100"), (std::set<int>{3, 5, 9}));
+}
+
 TEST_F(RightsDialogsWindow, CopyFromAPersonOutsideTheDepartmentsIsRefused)
 {
     onNextDialog<TFrmCopyPower>([this](TFrmCopyPower &dialog) {
@@ -184,6 +204,22 @@ TEST_F(RightsDialogsWindow, TransferOnlyIntoAManagedDepartment)
     });
     window.command(cmd::S_Move)->trigger();
     EXPECT_EQ(deptOf("100"), 3);
+}
+
+TEST_F(RightsDialogsWindow, AnUnreadableDepartmentListIsToldAndMovesNobody)
+{
+    exec(QStringLiteral("alter table Dept rename to DeptGone"));
+    onNextDialog<TFrmSdept>([](TFrmSdept &dialog) {
+        EXPECT_EQ(dialog.cxTreeView1->model()->rowCount(), 0);
+        dialog.S_OK->click();
+        EXPECT_TRUE(dialog.isVisible()) << "no department to move to";
+        dialog.S_Exit->click();
+    });
+    window.command(cmd::S_Move)->trigger();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QString::fromUtf8("读取部门列表错误！"));
+    EXPECT_EQ(ui.infos()[0].icon, 2);
+    EXPECT_EQ(deptOf("100"), 1);
 }
 
 } // namespace

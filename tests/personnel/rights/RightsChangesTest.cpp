@@ -3,11 +3,15 @@
 
 #include "personnel/rights/RightsChanges.h"
 #include "personnel/rights/RightsTree.h"
+#include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace personnel;
 using testsupport::Backend;
@@ -39,6 +43,10 @@ protected:
     void exec(const QString &sql, const QVariantList &values = {})
     {
         QSqlQuery q(db());
+        if (values.isEmpty()) { // PostgreSQL prepares no DDL
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+            return;
+        }
         q.prepare(sql);
         for (const QVariant &v : values)
             q.addBindValue(v);
@@ -136,6 +144,68 @@ TEST_P(Rights, TransferOnlyIntoManagedDepartments)
     EXPECT_EQ(TransferPeople(db(), people, 1, scope), TransferResult::Done);
     EXPECT_EQ(field(QStringLiteral("100"), "Deptid"), QStringLiteral("1"));
     EXPECT_EQ(field(QStringLiteral("200"), "Deptid"), QStringLiteral("3"));
+}
+
+// A database error stops the change at that person: his statements are rolled back, the people
+// before him keep theirs and the people after him are not touched.
+TEST_P(Rights, ADatabaseErrorStopsAtThePersonAndRollsHimBack)
+{
+    exec(QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES ('101', 3, 0)"));
+    person(QStringLiteral("102"), 2, {5});
+    person(QStringLiteral("103"), 2, {11});
+    exec(QStringLiteral("UPDATE Userinfo SET Groupid = 7, UserFlag = 3 WHERE Userid = '103'"));
+    const QStringList people{QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("102")};
+    const auto state = [this](const char *id) {
+        const QString userid = QString::fromLatin1(id);
+        return std::tuple{field(userid, "Deptid"), field(userid, "Groupid"), field(userid, "UserFlag"), rightsOf(userid)};
+    };
+
+    const struct Case {
+        const char *name;
+        const char *table;
+        const char *event; // the write of person 101 the database refuses
+        std::function<std::optional<RightsFailure>()> change;
+    } cases[] = {
+        // 101 loses his right on 3 before the insert fails: the deletion must come back too.
+        {"rights", "UserPower", "INSERT", [&] { return ReplaceRights(db(), people, scope, {5}); }},
+        // His group and mode are written before his rights fail.
+        {"copy", "UserPower", "INSERT", [&] { return CopyRights(db(), QStringLiteral("103"), people, scope); }},
+        {"transfer", "Userinfo", "UPDATE",
+         [&]() -> std::optional<RightsFailure> {
+             RightsFailure failure;
+             if (TransferPeople(db(), people, 1, scope, &failure) != TransferResult::Failed)
+                 return std::nullopt;
+             return failure;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString trigger = QStringLiteral("refuse_101_") + QLatin1String(c.name);
+        if (GetParam() == Backend::Sqlite) {
+            exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN NEW.Userid = '101' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(trigger, QLatin1String(c.event), QLatin1String(c.table)));
+        } else {
+            exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF NEW.userid = '101' THEN "
+                                "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                     .arg(trigger));
+            exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                     .arg(trigger, QLatin1String(c.event), QLatin1String(c.table)));
+        }
+        const auto first = state("100"), failing = state("101"), later = state("102");
+
+        const std::optional<RightsFailure> failure = c.change();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->userid, QStringLiteral("101"));
+        EXPECT_TRUE(failure->error.contains(QStringLiteral("refused"))) << failure->error.toStdString();
+        EXPECT_NE(state("100"), first) << "the person before keeps his change";
+        EXPECT_EQ(state("101"), failing) << "the failing person's statements are rolled back";
+        EXPECT_EQ(state("102"), later) << "the people after him are not touched";
+
+        exec(GetParam() == Backend::Sqlite ? QStringLiteral("DROP TRIGGER %1").arg(trigger)
+                                           : QStringLiteral("DROP TRIGGER %1 ON %2").arg(trigger, QLatin1String(c.table)));
+    }
+    EXPECT_EQ(state("100"), (std::tuple{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("3"), std::set<int>{9, 11}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, Rights, ::testing::Values(Backend::Sqlite, Backend::Postgres), testsupport::BackendParamName);

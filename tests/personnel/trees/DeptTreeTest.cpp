@@ -1,6 +1,6 @@
-// Department trees on a real database of either kind: the first root made for an empty table,
-// departments whose parent comes later, the leaving-staff node by right and by tree, the
-// operator's departments marked, the check-state toggle and the collectors.
+// Department trees on a real database of either kind: the first root made for an empty table, an
+// unreadable table reported, departments whose parent comes later, the leaving-staff node by right
+// and by tree, the operator's departments marked, the check-state toggle and the collectors.
 
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
@@ -81,6 +81,20 @@ TEST_P(DeptTreeTest, AnEmptyTableGetsTheRootDepartmentManagedByTheOperator)
     EXPECT_EQ(tree.selectedNode(), tree.index(0, 0));
     const int root = tree.deptId(tree.index(0, 0));
     EXPECT_EQ(OperatorStore(schema->db()).operatorDepts(QStringLiteral("admin")), std::set<int>{root});
+}
+
+TEST_P(DeptTreeTest, AnUnreadableTableIsReportedAndGetsNoRootDepartment)
+{
+    dept(1, "Head", 0);
+    DeptTreeModel tree;
+    EXPECT_TRUE(BuildDeptTree(tree, schema->db(), LeavingNode::Never));
+    EXPECT_EQ(shape(tree), QStringLiteral("Head(1)[1]"));
+    const std::set<int> managed = OperatorStore(schema->db()).operatorDepts(QStringLiteral("admin"));
+
+    exec(QStringLiteral("ALTER TABLE Dept RENAME TO DeptGone"));
+    EXPECT_FALSE(BuildDeptTree(tree, schema->db(), LeavingNode::Never));
+    EXPECT_EQ(tree.rowCount(), 0) << "the last build's departments are gone";
+    EXPECT_EQ(OperatorStore(schema->db()).operatorDepts(QStringLiteral("admin")), managed);
 }
 
 TEST_P(DeptTreeTest, DepartmentsAppearUnderTheirParentWhereverTheParentsRowSorts)

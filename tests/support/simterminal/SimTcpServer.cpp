@@ -24,12 +24,22 @@ void SimTcpServer::dropConnection()
         m_socket->abort();
 }
 
+bool SimTcpServer::waitUntilAllClosed(int timeoutMs)
+{
+    std::unique_lock lock(m_openMutex);
+    return m_allClosed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_open.empty(); });
+}
+
 void SimTcpServer::onNewConnection()
 {
     while (QTcpSocket *next = m_server.nextPendingConnection()) {
         if (m_socket) {
             m_socket->abort();
             m_socket->deleteLater();
+        }
+        {
+            std::lock_guard lock(m_openMutex);
+            m_open.insert(next);
         }
         ++m_accepted;
         m_socket = next;
@@ -39,6 +49,15 @@ void SimTcpServer::onNewConnection()
         m_writer = new SimWriter([socket](const QByteArray &b) { socket->write(b); },
                                  [socket] { socket->abort(); }, socket);
         connect(socket, &QTcpSocket::readyRead, this, &SimTcpServer::onReadyRead);
+        connect(socket, &QAbstractSocket::stateChanged, this, [this, socket](QAbstractSocket::SocketState state) {
+            if (state != QAbstractSocket::UnconnectedState)
+                return;
+            {
+                std::lock_guard lock(m_openMutex);
+                m_open.erase(socket);
+            }
+            m_allClosed.notify_all();
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }

@@ -8,7 +8,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace simterminal {
 
@@ -22,6 +26,9 @@ public:
     bool listen();
     quint16 port() const { return m_port; }
     int connectionsAccepted() const { return m_accepted; }
+    // Waits until every accepted connection is closed, by either side; false when one is still
+    // open after timeoutMs. Call it from another thread than the server's (SimHost's own thread).
+    bool waitUntilAllClosed(int timeoutMs = 5000);
     // Closes the current connection, as a terminal that loses its network would.
     void dropConnection();
 
@@ -30,6 +37,11 @@ private:
     void onReadyRead();
 
     std::shared_ptr<SimTerminal> m_terminal;
+    // The connections not closed yet; declared before m_server, whose sockets still report their
+    // close while it is destroyed.
+    std::mutex m_openMutex;
+    std::condition_variable m_allClosed;
+    std::set<const QObject *> m_open;
     QTcpServer m_server;
     QPointer<QTcpSocket> m_socket;
     SimWriter *m_writer = nullptr;
