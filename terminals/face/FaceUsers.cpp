@@ -124,7 +124,8 @@ QByteArray faceTemplate(QSqlDatabase db, const QString &id)
     return q.value(0).toByteArray();
 }
 
-bool uploadOne(const CommandContext &ctx, QSqlDatabase db, const PersonRow &p, bool withTemplate)
+bool uploadOne(const CommandContext &ctx, QSqlDatabase db, const PersonRow &p, bool withTemplate,
+               const TransferTexts &t)
 {
     bool numeric = false;
     const qint64 userId = p.id.toLongLong(&numeric);
@@ -137,6 +138,8 @@ bool uploadOne(const CommandContext &ctx, QSqlDatabase db, const PersonRow &p, b
         const QByteArray bytes = faceTemplate(db, p.id);
         // Only a whole face template is sent; the person goes without one otherwise.
         const QString feature = bytes.size() == kFaceTemplateLength ? QString::fromLatin1(bytes.toBase64()) : QString();
+        if (feature.isEmpty())
+            ctx.line(p.id + t.NoTemplate);
         return done(channel.request([&](IFaceServer &s, const QString &sn) { return s.addUserWithFeature(sn, user, feature); }));
     }
     return done(channel.request([&](IFaceServer &s, const QString &sn) { return s.addUser(sn, user); }));
@@ -257,7 +260,7 @@ OperationOutcome UploadFaceUsers(const CommandContext &ctx, QSqlDatabase db, con
         if (!hasRight(ctx, db, people, id))
             return true;
         const auto person = readPerson(db, id);
-        if (person && !uploadOne(ctx, db, *person, withTemplates)) {
+        if (person && !uploadOne(ctx, db, *person, withTemplates, t)) {
             ctx.line(t.Msg121 + QLatin1Char('(') + id + QLatin1Char(')'));
             return false;
         }
@@ -289,7 +292,7 @@ OperationOutcome RestoreFaceUsers(const CommandContext &ctx, QSqlDatabase db, co
         return OperationOutcome::Done;
     }
     const bool restored = forEachPerson(ctx, rows, [&](const PersonRow &p) {
-        if (uploadOne(ctx, db, p, true))
+        if (uploadOne(ctx, db, p, true, t))
             return true;
         ctx.line(t.Msg120 + QLatin1Char('(') + p.id + QLatin1Char(')'));
         return false;

@@ -429,6 +429,8 @@ TEST_P(FaceOperationsDb, UploadRestoreAndDeleteOfTheSelection)
     EXPECT_EQ(device->users[0].userName, QStringLiteral("Seven　"));
     EXPECT_EQ(QByteArray::fromBase64(device->features.value(7).toLatin1()).size(), kFaceTemplateLength);
     EXPECT_TRUE(device->features.value(8).isEmpty()) << "a short template is not sent";
+    EXPECT_TRUE(report.hasLineEndingWith("8" + texts.NoTemplate)) << "and its owner is named";
+    EXPECT_FALSE(report.hasLineEndingWith("7" + texts.NoTemplate));
 
     device->users.clear();
     ASSERT_EQ(RestoreFaceUsers(*ctx, database->db(), texts), OperationOutcome::Done);
