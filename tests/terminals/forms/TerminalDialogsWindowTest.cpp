@@ -122,6 +122,20 @@ protected:
     QTreeView *view() const { return window->terminalListPanel().terminals; }
     QAction *menuItem(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }
     bool idle() { return QTest::qWaitFor([&] { return !core::OpRunning && !worker.isBusy() && !runner.busy(); }, 10000); }
+
+    // Opens a list-menu item's dialog and waits until the dialog was handled and the terminal is free.
+    ::testing::AssertionResult runMenuDialog(const char *item, const std::shared_ptr<bool> &handled)
+    {
+        emit menu->aboutToShow();
+        if (!menuItem(item)->isEnabled())
+            return ::testing::AssertionFailure() << item << " is disabled";
+        menuItem(item)->trigger();
+        if (!QTest::qWaitFor([&] { return *handled; }, 10000))
+            return ::testing::AssertionFailure() << "the dialog of " << item << " was not handled";
+        if (!idle())
+            return ::testing::AssertionFailure() << "the terminal stayed busy after " << item;
+        return ::testing::AssertionSuccess();
+    }
     // The list's row becomes a face terminal the fake face server answers.
     testsupport::FakeFaceServer::Device &useFaceTerminal()
     {
@@ -345,11 +359,7 @@ TEST_F(TerminalDialogsWindow, NetworkDialogStoresTheNewAddressOfATcpTerminal)
         dialog->Edit2->setText(QStringLiteral("10.1.2.1"));
         dialog->S_OK->click();
     });
-    emit menu->aboutToShow();
-    ASSERT_TRUE(menuItem("S_Setlan")->isEnabled());
-    menuItem("S_Setlan")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(runMenuDialog("S_Setlan", handled));
 
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("设置网络参数成功，需要重新启动考勤机！"));
     EXPECT_EQ(sim->requestsOf(cmd::WriteNetwork).size(), 1u) << "the invalid gateway wrote nothing";
@@ -457,11 +467,7 @@ TEST_F(TerminalDialogsWindow, MachineNumberFromTheListMenuLandsInTheTerminalTheD
         dialog->edt1->setText(QStringLiteral("21"));
         dialog->btn2->click();
     });
-    emit menu->aboutToShow();
-    ASSERT_TRUE(menuItem("dxbrbtn1")->isEnabled());
-    menuItem("dxbrbtn1")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(runMenuDialog("dxbrbtn1", handled));
 
     EXPECT_EQ(sim->machineNo(), 21u);
     EXPECT_EQ(sim->requestsOf(cmd::WriteMachineNoAlt).size() + sim->requestsOf(cmd::WriteMachineNo).size(), 1u);
@@ -481,11 +487,7 @@ TEST_F(TerminalDialogsWindow, StatusSwitchingOpensTheDialogTheModelsFeatureChoos
             EXPECT_EQ(dialog->C_sn->count(), 7);
             dialog->S_Exit->click();
         });
-        emit menu->aboutToShow();
-        ASSERT_TRUE(menuItem("S_switchstatus")->isEnabled());
-        menuItem("S_switchstatus")->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000)) << model;
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(runMenuDialog("S_switchstatus", handled)) << model;
     }
 
     sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("XR6285"); });
@@ -520,11 +522,7 @@ TEST_F(TerminalDialogsWindow, PublicMessageFromTheListMenuIsStoredInTheTerminal)
         }
         dialog->reject();
     });
-    emit menu->aboutToShow();
-    ASSERT_TRUE(menuItem("S_Message")->isEnabled());
-    menuItem("S_Message")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(runMenuDialog("S_Message", handled));
 
     EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("增加消息成功！")});
     const std::vector<QByteArray> writes = sim->requestsOf(cmd::WriteMessage);
@@ -550,11 +548,7 @@ TEST_F(TerminalDialogsWindow, CardsDialogShowsTheTerminalsCardsAndMarksTheRowByT
         if (dialog->isVisible())
             dialog->reject();
     });
-    emit menu->aboutToShow();
-    ASSERT_TRUE(menuItem("dxbrbtn2")->isEnabled());
-    menuItem("dxbrbtn2")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(runMenuDialog("dxbrbtn2", handled));
 
     EXPECT_TRUE(ui.infos().empty());
     EXPECT_EQ(sim->requestsOf(cmd::WriteManagementCards).size(), 1u);
@@ -592,11 +586,7 @@ TEST_F(TerminalDialogsWindow, PhotoFromTheListMenuLandsInTheTerminalsFolderAndBa
         EXPECT_EQ(dialog->kbmtbl1->rowCount(), 2) << "the row stays";
         dialog->reject();
     });
-    emit menu->aboutToShow();
-    ASSERT_TRUE(menuItem("dxbrlrgbtn1")->isEnabled());
-    menuItem("dxbrlrgbtn1")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(runMenuDialog("dxbrlrgbtn1", handled));
 
     QFile photo(folder.file(QStringLiteral("AttPic/7/000000000B000003E8.jpg")));
     ASSERT_TRUE(photo.open(QIODevice::ReadOnly)) << "in the folder of machine number 7";
@@ -618,11 +608,7 @@ TEST_F(TerminalDialogsWindow, LayoutTwoMobileRecordFromTheListMenuGoesBackAsRead
         dialog->EUserName->setText(QStringLiteral("user"));
         dialog->BOK->click();
     });
-    emit menu->aboutToShow();
-    ASSERT_TRUE(menuItem("dxbrbtn4")->isEnabled());
-    menuItem("dxbrbtn4")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(runMenuDialog("dxbrbtn4", handled));
 
     const std::vector<QByteArray> writes = sim->requestsOf(cmd::WriteMobileNetwork);
     ASSERT_EQ(writes.size(), 1u);
