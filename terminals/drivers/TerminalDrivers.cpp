@@ -391,7 +391,8 @@ void TerminalDrivers::CloseSingleCommand()
         }
         open->machine.Connected = false;
     };
-    m_worker.post(std::move(job));
+    // Not a job of its own: the next command, clicked while the link still closes, runs after it.
+    m_worker.postCleanUp(std::move(job));
 }
 
 bool TerminalDrivers::TestMachineConnection(int row, std::function<void(bool online)> done)

@@ -19,10 +19,10 @@ class TerminalWorker::Thread : public QThread {
 public:
     explicit Thread(TerminalWorker &owner) : m_owner(owner) { setObjectName(QStringLiteral("terminal-worker")); }
 
-    void enqueue(TerminalJob job)
+    void enqueue(TerminalJob job, bool cleanUp)
     {
         QMutexLocker lock(&m_mutex);
-        m_jobs.push_back(std::move(job));
+        m_jobs.push_back(Queued{std::move(job), cleanUp});
         m_wake.wakeAll();
     }
     void finish()
@@ -37,13 +37,15 @@ protected:
     {
         for (;;) {
             JobContext::Job job;
+            bool cleanUp = false;
             {
                 QMutexLocker lock(&m_mutex);
                 while (m_jobs.empty() && !m_quit)
                     m_wake.wait(&m_mutex);
                 if (m_jobs.empty())
                     return;
-                job.job = std::move(m_jobs.front());
+                job.job = std::move(m_jobs.front().job);
+                cleanUp = m_jobs.front().cleanUp;
                 m_jobs.pop_front();
             }
             bool stopped = false;
@@ -53,16 +55,22 @@ protected:
                     job.job.run(context);
                 stopped = context.stopRequested();
             } // the connection closes here, on this thread
+            if (cleanUp)
+                continue; // the worker was never busy with it
             m_owner.m_busy = false;
             emit m_owner.jobFinished(stopped);
         }
     }
 
 private:
+    struct Queued {
+        TerminalJob job;
+        bool cleanUp = false;
+    };
     TerminalWorker &m_owner;
     QMutex m_mutex;
     QWaitCondition m_wake;
-    std::deque<TerminalJob> m_jobs;
+    std::deque<Queued> m_jobs;
     bool m_quit = false;
 };
 
@@ -134,7 +142,15 @@ bool TerminalWorker::post(TerminalJob job)
     if (!m_busy.compare_exchange_strong(idle, true))
         return false;
     m_cancelled = false;
-    m_thread->enqueue(std::move(job));
+    m_thread->enqueue(std::move(job), false);
+    return true;
+}
+
+bool TerminalWorker::postCleanUp(TerminalJob job)
+{
+    if (core::Closing || !m_thread->isRunning())
+        return false;
+    m_thread->enqueue(std::move(job), true);
     return true;
 }
 

@@ -78,6 +78,9 @@ public:
 
     // Starts the job; false when a job runs or the program is closing.
     bool post(TerminalJob job);
+    // Queues clean-up that leaves the worker free (closing a link a dialog left open): a job posted
+    // meanwhile runs after it. It has no jobFinished. False when the program is closing.
+    bool postCleanUp(TerminalJob job);
     bool isBusy() const { return m_busy; }
     // Cancels the running job: its waits end at once (exit).
     void cancel();

@@ -417,6 +417,17 @@ TEST_F(TerminalRegistryWindow, AClientModeTerminalStaysBoundUnderTheNumberSetFro
     EXPECT_FALSE(connectedAs(QStringLiteral("9")));
     EXPECT_EQ(client->connects(), connects) << "on the same connection";
     EXPECT_EQ(list().subItem(0, subitem::Online), QStringLiteral("1"));
+
+    // Opened again at once, the dialog reads the new number back from the terminal.
+    const auto reread = testsupport::whenShown<TfrmChSid>([](TfrmChSid *dialog) {
+        EXPECT_EQ(dialog->edt1->text(), QStringLiteral("21"));
+        dialog->reject();
+    });
+    emit menu->aboutToShow();
+    machineNumber->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *reread; }, 10000)) << "the second click opens the dialog";
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(connectedAs(QStringLiteral("21")));
 }
 
 TEST(Ipv4LineEditWidget, KeysGoThroughTheMask)

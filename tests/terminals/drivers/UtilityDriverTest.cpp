@@ -129,15 +129,14 @@ TEST_P(UtilityDriver, StatusNamesGoToTheCheckedTerminalsAsTheTableHoldsThem)
 
 TEST_P(UtilityDriver, DoorAndAdministratorsOnTheHighlightedTerminal)
 {
+    // Each command starts while the previous one's link may still be closing.
     ASSERT_EQ(runSingle(single::OpenDoor), true);
     EXPECT_EQ(sim->snapshot().doorsOpened, 1);
     drivers->CloseSingleCommand();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
 
     ASSERT_EQ(runSingle(single::ClearAdministrators), true);
     EXPECT_EQ(sim->snapshot().adminClears, 1);
     drivers->CloseSingleCommand();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
     EXPECT_TRUE(ui.infos().empty());
 
     // A refusal: the command's own message, the terminal marked offline.

@@ -203,6 +203,31 @@ TEST_F(Worker, RefusedWhileBusyAndOnceClosing)
     EXPECT_EQ(ui.progressCaptionText, QStringLiteral("first"));
 }
 
+TEST_F(Worker, ALinkStillClosingDoesNotRefuseTheNextJobWhichRunsAfterIt)
+{
+    std::promise<void> release;
+    QStringList ran;      // written on the worker thread only, read after shutdown
+    QList<int> finishes;  // how many jobs had run at each jobFinished
+    QObject::connect(&worker, &TerminalWorker::jobFinished, &worker,
+                     [&](bool) { finishes << int(ran.size()); }, Qt::DirectConnection);
+    TerminalJob closing;
+    closing.run = [&ran, released = release.get_future().share()](JobContext &) {
+        released.wait();
+        ran << QStringLiteral("close");
+    };
+    ASSERT_TRUE(worker.postCleanUp(std::move(closing)));
+    EXPECT_FALSE(worker.isBusy());
+    TerminalJob next;
+    next.run = [&ran](JobContext &) { ran << QStringLiteral("next"); };
+    ASSERT_TRUE(worker.post(std::move(next)));
+    EXPECT_TRUE(worker.isBusy());
+    EXPECT_FALSE(worker.post(TerminalJob{})) << "a posted job still makes the worker busy";
+    release.set_value();
+    ASSERT_TRUE(worker.shutdown(5000));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("close"), QStringLiteral("next")}));
+    EXPECT_EQ(finishes, QList<int>{2}) << "only the posted job reports its end";
+}
+
 TEST_F(Worker, ExchangeWithATerminalAndClosingEndsItsWaits)
 {
     simterminal::SimHost host;
