@@ -7,7 +7,10 @@
 
 namespace attendance {
 
-QString templateErrorText(const platform::report::TemplateError &error)
+namespace {
+
+// What is wrong, without the file; `notOurs` for a file of another kind.
+QString errorCause(const platform::report::TemplateError &error, const QString &notOurs)
 {
     using Kind = platform::report::TemplateError::Kind;
     using core::FormatLangText;
@@ -23,7 +26,7 @@ QString templateErrorText(const platform::report::TemplateError &error)
         what = FormatLangText(GetLangText("Resource", "ReportErrCannotWrite", "无法写入文件：%s"), {error.detail});
         break;
     case Kind::NotATemplate:
-        what = GetLangText("Resource", "ReportErrNotTemplate", "不是本程序的报表模板");
+        what = notOurs;
         break;
     case Kind::Damaged:
         what = GetLangText("Resource", "ReportErrDamaged", "文件已损坏或不完整");
@@ -44,8 +47,27 @@ QString templateErrorText(const platform::report::TemplateError &error)
                               {error.object, error.detail});
         break;
     }
-    return FormatLangText(GetLangText("Resource", "ReportTemplateError", "报表模板“%s”无法使用：%s"),
-                          {QDir::toNativeSeparators(error.file), what});
+    return what;
+}
+
+} // namespace
+
+QString templateErrorText(const platform::report::TemplateError &error)
+{
+    if (!error)
+        return QString();
+    const QString what = errorCause(error, core::GetLangText("Resource", "ReportErrNotTemplate", "不是本程序的报表模板"));
+    return core::FormatLangText(core::GetLangText("Resource", "ReportTemplateError", "报表模板“%s”无法使用：%s"),
+                                {QDir::toNativeSeparators(error.file), what});
+}
+
+QString savedReportErrorText(const platform::report::TemplateError &error)
+{
+    if (!error)
+        return QString();
+    const QString what = errorCause(error, core::GetLangText("Resource", "ReportErrNotReport", "不是本程序保存的报表文件"));
+    return core::FormatLangText(core::GetLangText("Resource", "ReportFileError", "报表文件“%s”无法打开：%s"),
+                                {QDir::toNativeSeparators(error.file), what});
 }
 
 } // namespace attendance

@@ -1,5 +1,7 @@
 #include "platform/report/TemplateFile.h"
 
+#include "platform/report/ReportJson.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,19 +14,11 @@ namespace platform::report {
 
 namespace {
 
-QString paperName(Paper paper) { return paper == Paper::Letter ? QStringLiteral("Letter") : QStringLiteral("A4"); }
-QString orientationName(Orientation o) { return o == Orientation::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"); }
-QString hAlignName(HAlign a)
-{
-    return a == HAlign::Center ? QStringLiteral("center") : a == HAlign::Right ? QStringLiteral("right") : QStringLiteral("left");
-}
-QString vAlignName(VAlign a)
-{
-    return a == VAlign::Top ? QStringLiteral("top") : a == VAlign::Bottom ? QStringLiteral("bottom") : QStringLiteral("center");
-}
-QString colorName(const QColor &c) { return c.isValid() ? c.name(QColor::HexRgb) : QString(); }
-
-QJsonArray rectArray(const QRectF &r) { return {r.x(), r.y(), r.width(), r.height()}; }
+using json::colorName;
+using json::hAlignName;
+using json::Reader;
+using json::rectArray;
+using json::vAlignName;
 
 QJsonObject objectJson(const TextObject &o)
 {
@@ -37,8 +31,7 @@ QJsonObject objectJson(const TextObject &o)
         {"name", o.name},
         {"rect", rectArray(o.rect)},
         {"text", o.text},
-        {"font", QJsonObject{{"family", o.font.family}, {"size", o.font.pointSize}, {"bold", o.font.bold},
-                             {"italic", o.font.italic}, {"underline", o.font.underline}, {"color", colorName(o.font.color)}}},
+        {"font", json::fontJson(o.font)},
         {"align", hAlignName(o.hAlign)},
         {"valign", vAlignName(o.vAlign)},
         {"frame", QJsonObject{{"sides", sides}, {"width", o.frame.width}}},
@@ -62,103 +55,6 @@ QJsonObject bandJson(const Band &b)
     };
 }
 
-// Reads values of one JSON object; the first value of a wrong kind is kept as the error.
-class Reader {
-public:
-    Reader(const QJsonObject &json, QString owner, TemplateError &error) : m_json(json), m_owner(std::move(owner)), m_error(error) {}
-
-    bool ok() const { return !m_error; }
-
-    template <class T>
-    void get(const char *key, T &out)
-    {
-        const QJsonValue v = m_json.value(QLatin1String(key));
-        if (v.isUndefined() || v.isNull() || m_error)
-            return;
-        if constexpr (std::is_same_v<T, bool>) {
-            if (!v.isBool())
-                return fail(key);
-            out = v.toBool();
-        } else if constexpr (std::is_same_v<T, QString>) {
-            if (!v.isString())
-                return fail(key);
-            out = v.toString();
-        } else if constexpr (std::is_same_v<T, int>) {
-            if (!v.isDouble())
-                return fail(key);
-            out = v.toInt();
-        } else {
-            if (!v.isDouble() || !std::isfinite(v.toDouble()))
-                return fail(key);
-            out = v.toDouble();
-        }
-    }
-    void color(const char *key, QColor &out)
-    {
-        QString text = out.isValid() ? out.name() : QString();
-        get(key, text);
-        if (m_error)
-            return;
-        if (text.isEmpty()) {
-            out = QColor();
-            return;
-        }
-        const QColor c = QColor::fromString(text);
-        if (!c.isValid())
-            return fail(key);
-        out = c;
-    }
-    void rect(const char *key, QRectF &out)
-    {
-        const QJsonValue v = m_json.value(QLatin1String(key));
-        if (v.isUndefined() || m_error)
-            return;
-        const QJsonArray a = v.toArray();
-        if (!v.isArray() || a.size() != 4)
-            return fail(key);
-        for (const QJsonValue &n : a)
-            if (!n.isDouble())
-                return fail(key);
-        out = QRectF(a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble());
-        if (out.width() < 0 || out.height() < 0)
-            return fail(key);
-    }
-    template <class E>
-    void choice(const char *key, E &out, std::initializer_list<std::pair<const char *, E>> names)
-    {
-        QString text;
-        get(key, text);
-        if (m_error || text.isEmpty())
-            return;
-        for (const auto &[n, value] : names)
-            if (text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) {
-                out = value;
-                return;
-            }
-        fail(key);
-    }
-    QJsonObject child(const char *key)
-    {
-        const QJsonValue v = m_json.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isObject())
-            fail(key);
-        return v.toObject();
-    }
-    void fail(const char *key)
-    {
-        if (m_error)
-            return;
-        m_error.kind = TemplateError::Kind::BadValue;
-        m_error.object = m_owner;
-        m_error.detail = QLatin1String(key);
-    }
-
-private:
-    const QJsonObject &m_json;
-    QString m_owner;
-    TemplateError &m_error;
-};
-
 bool readObject(const QJsonObject &json, TextObject &o, TemplateError &error)
 {
     o.name = json.value(QLatin1String("name")).toString();
@@ -166,20 +62,9 @@ bool readObject(const QJsonObject &json, TextObject &o, TemplateError &error)
     r.get("name", o.name);
     r.rect("rect", o.rect);
     r.get("text", o.text);
-    const QJsonObject font = r.child("font");
-    Reader f(font, o.name, error);
-    f.get("family", o.font.family);
-    f.get("size", o.font.pointSize);
-    f.get("bold", o.font.bold);
-    f.get("italic", o.font.italic);
-    f.get("underline", o.font.underline);
-    f.color("color", o.font.color);
-    if (!o.font.color.isValid())
-        o.font.color = Qt::black;
-    if (o.font.pointSize <= 0 || o.font.pointSize > 200)
-        f.fail("size");
-    r.choice("align", o.hAlign, {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
-    r.choice("valign", o.vAlign, {{"top", VAlign::Top}, {"center", VAlign::Center}, {"bottom", VAlign::Bottom}});
+    json::readFont(r.child("font"), o.name, o.font, error);
+    r.hAlign("align", o.hAlign);
+    r.vAlign("valign", o.vAlign);
     const QJsonObject frame = r.child("frame");
     Reader fr(frame, o.name, error);
     QString sides;
@@ -215,10 +100,7 @@ bool readBand(const QJsonObject &json, Band &b, TemplateError &error)
     r.get("startNewPage", b.startNewPage);
     r.get("stretch", b.stretch);
     r.get("visible", b.visible);
-    const QJsonValue objects = json.value(QLatin1String("objects"));
-    if (!objects.isUndefined() && !objects.isArray())
-        r.fail("objects");
-    for (const QJsonValue &v : objects.toArray()) {
+    for (const QJsonValue &v : r.array("objects", false)) {
         if (error)
             return false;
         if (!v.isObject()) {
@@ -233,13 +115,6 @@ bool readBand(const QJsonObject &json, Band &b, TemplateError &error)
     return !error;
 }
 
-// Whether bytes that are no valid JSON still look like a template of ours (cut short, edited badly).
-bool looksLikeOurs(const QByteArray &bytes)
-{
-    const QByteArray head = bytes.left(512).trimmed();
-    return head.startsWith('{') && head.contains(kFormatName);
-}
-
 } // namespace
 
 QByteArray templateToJson(const ReportTemplate &tmpl)
@@ -247,68 +122,22 @@ QByteArray templateToJson(const ReportTemplate &tmpl)
     QJsonArray bands;
     for (const Band &b : tmpl.bands)
         bands.append(bandJson(b));
-    const Margins &m = tmpl.page.margins;
-    const QJsonObject root{
-        {"name", tmpl.name},
-        {"page", QJsonObject{{"paper", paperName(tmpl.page.paper)},
-                             {"orientation", orientationName(tmpl.page.orientation)},
-                             {"margins", QJsonArray{m.left, m.top, m.right, m.bottom}}}},
-        {"bands", bands},
-    };
-    // The format and version open the file, so that even a file cut short is recognised as ours.
-    QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    json.insert(json.indexOf('{') + 1, QByteArray("\n    \"format\": \"") + kFormatName + "\",\n    \"version\": "
-                                           + QByteArray::number(kFormatVersion) + ",");
-    return json;
+    const QJsonObject root{{"name", tmpl.name}, {"page", json::pageJson(tmpl.page)}, {"bands", bands}};
+    return json::withHeader(root, kFormatName, kFormatVersion, QJsonDocument::Indented);
 }
 
 std::optional<ReportTemplate> templateFromJson(const QByteArray &json, const QString &file, TemplateError &error)
 {
-    error = {};
-    error.file = file;
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        error.kind = looksLikeOurs(json) ? TemplateError::Kind::Damaged : TemplateError::Kind::NotATemplate;
-        error.detail = parse.errorString();
+    const std::optional<QJsonObject> parsed = json::readHeader(json, kFormatName, kFormatVersion, file, error);
+    if (!parsed)
         return std::nullopt;
-    }
-    const QJsonObject root = doc.object();
-    if (root.value(QLatin1String("format")).toString() != QLatin1String(kFormatName)) {
-        error.kind = TemplateError::Kind::NotATemplate;
-        return std::nullopt;
-    }
-    const QJsonValue version = root.value(QLatin1String("version"));
-    if (!version.isDouble()) {
-        error.kind = TemplateError::Kind::Damaged;
-        error.detail = QStringLiteral("version");
-        return std::nullopt;
-    }
-    if (version.toInt() > kFormatVersion) {
-        error.kind = TemplateError::Kind::NewerVersion;
-        error.detail = QString::number(version.toInt());
-        return std::nullopt;
-    }
+    const QJsonObject &root = *parsed;
 
     ReportTemplate tmpl;
     Reader r(root, QString(), error);
     r.get("name", tmpl.name);
-    const QJsonObject page = r.child("page");
-    Reader p(page, QString(), error);
-    p.choice("paper", tmpl.page.paper, {{"A4", Paper::A4}, {"Letter", Paper::Letter}});
-    p.choice("orientation", tmpl.page.orientation, {{"portrait", Orientation::Portrait}, {"landscape", Orientation::Landscape}});
-    const QJsonValue margins = page.value(QLatin1String("margins"));
-    if (!margins.isUndefined()) {
-        const QJsonArray a = margins.toArray();
-        if (!margins.isArray() || a.size() != 4 || !a[0].isDouble() || !a[1].isDouble() || !a[2].isDouble() || !a[3].isDouble())
-            p.fail("margins");
-        else
-            tmpl.page.margins = {a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble()};
-    }
-    const QJsonValue bands = root.value(QLatin1String("bands"));
-    if (!bands.isArray())
-        r.fail("bands");
-    for (const QJsonValue &v : bands.toArray()) {
+    json::readPage(r.child("page"), QString(), tmpl.page, error);
+    for (const QJsonValue &v : r.array("bands", true)) {
         if (error)
             break;
         Band b;

@@ -8,14 +8,14 @@
 
 namespace platform::report {
 
-// Why a template could not be read or a report not be made. `file` and `object` name where; the
-// caller turns the kind into the operator's language.
+// Why a template (or a saved report, PreparedReportFile) could not be read or a report not be made.
+// `file` and `object` name where; the caller turns the kind into the operator's language.
 struct TemplateError {
     enum class Kind {
         None,
         CannotRead,   // the file cannot be opened
         CannotWrite,  // the file cannot be written
-        NotATemplate, // some other kind of file
+        NotATemplate, // some other kind of file than the one read
         Damaged,      // ours, but cut short or not valid
         NewerVersion, // written by a newer program
         BadValue,     // an object, band or page setting of the wrong kind (detail: the key)

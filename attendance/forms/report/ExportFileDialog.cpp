@@ -16,6 +16,11 @@ QString chooseSaveFile(QWidget *parent, const QString &filter)
     return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
+QString chooseOpenFile(QWidget *parent, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
 QString askExportPath(QWidget *parent, const FileChooser &chooser, const QString &filter, const QString &extension)
 {
     const QString chosen = (chooser ? chooser : FileChooser(chooseSaveFile))(parent, qtFileFilter(filter));
@@ -30,6 +35,11 @@ QString askExportPath(QWidget *parent, const FileChooser &chooser, const QString
             return QString();
     }
     return path;
+}
+
+QString askOpenPath(QWidget *parent, const FileChooser &chooser, const QString &filter)
+{
+    return (chooser ? chooser : FileChooser(chooseOpenFile))(parent, qtFileFilter(filter));
 }
 
 } // namespace attendance

@@ -2,11 +2,13 @@
 
 #include "attendance/forms/report/ReportPagesView.h"
 #include "attendance/forms/report/ReportPrinting.h"
+#include "attendance/reports/ReportMessages.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "platform/report/PreparedReportFile.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/ReportSheet.h"
 
@@ -43,7 +45,7 @@ void tellSaveFailed(const QString &reason)
 } // namespace
 
 TFrmReportPreview::TFrmReportPreview(platform::report::PreparedReport report, QWidget *parent)
-    : QDialog(parent), m_report(std::make_shared<platform::report::PreparedReport>(std::move(report)))
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFrmReportPreview"));
     setWindowTitle(QStringLiteral("报表预览"));
@@ -63,22 +65,24 @@ TFrmReportPreview::TFrmReportPreview(platform::report::PreparedReport report, QW
                       core::GetLangText("TFrmReportPreview", "ZoomWholePage", "整页")});
     E_Find = new QLineEdit(this);
     E_Find->setObjectName(QStringLiteral("E_Find"));
+    S_Open = button("S_Open", "打开");
     S_Find = button("S_Find", "查找");
     S_Print = button("S_Print", "打印");
     S_SavePdf = button("S_SavePdf", "保存为PDF");
     S_SaveXlsx = button("S_SaveXlsx", "导出Excel");
+    S_SaveReport = button("S_SaveReport", "保存报表");
     S_Close = button("S_Close", "关闭");
     L_Pages = new QLabel(this);
     L_Pages->setObjectName(QStringLiteral("L_Pages"));
     L_Pages->setProperty("Tag", 1); // its text is made below
-    for (QWidget *w : std::initializer_list<QWidget *>{C_Zoom, E_Find, S_Find, S_Print, S_SavePdf, S_SaveXlsx, S_Close})
+    for (QWidget *w : std::initializer_list<QWidget *>{C_Zoom, S_Open, E_Find, S_Find, S_Print, S_SavePdf, S_SaveXlsx,
+                                                       S_SaveReport, S_Close})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(L_Pages);
     layout->addLayout(bar);
 
     m_view = new ReportPagesView;
-    m_view->setReport(m_report);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(m_view);
     m_scroll->setAlignment(Qt::AlignHCenter);
@@ -86,9 +90,8 @@ TFrmReportPreview::TFrmReportPreview(platform::report::PreparedReport report, QW
     layout->addWidget(m_scroll, 1);
 
     core::TranslateForm(this);
-    L_Pages->setText(core::FormatLangText(core::GetLangText("TFrmReportPreview", "PageCount", "共 %d 页"),
-                                          {int(m_report->pages.size())}));
     C_Zoom->setCurrentIndex(kDefaultZoom);
+    showReport(std::move(report));
 
     connect(C_Zoom, &QComboBox::currentIndexChanged, this, &TFrmReportPreview::zoomTo);
     connect(S_Find, &QPushButton::clicked, this, [this] { findNext(E_Find->text()); });
@@ -96,7 +99,24 @@ TFrmReportPreview::TFrmReportPreview(platform::report::PreparedReport report, QW
     connect(S_Print, &QPushButton::clicked, this, &TFrmReportPreview::print);
     connect(S_SavePdf, &QPushButton::clicked, this, &TFrmReportPreview::savePdf);
     connect(S_SaveXlsx, &QPushButton::clicked, this, &TFrmReportPreview::saveXlsx);
+    connect(S_SaveReport, &QPushButton::clicked, this, &TFrmReportPreview::saveReport);
+    connect(S_Open, &QPushButton::clicked, this, &TFrmReportPreview::openReport);
     connect(S_Close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TFrmReportPreview::showReport(platform::report::PreparedReport report)
+{
+    m_report = std::make_shared<platform::report::PreparedReport>(std::move(report));
+    m_view->setReport(m_report);
+    m_lastFind.clear();
+    m_findPage = 0;
+    m_findItem = -1;
+    L_Pages->setText(core::FormatLangText(core::GetLangText("TFrmReportPreview", "PageCount", "共 %d 页"),
+                                          {int(m_report->pages.size())}));
+    // The zoom stays; page width and whole page follow the paper of the report shown.
+    if (C_Zoom->currentIndex() >= int(std::size(kZooms)))
+        zoomTo(C_Zoom->currentIndex());
+    m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void TFrmReportPreview::zoomTo(int entry)
@@ -186,6 +206,31 @@ void TFrmReportPreview::saveXlsx()
     QString error;
     if (!path.isEmpty() && !platform::report::writePreparedXlsx(*m_report, path, &error))
         tellSaveFailed(error);
+}
+
+void TFrmReportPreview::saveReport()
+{
+    const QString path = askExportPath(this, m_chooser,
+                                       core::GetLangText("Resource", "ReportFileFilter", "报表文件 (*.prf)|*.prf"),
+                                       QLatin1String(platform::report::kPreparedReportExtension));
+    platform::report::TemplateError error;
+    if (!path.isEmpty() && !platform::report::savePreparedReport(*m_report, path, error))
+        tellSaveFailed(error.detail);
+}
+
+bool TFrmReportPreview::openReport()
+{
+    const QString path = askOpenPath(this, m_chooser, core::GetLangText("Resource", "ReportFileFilter", "报表文件 (*.prf)|*.prf"));
+    if (path.isEmpty())
+        return false;
+    platform::report::TemplateError error;
+    std::optional<platform::report::PreparedReport> opened = platform::report::loadPreparedReport(path, error);
+    if (!opened) {
+        core::ShowInfoBox(core::MsgCaption1, savedReportErrorText(error), 2);
+        return false;
+    }
+    showReport(std::move(*opened));
+    return true;
 }
 
 } // namespace attendance

@@ -18,7 +18,8 @@ namespace attendance {
 
 class ReportPagesView;
 
-// The preview of a prepared report: zoom, find, print, save as PDF or as .xlsx, close.
+// The preview of a prepared report: zoom, open a saved report, find, print, save as PDF, as .xlsx
+// or as a report file of this program, close.
 class TFrmReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
 
     explicit TFrmReportPreview(platform::report::PreparedReport report, QWidget *parent = nullptr);
 
+    // Asks for the files to save and to open.
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
     void setPrinterSetup(PrinterSetup setup) { m_printerSetup = std::move(setup); }
     ReportPagesView *pagesView() const { return m_view; }
@@ -39,17 +41,22 @@ public:
     void print();
     void savePdf();
     void saveXlsx();
+    void saveReport();
+    // Shows a saved report in place of the pages; false (after telling the operator why, the
+    // pages kept) when it cannot be read or the operator cancels.
+    bool openReport();
 
 private:
     void fitZoom(bool wholePage);
     void scrollToMark(int page, const QRectF &rect);
+    void showReport(platform::report::PreparedReport report);
 
     std::shared_ptr<platform::report::PreparedReport> m_report;
     ReportPagesView *m_view;
     QScrollArea *m_scroll;
     QComboBox *C_Zoom;
     QLineEdit *E_Find;
-    QPushButton *S_Find, *S_Print, *S_SavePdf, *S_SaveXlsx, *S_Close;
+    QPushButton *S_Open, *S_Find, *S_Print, *S_SavePdf, *S_SaveXlsx, *S_SaveReport, *S_Close;
     QLabel *L_Pages;
     FileChooser m_chooser;
     PrinterSetup m_printerSetup;

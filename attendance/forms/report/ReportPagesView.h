@@ -19,6 +19,7 @@ public:
     void setZoom(double zoom); // 1.0: paper size on a 96-dpi screen
     double zoom() const { return m_zoom; }
     void setMark(int page, const QRectF &rectMm); // page -1: none
+    int markedPage() const { return m_markPage; }
     // Where a page's point (mm) is in the widget.
     QPointF toWidget(int page, const QPointF &mm) const;
     QSize sizeHint() const override;

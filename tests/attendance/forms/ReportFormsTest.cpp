@@ -1,4 +1,4 @@
-// The preview (zoom, find, print, save as PDF and .xlsx) and the template editor (open, edit,
+// The preview (zoom, find, print, save as PDF, .xlsx and our report file, open such a file) and the template editor (open, edit,
 // refuse a bad value, live preview, save into the same file; a foreign file is named, not opened).
 
 #include "attendance/forms/report/FrmReportDesigner.h"
@@ -8,12 +8,15 @@
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
+#include "platform/report/PreparedReportFile.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TemplateFile.h"
 #include "support/OfficeReader.h"
 #include "support/ScriptedOperatorUi.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -128,6 +131,54 @@ TEST_F(ReportFormsTest, ThePreviewPrintsAndSavesAsPdfAndXlsx)
     preview.savePdf();
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_TRUE(ui.infos().back().message.startsWith(QStringLiteral("文件保存失败："))) << ui.infos().back().message.toStdString();
+}
+
+TEST_F(ReportFormsTest, AReportSavedAsOurFileOpensInAnotherPreviewInPlaceOfItsPages)
+{
+    TFrmReportPreview saving(threePages());
+    QString next = dir.filePath(QStringLiteral("saved"));
+    const FileChooser chooser = [&next](QWidget *, const QString &) { return next; };
+    saving.setFileChooser(chooser);
+    saving.findChild<QPushButton *>(QStringLiteral("S_SaveReport"))->click();
+    const QString saved = dir.filePath(QStringLiteral("saved.prf"));
+    ASSERT_TRUE(QFile::exists(saved));
+    ui.setNextAnswer(false);
+    saving.saveReport();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions().back().message.contains(QStringLiteral("saved.prf")));
+
+    PreparedReport onePage = threePages();
+    onePage.pages.resize(1);
+    TFrmReportPreview opening(onePage);
+    opening.setFileChooser(chooser);
+    opening.zoomTo(4);
+    ASSERT_TRUE(opening.findNext(QStringLiteral("row")));
+    next = saved;
+    opening.findChild<QPushButton *>(QStringLiteral("S_Open"))->click();
+    const ReportPagesView *view = opening.pagesView();
+    ASSERT_EQ(view->report()->pages.size(), 3u);
+    EXPECT_EQ(dumpPreparedReport(*view->report()), dumpPreparedReport(*saving.pagesView()->report()));
+    EXPECT_EQ(opening.findChild<QLabel *>(QStringLiteral("L_Pages"))->text(), QStringLiteral("共 3 页"));
+    EXPECT_DOUBLE_EQ(view->zoom(), 2.0);
+    // Finding starts over on the new pages and hits what the saving preview hits.
+    EXPECT_EQ(view->markedPage(), -1);
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(saving.findNext(QStringLiteral("row")));
+        ASSERT_TRUE(opening.findNext(QStringLiteral("row")));
+        EXPECT_EQ(view->markedPage(), page);
+        EXPECT_EQ(saving.pagesView()->markedPage(), page);
+    }
+
+    // A file that is no report of ours is refused with its cause; the pages stay.
+    next = dir.filePath(QStringLiteral("frReport1.frf"));
+    TemplateError error;
+    ASSERT_TRUE(saveTemplate(smallTemplate(), next, error));
+    EXPECT_FALSE(opening.openReport());
+    EXPECT_EQ(view->report()->pages.size(), 3u);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("frReport1.frf"))
+                && ui.infos().back().message.contains(QStringLiteral("不是本程序保存的报表文件")))
+        << ui.infos().back().message.toStdString();
 }
 
 TEST_F(ReportFormsTest, TheEditorChangesATemplateAndSavesItIntoItsFile)
