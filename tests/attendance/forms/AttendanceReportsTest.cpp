@@ -32,6 +32,7 @@
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/ProgramState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,14 +56,8 @@ class AttendanceReportsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        startupHooks() = StartupHooks{};
-        LoginUser = TLoginUser{};
-        MainState = TMainState{};
-        Closing = false;
-        OpRunning = false;
-        setRightsCheck(nullptr);
-        auto ini = openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
         ASSERT_EQ(window.FormCreate(), std::nullopt);

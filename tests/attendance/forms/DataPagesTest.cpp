@@ -19,6 +19,7 @@
 #include "support/ChildLookup.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/ProgramState.h"
 
 #include <QAction>
 #include <QBrush>
@@ -45,13 +46,8 @@ class DataPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        startupHooks() = StartupHooks{};
-        LoginUser = TLoginUser{};
-        MainState = TMainState{};
-        Closing = false;
-        setRightsCheck(nullptr);
-        auto ini = openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         LoginUser.DeptList = QStringLiteral("0,1,2");
         LoginUser.OPName = QStringLiteral("ADMIN");

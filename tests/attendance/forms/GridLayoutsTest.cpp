@@ -21,6 +21,7 @@
 #include "terminals/params/StatusList.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/ProgramState.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -47,10 +48,7 @@ QString storedLayout(const char *key)
 // start-up's hooks.
 std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs)
 {
-    startupHooks() = StartupHooks{};
-    LoginUser = TLoginUser{};
-    MainState = TMainState{};
-    Closing = false;
+    testsupport::resetProgramState();
     startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
     startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
     auto window = std::make_unique<TFrmMain>();
@@ -101,7 +99,7 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
     setRightsCheck(nullptr);
-    openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+    testsupport::markStartedBefore();
     openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("StatTableView"), QStringLiteral("0101"));
     TDM dm;
     {
@@ -172,7 +170,7 @@ TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpApplie
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
     setRightsCheck(nullptr);
-    openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+    testsupport::markStartedBefore();
     TDM dm;
     const auto gridOf = [](TFrmMain &window, const Page &page) {
         return window.findChild<QTableView *>(QString::fromLatin1(page.grid));

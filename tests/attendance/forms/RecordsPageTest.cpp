@@ -20,6 +20,7 @@
 #include "platform/TextCodec.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/ProgramState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,13 +42,8 @@ class RecordsPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        startupHooks() = StartupHooks{};
-        LoginUser = TLoginUser{};
-        MainState = TMainState{};
-        Closing = false;
-        setRightsCheck(nullptr);
-        auto ini = openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         LoginUser.DeptList = QStringLiteral("0,1,2");
         QSqlQuery q(DM->ADOConnection1());

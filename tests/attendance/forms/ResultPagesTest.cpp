@@ -27,6 +27,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/ProgramState.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,14 +51,8 @@ class ResultPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        startupHooks() = StartupHooks{};
-        LoginUser = TLoginUser{};
-        MainState = TMainState{};
-        Closing = false;
-        OpRunning = false;
-        setRightsCheck(nullptr);
-        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
-                                  QStringLiteral("2026-01-01 00:00:00"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
         ASSERT_EQ(window.FormCreate(), std::nullopt);
