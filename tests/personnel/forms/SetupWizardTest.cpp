@@ -16,6 +16,7 @@
 #include "platform/spreadsheet/XlsxWriter.h"
 #include "core/forms/FileChooser.h"
 #include "support/ChildLookup.h"
+#include "support/ColourContrast.h"
 #include "support/ProgramState.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
@@ -46,7 +47,6 @@
 #include <QSqlRecord>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <cmath>
 #include <map>
 
 using namespace personnel;
@@ -516,17 +516,6 @@ QStringList tabTexts(const QTabWidget *tabs)
     return texts;
 }
 
-// WCAG contrast ratio of two colours.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST_F(WizardPagesInEnglishTest, EveryStepSpeaksEnglishAndShowsItsPartsWhole)
 {
     // Step 2: the server's captions stay readable on the skin while SQLite is chosen.
@@ -536,7 +525,7 @@ TEST_F(WizardPagesInEnglishTest, EveryStepSpeaksEnglishAndShowsItsPartsWhole)
     const QColor back = wizard->palette().color(QPalette::Window);
     for (const char *name : {"lbl2", "lbl3", "lbl4", "lbl5", "lbl6"}) {
         auto *label = child<QLabel>(*server, name);
-        EXPECT_GE(contrast(label->palette().color(QPalette::Disabled, QPalette::WindowText), back), 4.5) << name;
+        EXPECT_GE(testsupport::contrast(label->palette().color(QPalette::Disabled, QPalette::WindowText), back), 4.5) << name;
     }
 
     // Step 5: the rules' tabs and items in English, the items' group at its full size.
