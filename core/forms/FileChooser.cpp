@@ -36,8 +36,10 @@ QString ChooseFile(const FileChoice &choice)
     if (installedChooser())
         return installedChooser()(choice);
     QFileDialog dialog(choice.parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(choice.mayBeNew ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.mayBeNew || choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!choice.title.isEmpty())
+        dialog.setWindowTitle(choice.title);
     dialog.setNameFilters(nameFiltersOf(choice.filter));
     dialog.setDirectory(choice.folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -14,6 +14,8 @@ struct FileChoice {
     QString filter;          // in the language files' notation: "Text|*.a;*.b|Text2|*.c"
     QString folder;          // where the dialog starts
     bool mayBeNew = false;   // a name that does not exist yet may be given (a new database)
+    bool save = false;       // the file is written: a save dialog (a new name allowed)
+    QString title = {};      // the dialog's caption; empty: the dialog's own
 };
 
 // The filter's entries as Qt name filters: "Text (*.a *.b)". An entry without a pattern counts

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -60,6 +62,18 @@ QLabel *labelFor(QWidget *parent, QWidget *control, const char *caption)
     auto *label = new QLabel(QString::fromUtf8(caption), parent);
     label->setObjectName(QStringLiteral("lbl_") + control->objectName());
     return label;
+}
+
+// A tab shows its rules at their full size and scrolls where the page is lower than they are.
+void scrolled(QWidget *tab, QWidget *content)
+{
+    auto *area = new QScrollArea(tab);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
 }
 
 void refuse(QLineEdit *edit)
@@ -111,9 +125,10 @@ TAttParamsPage::TAttParamsPage(std::function<QSqlDatabase()> database, QWidget *
     GroupBox7 = named<QGroupBox>(ts4, "GroupBox7");
     GroupBox7->setTitle(QStringLiteral("统计规则"));
     T_xm = named<QListWidget>(GroupBox7, "T_xm");
-    T_xm->setProperty("dataItems", true); // the item names stay as the reports show them
-    T_xm->addItems({QStringLiteral("正常"), QStringLiteral("迟到"), QStringLiteral("早退"), QStringLiteral("公出"), QStringLiteral("请假"),
-                    QStringLiteral("旷工"), QStringLiteral("外出"), QStringLiteral("加班"), QStringLiteral("自由加班")});
+    T_xm->setProperty("dataItems", true); // the shipped items, named by showItemNames
+    for (int i = 0; i < kStatItemCount; ++i)
+        T_xm->addItem(QString());
+    showItemNames();
     T_name = named<QComboBox>(GroupBox7, "T_name");
     T_name->setProperty("dataItems", true); // filled from [Resource] on every load
     T_name->addItems({GetLangText("Resource", "Minute", "分钟"), GetLangText("Resource", "Hour", "小时"), GetLangText("Resource", "Day", "工作日")});
@@ -140,7 +155,8 @@ TAttParamsPage::TAttParamsPage(std::function<QSqlDatabase()> database, QWidget *
     items->addWidget(T_xm);
     items->addLayout(rule);
     Button3 = named<QPushButton>(ts4, "Button3", "应用");
-    auto *attendance = new QFormLayout(ts4);
+    auto *attendanceArea = new QWidget;
+    auto *attendance = new QFormLayout(attendanceArea);
     attendance->addRow(labelFor(ts4, T_daylong, "一个工作日计为"), T_daylong);
     attendance->addRow(C_Noin, T_latetime);
     attendance->addRow(C_Noout, T_leavetime);
@@ -150,6 +166,7 @@ TAttParamsPage::TAttParamsPage(std::function<QSqlDatabase()> database, QWidget *
     attendance->addRow(rest);
     attendance->addRow(GroupBox7);
     attendance->addRow(Button3);
+    scrolled(ts4, attendanceArea);
 
     // ts5: overtime.
     C_AutoaddIn = named<QCheckBox>(ts5, "C_AutoaddIn", "上班");
@@ -165,7 +182,8 @@ TAttParamsPage::TAttParamsPage(std::function<QSqlDatabase()> database, QWidget *
     T_xxr = numberEdit(ts5, "T_xxr", 5, "1.5");
     T_jjr = numberEdit(ts5, "T_jjr", 5, "2");
     btn29 = named<QPushButton>(ts5, "btn29", "应用");
-    auto *overtime = new QFormLayout(ts5);
+    auto *overtimeArea = new QWidget;
+    auto *overtime = new QFormLayout(overtimeArea);
     overtime->addRow(C_AutoaddIn, T_AddtimeIn);
     overtime->addRow(C_Autoadd, T_Addtime);
     overtime->addRow(C_DeductIn);
@@ -181,6 +199,7 @@ TAttParamsPage::TAttParamsPage(std::function<QSqlDatabase()> database, QWidget *
     overtime->addRow(labelFor(ts5, T_xxr, "OT Level 2"), T_xxr);
     overtime->addRow(labelFor(ts5, T_jjr, "OT Level 3"), T_jjr);
     overtime->addRow(btn29);
+    scrolled(ts5, overtimeArea);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pgc2);
@@ -239,6 +258,7 @@ void TAttParamsPage::ShowAttendanceParams()
     T_gzr->setText(RateText(double(p.WOvertime)));
     T_xxr->setText(RateText(double(p.HOvertime)));
     T_jjr->setText(RateText(double(p.FOvertime)));
+    showItemNames();
     showRule(StatRules[0]);
     T_xm->setCurrentRow(0);
     CurItemIndex = 0;
@@ -338,8 +358,19 @@ void TAttParamsPage::Button4Click()
     core::ShowInfoBox(core::MsgCaption1, GetLangText("Resource", "Information15", "设置成功！"), 1);
 }
 
+void TAttParamsPage::showItemNames()
+{
+    for (int i = 0; i < kStatItemCount && i < T_xm->count(); ++i)
+        T_xm->item(i)->setText(statItemDisplayName(i));
+    // Every item in sight, as wide as its longest name.
+    const int frame = 2 * T_xm->frameWidth();
+    T_xm->setMinimumSize(T_xm->sizeHintForColumn(0) + frame + T_xm->verticalScrollBar()->sizeHint().width(),
+                         T_xm->sizeHintForRow(0) * T_xm->count() + frame);
+}
+
 void TAttParamsPage::showCurrentRule()
 {
+    showItemNames();
     showRule(StatRules[std::size_t(CurItemIndex)]);
     T_xm->setCurrentRow(CurItemIndex);
 }

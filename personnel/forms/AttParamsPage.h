@@ -41,6 +41,8 @@ public:
     bool saveShownRule(int index);
     // The rule editor shows the rule of CurItemIndex.
     void showCurrentRule();
+    // The items' names in the current language.
+    void showItemNames();
 
     QTabWidget *pgc2;
     QWidget *ts4, *ts5;

@@ -219,9 +219,12 @@ TStatusPage::TStatusPage(std::function<QSqlDatabase()> database, std::function<v
         if (send)
             send();
     });
+    pnl2 = named<QWidget>(this, QStringLiteral("pnl2"));
+    (new QVBoxLayout(pnl2))->setContentsMargins(0, 0, 0, 0);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(cxGrid8, 1);
     layout->addWidget(Button8, 0, Qt::AlignLeft);
+    layout->addWidget(pnl2, 1);
 
     connect(cxGrid8, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_loading || item->column() == 0 || item->column() > 2)

@@ -42,6 +42,7 @@ public:
 
     QTableWidget *cxGrid8;
     QPushButton *Button8;
+    QWidget *pnl2; // holds the terminal list while the page is shown: its checked terminals get the names
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

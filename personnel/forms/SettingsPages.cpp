@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLayout>
+#include <QPointer>
 #include <QSignalBlocker>
 
 namespace personnel {
@@ -76,6 +78,10 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, SettingsPagesWiring 
     window.registerPage({core::PageSlot::Settings, settingsPage::AttendanceParams, pages.attParams,
                          [page = pages.attParams] { page->ShowAttendanceParams(); },
                          {opens(window, cmd::S_AttPara, settingsPage::AttendanceParams)}});
+    window.addLanguageStep([page = QPointer<TAttParamsPage>(pages.attParams)] {
+        if (page)
+            page->showItemNames();
+    });
 
     pages.departments = new TDepartmentsPage(database);
     window.registerPage({core::PageSlot::Settings, settingsPage::Departments, pages.departments,
@@ -83,7 +89,14 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, SettingsPagesWiring 
                          {opens(window, cmd::S_Dept, settingsPage::Departments)}});
 
     pages.statuses = new TStatusPage(database, std::move(wiring.sendStatusNames));
-    window.registerPage({core::PageSlot::Settings, settingsPage::Statuses, pages.statuses, [page = pages.statuses] { page->load(); },
+    window.registerPage({core::PageSlot::Settings, settingsPage::Statuses, pages.statuses,
+                         [page = pages.statuses, terminals = window.terminalListPanel().panel] {
+                             if (terminals && terminals->parentWidget() != page->pnl2) {
+                                 page->pnl2->layout()->addWidget(terminals); // the names go to its checked terminals
+                                 terminals->show();
+                             }
+                             page->load();
+                         },
                          {opens(window, cmd::S_Status, settingsPage::Statuses)}});
     pages.leaveClasses = new TLeaveClassPage(database);
     window.registerPage({core::PageSlot::Settings, settingsPage::LeaveClasses, pages.leaveClasses,

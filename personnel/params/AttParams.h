@@ -49,6 +49,9 @@ inline constexpr int kStatItemCount = 9;
 
 // The Statitems key of an item: "Normal", "Late", ... "FreeOT".
 QString statItemName(int index);
+// The name an item is shown with, in the current language ([Resource] "StatItem" + its key); the
+// stored key stays what queries use.
+QString statItemDisplayName(int index);
 
 extern TBasePar BasePar;
 extern std::array<TRULE, kStatItemCount> StatRules;

@@ -19,10 +19,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTreeView>
@@ -62,12 +65,12 @@ TStaffSchedulesPage::TStaffSchedulesPage(DatabaseSource database, QWidget *paren
     U_Sel2 = core::named<QLineEdit>("U_Sel2", Panel10);
     U_Sel2->setMaxLength(20);
     T_Sel = namedButton("T_Sel", "查询", Panel10);
-    auto *search = new QHBoxLayout(Panel10);
-    search->addWidget(captionFor(U_Sel, "人员编号："));
-    search->addWidget(U_Sel);
-    search->addWidget(captionFor(U_Sel2, "姓名："));
-    search->addWidget(U_Sel2);
-    search->addWidget(T_Sel);
+    // One field a row, so that each is as wide as the list below it.
+    auto *search = new QFormLayout(Panel10);
+    search->setContentsMargins(0, 0, 0, 0);
+    search->addRow(captionFor(U_Sel, "人员编号："), U_Sel);
+    search->addRow(captionFor(U_Sel2, "姓名："), U_Sel2);
+    search->addRow(T_Sel);
     cxGridDBTableView11 = rowGrid("cxGridDBTableView11", {QStringLiteral("考勤号"), QStringLiteral("姓名"), QStringLiteral("部门"),
                                                           QStringLiteral("班次"), QStringLiteral("人员编号")},
                                   this, true);
@@ -97,9 +100,13 @@ TStaffSchedulesPage::TStaffSchedulesPage(DatabaseSource database, QWidget *paren
     range->addWidget(SDate);
     range->addWidget(captionFor(EDate, "结束日期："));
     range->addWidget(EDate);
-    auto *viewButtons = new QHBoxLayout;
-    for (QPushButton *b : {T_Set, T_add, T_del, T_Clear, T_Save, T_Cancel, T_Delete})
-        viewButtons->addWidget(b);
+    // Two rows: the temporary schedule's start, save and end above its editing buttons.
+    auto *viewButtons = new QGridLayout;
+    QPushButton *const order[2][4] = {{T_Set, T_Save, T_Cancel, T_Delete}, {T_add, T_del, T_Clear, nullptr}};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (order[row][column])
+                viewButtons->addWidget(order[row][column], row, column);
     auto *view = new QVBoxLayout;
     view->addLayout(range);
     view->addWidget(B_List2, 1);
@@ -185,15 +192,24 @@ void TStaffSchedulesPage::load()
 {
     if (m_wizard) {
         BuildDeptTree(m_tree, m_database(), LeavingNode::Never);
-        cxTreeView4->expandAll();
+        showWholeTree();
         requery(AllStaffSearchCondition(QString(), QString()));
         return;
     }
     BuildDeptTree(m_tree, m_database(), LeavingNode::WithRight);
     CheckOperatorDepts(core::LoginUser.OPName, m_tree, m_database());
-    cxTreeView4->expandAll();
+    showWholeTree();
     if (!m_editing)
         requery(StaffSearchCondition(OperatorDeptIds(core::LoginUser.DeptList, false), QString(), QString()));
+}
+
+void TStaffSchedulesPage::showWholeTree()
+{
+    cxTreeView4->expandAll();
+    // The tree is as wide as its longest department name at its depth.
+    const QAbstractItemView *view = cxTreeView4; // the tree's own override is not public
+    cxTreeView4->setMinimumWidth(view->sizeHintForColumn(0) + 2 * cxTreeView4->frameWidth()
+                                 + cxTreeView4->verticalScrollBar()->sizeHint().width());
 }
 
 void TStaffSchedulesPage::showEvent(QShowEvent *event)
@@ -218,6 +234,7 @@ void TStaffSchedulesPage::requery(const SqlCondition &condition)
         for (int c = 0; c < texts.size(); ++c)
             cxGridDBTableView11->setItem(int(r), c, new QTableWidgetItem(texts[c]));
     }
+    cxGridDBTableView11->resizeColumnsToContents(); // captions and names whole; the list scrolls sideways
     ShowPersonSchedule();
 }
 
@@ -341,7 +358,7 @@ void TStaffSchedulesPage::ShowPersonSchedule()
     setDayPeriods(B_List2, days);
     QApplication::restoreOverrideCursor();
     if (!failure.isEmpty())
-        showInfo(core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + failure, 2);
+        showInfo(core::FormatLangText(core::GetLangText("Resource", "ScheduleViewErr", "无法显示排班计划：%s"), {failure}), 2);
 }
 
 void TStaffSchedulesPage::setEditing(bool editing)

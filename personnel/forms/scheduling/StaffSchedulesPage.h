@@ -72,6 +72,7 @@ protected:
 
 private:
     void requery(const SqlCondition &condition);
+    void showWholeTree();
     QStringList selectedUserids() const;
     const StaffRow *focusedPerson() const;
     void setEditing(bool editing);

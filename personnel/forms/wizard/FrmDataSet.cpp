@@ -32,6 +32,11 @@ QLabel *caption(const char *name, const char *text, QWidget *parent)
 {
     auto *label = named<QLabel>(name, parent);
     label->setText(QString::fromUtf8(text));
+    // A caption stays readable on the skin's colour while its kind of database is not chosen:
+    // its fields show that they are off.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
+    label->setPalette(palette);
     return label;
 }
 

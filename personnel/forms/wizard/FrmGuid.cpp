@@ -103,14 +103,31 @@ TFrmGuideMode *TFrmGuid::currentPage() const
 
 void TFrmGuid::FormShow()
 {
-    if (m_started)
-        return; // a change of language while open: the texts are in, the steps stay
+    if (m_started) {
+        showStepCaptions(); // a change of language while open: the texts are in, the steps stay
+        return;
+    }
     m_started = true;
     m_panelStep = 0;
     for (QLabel *p : m_pictures)
         p->setPixmap(stepPicture(false));
     ShowStep(1);
+    showStepCaptions();
     AnimateSteps(2); // the bar runs from its start to the first picture
+}
+
+void TFrmGuid::showStepCaptions()
+{
+    // On the last step the button ends the wizard.
+    btn1->setText(m_bar.currentStep() == StepBar::kSteps ? core::GetLangText("FrmGuid", "btnFinish.Caption", "完成")
+                                                         : core::GetLangText("FrmGuid", "btn1.Caption", "下一步"));
+    // Each step's name as wide as its text (the current one is bold), centred under its picture.
+    for (int i = 0; i < StepBar::kSteps; ++i) {
+        QLabel *label = m_labels[size_t(i)];
+        const int width = std::max(kLabelWidth, label->sizeHint().width());
+        const int centre = StepBar::kPictureLefts[size_t(i)] + kPictureSize / 2;
+        label->setGeometry(centre - width / 2, label->y(), width, std::max(label->height(), label->sizeHint().height()));
+    }
 }
 
 void TFrmGuid::ShowStep(int step)
@@ -162,8 +179,10 @@ void TFrmGuid::AnimateSteps(int speed)
         }
     }
     m_bar.start(speed);
-    if (speed == 0)
+    if (speed == 0) {
+        showStepCaptions();
         return;
+    }
     if (m_animated) {
         tmr1->start();
         return;

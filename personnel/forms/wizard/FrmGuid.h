@@ -56,6 +56,7 @@ private:
     void AnimateSteps(int speed);
     void tmr1Timer();
     void showBar();
+    void showStepCaptions(); // Next or Finish, and the steps' names at their width
 
     PageFactory m_pages;
     std::function<void(int)> m_beforeStep;

@@ -1,7 +1,6 @@
 #include "personnel/forms/wizard/FrmPBset.h"
 
 #include "core/forms/NamedWidgets.h"
-#include "core/language/LanguageTexts.h"
 #include "personnel/forms/scheduling/PeriodsPage.h"
 #include "personnel/forms/scheduling/ShiftsPage.h"
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
@@ -42,15 +41,6 @@ TFrmPBset::TFrmPBset(QWidget *parent) : TFrmGuideMode(parent, kSection)
     }
     (new QVBoxLayout(this))->addWidget(PageControl4);
     connect(PageControl4, &QTabWidget::currentChanged, this, &TFrmPBset::loadPage);
-}
-
-void TFrmPBset::showEvent(QShowEvent *event)
-{
-    TFrmGuideMode::showEvent(event);
-    for (int i = 0; i < PageControl4->count(); ++i) {
-        const QString key = PageControl4->widget(i)->objectName() + QStringLiteral(".Caption");
-        PageControl4->setTabText(i, core::GetLangText(QLatin1String(kSection), key, PageControl4->tabText(i)));
-    }
 }
 
 void TFrmPBset::loadPage(int index)

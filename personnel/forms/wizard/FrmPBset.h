@@ -24,9 +24,6 @@ public:
     TShiftsPage *shifts;
     TStaffSchedulesPage *staff;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void loadPage(int index);
 };

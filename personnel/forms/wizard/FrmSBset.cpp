@@ -2,6 +2,7 @@
 
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
@@ -10,6 +11,7 @@
 #include "terminals/discovery/UdpDiscovery.h"
 #include "terminals/forms/FoundTerminalsList.h"
 #include "terminals/forms/FrmUDPSet.h"
+#include "terminals/forms/Ipv4LineEdit.h"
 #include "terminals/registry/TerminalRegistry.h"
 
 #include <QComboBox>
@@ -72,6 +74,10 @@ TFrmSBset::TFrmSBset(QWidget *parent) : TFrmGuideMode(parent, "FrmSBset")
     auto *search = new QVBoxLayout(ts2);
     ListView = named<QTreeWidget>("ListView", ts2);
     SetUpFoundTerminalsList(ListView);
+    QStringList columns; // the first twelve take the language's captions; DNS and URL keep theirs
+    for (int i = 0; i < 12; ++i)
+        columns << QStringLiteral("ListView.Columns[%1]").arg(i);
+    core::setColumnNames(ListView, columns);
     search->addWidget(ListView, 1);
     auto *searchButtons = new QHBoxLayout;
     B_Sel = button("B_Sel", "搜索", ts2);
@@ -126,7 +132,7 @@ TFrmSBset::TFrmSBset(QWidget *parent) : TFrmGuideMode(parent, "FrmSBset")
     links.usbDrive->setText(QStringLiteral("USB(无驱)"));
     links.serverPeer = named<QRadioButton>("RB5", grp3);
     links.serverPeer->setText(QStringLiteral("网络（客户端）"));
-    E_IP = named<QLineEdit>("E_IP", grp3);
+    E_IP = named<Ipv4LineEdit>("E_IP", grp3); // an address only: the step has no port field
     E_IP->setMaxLength(15);
     E_Com2 = named<QComboBox>("E_Com2", grp3);
     E_Com2->setProperty("dataItems", true);
@@ -217,6 +223,16 @@ void TFrmSBset::btnS_OKClick()
                                      : core::GetLangText("Message", "Msg231", "机器编号或机器序号已经存在！"),
                           1);
         (incomplete ? E_ID : E_SID)->setFocus();
+        return;
+    }
+    if (fields.linkMode == core::LinkMode::Tcp && fields.deviceType != core::DeviceType::Face && !discovery::ParseIpv4(fields.address)) {
+        // "host:port" would be stored as the address and never reached.
+        core::ShowInfoBox(kSystem,
+                          core::FormatLangText(core::GetLangText("Message", "WizardIpOnly",
+                                                                 "请输入终端的 IP 地址（例如 192.168.1.201），不带端口。终端的端口不是默认的 %d 时，请在向导结束后用“修改终端”设置。"),
+                                               {core::FingerprintTcpPort}),
+                          1);
+        E_IP->setFocus();
         return;
     }
     const RegistryResult added = AddTerminal(db, fields, 1, std::nullopt); // the wizard acts as operator 1

@@ -71,7 +71,8 @@ void TFrmYGset::img2Click()
     core::FileChoice choice;
     choice.parent = this;
     choice.filter = QStringLiteral("*.xlsx|*.xlsx");
-    choice.mayBeNew = true;
+    choice.save = true;
+    choice.title = img2->text();
     QString target = core::ChooseFile(choice);
     if (target.isEmpty())
         return;

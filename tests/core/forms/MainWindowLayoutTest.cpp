@@ -14,6 +14,7 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "support/ChildLookup.h"
+#include "support/ColourContrast.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 
@@ -33,16 +34,7 @@ namespace {
 
 using namespace core;
 
-// Contrast of two colours as the web's accessibility guidelines define it (1 to 21).
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testsupport::contrast;
 
 // The mean colour of a row of an image, its ends left out.
 QColor meanOfRow(const QImage &image, int y, int margin)

@@ -22,6 +22,7 @@
 #include "personnel/forms/scheduling/ShiftsPage.h"
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
 #include "support/ProgramState.h"
+#include "support/forms/ChooseLanguage.h"
 #include "support/SchemaDatabase.h"
 #include "support/SchedulePreviewWiring.h"
 #include "support/ScriptedOperatorUi.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -101,6 +103,8 @@ protected:
             out << q.value(0).toString();
         return out;
     }
+
+    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(window, language); }
 
     std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program folder and the window
     testsupport::TempProgramFolder folder;
@@ -311,6 +315,49 @@ TEST_F(SchedulingPageTest, ATemporaryScheduleIsEditedThenSavedAndCancelledForThe
     ui.setNextAnswer(true);
     staff.T_Delete->click();
     EXPECT_EQ(rows("SELECT COUNT(*) FROM UserTempshift"), QStringList{"0"});
+}
+
+TEST_F(SchedulingPageTest, AtTheSmallestScreenTheStaffPageShowsItsFieldsTreeAndColumnsWhole)
+{
+    exec("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'Production planning and control', 1)");
+    exec("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (3, 'Quality assurance laboratory', 2)");
+    exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid) VALUES ('1', '20260001', 'Annabelle Fitzgerald-Smith', 1)");
+    chooseLanguage(QStringLiteral("English"));
+    window.resize(1366, 768);
+    window.command(cmd::S_ClassSet)->trigger();
+    TStaffSchedulesPage &staff = *pages.scheduling.staff;
+    window.showPage(core::PageSlot::Scheduling, 2);
+    QApplication::processEvents();
+    ASSERT_TRUE(staff.isVisible());
+    ASSERT_EQ(staff.cxGridDBTableView11->rowCount(), 1);
+
+    for (QLineEdit *field : {staff.U_Sel, staff.U_Sel2})
+        EXPECT_GE(field->width(), field->sizeHint().width()) << field->objectName().toStdString();
+    const QAbstractItemView *tree = staff.cxTreeView4;
+    EXPECT_GE(staff.cxTreeView4->viewport()->width(), tree->sizeHintForColumn(0));
+    const QHeaderView *header = staff.cxGridDBTableView11->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+        EXPECT_GE(header->sectionSize(c), static_cast<const QAbstractItemView *>(staff.cxGridDBTableView11)->sizeHintForColumn(c)) << c;
+    }
+    EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+}
+
+TEST_F(SchedulingPageTest, AViewThatCannotBeReadSaysSoWithTheDatabasesMessageNotThatASaveFailed)
+{
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid, ClassFlag) VALUES ('1', 'Ann', 1, 1)");
+    exec("DROP TABLE Usershift"); // the engine's preview reads the person's shifts from it
+    window.command(cmd::S_ClassSet)->trigger();
+    TStaffSchedulesPage &staff = *pages.scheduling.staff;
+    ASSERT_EQ(staff.cxGridDBTableView11->rowCount(), 1);
+    staff.cxGridDBTableView11->selectRow(0);
+    staff.cxGridDBTableView11CellClick();
+    ASSERT_FALSE(ui.infoMessages().isEmpty());
+    const QString shown = ui.infoMessages().last();
+    const QString failed = QStringLiteral("无法显示排班计划：");
+    EXPECT_TRUE(shown.startsWith(failed)) << shown.toStdString();
+    EXPECT_GT(shown.size(), failed.size()) << "the database's reason follows";
+    EXPECT_FALSE(shown.contains(QStringLiteral("保存失败")));
 }
 
 TEST_F(SchedulingPageTest, TheHandlersCheckTheRightOfTheirPage)

@@ -23,6 +23,7 @@
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/params/AttParams.h"
 #include "support/ProgramState.h"
+#include "support/forms/ChooseLanguage.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -95,6 +96,7 @@ protected:
         EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
         return q.value(0).toInt();
     }
+    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(window, language); }
     QString comm(const char *key) { return core::openAttIni()->readString(QStringLiteral("CommSetting"), QLatin1String(key)); }
 
     testsupport::TempProgramFolder folder;
@@ -256,6 +258,30 @@ TEST_F(SettingsPagesTest, TheAttendanceRulesRefuseAWrongRateAndStoreTheItemsOneB
     EXPECT_EQ(StatRules[0].SRControl, 1);
     EXPECT_EQ(double(StatRules[0].MinUnit), 1.0);
     EXPECT_EQ(count("SELECT SRControl FROM Statitems WHERE Itemname = 'Normal'"), 1);
+}
+
+TEST_F(SettingsPagesTest, TheStatisticItemsShowTheirNamesInTheLanguageAndKeepTheirStoredKeys)
+{
+    window.command(cmd::S_AttPara)->trigger();
+    TAttParamsPage &page = *pages.attParams;
+    EXPECT_EQ(page.T_xm->item(3)->text(), QStringLiteral("公出"));
+
+    chooseLanguage(QStringLiteral("English"));
+    QStringList names;
+    for (int i = 0; i < page.T_xm->count(); ++i)
+        names << page.T_xm->item(i)->text();
+    EXPECT_EQ(names, QStringList({"Normal", "Late", "Early", "Business trip", "Leave", "Absent", "Out", "Overtime", "Free overtime"}));
+
+    // The rule stored under the item's key, whatever it is shown as.
+    page.T_xm->setCurrentRow(3);
+    page.T_xmClick();
+    page.T_zf->setText(QStringLiteral("B"));
+    page.Button4->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Statitems WHERE Itemname = 'BLeave' AND Showas = 'B'"), 1);
+    window.command(cmd::S_AttPara)->trigger();
+    EXPECT_EQ(page.T_xm->item(3)->text(), QStringLiteral("Business trip"));
+    chooseLanguage(QStringLiteral("Chinese"));
+    EXPECT_EQ(page.T_xm->item(8)->text(), QStringLiteral("自由加班"));
 }
 
 TEST_F(SettingsPagesTest, TheReferencePagesSaveAndRefuseWithAMessage)

@@ -3,6 +3,7 @@
 // rules, scheduling and terminals on a fresh SQLite database, the simulated terminal answering the
 // search, and the database page on a database that already holds data, on SQLite and PostgreSQL.
 
+#include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
 #include "personnel/forms/wizard/FrmBMset.h"
@@ -15,13 +16,19 @@
 #include "platform/spreadsheet/XlsxWriter.h"
 #include "core/forms/FileChooser.h"
 #include "support/ChildLookup.h"
+#include "support/ColourContrast.h"
 #include "support/ProgramState.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/simterminal/SimUdpResponder.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QTimer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
@@ -147,6 +154,27 @@ TEST_F(WizardFrameTest, ClosingEarlyLeavesAndNextOnTheLastStepCompletes)
     EXPECT_FALSE(ini->readString("System", "firstTime").isEmpty());
 }
 
+TEST_F(WizardFrameTest, TheLastStepsButtonFinishesAndEveryStepNameIsWhole)
+{
+    core::setCurrentLanguage(QStringLiteral("English"));
+    TFrmGuid english([](int, QWidget *parent) { return new FakePage(parent); });
+    english.setAnimated(false);
+    english.show();
+    auto *next = child<QPushButton>(english, "btn1");
+    for (int step = 1; step <= 7; ++step) {
+        ASSERT_EQ(english.currentStep(), step);
+        EXPECT_EQ(next->text(), step == 7 ? QStringLiteral("Finish") : QStringLiteral("Next")) << step;
+        for (const char *name : {"lbl3", "lbl4", "lbl5", "lbl6", "lbl7", "lbl8", "lbl9"}) {
+            auto *label = child<QLabel>(english, name);
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "step " << step << " " << name;
+        }
+        if (step < 7)
+            english.btn1Click();
+    }
+    english.btn3Click();
+    EXPECT_EQ(next->text(), QStringLiteral("Next"));
+}
+
 TEST_F(WizardFrameTest, TheAnimatedBarReachesTheFirstStepOnItsTimer)
 {
     TFrmGuid animated([](int, QWidget *parent) { return new FakePage(parent); });
@@ -177,6 +205,7 @@ protected:
     void SetUp() override
     {
         testsupport::resetProgramState();
+        core::setCurrentLanguage(language);
         QFile::remove(platform::appFile("DB/Palvenora.db")); // the database the wizard makes
         wizard = std::make_unique<TFrmGuid>(SetupWizardPages(QStringLiteral("English")));
         wizard->setBeforeStep(PrepareWizardStep);
@@ -314,6 +343,18 @@ protected:
         EXPECT_EQ(rows("select Schname from Schedule order by Schid"), QStringList({"Old", "Std"}));
     }
 
+    // From step 1 on with the company filled in and nothing else chosen.
+    void walkTo(int step)
+    {
+        fillCompany(*wizard);
+        while (wizard->currentStep() < step) {
+            const int before = wizard->currentStep();
+            wizard->btn1Click();
+            ASSERT_EQ(wizard->currentStep(), before + 1) << ui.infoMessages().join('\n').toStdString();
+        }
+    }
+
+    QString language; // the wizard's; empty: the texts the forms are designed with
     testsupport::TempProgramFolder folder;
     std::unique_ptr<platform::IniFile> ini = core::openAttIni();
     testsupport::ScriptedOperatorUi ui;
@@ -459,6 +500,99 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     wizard->btn1Click();
     EXPECT_TRUE(wizard->completed());
     EXPECT_FALSE(wizard->isVisible());
+}
+
+// The wizard in English: what a person sees on each step.
+class WizardPagesInEnglishTest : public WizardPagesTest {
+protected:
+    WizardPagesInEnglishTest() { language = QStringLiteral("English"); }
+};
+
+QStringList tabTexts(const QTabWidget *tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+TEST_F(WizardPagesInEnglishTest, EveryStepSpeaksEnglishAndShowsItsPartsWhole)
+{
+    // Step 2: the server's captions stay readable on the skin while SQLite is chosen.
+    walkTo(2);
+    auto *server = child<QWidget>(*wizard, "pnl3", "FrmDataSet");
+    ASSERT_FALSE(server->isEnabled());
+    const QColor back = wizard->palette().color(QPalette::Window);
+    for (const char *name : {"lbl2", "lbl3", "lbl4", "lbl5", "lbl6"}) {
+        auto *label = child<QLabel>(*server, name);
+        EXPECT_GE(testsupport::contrast(label->palette().color(QPalette::Disabled, QPalette::WindowText), back), 4.5) << name;
+    }
+
+    // Step 5: the rules' tabs and items in English, the items' group at its full size.
+    walkTo(5);
+    auto *rules = child<QWidget>(*wizard, "FrmKQset");
+    EXPECT_EQ(tabTexts(child<QTabWidget>(*rules, "pgc2")), QStringList({"Attendance", "Overtime"}));
+    auto *items = child<QListWidget>(*rules, "T_xm");
+    QStringList names;
+    for (int i = 0; i < items->count(); ++i)
+        names << items->item(i)->text();
+    EXPECT_EQ(names, QStringList({"Normal", "Late", "Early", "Business trip", "Leave", "Absent", "Out", "Overtime", "Free overtime"}));
+    auto *group = child<QGroupBox>(*rules, "GroupBox7");
+    EXPECT_GE(group->height(), group->minimumSizeHint().height());
+    EXPECT_GE(items->viewport()->height(), items->sizeHintForRow(0) * items->count()) << "every item in sight";
+    EXPECT_GE(items->viewport()->width(), items->sizeHintForColumn(0));
+
+    // Step 7: the tabs and the search list's headers.
+    walkTo(7);
+    auto *terminalsStep = child<QWidget>(*wizard, "FrmSBset");
+    EXPECT_EQ(tabTexts(child<QTabWidget>(*terminalsStep, "pgc1")), QStringList({"Search", "Add a terminal"}));
+    const QTreeWidgetItem *header = child<QTreeWidget>(*terminalsStep, "ListView")->headerItem();
+    QStringList headers;
+    for (int i = 0; i < 12; ++i)
+        headers << header->text(i);
+    EXPECT_EQ(headers, QStringList({"No.", "Device type", "Machine No.", "Serial No.", "IP", "Mask", "Gateway", "MAC", "Server IP",
+                                    "Port", "Mode", "Firmware"}));
+}
+
+TEST_F(WizardPagesInEnglishTest, TheTemplateIsSavedThroughASaveDialog)
+{
+    walkTo(4);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->windowTitle(), child<QPushButton>(*dialog->parentWidget(), "img2")->text());
+        dialog->reject();
+    });
+    child<QPushButton>(*wizard, "img2")->click();
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(WizardPagesInEnglishTest, TheAddressFieldTakesAnAddressOnlyAndSaysWhereThePortIsSet)
+{
+    walkTo(7);
+    auto *address = child<QLineEdit>(*wizard, "E_IP", "FrmSBset");
+    child<QLineEdit>(*wizard, "E_ID", "FrmSBset")->setText(QStringLiteral("1"));
+    child<QLineEdit>(*wizard, "E_SID", "FrmSBset")->setText(QStringLiteral("1"));
+    child<QLineEdit>(*wizard, "E_Name", "FrmSBset")->setText(QStringLiteral("Gate"));
+    address->clear();
+    QTest::keyClicks(address, QStringLiteral("127.0.0.1:47011"));
+    EXPECT_FALSE(address->text().contains(QLatin1Char(':'))) << address->text().toStdString();
+
+    for (const QString &typed : {QStringLiteral("127.0.0.1:47011"), QStringLiteral("gate.example"), QString()}) {
+        address->setText(typed); // pasted or set: the check on Add refuses it
+        child<QPushButton>(*wizard, "btnS_OK")->click();
+        ASSERT_FALSE(ui.infos().empty());
+        EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("Modify terminal"))) << ui.infos().back().message.toStdString();
+        EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("5010")));
+        EXPECT_EQ(rows("select count(*) from FingerClient"), QStringList{"0"}) << typed.toStdString();
+    }
+    address->setText(QStringLiteral("127.0.0.1"));
+    ui.setNextAnswer(false);
+    child<QPushButton>(*wizard, "btnS_OK")->click();
+    EXPECT_EQ(rows("select IPaddress from FingerClient"), QStringList{"127.0.0.1"});
 }
 
 // The database page on a database whose BasePara already has a row: SQLite's is the program

@@ -1,0 +1,122 @@
+// The statuses page in the real main window with two simulated terminals over TCP: the page shows
+// the terminal list, and "send statuses to terminals" reaches the terminals checked on it only.
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/FrmMain.h"
+#include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/forms/ReferencePages.h"
+#include "personnel/forms/SettingsPages.h"
+#include "support/ProgramState.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+#include "support/simterminal/SimHost.h"
+#include "terminals/drivers/BatchCodes.h"
+#include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/TerminalSide.h"
+#include "terminals/list/MachineListModel.h"
+#include "terminals/worker/TerminalJobRunner.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace personnel;
+
+constexpr int kJobWaitMs = 30000;
+
+class StatusesPageWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetProgramState();
+        core::SureChecked = 2;
+        testsupport::markStartedBefore();
+        dm = std::make_unique<core::TDM>();
+        window = std::make_unique<core::TFrmMain>();
+        side = std::make_unique<terminals::TerminalSide>(*window);
+        SettingsPagesWiring wiring;
+        wiring.sendStatusNames = [this] { side->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); };
+        pages = InstallSettingsPages(*window, std::move(wiring));
+        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
+        for (int n = 1; n <= 2; ++n) {
+            const int at = n - 1;
+            sims[at]->withState([n](simterminal::SimState &s) { s.machineNo = n; });
+            simterminal::SimTcpServer *server = host.startTcpServer(sims[at]);
+            ASSERT_NE(server, nullptr);
+            exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType) "
+                                "VALUES (%1, '%1', 'Gate %1', 1, '127.0.0.1', '%2', 0)")
+                     .arg(n)
+                     .arg(server->port()));
+            exec(QStringLiteral("INSERT INTO OpClient (OPid, ClientNumber) VALUES (%1, %2)").arg(core::LoginUser.OPid).arg(n));
+        }
+        ASSERT_TRUE(side->machineList().FillMachineList(core::DM->ADOConnection1(), terminals::MachineListScope::OperatorTerminals,
+                                                        core::LoginUser.OPid));
+        ASSERT_EQ(side->machineList().rowCount(), 2);
+        window->show();
+    }
+    void TearDown() override
+    {
+        side.reset();
+        window.reset();
+        dm.reset();
+        core::startupHooks() = core::StartupHooks{};
+        core::Closing = false;
+        core::OpRunning = false;
+    }
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    }
+    QByteArray namesOn(int at)
+    {
+        QByteArray names;
+        sims[at]->withState([&names](simterminal::SimState &s) { names = s.statusNames; });
+        return names;
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    simterminal::SimHost host;
+    std::shared_ptr<simterminal::SimTerminal> sims[2] = {std::make_shared<simterminal::SimTerminal>(),
+                                                         std::make_shared<simterminal::SimTerminal>()};
+    std::unique_ptr<core::TDM> dm;
+    std::unique_ptr<core::TFrmMain> window;
+    std::unique_ptr<terminals::TerminalSide> side;
+    SettingsPages pages;
+};
+
+TEST_F(StatusesPageWindowTest, ThePageShowsTheTerminalListAndSendsToItsCheckedTerminalsOnly)
+{
+    window->command(cmd::S_Status)->trigger();
+    TStatusPage &page = *pages.statuses;
+    ASSERT_TRUE(page.isVisible());
+    QTreeView *list = window->terminalListPanel().terminals;
+    EXPECT_TRUE(page.isAncestorOf(list));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_GT(list->height(), 0);
+
+    side->machineList().setChecked(1, false); // the operator unticks the second terminal on the page
+    ASSERT_TRUE(page.Button8->isEnabled());
+    QSignalSpy finished(&side->jobs(), &terminals::TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    page.Button8->click();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(kJobWaitMs));
+    EXPECT_FALSE(namesOn(0).isEmpty());
+    EXPECT_TRUE(namesOn(1).isEmpty());
+}
+
+} // namespace
