@@ -4,6 +4,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
@@ -423,12 +424,10 @@ void TFrmEditUser::FormShow()
     V_CustomField->setHorizontalHeaderLabels(
         {core::GetLangText(Section, QStringLiteral("C_CustomField.row1"), QStringLiteral("字段名称")),
          core::GetLangText(Section, QStringLiteral("C_CustomField.row2"), QStringLiteral("字段值"))});
-    setItems(L_yhlx, core::GetLangText(Section, QStringLiteral("L_yhlx.Items.Text"), QStringLiteral("普通用户\\r\\n管理员"))
-                         .split(QStringLiteral("\\r\\n")));
-    setItems(L_bdfs, core::GetLangText(Section, QStringLiteral("L_bdfs.Items.Text"), QStringLiteral("独立\\r\\n卡+指纹\\r\\n密码+指纹\\r\\n卡+密码"))
-                         .split(QStringLiteral("\\r\\n")));
-    setItems(L_xb, QStringList{QString()} + core::GetLangText(Section, QStringLiteral("L_xb.Items.Text"), QStringLiteral("男\\r\\n女"))
-                                                .split(QStringLiteral("\\r\\n")));
+    setItems(L_yhlx, core::GetLangItems(Section, QStringLiteral("L_yhlx.Items.Text"), {QStringLiteral("普通用户"), QStringLiteral("管理员")}));
+    setItems(L_bdfs, core::GetLangItems(Section, QStringLiteral("L_bdfs.Items.Text"),
+                                        {QStringLiteral("独立"), QStringLiteral("卡+指纹"), QStringLiteral("密码+指纹"), QStringLiteral("卡+密码")}));
+    setItems(L_xb, QStringList{QString()} + core::GetLangItems(Section, QStringLiteral("L_xb.Items.Text"), {QStringLiteral("男"), QStringLiteral("女")}));
     fillRows();
     if (EditMode == 0)
         selectDept(m_startDept);

@@ -3,6 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "personnel/wizard/WizardDatabase.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -52,10 +52,8 @@ QLabel *caption(const char *name, const char *text, QWidget *parent)
 // Item texts of the page's language section, one a line, the designed ones by default.
 void fillItems(QComboBox *combo, const char *key, const QStringList &designed)
 {
-    const QString text = core::GetLangText(QStringLiteral("FrmSBset"), QLatin1String(key), designed.join(QStringLiteral("\\r\\n")));
-    const QStringList items = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
     combo->clear();
-    combo->addItems(items.size() == designed.size() ? items : designed);
+    combo->addItems(core::GetLangItems(QStringLiteral("FrmSBset"), QLatin1String(key), designed));
     combo->setCurrentIndex(0);
 }
 
