@@ -20,8 +20,10 @@
 #include "personnel/params/AttParams.h"
 #include "personnel/people/CustomFields.h"
 #include "personnel/people/DefaultSchedule.h"
+#include "personnel/people/PersonEdit.h"
 #include "personnel/people/PersonStore.h"
 #include "personnel/people/PersonValidation.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>
@@ -431,6 +433,11 @@ void TFrmEditUser::FormShow()
     fillRows();
     if (EditMode == 0)
         selectDept(m_startDept);
+    if (EditMode == 1 && !m_shownTaken) {
+        m_shown = m_person;
+        QStringList rows;
+        m_shownTaken = collect(m_shown, rows);
+    }
 }
 
 void TFrmEditUser::loadPerson(const QString &userid)
@@ -553,6 +560,8 @@ void TFrmEditUser::S_OKClick()
     QStringList customValues;
     if (!collect(p, customValues))
         return;
+    if (EditMode == 1 && m_shownTaken)
+        p = KeepUntouchedFields(m_person, m_shown, p);
     const QModelIndex dept = comboDeptNode(U_Dept);
     if (!dept.isValid() || m_depts.state(dept) != 2) { // only into a department the operator manages
         refuse(core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg158"), QStringLiteral("选择的部门没有权限！")), U_Dept);
@@ -616,6 +625,7 @@ void TFrmEditUser::S_NewClick()
 {
     EditMode = 0;
     m_person = Person{};
+    m_shownTaken = false;
     m_picture.clear();
     PageControl1->setCurrentIndex(0);
     L_bh->setEnabled(true);
