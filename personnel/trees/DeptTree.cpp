@@ -209,6 +209,36 @@ void CollectTreeDepts(const DeptTreeModel &tree, const QModelIndex &start, QStri
     }
 }
 
+namespace {
+
+void appendCheckedBelow(const DeptTreeModel &tree, const QModelIndex &node, QList<int> &ids)
+{
+    for (int r = 0; r < tree.rowCount(node); ++r) {
+        const QModelIndex child = tree.index(r, 0, node);
+        if (tree.state(child) == 2)
+            ids << tree.deptId(child);
+        appendCheckedBelow(tree, child, ids);
+    }
+}
+
+} // namespace
+
+QList<int> DeptsOfNode(const DeptTreeModel &tree, const QModelIndex &node, const QString &operatorDeptList)
+{
+    const QModelIndex first = node.sibling(node.row(), 0);
+    if (!first.parent().isValid() && first.row() == 0) {
+        QList<int> ids;
+        for (const QString &piece : operatorDeptList.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids << piece.trimmed().toInt();
+        return ids;
+    }
+    if (!first.parent().isValid())
+        return {DeptTreeModel::LeavingStaffId};
+    QList<int> ids{tree.state(first) == 2 ? tree.deptId(first) : 0};
+    appendCheckedBelow(tree, first, ids);
+    return ids;
+}
+
 void CheckDepts(DeptTreeModel &tree, const std::set<int> &deptIds)
 {
     for (const QModelIndex &node : tree.allNodes()) {

@@ -57,6 +57,11 @@ bool BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving);
 // first; a start node other than the selected node also covers its following siblings.
 void CollectTreeDepts(const DeptTreeModel &tree, const QModelIndex &start, QString &checkedDepts);
 
+// The departments a click on a node lists: the company (the first root) the operator's
+// (operatorDeptList, "0,2,5"); a department its own id when checked (0 when not) and the checked
+// departments below it, never a sibling's; another root (the leaving staff) -1.
+QList<int> DeptsOfNode(const DeptTreeModel &tree, const QModelIndex &node, const QString &operatorDeptList);
+
 // Checks the given departments and unchecks the others, in every root's tree; the leaving-staff
 // node keeps its state.
 void CheckDepts(DeptTreeModel &tree, const std::set<int> &deptIds);
