@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,7 +241,11 @@ bool TFrmEditUser::saveTemplates(const QString &userid)
 
 void TFrmEditUser::buildBasicPage()
 {
-    auto *form = new QFormLayout(TabSheet1);
+    // The fields at the left, the photo with its buttons at the right: stacked under the fields
+    // the photo would not fit the dialog's height.
+    auto *page = new QHBoxLayout(TabSheet1);
+    auto *form = new QFormLayout;
+    page->addLayout(form, 1);
     auto label = [this](const char *name, const char *text) {
         auto *l = named<QLabel>(name, TabSheet1);
         l->setText(QString::fromUtf8(text));
@@ -253,7 +258,7 @@ void TFrmEditUser::buildBasicPage()
     L_mm = digitsEdit("L_mm", TabSheet1, 6);
     L_mm->setEchoMode(QLineEdit::Password);
     img1 = named<QToolButton>("img1", TabSheet1);
-    img1->setText(QStringLiteral("👁"));
+    img1->setIcon(QIcon(platform::appFile(QStringLiteral("Images/Eye.png")))); // drawn: fonts lack the symbol
     img1->setVisible(core::LoginUser.hasPower(4, 9)); // the "show password" right
     connect(img1, &QToolButton::pressed, L_mm, [this] { L_mm->setEchoMode(QLineEdit::Normal); });
     connect(img1, &QToolButton::released, L_mm, [this] { L_mm->setEchoMode(QLineEdit::Password); });
@@ -314,19 +319,22 @@ void TFrmEditUser::buildBasicPage()
     SpeedButton1 = named<QToolButton>("SpeedButton1", TabSheet1);
     SpeedButton1->setText(QStringLiteral("…"));
     SpeedButton2 = named<QToolButton>("SpeedButton2", TabSheet1);
-    SpeedButton2->setText(QStringLiteral("📷"));
+    SpeedButton2->setIcon(QIcon(platform::appFile(QStringLiteral("Images/Camera.png"))));
     connect(SpeedButton1, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton2Click);
-    auto *photo = new QHBoxLayout;
-    photo->addWidget(Img_P);
-    photo->addWidget(SpeedButton1);
-    photo->addWidget(SpeedButton2);
-    photo->addWidget(SpeedButton3);
-    photo->addStretch();
+    auto *photoButtons = new QHBoxLayout;
+    photoButtons->addWidget(SpeedButton1);
+    photoButtons->addWidget(SpeedButton2);
+    photoButtons->addWidget(SpeedButton3);
     btn2 = named<QPushButton>("btn2", TabSheet1);
     btn2->setText(QStringLiteral("指纹登记"));
     connect(btn2, &QPushButton::clicked, this, &TFrmEditUser::btn2Click);
+    auto *photo = new QVBoxLayout;
+    photo->addWidget(Img_P, 0, Qt::AlignHCenter);
+    photo->addLayout(photoButtons);
     photo->addWidget(btn2);
+    photo->addStretch();
+    page->addLayout(photo);
 
     form->addRow(label("Label1", "人员编号:"), L_bh);
     form->addRow(label("Label2", "人员姓名:"), L_xm);
@@ -361,7 +369,6 @@ void TFrmEditUser::buildBasicPage()
     form->addRow(label("Label16", "人员工号:"), L_rybh);
     form->addRow(checks);
     form->addRow(GroupBox3);
-    form->addRow(photo);
 }
 
 void TFrmEditUser::buildCustomPage()
@@ -423,6 +430,12 @@ void TFrmEditUser::FormShow()
     PageControl1->setTabText(3, core::GetLangText(Section, QStringLiteral("TabSheet4.Caption"), QStringLiteral("面部登记")));
     PageControl1->setTabText(4, core::GetLangText(Section, QStringLiteral("TabSheet5.Caption"), QStringLiteral("二维码")));
     fingerPage->translate();
+    const auto describe = [](QToolButton *button, const QString &text) {
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+    };
+    describe(img1, core::GetLangText(Section, QStringLiteral("img1.Hint"), QStringLiteral("显示密码")));
+    describe(SpeedButton2, core::GetLangText(Section, QStringLiteral("SpeedButton2.Hint"), QStringLiteral("拍照")));
     V_CustomField->setHorizontalHeaderLabels(
         {core::GetLangText(Section, QStringLiteral("C_CustomField.row1"), QStringLiteral("字段名称")),
          core::GetLangText(Section, QStringLiteral("C_CustomField.row2"), QStringLiteral("字段值"))});

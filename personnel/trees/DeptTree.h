@@ -40,6 +40,11 @@ private:
     QPersistentModelIndex m_selected;
 };
 
+// The name a department shows: the root department a new database ships with ("总公司") in the
+// current language ([Resource] Company); any other name as stored. The tree keeps the stored name
+// (Qt::EditRole); only what it displays is translated.
+QString DeptDisplayName(const QString &storedName);
+
 // Whether a tree shows the leaving-staff node for an operator with that right: never on the
 // operators page, the departments pages, the transfer dialog or the personnel editor.
 enum class LeavingNode { Never, WithRight };

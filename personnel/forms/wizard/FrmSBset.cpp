@@ -6,6 +6,7 @@
 #include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
+#include "personnel/trees/DeviceGroups.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/IniFile.h"
 #include "terminals/discovery/UdpDiscovery.h"
@@ -166,10 +167,8 @@ void TFrmSBset::PrepareStep()
 {
     stepResult().CanNext = true;
     E_Group->clear();
-    QSqlQuery q(WizardDatabase());
-    if (q.exec(QStringLiteral("SELECT devicegroupname FROM DeviceGroup ORDER BY devicegroupid")))
-        while (q.next())
-            E_Group->addItem(q.value(0).toString(), q.value(0).toString());
+    for (const QString &name : DeviceGroupNames(WizardDatabase()))
+        E_Group->addItem(DeviceGroupDisplayName(name), name);
     E_Group->setCurrentIndex(E_Group->count() > 0 ? 0 : -1);
     pgc1->setCurrentWidget(ts2);
 }

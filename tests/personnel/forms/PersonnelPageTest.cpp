@@ -515,6 +515,73 @@ TEST_F(PersonnelPageTest, TheSearchFieldIsCaptionedByWhatItSearchesThePersonnelN
     EXPECT_EQ(listed(), QStringList{"12"});
 }
 
+// Texts a new database or the program ships show in the current language; the database keeps
+// what it stores.
+TEST_F(PersonnelPageTest, ShippedTextsShowInTheCurrentLanguage)
+{
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', 'Ann', 1)");
+    const struct {
+        const char *language;
+        const char *company;
+        const char *scannerHint;
+        const char *adminGroupHeader;
+    } cases[] = {
+        {"English", "Head office", "Fingerprint reader status", "Admin Group ID"},
+        {"Chinese", "总公司", "指纹仪连接提示", "管理员组"},
+    };
+    for (const auto &c : cases) {
+        chooseLanguage(QString::fromUtf8(c.language));
+        core::MainState.DeptTreesDirty = true;
+        core::runHook(core::startupHooks().refreshDeptTrees);
+        QTreeView *tree = window.personnelArea().departments;
+        const QModelIndex company = tree->model()->index(0, 0);
+        EXPECT_EQ(company.data().toString(), QString::fromUtf8(c.company));
+        emit tree->clicked(company);
+        EXPECT_EQ(listed(), QStringList{"1"});
+        const int adminGroup = PeopleTableModel::columnOf("cxGrid2DBTableView1Column29");
+        EXPECT_EQ(window.personnelArea().people->model()->headerData(adminGroup, Qt::Horizontal).toString(),
+                  QString::fromUtf8(c.adminGroupHeader));
+        whenEditorOpens([&c](TFrmEditUser &form) {
+            EXPECT_EQ(form.U_Dept->currentText(), QString::fromUtf8(c.company));
+            EXPECT_EQ(form.fingerPage->L_Info->text(), QString::fromUtf8(c.scannerHint));
+            form.reject();
+        });
+        window.command(cmd::S_AddU)->trigger();
+    }
+    core::setCurrentLanguage(QString());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Dept WHERE Deptid = 1 AND DeptName = '总公司'"), 1);
+}
+
+// At 1366 x 768 in either language the basic page shows every control whole, the photo frame at
+// its size, and the password and camera buttons draw pictures (the fonts lack their symbols).
+TEST_F(PersonnelPageTest, TheEditorsBasicPageFitsWithItsPhotoAndDrawnButtons)
+{
+    for (const char *language : {"English", "Chinese"}) {
+        chooseLanguage(QString::fromUtf8(language));
+        whenEditorOpens([language](TFrmEditUser &form) {
+            QCoreApplication::processEvents();
+            EXPECT_LE(form.frameGeometry().height(), 768) << language;
+            EXPECT_LE(form.frameGeometry().width(), 1366) << language;
+            QWidget *page = form.TabSheet1;
+            EXPECT_GE(page->height(), page->minimumSizeHint().height()) << language << ": squashed";
+            for (QWidget *w : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible()) {
+                    EXPECT_TRUE(page->rect().contains(w->geometry()))
+                        << language << ": " << w->objectName().toStdString() << " is cut";
+                }
+            }
+            EXPECT_EQ(form.Img_P->size(), QSize(96, 112));
+            for (QToolButton *button : {form.img1, form.SpeedButton2}) {
+                EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << button->objectName().toStdString();
+                EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+            }
+            form.reject();
+        });
+        window.command(cmd::S_AddU)->trigger();
+    }
+    core::setCurrentLanguage(QString());
+}
+
 class PersonnelPageOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>, public PersonnelPageTest {
 protected:
     PersonnelPageOnDatabaseTest() : PersonnelPageTest(GetParam()) {}
