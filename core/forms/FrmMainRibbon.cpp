@@ -159,7 +159,7 @@ void TFrmMain::buildRibbon()
     // Personnel.
     tab = dxRibbon1->addTab(QStringLiteral("dxRibbon1Tab3"), QStringLiteral("人员管理"));
     bar = dxRibbon1->addGroup(tab, QStringLiteral("dxBarManager1Bar12"), QStringLiteral("人员查询"));
-    bar->addEditor(QStringLiteral("E_Uid"), QStringLiteral("考勤号"), E_Uid = new QLineEdit);
+    bar->addEditor(QStringLiteral("E_Uid"), QStringLiteral("人员编号"), E_Uid = new QLineEdit);
     bar->addEditor(QStringLiteral("E_Uname"), QStringLiteral("姓名"), E_Uname = new QLineEdit);
     bar->addEditor(QStringLiteral("E_Umachine"), QStringLiteral("终端编号"), E_Umachine = new QLineEdit);
     commands(bar, {{"S_SearchU", "查询人员", S::SP_FileDialogContentsView}});

@@ -1,6 +1,7 @@
 #include "core/forms/TranslateForm.h"
 
 #include "core/language/FontSet.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 
 #include <QAbstractItemView>
@@ -31,16 +32,6 @@ const char kColumnNames[] = "columnNames";
 bool arabicLanguage()
 {
     return currentLanguage().toLower() == QLatin1String("arabic");
-}
-
-QStringList splitItems(const QString &text)
-{
-    QString unified = text;
-    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList items = unified.split(QLatin1Char('\n'));
-    if (!items.isEmpty() && items.back().isEmpty())
-        items.removeLast(); // a list text ends with a line break
-    return items;
 }
 
 // Replaces the texts in place, so that item data and the selected index stay. No change
@@ -204,10 +195,10 @@ void LanguageApplier::translate(QObject *object, const QString &section)
         if (name.contains(QLatin1String("U_Code")) || (mainWindow && name == QLatin1String("cbb1"))
             || combo->property("dataItems").toBool())
             return;
-        setComboItems(combo, splitItems(text(".Items.Text", comboItems(combo).join(QStringLiteral("\r\n")))));
+        setComboItems(combo, SplitLangItems(text(".Items.Text", comboItems(combo).join(QStringLiteral("\r\n")))));
     } else if (auto *list = qobject_cast<QListWidget *>(object); list && mainWindow) {
         applyFontSetName(list);
-        setListItems(list, splitItems(text(".Items.Text", listItems(list).join(QStringLiteral("\r\n")))));
+        setListItems(list, SplitLangItems(text(".Items.Text", listItems(list).join(QStringLiteral("\r\n")))));
     } else if (auto *tabs = qobject_cast<QTabWidget *>(object); tabs && mainWindow) {
         applyFontSetName(tabs);
         for (int i = 0; i < tabs->count(); ++i) {

@@ -4,6 +4,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
@@ -19,8 +20,10 @@
 #include "personnel/params/AttParams.h"
 #include "personnel/people/CustomFields.h"
 #include "personnel/people/DefaultSchedule.h"
+#include "personnel/people/PersonEdit.h"
 #include "personnel/people/PersonStore.h"
 #include "personnel/people/PersonValidation.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
 #include <QCheckBox>
@@ -29,6 +32,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -237,7 +241,11 @@ bool TFrmEditUser::saveTemplates(const QString &userid)
 
 void TFrmEditUser::buildBasicPage()
 {
-    auto *form = new QFormLayout(TabSheet1);
+    // The fields at the left, the photo with its buttons at the right: stacked under the fields
+    // the photo would not fit the dialog's height.
+    auto *page = new QHBoxLayout(TabSheet1);
+    auto *form = new QFormLayout;
+    page->addLayout(form, 1);
     auto label = [this](const char *name, const char *text) {
         auto *l = named<QLabel>(name, TabSheet1);
         l->setText(QString::fromUtf8(text));
@@ -250,7 +258,7 @@ void TFrmEditUser::buildBasicPage()
     L_mm = digitsEdit("L_mm", TabSheet1, 6);
     L_mm->setEchoMode(QLineEdit::Password);
     img1 = named<QToolButton>("img1", TabSheet1);
-    img1->setText(QStringLiteral("👁"));
+    img1->setIcon(QIcon(platform::appFile(QStringLiteral("Images/Eye.png")))); // drawn: fonts lack the symbol
     img1->setVisible(core::LoginUser.hasPower(4, 9)); // the "show password" right
     connect(img1, &QToolButton::pressed, L_mm, [this] { L_mm->setEchoMode(QLineEdit::Normal); });
     connect(img1, &QToolButton::released, L_mm, [this] { L_mm->setEchoMode(QLineEdit::Password); });
@@ -311,19 +319,22 @@ void TFrmEditUser::buildBasicPage()
     SpeedButton1 = named<QToolButton>("SpeedButton1", TabSheet1);
     SpeedButton1->setText(QStringLiteral("…"));
     SpeedButton2 = named<QToolButton>("SpeedButton2", TabSheet1);
-    SpeedButton2->setText(QStringLiteral("📷"));
+    SpeedButton2->setIcon(QIcon(platform::appFile(QStringLiteral("Images/Camera.png"))));
     connect(SpeedButton1, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton2Click);
-    auto *photo = new QHBoxLayout;
-    photo->addWidget(Img_P);
-    photo->addWidget(SpeedButton1);
-    photo->addWidget(SpeedButton2);
-    photo->addWidget(SpeedButton3);
-    photo->addStretch();
+    auto *photoButtons = new QHBoxLayout;
+    photoButtons->addWidget(SpeedButton1);
+    photoButtons->addWidget(SpeedButton2);
+    photoButtons->addWidget(SpeedButton3);
     btn2 = named<QPushButton>("btn2", TabSheet1);
     btn2->setText(QStringLiteral("指纹登记"));
     connect(btn2, &QPushButton::clicked, this, &TFrmEditUser::btn2Click);
+    auto *photo = new QVBoxLayout;
+    photo->addWidget(Img_P, 0, Qt::AlignHCenter);
+    photo->addLayout(photoButtons);
     photo->addWidget(btn2);
+    photo->addStretch();
+    page->addLayout(photo);
 
     form->addRow(label("Label1", "人员编号:"), L_bh);
     form->addRow(label("Label2", "人员姓名:"), L_xm);
@@ -358,7 +369,6 @@ void TFrmEditUser::buildBasicPage()
     form->addRow(label("Label16", "人员工号:"), L_rybh);
     form->addRow(checks);
     form->addRow(GroupBox3);
-    form->addRow(photo);
 }
 
 void TFrmEditUser::buildCustomPage()
@@ -420,18 +430,27 @@ void TFrmEditUser::FormShow()
     PageControl1->setTabText(3, core::GetLangText(Section, QStringLiteral("TabSheet4.Caption"), QStringLiteral("面部登记")));
     PageControl1->setTabText(4, core::GetLangText(Section, QStringLiteral("TabSheet5.Caption"), QStringLiteral("二维码")));
     fingerPage->translate();
+    const auto describe = [](QToolButton *button, const QString &text) {
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+    };
+    describe(img1, core::GetLangText(Section, QStringLiteral("img1.Hint"), QStringLiteral("显示密码")));
+    describe(SpeedButton2, core::GetLangText(Section, QStringLiteral("SpeedButton2.Hint"), QStringLiteral("拍照")));
     V_CustomField->setHorizontalHeaderLabels(
         {core::GetLangText(Section, QStringLiteral("C_CustomField.row1"), QStringLiteral("字段名称")),
          core::GetLangText(Section, QStringLiteral("C_CustomField.row2"), QStringLiteral("字段值"))});
-    setItems(L_yhlx, core::GetLangText(Section, QStringLiteral("L_yhlx.Items.Text"), QStringLiteral("普通用户\\r\\n管理员"))
-                         .split(QStringLiteral("\\r\\n")));
-    setItems(L_bdfs, core::GetLangText(Section, QStringLiteral("L_bdfs.Items.Text"), QStringLiteral("独立\\r\\n卡+指纹\\r\\n密码+指纹\\r\\n卡+密码"))
-                         .split(QStringLiteral("\\r\\n")));
-    setItems(L_xb, QStringList{QString()} + core::GetLangText(Section, QStringLiteral("L_xb.Items.Text"), QStringLiteral("男\\r\\n女"))
-                                                .split(QStringLiteral("\\r\\n")));
+    setItems(L_yhlx, core::GetLangItems(Section, QStringLiteral("L_yhlx.Items.Text"), {QStringLiteral("普通用户"), QStringLiteral("管理员")}));
+    setItems(L_bdfs, core::GetLangItems(Section, QStringLiteral("L_bdfs.Items.Text"),
+                                        {QStringLiteral("独立"), QStringLiteral("卡+指纹"), QStringLiteral("密码+指纹"), QStringLiteral("卡+密码")}));
+    setItems(L_xb, QStringList{QString()} + core::GetLangItems(Section, QStringLiteral("L_xb.Items.Text"), {QStringLiteral("男"), QStringLiteral("女")}));
     fillRows();
     if (EditMode == 0)
         selectDept(m_startDept);
+    if (EditMode == 1 && !m_shownTaken) {
+        m_shown = m_person;
+        QStringList rows;
+        m_shownTaken = collect(m_shown, rows);
+    }
 }
 
 void TFrmEditUser::loadPerson(const QString &userid)
@@ -554,6 +573,8 @@ void TFrmEditUser::S_OKClick()
     QStringList customValues;
     if (!collect(p, customValues))
         return;
+    if (EditMode == 1 && m_shownTaken)
+        p = KeepUntouchedFields(m_person, m_shown, p);
     const QModelIndex dept = comboDeptNode(U_Dept);
     if (!dept.isValid() || m_depts.state(dept) != 2) { // only into a department the operator manages
         refuse(core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg158"), QStringLiteral("选择的部门没有权限！")), U_Dept);
@@ -617,6 +638,7 @@ void TFrmEditUser::S_NewClick()
 {
     EditMode = 0;
     m_person = Person{};
+    m_shownTaken = false;
     m_picture.clear();
     PageControl1->setCurrentIndex(0);
     L_bh->setEnabled(true);

@@ -99,6 +99,8 @@ private:
     QSqlDatabase m_db;
     DeptTreeModel m_depts;
     Person m_person;       // the columns this form does not show keep their values
+    Person m_shown;        // the form read back right after loading: what the operator left untouched
+    bool m_shownTaken = false;
     QStringList m_customNames;
     QByteArray m_picture;
     int m_startDept = 1;

@@ -3,10 +3,12 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
+#include "core/startup/StartupHooks.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/trees/DeptTree.h"
@@ -36,14 +38,6 @@ QAction *menuAction(QMenu *menu, const char *name, const char *text)
                                                      QString::fromUtf8(text)));
     action->setObjectName(QLatin1String(name));
     return action;
-}
-
-QList<int> parseIds(const QString &list)
-{
-    QList<int> ids;
-    for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids << piece.toInt();
-    return ids;
 }
 
 } // namespace
@@ -126,8 +120,25 @@ QStringList PersonnelPage::selectedUserids() const
 void PersonnelPage::requery()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_model.requery(db(), m_condition);
+    const bool ok = m_model.requery(db(), m_condition);
     QApplication::restoreOverrideCursor();
+    if (!ok)
+        core::ShowInfoBox(core::MsgCaption1,
+                          core::FormatLangText(core::GetLangText(QStringLiteral("Message"), QStringLiteral("PeopleListFailed"),
+                                                                 QStringLiteral("读取人员列表失败：%s")),
+                                               {m_model.lastError()}),
+                          2);
+}
+
+void PersonnelPage::tabShown()
+{
+    if (m_listOpen) {
+        requery();
+        return;
+    }
+    m_window.personnelArea().departments->selectionModel()->clear();
+    m_condition = {QStringLiteral("1=0"), {}};
+    requery();
 }
 
 void PersonnelPage::cxTreeView1Click(const QModelIndex &node)
@@ -135,17 +146,9 @@ void PersonnelPage::cxTreeView1Click(const QModelIndex &node)
     auto *tree = qobject_cast<DeptTreeModel *>(m_window.personnelArea().departments->model());
     if (!tree || !node.isValid())
         return;
-    const QModelIndex first = node.sibling(node.row(), 0);
-    if (!first.parent().isValid() && first.row() == 0) {
-        m_checkedDepts = parseIds(core::LoginUser.DeptList); // the company: every managed department
-    } else if (first.parent().isValid()) {
-        QString list = tree->state(first) == 2 ? QString::number(tree->deptId(first)) : QStringLiteral("0");
-        CollectTreeDepts(*tree, first, list);
-        m_checkedDepts = parseIds(list);
-    } else {
-        m_checkedDepts = {DeptTreeModel::LeavingStaffId};
-    }
+    m_checkedDepts = DeptsOfNode(*tree, node, core::LoginUser.DeptList);
     m_condition = {DeptCondition(m_checkedDepts), {}};
+    m_listOpen = true;
     requery();
 }
 
@@ -160,6 +163,7 @@ void PersonnelPage::S_SearchUClick()
     search.terminalNumber = edits.terminalNumber->text();
     m_checkedDepts = OperatorDeptIds(core::LoginUser.DeptList, core::LoginUser.hasPower(4, 8));
     m_condition = PeopleSearchCondition(m_checkedDepts, search);
+    m_listOpen = true;
     requery();
 }
 
@@ -277,7 +281,9 @@ void PersonnelPage::selectionChanged()
 
 PersonnelPage *InstallPersonnelPage(core::MainFrame &window, TerminalUserBatch terminalBatch)
 {
-    return new PersonnelPage(window, std::move(terminalBatch));
+    auto *page = new PersonnelPage(window, std::move(terminalBatch));
+    core::startupHooks().personnelTabShown = [page] { page->tabShown(); };
+    return page;
 }
 
 } // namespace personnel

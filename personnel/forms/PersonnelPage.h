@@ -41,6 +41,9 @@ public:
     void S_TenFingerClick(bool down);
     // Reads the people of the last condition again (after an import).
     void requeryPeople() { requery(); }
+    // Back on the personnel tab: a list that was asked for (a tree click or a search) is read
+    // again; otherwise the tree shows no selection and the grid is empty.
+    void tabShown();
 
 private:
     void requery();
@@ -52,7 +55,8 @@ private:
     core::MainFrame &m_window;
     TerminalUserBatch m_terminalBatch;
     PeopleTableModel m_model;
-    SqlCondition m_condition;
+    SqlCondition m_condition{QStringLiteral("1=0"), {}}; // nobody until a department or search is chosen
+    bool m_listOpen = false;
     QList<int> m_checkedDepts;
     QMenu *m_menu;
     QAction *m_tenFinger;

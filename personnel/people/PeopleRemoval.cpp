@@ -1,6 +1,7 @@
 #include "personnel/people/PeopleRemoval.h"
 
 #include "core/dialogs/ProgressRun.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "personnel/enrol/TemplateTable.h"
@@ -48,16 +49,24 @@ RemovalOutcome RemovePeople(QSqlDatabase db, const QStringList &userids, Removal
             break;
         }
         const StoreResult result = deleting ? store.deletePerson(userid) : store.markLeft(userid);
-        if (result.ok)
+        if (result.ok) {
             core::AddOpLog(logText + userid);
-        if (result.ok && deleting)
-            SharedTemplateTable().removeUser(userid); // the 1:N check no longer finds a deleted person
-        outcome.done << userid;
+            if (deleting)
+                SharedTemplateTable().removeUser(userid); // the 1:N check no longer finds a deleted person
+            outcome.done << userid;
+        } else {
+            run.line(core::ProgressMemoLine(QString(), userid + QStringLiteral(": ") + result.error));
+            outcome.failed << userid;
+        }
         run.advance();
     }
-    const QString end = outcome.stopped
+    QString end = outcome.stopped
         ? core::GetLangText(resource, QStringLiteral("CommProcess3"), QStringLiteral("操作被终止"))
         : core::GetLangText(resource, QStringLiteral("CommProcess2"), QStringLiteral("操作完成"));
+    if (!outcome.failed.isEmpty())
+        end = core::FormatLangText(core::GetLangText(resource, QStringLiteral("RemovePeopleFailed"),
+                                                     QStringLiteral("数据库拒绝，以下人员未处理：%s")),
+                                   {outcome.failed.join(QStringLiteral(", "))});
     run.line(core::ProgressMemoLine(QString(), end));
     run.step(end);
     run.finish();
@@ -70,8 +79,13 @@ RemovalOutcome RemovePeopleAndFromTerminals(QSqlDatabase db, const QStringList &
     const std::vector<TerminalRight> rights =
         terminalDelete ? SnapshotTerminalRights(db, userids) : std::vector<TerminalRight>{};
     RemovalOutcome outcome = RemovePeople(db, userids, kind);
-    if (terminalDelete && !outcome.stopped)
-        terminalDelete(TerminalDeleteCode, outcome.done, rights);
+    if (!terminalDelete || outcome.stopped || outcome.done.isEmpty())
+        return outcome;
+    std::vector<TerminalRight> doneRights;
+    for (const TerminalRight &right : rights)
+        if (outcome.done.contains(right.userid))
+            doneRights.push_back(right);
+    terminalDelete(TerminalDeleteCode, outcome.done, doneRights);
     return outcome;
 }
 

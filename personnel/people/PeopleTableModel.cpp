@@ -33,7 +33,7 @@ const std::vector<Column> &columns()
         {16, "密码", Kind::Password},     {19, "指纹3", Kind::Template, 2}, {20, "指纹4", Kind::Template, 3},
         {21, "指纹5", Kind::Template, 4}, {22, "指纹6", Kind::Template, 5}, {23, "指纹7", Kind::Template, 6},
         {24, "指纹8", Kind::Template, 7}, {25, "指纹9", Kind::Template, 8}, {26, "指纹10", Kind::Template, 9},
-        {29, "Admin Group ID", Kind::AdminGroup}};
+        {29, "管理员组", Kind::AdminGroup}};
     return list;
 }
 

@@ -13,14 +13,6 @@ namespace personnel {
 
 namespace {
 
-QList<int> parseIds(const QString &list)
-{
-    QList<int> ids;
-    for (const QString &piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids << piece.trimmed().toInt();
-    return ids;
-}
-
 QString staffDeptCondition(const QList<int> &deptIds)
 {
     QStringList ids;
@@ -40,15 +32,7 @@ QString dayText(const QDate &day)
 
 QList<int> StaffDeptsForNode(const DeptTreeModel &tree, const QModelIndex &node, const QString &operatorDeptList)
 {
-    const QModelIndex first = node.sibling(node.row(), 0);
-    if (!first.parent().isValid() && first.row() == 0)
-        return parseIds(operatorDeptList);
-    if (first.parent().isValid()) {
-        QString list = tree.state(first) == 2 ? QString::number(tree.deptId(first)) : QStringLiteral("0");
-        CollectTreeDepts(tree, first, list);
-        return parseIds(list);
-    }
-    return {DeptTreeModel::LeavingStaffId};
+    return DeptsOfNode(tree, node, operatorDeptList);
 }
 
 SqlCondition StaffSearchCondition(const QList<int> &operatorDepts, const QString &userCode, const QString &name)

@@ -22,7 +22,18 @@ QVariant DeptTreeModel::data(const QModelIndex &index, int role) const
         const int s = state(index);
         return (s == 2 || s == 4) ? Qt::Checked : Qt::Unchecked;
     }
-    return QStandardItemModel::data(index, role);
+    const QVariant stored = QStandardItemModel::data(index, role);
+    if (role == Qt::DisplayRole && stored.isValid())
+        return DeptDisplayName(stored.toString());
+    return stored;
+}
+
+QString DeptDisplayName(const QString &storedName)
+{
+    // The root department a new database ships with, exactly as the schema scripts insert it.
+    if (storedName == QStringLiteral("总公司"))
+        return core::GetLangText("Resource", "Company", storedName);
+    return storedName;
 }
 
 bool DeptTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -92,7 +103,7 @@ void DeptTreeModel::copyFrom(const DeptTreeModel &other)
     std::function<void(const QModelIndex &, const QModelIndex &)> copy = [&](const QModelIndex &from, const QModelIndex &to) {
         for (int r = 0; r < other.rowCount(from); ++r) {
             const QModelIndex i = other.index(r, 0, from);
-            const QModelIndex added = addNode(to, i.data().toString(), other.deptId(i), other.state(i));
+            const QModelIndex added = addNode(to, i.data(Qt::EditRole).toString(), other.deptId(i), other.state(i));
             if (i == other.selectedNode())
                 m_selected = added;
             copy(i, added);
@@ -207,6 +218,36 @@ void CollectTreeDepts(const DeptTreeModel &tree, const QModelIndex &start, QStri
         if (tree.state(node) == 2)
             checkedDepts += QLatin1Char(',') + QString::number(tree.deptId(node));
     }
+}
+
+namespace {
+
+void appendCheckedBelow(const DeptTreeModel &tree, const QModelIndex &node, QList<int> &ids)
+{
+    for (int r = 0; r < tree.rowCount(node); ++r) {
+        const QModelIndex child = tree.index(r, 0, node);
+        if (tree.state(child) == 2)
+            ids << tree.deptId(child);
+        appendCheckedBelow(tree, child, ids);
+    }
+}
+
+} // namespace
+
+QList<int> DeptsOfNode(const DeptTreeModel &tree, const QModelIndex &node, const QString &operatorDeptList)
+{
+    const QModelIndex first = node.sibling(node.row(), 0);
+    if (!first.parent().isValid() && first.row() == 0) {
+        QList<int> ids;
+        for (const QString &piece : operatorDeptList.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids << piece.trimmed().toInt();
+        return ids;
+    }
+    if (!first.parent().isValid())
+        return {DeptTreeModel::LeavingStaffId};
+    QList<int> ids{tree.state(first) == 2 ? tree.deptId(first) : 0};
+    appendCheckedBelow(tree, first, ids);
+    return ids;
 }
 
 void CheckDepts(DeptTreeModel &tree, const std::set<int> &deptIds)

@@ -40,6 +40,11 @@ private:
     QPersistentModelIndex m_selected;
 };
 
+// The name a department shows: the root department a new database ships with ("总公司") in the
+// current language ([Resource] Company); any other name as stored. The tree keeps the stored name
+// (Qt::EditRole); only what it displays is translated.
+QString DeptDisplayName(const QString &storedName);
+
 // Whether a tree shows the leaving-staff node for an operator with that right: never on the
 // operators page, the departments pages, the transfer dialog or the personnel editor.
 enum class LeavingNode { Never, WithRight };
@@ -56,6 +61,11 @@ bool BuildDeptTree(DeptTreeModel &tree, QSqlDatabase db, LeavingNode leaving);
 // Appends "," + id of every checked node below start to checkedDepts (ids are integers), depth
 // first; a start node other than the selected node also covers its following siblings.
 void CollectTreeDepts(const DeptTreeModel &tree, const QModelIndex &start, QString &checkedDepts);
+
+// The departments a click on a node lists: the company (the first root) the operator's
+// (operatorDeptList, "0,2,5"); a department its own id when checked (0 when not) and the checked
+// departments below it, never a sibling's; another root (the leaving staff) -1.
+QList<int> DeptsOfNode(const DeptTreeModel &tree, const QModelIndex &node, const QString &operatorDeptList);
 
 // Checks the given departments and unchecks the others, in every root's tree; the leaving-staff
 // node keeps its state.

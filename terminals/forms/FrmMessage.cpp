@@ -3,6 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -121,10 +121,8 @@ void TFrmMessage::resizeEvent(QResizeEvent *event)
 void TFrmMessage::FormShow()
 {
     const int kept = std::max(E_Flag->currentIndex(), 0);
-    // The default as the language file writes it: items joined by a literal "\r\n".
-    const QStringList items = core::GetLangText(QStringLiteral("FrmMessage"), QStringLiteral("E_Flag.Items.Text"),
-                                                QStringLiteral("私人消息\\r\\n公共消息"))
-                                  .split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
+    const QStringList items = core::GetLangItems(QStringLiteral("FrmMessage"), QStringLiteral("E_Flag.Items.Text"),
+                                                 {QStringLiteral("私人消息"), QStringLiteral("公共消息")});
     QSignalBlocker block(E_Flag);
     E_Flag->clear();
     E_Flag->addItems(items);

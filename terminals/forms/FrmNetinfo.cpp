@@ -3,6 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 
 #include <QCheckBox>
@@ -146,10 +147,7 @@ void TFrmNetinfo::load(const NetworkRead &read)
     Edit3->setText(Ipv4Text(QByteArrayView(r).sliced(8, 4)));
     Edit4->setText(MacText(QByteArrayView(r).sliced(12, 6)));
     Edit5->setText(Ipv4Text(QByteArrayView(r).sliced(18, 4)));
-    const QString builtIn = core::GetLangText("FrmNetinfo", "CB6_Flag.Items.Text", "服务器\r\n客户端");
-    QStringList modes = builtIn.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts);
-    if (modes.size() != 2)
-        modes = {QStringLiteral("服务器"), QStringLiteral("客户端")};
+    QStringList modes = core::GetLangItems("FrmNetinfo", "CB6_Flag.Items.Text", {QStringLiteral("服务器"), QStringLiteral("客户端")});
     modes << message("Msg253", "Client+DDNS") << message("Msg255", "Client+WIFI");
     CB6_Flag->clear();
     CB6_Flag->addItems(modes);

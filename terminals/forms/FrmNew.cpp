@@ -1,6 +1,7 @@
 #include "terminals/forms/FrmNew.h"
 
 #include "core/forms/NamedWidgets.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "terminals/registry/MachineNumbers.h"
 
@@ -28,10 +29,7 @@ constexpr int kCaptionHeight = 30;
 // Item texts from the language file, one a line, the designed ones by default.
 void fillItems(QComboBox *combo, const QString &key, const QStringList &designed)
 {
-    // The default is written as the language file writes it: items joined by a literal "\r\n".
-    const QString text = core::GetLangText(QStringLiteral("FrmNew"), key, designed.join(QStringLiteral("\\r\\n")));
-    QStringList items = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
-    combo->addItems(items.size() == designed.size() ? items : designed);
+    combo->addItems(core::GetLangItems(QStringLiteral("FrmNew"), key, designed));
 }
 
 QLabel *label(const char *name, const char *text, QWidget *parent)

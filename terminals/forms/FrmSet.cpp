@@ -2,6 +2,7 @@
 
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
@@ -38,9 +39,7 @@ QComboBox *combo(const char *name, std::initializer_list<const char *> items, QW
 // The item texts of the language file, the selection kept.
 void setItems(QComboBox *c, const QString &text)
 {
-    QString unified = text;
-    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QStringList items = unified.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList items = core::SplitLangItems(text);
     if (items.size() != c->count())
         return; // a translation with another number of items would shift the indexes sent
     for (int i = 0; i < items.size(); ++i)

@@ -1,6 +1,7 @@
 #include "terminals/forms/FrmSetStatus2.h"
 
 #include "core/forms/NamedWidgets.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "terminals/forms/StatusSwitchWidgets.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -67,11 +67,10 @@ void TFrmSetStatus2::resizeEvent(QResizeEvent *event)
 void TFrmSetStatus2::FormShow()
 {
     const int kept = C_sn->currentIndex();
-    // The default as the language file writes it: items joined by a literal "\r\n".
-    const QStringList days =
-        core::GetLangText(QStringLiteral("FrmSetStatus2"), QStringLiteral("C_sn.Items.Text"),
-                          QStringLiteral("星期日\\r\\n星期一\\r\\n星期二\\r\\n星期三\\r\\n星期四\\r\\n星期五\\r\\n星期六"))
-            .split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
+    const QStringList days = core::GetLangItems(
+        QStringLiteral("FrmSetStatus2"), QStringLiteral("C_sn.Items.Text"),
+        {QStringLiteral("星期日"), QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
+         QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六")});
     QSignalBlocker block(C_sn);
     C_sn->clear();
     C_sn->addItems(days.mid(0, 7));

@@ -4,6 +4,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "terminals/forms/Ipv4LineEdit.h"
 
@@ -93,10 +94,7 @@ void TFrmUDPSet::resizeEvent(QResizeEvent *event)
 
 void TFrmUDPSet::load(const discovery::DiscoveredTerminal &t)
 {
-    const QString items = core::GetLangText("FrmUDPSet", "CB01.Items.Text", "服务器\r\n客户端");
-    QStringList modes = items.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts);
-    if (modes.size() != 2)
-        modes = {QStringLiteral("服务器"), QStringLiteral("客户端")};
+    const QStringList modes = core::GetLangItems("FrmUDPSet", "CB01.Items.Text", {QStringLiteral("服务器"), QStringLiteral("客户端")});
     CB01->clear();
     CB01->addItems(modes);
     m_mac = t.mac;

@@ -1,5 +1,6 @@
 #include "core/language/FontSet.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/Syshint.h"
 #include "core/settings/AttIni.h"
@@ -69,6 +70,34 @@ TEST_F(LanguageTextsTest, ValuesLineBreaksAndDefaults)
             << "value " << (c.value ? c.value : "(missing)");
         ++i;
     }
+}
+
+TEST(SplitLangItemsTest, AnyLineBreakSeparatesItems)
+{
+    const struct {
+        QString text;
+        QStringList items;
+    } cases[] = {
+        {"User\r\nAdministrator", {"User", "Administrator"}},
+        {"User\nAdministrator", {"User", "Administrator"}},
+        {"User\rAdministrator", {"User", "Administrator"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},          // a text ending with a line break has no empty last item
+        {"a\r\n\r\nb", {"a", "", "b"}}, // an empty item inside keeps the indexes after it
+        {"one", {"one"}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitLangItems(c.text), c.items) << c.text.toStdString();
+}
+
+TEST_F(LanguageTextsTest, ListItemsComeFromTheFileWhenTheyAreAsManyAsTheDefaults)
+{
+    useLanguage(QStringLiteral("Test"), QStringLiteral("[Form]\nTwo.Items.Text=User\\r\\nAdministrator\n"
+                                                        "Three.Items.Text=a\\r\\nb\\r\\nc\n"));
+    EXPECT_EQ(GetLangItems("Form", "Two.Items.Text", {"普通用户", "管理员"}), QStringList({"User", "Administrator"}));
+    EXPECT_EQ(GetLangItems("Form", "Three.Items.Text", {"x", "y"}), QStringList({"x", "y"})) << "another count";
+    EXPECT_EQ(GetLangItems("Form", "Missing.Items.Text", {"x", "y"}), QStringList({"x", "y"}));
 }
 
 TEST_F(LanguageTextsTest, SectionsAndKeysMatchWithoutRegardToCase)

@@ -112,7 +112,8 @@ FingerEnrolPage::FingerEnrolPage(QWidget *page, EditorAccess editor) : QObject(p
     middle->addWidget(GroupBox2);
     layout->addLayout(middle, 1);
     L_Info = named<QLabel>("L_Info", page);
-    L_Info->setText(QStringLiteral("指纹仪连接提示"));
+    m_infoHint = QStringLiteral("指纹仪连接提示");
+    L_Info->setText(m_infoHint);
     Label21 = named<QLabel>("Label21", page);
     layout->addWidget(L_Info);
     layout->addWidget(Label21);
@@ -140,6 +141,10 @@ FingerEnrolPage::~FingerEnrolPage()
 
 void FingerEnrolPage::translate()
 {
+    if (L_Info->text() == m_infoHint) { // a state the scanner reported stays
+        m_infoHint = core::GetLangText(Section, QStringLiteral("L_Info.Caption"), QStringLiteral("指纹仪连接提示"));
+        L_Info->setText(m_infoHint);
+    }
     L_NetNote->setText(core::GetLangText(Section, QStringLiteral("L_NetNote.Caption"),
                                          QStringLiteral("在考勤机上登记时，该人员在这台考勤机上的资料会被删除，登记后请重新上传人员。")));
 }

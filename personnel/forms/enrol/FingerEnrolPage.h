@@ -40,6 +40,7 @@ public:
     QCheckBox *CB_Finger1, *CB_Finger2;
     QPushButton *S_Enroll1, *S_Enroll2;
     QLabel *L_Info, *Label21, *L_NetNote;
+    QString m_infoHint; // what L_Info shows until the scanner says something
     QTimer tmr1;
 
     bool Finger1Enrolled = false;

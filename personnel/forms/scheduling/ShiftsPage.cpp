@@ -4,6 +4,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "personnel/forms/scheduling/DayGrid.h"
 #include "personnel/forms/scheduling/FrmClassTime.h"
@@ -27,16 +28,12 @@ namespace {
 
 constexpr int kSchedulingPage = 2;
 
-// The cycle units in the current language, the choice kept. The file writes the items joined by
-// a literal "\r\n".
+// The cycle units in the current language, the choice kept.
 void fillUnits(QComboBox *units, const char *section)
 {
     const QSignalBlocker blocker(units);
     const int chosen = units->currentIndex();
-    const QString text = core::GetLangText(section, "B_dw.Items.Text", "天\\r\\n周\\r\\n月");
-    QStringList items = text.split(QStringLiteral("\\r\\n"));
-    if (items.size() != 3)
-        items = QStringList{QStringLiteral("天"), QStringLiteral("周"), QStringLiteral("月")};
+    const QStringList items = core::GetLangItems(section, "B_dw.Items.Text", {QStringLiteral("天"), QStringLiteral("周"), QStringLiteral("月")});
     units->clear();
     units->addItems(items);
     units->setCurrentIndex(chosen < 0 ? cycleUnit::Weeks : chosen);

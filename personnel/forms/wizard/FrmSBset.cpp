@@ -4,8 +4,10 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
+#include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
+#include "personnel/trees/DeviceGroups.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/IniFile.h"
 #include "terminals/discovery/UdpDiscovery.h"
@@ -22,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -54,10 +55,8 @@ QLabel *caption(const char *name, const char *text, QWidget *parent)
 // Item texts of the page's language section, one a line, the designed ones by default.
 void fillItems(QComboBox *combo, const char *key, const QStringList &designed)
 {
-    const QString text = core::GetLangText(QStringLiteral("FrmSBset"), QLatin1String(key), designed.join(QStringLiteral("\\r\\n")));
-    const QStringList items = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\\\\r\\\\n")), Qt::SkipEmptyParts);
     combo->clear();
-    combo->addItems(items.size() == designed.size() ? items : designed);
+    combo->addItems(core::GetLangItems(QStringLiteral("FrmSBset"), QLatin1String(key), designed));
     combo->setCurrentIndex(0);
 }
 
@@ -174,10 +173,8 @@ void TFrmSBset::PrepareStep()
 {
     stepResult().CanNext = true;
     E_Group->clear();
-    QSqlQuery q(WizardDatabase());
-    if (q.exec(QStringLiteral("SELECT devicegroupname FROM DeviceGroup ORDER BY devicegroupid")))
-        while (q.next())
-            E_Group->addItem(q.value(0).toString(), q.value(0).toString());
+    for (const QString &name : DeviceGroupNames(WizardDatabase()))
+        E_Group->addItem(DeviceGroupDisplayName(name), name);
     E_Group->setCurrentIndex(E_Group->count() > 0 ? 0 : -1);
     pgc1->setCurrentWidget(ts2);
 }

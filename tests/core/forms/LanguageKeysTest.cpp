@@ -29,8 +29,9 @@ const QString kLiteral = QStringLiteral(R"re((?:QStringLiteral\s*\(\s*)?(?:u8|u|
 
 std::vector<UsedKey> scanSources()
 {
-    // GetLangText( "Section" , "Key" , "default" ) spread over any number of lines.
-    const QRegularExpression call(QStringLiteral(R"(\bGetLangText\s*\(\s*)") + kLiteral + QStringLiteral(R"(\s*,\s*)")
+    // GetLangText( "Section" , "Key" , "default" ) spread over any number of lines; GetLangItems
+    // takes a list of defaults, so only its key is checked.
+    const QRegularExpression call(QStringLiteral(R"(\bGetLang(?:Text|Items)\s*\(\s*)") + kLiteral + QStringLiteral(R"(\s*,\s*)")
                                   + kLiteral + QStringLiteral(R"(\s*,\s*)"));
     const QRegularExpression plainDefault(QStringLiteral(R"(^)") + kLiteral + QStringLiteral(R"(\s*\))"));
 

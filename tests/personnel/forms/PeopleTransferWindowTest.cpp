@@ -17,6 +17,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
@@ -35,6 +36,9 @@
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -279,6 +283,40 @@ TEST_P(PeopleTransferWindow, TemplatesGoUpWithTheirPeopleAndComeBack)
     EXPECT_EQ(storedTemplate(QStringLiteral("1"), fingerId()), template1);
     EXPECT_EQ(storedTemplate(QStringLiteral("2"), fingerId()), template2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UserFinger")), 2);
+}
+
+// An administrator with a verification mode, saved unchanged in the editor, keeps his row and
+// reaches the terminal as the administrator he is, with his password and card.
+TEST_P(PeopleTransferWindow, AnAdministratorSavedUnchangedGoesUpAsHeIs)
+{
+    if (GetParam() == Link::Face)
+        GTEST_SKIP() << "a face terminal keeps no administrator flag";
+    exec(QStringLiteral("UPDATE Userinfo SET MgFlag = 3, admingroupid = 2, UserFlag = 3, Pwd = '123', Cardnum = '4242' "
+                        "WHERE Userid = '1'"));
+    const QString row = QStringLiteral("SELECT COUNT(*) FROM Userinfo WHERE Userid = '1' AND MgFlag = 3 AND admingroupid = 2 "
+                                       "AND UserFlag = 3 AND Pwd = '123' AND Cardnum = '4242' AND Groupid = 1");
+    ASSERT_EQ(count(row), 1);
+    selectPeople({QStringLiteral("1")});
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<TFrmEditUser *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->S_OK->click();
+    });
+    window->command(cmd::S_ModifyU)->trigger();
+    EXPECT_EQ(count(row), 1) << "saved as loaded";
+
+    selectPeople({QStringLiteral("1")});
+    ui.setNextAnswer(true);
+    runJob(cmd::S_UPUser);
+    std::optional<simterminal::SimUser> sent;
+    sim->withState([&](simterminal::SimState &s) {
+        if (const auto it = s.users.find(1); it != s.users.end())
+            sent = it->second;
+    });
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_TRUE(sent->admin);
+    EXPECT_EQ(sent->pin, QStringLiteral("123"));
+    EXPECT_EQ(sent->card, std::optional<quint32>(4242));
 }
 
 INSTANTIATE_TEST_SUITE_P(, PeopleTransferWindow, ::testing::Values(Link::Tcp, Link::Serial, Link::Face),

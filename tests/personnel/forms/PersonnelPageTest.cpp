@@ -10,6 +10,7 @@
 #include "core/operators/OperatorStore.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
@@ -23,6 +24,7 @@
 #include "personnel/people/PersonStore.h"
 #include "support/ProgramState.h"
 #include "support/QtPrinters.h"
+#include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 
@@ -36,6 +38,13 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <QToolButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QItemSelectionModel>
+#include <QWidgetAction>
+#include <QComboBox>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,10 +53,22 @@ using namespace personnel;
 
 class PersonnelPageTest : public ::testing::Test {
 protected:
+    // On PostgreSQL the window's start-up connects to a throwaway server database.
+    explicit PersonnelPageTest(testsupport::Backend backend = testsupport::Backend::Sqlite)
+        : server(backend == testsupport::Backend::Postgres && testsupport::PgTestDatabase::serverGiven()
+                     ? std::make_unique<testsupport::SchemaDatabase>(backend)
+                     : nullptr)
+    {
+    }
     void SetUp() override
     {
         testsupport::resetProgramState();
         testsupport::markStartedBefore();
+        if (server) {
+            ASSERT_TRUE(server->ok()) << server->error().toStdString();
+            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                            core::storedFromConnectionString(server->connectionString()));
+        }
         InstallDeptTrees(window);
         page = InstallPersonnelPage(window, [this](int code, const QStringList &ids, const std::vector<TerminalRight> &rights) {
             batches.push_back({code, ids, rights, core::SureChecked});
@@ -90,6 +111,42 @@ protected:
             work(*form);
         });
     }
+    // Every column of a person's row, typed, so that a change of any byte shows.
+    QString rowOf(const QString &userid)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        q.prepare(QStringLiteral("SELECT * FROM Userinfo WHERE Userid = ?"));
+        q.addBindValue(userid);
+        EXPECT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+        QStringList columns;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            columns << q.record().fieldName(i) + QLatin1Char('=')
+                           + (v.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(v.toByteArray().toHex()));
+        }
+        return columns.join(QLatin1Char(' '));
+    }
+    // Opens the editor on a listed person through the grid and runs the work in it.
+    void editPerson(const QString &userid, std::function<void(TFrmEditUser &)> work)
+    {
+        window.personnelSearch().name->clear();
+        window.command(cmd::S_SearchU)->trigger();
+        const int row = page->model().rowOf(userid);
+        ASSERT_GE(row, 0) << userid.toStdString();
+        window.personnelArea().people->selectRow(row);
+        whenEditorOpens(std::move(work));
+        window.command(cmd::S_ModifyU)->trigger();
+    }
+    // The operator's choice in the ribbon's language list.
+    void chooseLanguage(const QString &language)
+    {
+        auto *languages = window.findChild<QComboBox *>(QStringLiteral("C_Language"));
+        ASSERT_NE(languages, nullptr);
+        const int index = languages->findText(language);
+        ASSERT_GE(index, 0) << language.toStdString();
+        languages->setCurrentIndex(index);
+        emit languages->activated(index);
+    }
     void search(const QString &name)
     {
         window.personnelSearch().name->setText(name);
@@ -102,6 +159,7 @@ protected:
         std::vector<TerminalRight> rights;
         int sureChecked = 2; // 1: the batch does not ask again
     };
+    std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program folder and the window
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
     core::TDM dm;
@@ -168,6 +226,67 @@ TEST_F(PersonnelPageTest, TheTreeListsTheDepartmentsOfItsNode)
     EXPECT_EQ(listed(), QStringList{"10"}); // the operator manages only department 1
     page->cxTreeView1Click(tree->model()->index(0, 0, root));
     EXPECT_EQ(listed(), QStringList{});     // Sales is not his
+}
+
+TEST_F(PersonnelPageTest, ADepartmentListsItsPeopleAndItsSubDepartmentsNeverASiblings)
+{
+    exec("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'Workshop', 1), (3, 'Sales', 1), (4, 'Paint', 2)");
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', 'Boss', 1), ('2', 'W1', 2), ('3', 'W2', 2), "
+         "('4', 'S1', 3), ('5', 'P1', 4)");
+    core::LoginUser.DeptList = QStringLiteral("0,1,2,3,4");
+    ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1, 2, 3, 4}));
+    core::MainState.DeptTreesDirty = true;
+    core::runHook(core::startupHooks().refreshDeptTrees);
+    QTreeView *tree = window.personnelArea().departments;
+    const QModelIndex company = tree->model()->index(0, 0);
+    ASSERT_EQ(tree->model()->rowCount(company), 2);
+    const auto click = [&](const QModelIndex &node) {
+        emit tree->clicked(node);
+        QStringList ids = listed();
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(click(tree->model()->index(0, 0, company)), QStringList({"2", "3", "5"})) << "Workshop and Paint";
+    EXPECT_EQ(click(tree->model()->index(1, 0, company)), QStringList({"4"})) << "Sales";
+    EXPECT_EQ(click(company), QStringList({"1", "2", "3", "4", "5"}));
+}
+
+// The database refuses person 2: he is not counted, stays on the terminals, and the run ends by
+// naming him; the others are removed there and on the terminals.
+TEST_F(PersonnelPageTest, APersonTheDatabaseRefusesIsNamedAndLeftOnTheTerminals)
+{
+    exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid) VALUES ('1', '1', 'A', 1), ('2', '2', 'B', 1), ('3', '3', 'C', 1)");
+    exec("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES ('1', 1, 1), ('2', 1, 1), ('3', 1, 1)");
+    exec("CREATE TRIGGER keep_two_rows BEFORE DELETE ON Userinfo WHEN OLD.Userid = '2' BEGIN SELECT RAISE(ABORT, 'two stays'); END");
+    exec("CREATE TRIGGER keep_two_dept BEFORE UPDATE ON Userinfo WHEN OLD.Userid = '2' BEGIN SELECT RAISE(ABORT, 'two stays'); END");
+    const struct {
+        QString command;
+        QStringList chosen;
+        QString handled;
+        const char *handledCheck;
+    } cases[] = {
+        {cmd::S_DelU, {"1", "2"}, "1", "SELECT COUNT(*) FROM Userinfo WHERE Userid = '1'"},
+        {cmd::S_Leaving, {"2", "3"}, "3", "SELECT COUNT(*) FROM Userinfo WHERE Userid = '3' AND Deptid <> -1"},
+    };
+    for (const auto &c : cases) {
+        batches.clear();
+        search(QString());
+        QTableView *grid = window.personnelArea().people;
+        grid->clearSelection();
+        for (const QString &id : c.chosen)
+            grid->selectionModel()->select(page->model().index(page->model().rowOf(id), 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_EQ(page->selectedUserids(), c.chosen);
+        ui.setNextAnswer(true, true); // and from the terminals
+        window.command(c.command)->trigger();
+        EXPECT_EQ(count(QString::fromUtf8(c.handledCheck)), 0) << c.command.toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '2' AND Deptid = 1"), 1);
+        ASSERT_EQ(batches.size(), 1u) << c.command.toStdString();
+        EXPECT_EQ(batches[0].ids, QStringList{c.handled});
+        EXPECT_EQ(batches[0].rights, (std::vector<TerminalRight>{{c.handled, 1}}));
+        EXPECT_EQ(ui.progressStepText, QStringLiteral("数据库拒绝，以下人员未处理：2"));
+        EXPECT_FALSE(ui.progressLines.filter(QStringLiteral("two stays")).isEmpty()) << ui.progressLines.join("\n").toStdString();
+    }
 }
 
 TEST_F(PersonnelPageTest, CancelKeepsTheTemplatesOfAnExistingPersonsNumber)
@@ -317,5 +436,209 @@ TEST_F(PersonnelPageTest, NewTemplatesOfAnExistingPersonAreOfferedForUpload)
     EXPECT_EQ(core::SureChecked, 2);
     SharedEnrolmentBuffers() = {};
 }
+
+TEST_F(PersonnelPageTest, TheEditorsListsHoldOneItemALineInEachLanguage)
+{
+    const struct {
+        const char *language;
+        QStringList userTypes;
+        QStringList verifications;
+    } cases[] = {
+        {"Chinese", {"普通用户", "管理员"}, {"独立", "卡+指纹", "密码+指纹", "卡+密码"}},
+        {"English", {"User", "Administrator"}, {"Any", "Card + fingerprint", "Password + fingerprint", "Card + password"}},
+    };
+    const auto items = [](const QComboBox *combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    for (const auto &c : cases) {
+        core::setCurrentLanguage(QString::fromUtf8(c.language));
+        whenEditorOpens([&](TFrmEditUser &form) {
+            EXPECT_EQ(items(form.L_yhlx), c.userTypes) << c.language;
+            EXPECT_EQ(items(form.L_bdfs), c.verifications) << c.language;
+            form.reject();
+        });
+        window.command(cmd::S_AddU)->trigger();
+    }
+    core::setCurrentLanguage(QString());
+}
+
+// Saved without a change, each kind of person keeps his row to the byte; a change touches only
+// what was changed, and a plain user has no administrator group.
+TEST_F(PersonnelPageTest, TheEditorSavesOnlyWhatTheOperatorChanged)
+{
+    exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid, MgFlag, admingroupid, UserFlag, Groupid, Cardnum, Pwd) VALUES "
+         "('1', '1', 'Admin', 1, 3, 2, 0, 5, '11', '111'), ('2', '2', 'Card', 1, 1, 0, 1, 1, '22', ''), "
+         "('3', '3', 'Pass', 1, 1, 0, 2, 1, '', '333'), ('4', '4', 'Both', 1, 1, 0, 3, 1, '44', '444'), "
+         "('5', '5', 'Plain', 1, 0, 0, 0, 0, '', '')"); // codes the lists do not show
+    for (const QString id : {"1", "2", "3", "4", "5"}) {
+        const QString before = rowOf(id);
+        editPerson(id, [](TFrmEditUser &form) { form.S_OK->click(); });
+        EXPECT_EQ(rowOf(id), before) << "person " << id.toStdString();
+    }
+
+    editPerson("4", [](TFrmEditUser &form) {
+        form.L_xm->setText(QStringLiteral("Renamed"));
+        form.L_kh->setText(QStringLiteral("45"));
+        form.L_mm->setText(QStringLiteral("4545"));
+        form.S_OK->click();
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '4' AND Name = 'Renamed' AND Cardnum = '45' "
+                    "AND Pwd = '4545' AND UserFlag = 3 AND MgFlag = 1"),
+              1);
+
+    editPerson("1", [](TFrmEditUser &form) {
+        form.L_yhlx->setCurrentIndex(0);
+        form.S_OK->click();
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '1' AND MgFlag = 1 AND admingroupid = 0 AND Groupid = 5"), 1);
+}
+
+TEST_F(PersonnelPageTest, TheSearchFieldIsCaptionedByWhatItSearchesThePersonnelNumber)
+{
+    exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid) VALUES ('12', 'E7', 'Ann', 1), ('7', 'E12', 'Bob', 1)");
+    const struct {
+        const char *language;
+        const char *caption;
+    } cases[] = {{"English", "Personnel No."}, {"Chinese", "人员编号"}};
+    for (const auto &c : cases) {
+        chooseLanguage(QString::fromUtf8(c.language));
+        auto *caption = window.findChild<QWidgetAction *>(QStringLiteral("E_Uid"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), QString::fromUtf8(c.caption)) << c.language;
+    }
+    core::setCurrentLanguage(QString());
+    window.personnelSearch().userId->setText(QStringLiteral("E7"));
+    window.command(cmd::S_SearchU)->trigger();
+    EXPECT_EQ(listed(), QStringList{"12"});
+}
+
+// Texts a new database or the program ships show in the current language; the database keeps
+// what it stores.
+TEST_F(PersonnelPageTest, ShippedTextsShowInTheCurrentLanguage)
+{
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', 'Ann', 1)");
+    const struct {
+        const char *language;
+        const char *company;
+        const char *scannerHint;
+        const char *adminGroupHeader;
+    } cases[] = {
+        {"English", "Head office", "Fingerprint reader status", "Admin Group ID"},
+        {"Chinese", "总公司", "指纹仪连接提示", "管理员组"},
+    };
+    for (const auto &c : cases) {
+        chooseLanguage(QString::fromUtf8(c.language));
+        core::MainState.DeptTreesDirty = true;
+        core::runHook(core::startupHooks().refreshDeptTrees);
+        QTreeView *tree = window.personnelArea().departments;
+        const QModelIndex company = tree->model()->index(0, 0);
+        EXPECT_EQ(company.data().toString(), QString::fromUtf8(c.company));
+        emit tree->clicked(company);
+        EXPECT_EQ(listed(), QStringList{"1"});
+        const int adminGroup = PeopleTableModel::columnOf("cxGrid2DBTableView1Column29");
+        EXPECT_EQ(window.personnelArea().people->model()->headerData(adminGroup, Qt::Horizontal).toString(),
+                  QString::fromUtf8(c.adminGroupHeader));
+        whenEditorOpens([&c](TFrmEditUser &form) {
+            EXPECT_EQ(form.U_Dept->currentText(), QString::fromUtf8(c.company));
+            EXPECT_EQ(form.fingerPage->L_Info->text(), QString::fromUtf8(c.scannerHint));
+            form.reject();
+        });
+        window.command(cmd::S_AddU)->trigger();
+    }
+    core::setCurrentLanguage(QString());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Dept WHERE Deptid = 1 AND DeptName = '总公司'"), 1);
+}
+
+// At 1366 x 768 in either language the basic page shows every control whole, the photo frame at
+// its size, and the password and camera buttons draw pictures (the fonts lack their symbols).
+TEST_F(PersonnelPageTest, TheEditorsBasicPageFitsWithItsPhotoAndDrawnButtons)
+{
+    for (const char *language : {"English", "Chinese"}) {
+        chooseLanguage(QString::fromUtf8(language));
+        whenEditorOpens([language](TFrmEditUser &form) {
+            QCoreApplication::processEvents();
+            EXPECT_LE(form.frameGeometry().height(), 768) << language;
+            EXPECT_LE(form.frameGeometry().width(), 1366) << language;
+            QWidget *page = form.TabSheet1;
+            EXPECT_GE(page->height(), page->minimumSizeHint().height()) << language << ": squashed";
+            for (QWidget *w : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible()) {
+                    EXPECT_TRUE(page->rect().contains(w->geometry()))
+                        << language << ": " << w->objectName().toStdString() << " is cut";
+                }
+            }
+            EXPECT_EQ(form.Img_P->size(), QSize(96, 112));
+            for (QToolButton *button : {form.img1, form.SpeedButton2}) {
+                EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << button->objectName().toStdString();
+                EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+            }
+            form.reject();
+        });
+        window.command(cmd::S_AddU)->trigger();
+    }
+    core::setCurrentLanguage(QString());
+}
+
+class PersonnelPageOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>, public PersonnelPageTest {
+protected:
+    PersonnelPageOnDatabaseTest() : PersonnelPageTest(GetParam()) {}
+    void SetUp() override
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        PersonnelPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(core::DM->ADOConnection1().driverName(),
+                  GetParam() == testsupport::Backend::Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+    }
+};
+
+// The first visit shows no department and no people; a person added then is stored and the list
+// asks for nobody (never an empty condition); a department clicked is listed again, with what
+// changed elsewhere, on each return to the tab; a list that cannot be read says why.
+TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachReturn)
+{
+    exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid) VALUES ('1', '1', 'Ann', 1)");
+    core::MainState.DeptTreesDirty = true;
+    window.ribbon().setCurrentTab(0);
+    window.ribbon().setCurrentTab(1);
+    QTreeView *tree = window.personnelArea().departments;
+    EXPECT_FALSE(tree->currentIndex().isValid()) << "no department drawn as chosen";
+    EXPECT_FALSE(tree->selectionModel()->hasSelection());
+    EXPECT_EQ(listed(), QStringList{});
+
+    ui.setNextAnswer(false); // Msg100: no further person
+    whenEditorOpens([](TFrmEditUser &form) {
+        form.L_bh->setText(QStringLiteral("7"));
+        form.L_xm->setText(QStringLiteral("Bob"));
+        form.S_OK->click();
+    });
+    window.command(cmd::S_AddU)->trigger();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '7'"), 1);
+    EXPECT_TRUE(ui.infos().empty()) << ui.infoMessages().join(" | ").toStdString();
+    EXPECT_EQ(listed(), QStringList{});
+
+    emit tree->clicked(tree->model()->index(0, 0));
+    EXPECT_EQ(listed(), QStringList({"1", "7"}));
+    exec("UPDATE Userinfo SET Name = 'Anna' WHERE Userid = '1'");
+    window.ribbon().setCurrentTab(0);
+    window.ribbon().setCurrentTab(1);
+    ASSERT_EQ(listed(), QStringList({"1", "7"}));
+    EXPECT_EQ(page->model().person(0).Name, "Anna") << "read again on return";
+
+    exec("ALTER TABLE Userinfo RENAME COLUMN admingroupid TO agid");
+    window.ribbon().setCurrentTab(0);
+    window.ribbon().setCurrentTab(1);
+    ASSERT_FALSE(ui.infos().empty());
+    EXPECT_TRUE(ui.infos().back().message.startsWith(QStringLiteral("读取人员列表失败："))) << ui.infos().back().message.toStdString();
+    exec("ALTER TABLE Userinfo RENAME COLUMN agid TO admingroupid");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, PersonnelPageOnDatabaseTest,
+                         ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
+                         testsupport::BackendParamName);
 
 } // namespace

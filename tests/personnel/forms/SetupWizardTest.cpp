@@ -467,6 +467,10 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     // keeps no port or password of its own.
     wizard->btn1Click();
     ASSERT_EQ(wizard->currentStep(), 7);
+    auto *groups = child<QComboBox>(*wizard, "E_Group", "FrmSBset");
+    ASSERT_GT(groups->count(), 0);
+    EXPECT_EQ(groups->itemText(0), QStringLiteral("设备组1")) << "a shipped group in the current language";
+    EXPECT_EQ(groups->itemData(0).toString(), QStringLiteral("DeviceGroup1")) << "stored as it is";
     simterminal::SimUdpResponder responder;
     ASSERT_TRUE(responder.bind());
     simterminal::SimUdpTerminal found;
