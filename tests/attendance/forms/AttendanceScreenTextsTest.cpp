@@ -105,20 +105,13 @@ protected:
         personnel::InstallDeptTrees(window);
         attendance::installStatisticsCommand(window, jobs);
         attendance::installResultPages(window, jobs);
-        attendance::GridReportSeams gridSeams;
-        gridSeams.jobs = &jobs;
-        gridSeams.showPreview = [this](PreparedReport report, QWidget *) {
+        // The previews are kept, with whether the progress window still showed when they came.
+        const auto preview = [this](PreparedReport report, QWidget *) {
             progressShownWithReport = core::FrmProcess && core::FrmProcess->isVisible();
             previewed.push_back(std::move(report));
         };
-        attendance::installGridReports(window, gridSeams);
-        attendance::AttendanceReportSeams seams;
-        seams.jobs = &jobs;
-        seams.showPreview = [this](PreparedReport report, QWidget *) {
-            progressShownWithReport = core::FrmProcess && core::FrmProcess->isVisible();
-            previewed.push_back(std::move(report));
-        };
-        attendance::installAttendanceReports(window, seams);
+        attendance::installGridReports(window, {.showPreview = preview, .jobs = &jobs});
+        attendance::installAttendanceReports(window, {.showPreview = preview, .jobs = &jobs});
         attendance::installGridLayouts(window);
         attendance::installRecordsPage(window);
         attendance::installDataPages(window);
