@@ -35,8 +35,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +46,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -310,6 +313,32 @@ TEST_F(AttendanceScreenTextsTest, TheProgressWindowClosesWhenTheReportIsShownOrF
     waitFor(QStringLiteral("R_CurrentReport"));
     ASSERT_EQ(previewed.size(), 2u);
     EXPECT_FALSE(progressShownWithReport);
+    EXPECT_FALSE(FrmProcess->isVisible());
+
+    // A template naming a field nobody knows: the message comes with the progress window closed.
+    QFile file(folder.file(QStringLiteral("Reports/frReport5.frf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray edited = file.readAll();
+    file.close();
+    edited.replace("[Cell100]", "[NoSuchField]");
+    folder.writeFile(QStringLiteral("Reports/frReport5.frf"), edited);
+    bool progressShownWithMessage = true, told = false;
+    QTimer::singleShot(0, [&] { // the message box: checked, then closed
+        QTimer *poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                told = true;
+                progressShownWithMessage = FrmProcess->isVisible();
+                box->close();
+                poll->deleteLater();
+            }
+        });
+        poll->start(20);
+    });
+    waitFor(QStringLiteral("R_StatReport"));
+    EXPECT_EQ(previewed.size(), 2u) << "no preview of a failed report";
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(progressShownWithMessage);
     EXPECT_FALSE(FrmProcess->isVisible());
     setOperatorUi(&ui);
 }
