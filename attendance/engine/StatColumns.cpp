@@ -74,6 +74,50 @@ void ItemUnitLabel(int item, QString &text, const std::array<personnel::TRULE, p
     }
 }
 
+std::vector<StatGridColumn> StatGridColumns(const QStringList &tableColumns,
+                                            const std::array<personnel::TRULE, personnel::kStatItemCount> &rules)
+{
+    std::vector<StatGridColumn> grid;
+    const QString hour = core::Syshint.HourText;
+    const QString times = core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Times"), QStringLiteral("次"));
+    for (int i = 1; i < int(tableColumns.size()) - 1; ++i) {
+        const QString name = tableColumns.at(i);
+        QString caption = core::GetLangText(QStringLiteral("FrmMain"),
+                                            QStringLiteral("cxGridDBTableView4Column%1.Caption").arg(i), name);
+        switch (i) {
+        case StatNormal:
+        case StatActual: caption += suffix(unitOf(personnel::ItemNormal, rules)); break;
+        case StatLatetime: caption += suffix(unitOf(personnel::ItemLate, rules)); break;
+        case StatEarlytime: caption += suffix(unitOf(personnel::ItemEarly, rules)); break;
+        case StatAbsenttime: caption += suffix(unitOf(personnel::ItemAbsent, rules)); break;
+        case StatOvertime: caption += suffix(unitOf(personnel::ItemOvertime, rules)); break;
+        case StatOvertime1:
+            caption = resourceText("OTLevel1", "Overtime1") + suffix(unitOf(personnel::ItemOvertime, rules));
+            break;
+        case StatOvertime2:
+            caption = resourceText("OTLevel2", "Overtime2") + suffix(unitOf(personnel::ItemOvertime, rules));
+            break;
+        case StatOvertime3:
+            caption = resourceText("OTLevel3", "Overtime3") + suffix(unitOf(personnel::ItemOvertime, rules));
+            break;
+        case StatFreeovertime: caption += suffix(unitOf(personnel::ItemFreeOT, rules)); break;
+        case StatNoin:
+        case StatNoout: caption += suffix(times); break;
+        case StatAwaytime: caption += suffix(unitOf(personnel::ItemOut, rules)); break;
+        case StatBusyleave: caption += suffix(unitOf(personnel::ItemBLeave, rules)); break;
+        case StatLeave: caption += suffix(unitOf(personnel::ItemLeave, rules)); break;
+        case StatWorktime:
+        case StatUWorktime: caption += suffix(hour); break;
+        default: break;
+        }
+        grid.push_back({name, caption, 120});
+    }
+    static const int firstWidths[4] = {100, 80, 70, 100};
+    for (std::size_t c = 0; c < 4 && c < grid.size(); ++c)
+        grid[c].width = firstWidths[c];
+    return grid;
+}
+
 StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &sources,
                              const std::array<terminals::TStatusEntry, terminals::kStatusCount> &statuses,
                              const std::array<personnel::TRULE, personnel::kStatItemCount> &rules)
@@ -128,43 +172,10 @@ StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &s
     memStat.define(std::move(fields), {{QStringLiteral("PKey"), {QStringLiteral("Lsh")}},
                                        {QStringLiteral("PrimaryKey"), {QStringLiteral("Ucode")}}});
 
-    const QString hour = core::Syshint.HourText;
-    const QString times = core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Times"), QStringLiteral("次"));
-    for (int i = 1; i < int(defs.size()) - 1; ++i) {
-        const QString name = defs[std::size_t(i)].name;
-        QString caption = core::GetLangText(QStringLiteral("FrmMain"),
-                                            QStringLiteral("cxGridDBTableView4Column%1.Caption").arg(i), name);
-        switch (i) {
-        case StatNormal:
-        case StatActual: caption += suffix(unitOf(personnel::ItemNormal, rules)); break;
-        case StatLatetime: caption += suffix(unitOf(personnel::ItemLate, rules)); break;
-        case StatEarlytime: caption += suffix(unitOf(personnel::ItemEarly, rules)); break;
-        case StatAbsenttime: caption += suffix(unitOf(personnel::ItemAbsent, rules)); break;
-        case StatOvertime: caption += suffix(unitOf(personnel::ItemOvertime, rules)); break;
-        case StatOvertime1:
-            caption = resourceText("OTLevel1", "Overtime1") + suffix(unitOf(personnel::ItemOvertime, rules));
-            break;
-        case StatOvertime2:
-            caption = resourceText("OTLevel2", "Overtime2") + suffix(unitOf(personnel::ItemOvertime, rules));
-            break;
-        case StatOvertime3:
-            caption = resourceText("OTLevel3", "Overtime3") + suffix(unitOf(personnel::ItemOvertime, rules));
-            break;
-        case StatFreeovertime: caption += suffix(unitOf(personnel::ItemFreeOT, rules)); break;
-        case StatNoin:
-        case StatNoout: caption += suffix(times); break;
-        case StatAwaytime: caption += suffix(unitOf(personnel::ItemOut, rules)); break;
-        case StatBusyleave: caption += suffix(unitOf(personnel::ItemBLeave, rules)); break;
-        case StatLeave: caption += suffix(unitOf(personnel::ItemLeave, rules)); break;
-        case StatWorktime:
-        case StatUWorktime: caption += suffix(hour); break;
-        default: break;
-        }
-        out.grid.push_back({name, caption, 120});
-    }
-    static const int firstWidths[4] = {100, 80, 70, 100};
-    for (std::size_t c = 0; c < 4 && c < out.grid.size(); ++c)
-        out.grid[c].width = firstWidths[c];
+    QStringList names;
+    for (const FieldDef &d : defs)
+        names << d.name;
+    out.grid = StatGridColumns(names, rules);
     return out;
 }
 

@@ -51,6 +51,11 @@ struct StatColumns {
 // minute, hour or work-day word of the current language; any other Units leaves text unchanged.
 void ItemUnitLabel(int item, QString &text, const std::array<personnel::TRULE, personnel::kStatItemCount> &rules);
 
+// The statistics grid's columns for MemStat's columns in their order (every table column but the
+// first and the last), captioned in the current language with the unit words of the rules.
+std::vector<StatGridColumn> StatGridColumns(const QStringList &tableColumns,
+                                            const std::array<personnel::TRULE, personnel::kStatItemCount> &rules);
+
 // Redefines MemStat (emptied) with the fixed totals, one column per leave class, period, work code
 // and named status from 4 up to the first unnamed one, then UidS, and gives the grid's columns.
 // Column names compare without regard to case; an empty name or one that repeats another column's

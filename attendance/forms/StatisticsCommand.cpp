@@ -1,5 +1,6 @@
 #include "attendance/forms/StatisticsCommand.h"
 
+#include "attendance/engine/StatColumns.h"
 #include "attendance/engine/StatisticsJob.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/GridLayouts.h"
@@ -12,6 +13,7 @@
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
+#include "personnel/params/AttParams.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "platform/memtable/MemTableModel.h"
 
@@ -27,6 +29,15 @@
 namespace attendance {
 
 namespace {
+
+// The statistics result grid's model (it shows MemStat).
+platform::MemTableModel *statisticsModel(const core::MainFrame &window, QTableView **view = nullptr)
+{
+    auto *grid = window.frameWidget()->findChild<QTableView *>(QStringLiteral("cxGrid4"));
+    if (view)
+        *view = grid;
+    return grid ? qobject_cast<platform::MemTableModel *>(grid->model()) : nullptr;
+}
 
 // The statistics results page of the statistics tab.
 constexpr int kResultsPage = 3;
@@ -85,6 +96,14 @@ void collectMarkedBelow(const personnel::DeptTreeModel &tree, const QModelIndex 
     }
 }
 
+QStringList memStatColumnNames()
+{
+    QStringList names;
+    for (int f = 0; core::DM && f < core::DM->MemStat.fieldCount(); ++f)
+        names << core::DM->MemStat.fieldDef(f).name;
+    return names;
+}
+
 QString resourceText(const char *key, const char *defaultText)
 {
     return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
@@ -119,6 +138,7 @@ void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTa
 {
     if (result.columns && core::DM) {
         tables.handOver(ResultTables::of(*core::DM));
+        showStatisticsColumns(window);
         // The grid's model is reset with the new tables, which shows every column again: the
         // stored choice of columns is applied to them.
         LoadGridLayouts(window.frameWidget(), 1);
@@ -206,6 +226,28 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
         }
     };
     window.registerPage({core::PageSlot::Results, kResultsPage, statisticsPage(window), {}, {{cmd::S_Check, runStatistics}}});
+    window.addLanguageStep([&window] {
+        if (platform::MemTableModel *model = statisticsModel(window))
+            for (const StatGridColumn &column : StatGridColumns(memStatColumnNames(), personnel::StatRules))
+                model->setCaption(column.field, column.caption);
+    });
+}
+
+void showStatisticsColumns(core::MainFrame &window)
+{
+    QTableView *grid = nullptr;
+    platform::MemTableModel *model = statisticsModel(window, &grid);
+    if (!model || !core::DM)
+        return;
+    const std::vector<StatGridColumn> columns = StatGridColumns(memStatColumnNames(), personnel::StatRules);
+    QStringList fields;
+    for (const StatGridColumn &column : columns)
+        fields << column.field;
+    model->setColumns(fields);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        model->setCaption(columns[std::size_t(c)].field, columns[std::size_t(c)].caption);
+        grid->setColumnWidth(c, columns[std::size_t(c)].width);
+    }
 }
 
 } // namespace attendance

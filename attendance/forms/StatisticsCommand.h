@@ -34,4 +34,8 @@ DeptSelection statisticsDeptSelection(const core::MainFrame &window);
 void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs,
                               StatisticsCommandSources sources = {});
 
+// Shows the statistics result grid's columns for the results now in MemStat: every column but the
+// row number and the text id, captioned in the current language.
+void showStatisticsColumns(core::MainFrame &window);
+
 } // namespace attendance

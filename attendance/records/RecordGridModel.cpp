@@ -1,6 +1,7 @@
 #include "attendance/records/RecordGridModel.h"
 
 #include "core/language/LanguageTexts.h"
+#include "terminals/params/StatusDisplay.h"
 
 namespace attendance {
 
@@ -9,11 +10,12 @@ namespace {
 // Per grid column: the V_Record column it shows (-1: the verification text of AttFlag).
 constexpr int kSourceColumn[] = {3, 1, 4, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1, 14};
 constexpr int kAttFlag = 13;
+constexpr int kStatusText = 6;
 
 QString caption(int column)
 {
     static const char *const defaults[] = {"人员编号", "考勤号", "姓名", "日期/时间", "状态", "状态说明", "机器号",
-                                           "机器序列号", "机器名称", "部门", "职务", "工作码", "AttFlag",
+                                           "机器序列号", "机器名称", "部门", "职务", "工作码", "验证方式编码",
                                            "验证方式", "是否开门"};
     return core::GetLangText(QStringLiteral("FrmMain"), QStringLiteral("cxGrid3DBTableView1Column%1.Caption").arg(column),
                              QString::fromUtf8(defaults[column]));
@@ -108,6 +110,8 @@ QVariant RecordGridModel::data(const QModelIndex &index, int role) const
     const int source = kSourceColumn[index.column()];
     if (source < 0)
         return recordVerifyModeText(row.at(kAttFlag).toString());
+    if (source == kStatusText)
+        return terminals::StatusDisplayText(row.at(source).toString());
     return row.at(source);
 }
 

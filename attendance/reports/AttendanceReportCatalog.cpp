@@ -83,6 +83,16 @@ QByteArray builtInReportTemplate(AttendanceReport report)
     return resource.readAll();
 }
 
+QString reportTitle(AttendanceReport report)
+{
+    const AttendanceReportInfo &info = attendanceReportInfo(report);
+    for (const ReportTextKey &text : info.texts)
+        if (qstrcmp(text.key, "Cell100") == 0)
+            return core::GetLangText(QString::fromLatin1(info.section), QStringLiteral("Cell100"),
+                                     QString::fromUtf8(text.defaultText));
+    return {};
+}
+
 void addReportTexts(AttendanceReport report, ReportValues &values)
 {
     const AttendanceReportInfo &info = attendanceReportInfo(report);

@@ -44,6 +44,9 @@ QString reportTemplateFile(AttendanceReport report);
 // The built-in template's bytes (a resource, written to the report's file when it is missing).
 QByteArray builtInReportTemplate(AttendanceReport report);
 
+// The report's title ([Cell100] of its language section) in the current language.
+QString reportTitle(AttendanceReport report);
+
 // The report's texts from its language section (the plain ones of its table) added to `values`.
 void addReportTexts(AttendanceReport report, ReportValues &values);
 

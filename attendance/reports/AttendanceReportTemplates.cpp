@@ -229,9 +229,9 @@ ReportTemplate dayDetailReport()
     head.repeatOnNewPage = true;
     b.text(head, 0, 0, b.width(), 9, QStringLiteral("[Cell100]"), {14, true, HAlign::Center});
     b.row(head, 0, 11, 6,
-          {{15, QStringLiteral("[Cell101]"), {9, true}}, {25, QStringLiteral("[Ucode]"), {}},
-           {15, QStringLiteral("[Cell102]"), {9, true}}, {30, QStringLiteral("[Uname]"), {}},
-           {15, QStringLiteral("[Cell103]"), {9, true}}, {40, QStringLiteral("[UDept]"), {}},
+          {{18, QStringLiteral("[Cell101]"), {9, true}}, {22, QStringLiteral("[Ucode]"), {}},
+           {13, QStringLiteral("[Cell102]"), {9, true}}, {30, QStringLiteral("[Uname]"), {}},
+           {24, QStringLiteral("[Cell103]"), {9, true}}, {33, QStringLiteral("[UDept]"), {}},
            {50, QStringLiteral("[Cell2]"), {9, false, HAlign::Right}}});
     const Style small = sized(kHeading, 8);
     double x = 0;
@@ -250,8 +250,8 @@ ReportTemplate dayDetailReport()
         }
         x += w;
     };
-    tall(20, "Cell104");
-    tall(10, "Cell105");
+    tall(18, "Cell104");
+    tall(14, "Cell105");
     over(24, "Cell106", {"Cell116", "Cell117"});
     over(24, "Cell107", {"Cell118", "Cell119"});
     over(14, "Cell108", {"Cell120"});
@@ -263,7 +263,7 @@ ReportTemplate dayDetailReport()
     Band &rows = b.band(BandKind::MasterData, QStringLiteral("MasterData"), 5);
     const Style two = withDecimals(kNumber, 2);
     b.row(rows, 0, 0, 5,
-          {c(20, "udate"), c(10, "UWeek", kCentered), c(12, "CheckTime1", kCentered), c(12, "CheckTime2", kCentered),
+          {c(18, "udate"), c(14, "UWeek", kCentered), c(12, "CheckTime1", kCentered), c(12, "CheckTime2", kCentered),
            c(12, "CheckTime3", kCentered), c(12, "CheckTime4", kCentered), c(14, "fLateTime", two),
            c(14, "fEarlyTime", two), c(14, "fOverTime", two), c(14, "fAbsentTime", two), c(16, "WorkTime", two),
            c(18, "LeaveClass"), c(18, "LeaveTime", two)});
@@ -274,7 +274,7 @@ ReportTemplate dayDetailReport()
         double px = 0;
         bool isLabel = true;
         for (const auto &[text, style] : cells) {
-            const double w = isLabel ? 30 : 17.5;
+            const double w = isLabel ? 33 : 14.5;
             b.text(sums, px, y, w, 6, QString::fromLatin1(text), style);
             px += w;
             isLabel = !isLabel;

@@ -27,7 +27,7 @@ QString reportPeriodText(const QDate &from, const QDate &to)
 
 QString reportFooterText()
 {
-    return reportSourceText(QStringLiteral("Cell9"), QString());
+    return reportSourceText(QStringLiteral("Cell9"), QStringLiteral("Palvenora Roririzu 考勤门禁管理软件"));
 }
 
 void ReportValues::set(const QString &name, const QVariant &value)

@@ -14,11 +14,11 @@ const std::vector<AnalysisColumn> &analysisColumns(int grid)
     static const std::vector<AnalysisColumn> shifts{
         {"Udept", "部门"},         {"Ucode", "人员编号"},     {"Uid", "考勤号"},        {"Uname", "姓名"},
         {"Udate", "日期"},         {"Timename", "对应时段"},  {"Ontime2", "应上班时间"}, {"Offtime2", "应下班时间"},
-        {"ShiftTime", "Schedule"}, {"Aontime2", "签到时间"},  {"AOfftime2", "签退时间"}, {"TLate", "迟到时间"},
+        {"ShiftTime", "排定时段"}, {"Aontime2", "签到时间"},  {"AOfftime2", "签退时间"}, {"TLate", "迟到时间"},
         {"TEarly", "早退时间"},    {"TAdd", "加班时间"},      {"IsNoIn", "未签到"},      {"IsNoOut", "未签退"},
         {"IsNowork", "旷工"},      {"Memo", "例外情况"},      {"IsFreeTime", "浮动"},    {"IsOverTime", "加班"},
         {"Workday", "排定工作日"}, {"WorkLong", "排定时长"},  {"AWorktime", "工作时间"}, {"UWorktime", "实际时间"},
-        {"Uworkname", "工种"},     {"Checked", "审核"},       {"gbreaktime", "Beak Time"}, {"gshifttime", "Shift Time"}};
+        {"Uworkname", "工种"},     {"Checked", "审核"},       {"gbreaktime", "休息时间"}, {"gshifttime", "班次时长"}};
     static const std::vector<AnalysisColumn> leave{
         {"Udept", "部门"},       {"Ucode", "人员编号"},   {"Uid", "考勤号"},          {"Uname", "姓名"},
         {"Begintime", "开始时间"}, {"Endtime", "结束时间"}, {"Abnorshow", "异常情况"}, {"Timelong", "时长"},

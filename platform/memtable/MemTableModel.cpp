@@ -87,6 +87,8 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
             return v.toBool() ? Qt::Checked : Qt::Unchecked;
         return {};
     }
+    if (role == Qt::DisplayRole && m_display)
+        return m_display(field, v);
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return v;
     return {};

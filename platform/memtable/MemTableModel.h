@@ -30,6 +30,9 @@ public:
     // The table's field shown in a column, -1 when none.
     int fieldOfColumn(int column) const;
     void setCellStyle(CellStyle style) { m_style = std::move(style); }
+    // The text a cell shows (Qt::DisplayRole) for a field's stored value; unset: the value itself.
+    using DisplayText = std::function<QVariant(int field, const QVariant &value)>;
+    void setDisplayText(DisplayText display) { m_display = std::move(display); }
     void setEditable(bool editable) { m_editable = editable; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -46,6 +49,7 @@ private:
     QStringList m_columnNames;
     std::vector<int> m_columnFields; // the field of each column, when columns are named
     CellStyle m_style;
+    DisplayText m_display;
     QHash<int, QString> m_captions;
     bool m_editable = false;
     bool m_resetting = false;

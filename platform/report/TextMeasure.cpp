@@ -3,6 +3,7 @@
 #include "platform/report/ReportFonts.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <QImage>
 
 namespace platform::report {
@@ -81,6 +82,27 @@ double FontMetricsMeasurer::widthMm(const QString &text, const FontSpec &font) c
 double FontMetricsMeasurer::lineHeightMm(const FontSpec &font) const
 {
     return m_cache->of(font).height() / kMeasureDpi * 25.4;
+}
+
+FontSpec fontFittingWords(const QString &text, const FontSpec &font, double widthMm, const TextMeasurer &measurer)
+{
+    QStringList words;
+    for (const QString &paragraph : text.split(QLatin1Char('\n')))
+        for (const QString &piece : pieces(paragraph))
+            if (!piece.startsWith(QLatin1Char(' ')))
+                words << piece;
+    const auto widest = [&](const FontSpec &f) {
+        double w = 0;
+        for (const QString &word : words)
+            w = std::max(w, measurer.widthMm(word, f));
+        return w;
+    };
+    constexpr double kStep = 0.5, kSmallest = 6;
+    const double floor = std::max(kSmallest, font.pointSize * 0.75);
+    FontSpec fitted = font;
+    while (widest(fitted) > widthMm && fitted.pointSize - kStep >= floor)
+        fitted.pointSize -= kStep;
+    return widest(fitted) > widthMm ? font : fitted;
 }
 
 QStringList wrapText(const QString &text, const FontSpec &font, double widthMm, const TextMeasurer &measurer)

@@ -31,6 +31,11 @@ private:
     std::unique_ptr<Cache> m_cache;
 };
 
+// The font a wrapped text is laid out in: its own, or one made smaller (to three quarters of its
+// size, at least 6 points) while a word of the text is wider than the width, so that a word is
+// cut only when it cannot fit even then.
+FontSpec fontFittingWords(const QString &text, const FontSpec &font, double widthMm, const TextMeasurer &measurer);
+
 // The lines of a text broken to a width: at line breaks, between words, and between CJK characters;
 // a word longer than the width is broken between its characters.
 QStringList wrapText(const QString &text, const FontSpec &font, double widthMm, const TextMeasurer &measurer);

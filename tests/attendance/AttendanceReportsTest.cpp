@@ -104,7 +104,7 @@ TEST(AttendanceReportVariables, OperatorAndPeriodLines)
     ASSERT_TRUE(ask(QStringLiteral("CELL2"), 0, v));
     EXPECT_EQ(v.toString(), QStringLiteral("2024-03-01 至 2024-03-31"));
     ASSERT_TRUE(ask(QStringLiteral("Cell9"), 0, v));
-    EXPECT_TRUE(v.toString().isEmpty());
+    EXPECT_EQ(v.toString(), QStringLiteral("Palvenora Roririzu 考勤门禁管理软件")) << "the footer line's built-in text";
     ASSERT_TRUE(ask(QStringLiteral("date"), 0, v));
     EXPECT_EQ(v.toString(), QStringLiteral("2024-04-02"));
     EXPECT_FALSE(ask(QStringLiteral("Ucode"), 0, v)); // a field: the row answers

@@ -76,9 +76,8 @@ public:
         Process = core::named<QProgressBar>("Process", this);
         Button9 = core::named<QPushButton>("Button9", this);
         Button9->setText(caption("Button9", "确定"));
-        m_model->setHorizontalHeaderLabels({caption("cxGridDBTableView15Column1", "考勤号"),
-                                            caption("cxGridDBTableView15Column2", "姓名")});
         m_grid = grid("cxGridDBTableView15", this, m_model);
+        captionGrid(m_grid, {"考勤号", "姓名"});
         // The picker's person list stays hidden: the grid shows the people.
         auto *hiddenPeople = new QComboBox(this);
         hiddenPeople->hide();
@@ -93,10 +92,10 @@ public:
         auto *rangeBox = core::named<QGroupBox>("DataGroupBox31", this);
         rangeBox->setTitle(caption("DataGroupBox31", "忽略签到记录"));
         auto *rangeLayout = new QGridLayout(rangeBox);
-        rangeLayout->addWidget(new QLabel(caption("DataLabel112", "从"), rangeBox), 0, 0);
+        rangeLayout->addWidget(fieldLabel("DataLabel112", "从", SDate3, rangeBox), 0, 0);
         rangeLayout->addWidget(SDate3, 0, 1);
         rangeLayout->addWidget(Stime3, 0, 2);
-        rangeLayout->addWidget(new QLabel(caption("DataLabel113", "到"), rangeBox), 1, 0);
+        rangeLayout->addWidget(fieldLabel("DataLabel113", "到", EDate3, rangeBox), 1, 0);
         rangeLayout->addWidget(EDate3, 1, 1);
         rangeLayout->addWidget(Etime3, 1, 2);
         auto *newBox = core::named<QGroupBox>("DataGroupBox32", this);

@@ -5,6 +5,7 @@
 #include "core/database/DataModule.h"
 #include "core/forms/MainFrame.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/forms/TranslateForm.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/forms/MainDeptTrees.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeEdit>
@@ -75,6 +77,31 @@ QTableView *grid(const char *name, QWidget *parent, QStandardItemModel *model)
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
+}
+
+void captionGrid(QTableView *view, std::initializer_list<const char *> texts)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(view->model());
+    model->setColumnCount(std::max(model->columnCount(), int(texts.size())));
+    QStringList names;
+    int c = 0;
+    for (const char *text : texts) {
+        names << QStringLiteral("%1Column%2").arg(view->objectName()).arg(c + 1);
+        model->setHeaderData(c, Qt::Horizontal,
+                             core::GetLangText(QStringLiteral("FrmMain"), names.back() + QStringLiteral(".Caption"),
+                                               QString::fromUtf8(text)));
+        ++c;
+    }
+    core::setColumnNames(view, names);
+}
+
+QLabel *fieldLabel(const char *name, const char *text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = core::named<QLabel>(name, parent);
+    label->setText(core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
+                                     QString::fromUtf8(text)));
+    label->setBuddy(buddy);
+    return label;
 }
 
 QList<QVariant> selectedValues(const QTableView *view, int column, int role)

@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QStandardItemModel;
 class QTableView;
 class QTimeEdit;
@@ -38,6 +40,13 @@ core::DbDateTime dateTimeOf(const QDateEdit *date, const QTimeEdit *time);
 
 // A read-only grid with rows selected as a whole and several rows selectable, on its own model.
 QTableView *grid(const char *name, QWidget *parent, QStandardItemModel *model);
+// The grid's header texts: "<name>Column<n>.Caption" of the current language (defaults `texts`),
+// given again by the main window whenever the language changes.
+void captionGrid(QTableView *view, std::initializer_list<const char *> texts);
+
+// A label known by its language key (`name`.Caption, default `text`), so that the main window
+// translates it with the page; it names `buddy` for screen readers.
+QLabel *fieldLabel(const char *name, const char *text, QWidget *buddy, QWidget *parent);
 // The selected rows' values of a column (as the role's value), in selection order.
 QList<QVariant> selectedValues(const QTableView *view, int column, int role = Qt::UserRole);
 

@@ -7,11 +7,14 @@
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/settings/LeaveClassChoices.h"
+#include "terminals/params/StatusDisplay.h"
 #include "terminals/params/StatusList.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimeEdit>
@@ -39,17 +42,23 @@ public:
         Button7->setText(core::GetLangText(QStringLiteral("FrmMain"), QStringLiteral("Button7.Caption"), QStringLiteral("增加")));
         m_people = new DeptPersonPicker(window, U_Dept2, U_Code2, false);
 
-        auto *form = new QFormLayout(this);
-        const auto caption = [](const char *key, const char *text) {
-            return core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(key), QString::fromUtf8(text));
-        };
-        form->addRow(caption("DataLabel106.Caption", "部门："), U_Dept2);
-        form->addRow(caption("DataLabel107.Caption", "人员："), U_Code2);
-        form->addRow(caption("DataLabel108.Caption", "考勤状态:"), U_Type2);
-        form->addRow(caption("DataLabel109.Caption", "工种状态:"), U_workcode2);
-        form->addRow(caption("DataLabel110.Caption", "日期："), U_date2);
-        form->addRow(caption("DataLabel111.Caption", "时间："), U_time2);
+        auto *form = new QFormLayout;
+        // The fields keep their own width: a wide window does not stretch them across the page.
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+        for (QComboBox *combo : {U_Dept2, U_Code2, U_Type2, U_workcode2}) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(24);
+        }
+        const std::pair<const char *, const char *> labels[] = {
+            {"DataLabel106", "部门："}, {"DataLabel107", "人员："},   {"DataLabel108", "考勤状态:"},
+            {"DataLabel109", "工种状态:"}, {"DataLabel110", "日期："}, {"DataLabel111", "时间："}};
+        QWidget *const fields[] = {U_Dept2, U_Code2, U_Type2, U_workcode2, U_date2, U_time2};
+        for (std::size_t i = 0; i < std::size(fields); ++i)
+            form->addRow(fieldLabel(labels[i].first, labels[i].second, fields[i], this), fields[i]);
         form->addRow(Button7);
+        auto *page = new QHBoxLayout(this);
+        page->addLayout(form);
+        page->addStretch(1);
         connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
     }
 
@@ -57,7 +66,8 @@ public:
     {
         m_people->attach();
         U_Type2->clear();
-        U_Type2->addItems(personnel::NamedStatusTexts(terminals::StatusList));
+        for (const QString &name : personnel::NamedStatusTexts(terminals::StatusList))
+            U_Type2->addItem(terminals::StatusDisplayText(name));
         U_Type2->setCurrentIndex(0);
         U_workcode2->setCurrentIndex(0);
     }

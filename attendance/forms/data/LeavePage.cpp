@@ -68,13 +68,8 @@ public:
         F_Edit = button("F_Edit", "修改");
         F_Search = button("F_Search", "查询");
         F_Report = button("F_Report", "报表");
-        const char *captions[] = {"部门", "考勤号", "姓名", "开始时间", "结束时间", "假类名称", "请假原因", "No."};
-        for (int c = 0; c < ColumnCount; ++c)
-            m_model->setHeaderData(c, Qt::Horizontal,
-                                   GetLangText(QStringLiteral("FrmMain"),
-                                               QStringLiteral("cxGridDBTableView14Column%1.Caption").arg(c + 1),
-                                               QString::fromUtf8(captions[c])));
         m_grid = grid("cxGridDBTableView14", this, m_model);
+        captionGrid(m_grid, {"部门", "考勤号", "姓名", "开始时间", "结束时间", "假类名称", "请假原因", "No."});
         m_grid->setColumnHidden(ColLsh, true);
         m_people = new DeptPersonPicker(window, U_Dept, U_Code, true);
 

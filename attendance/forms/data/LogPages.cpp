@@ -9,6 +9,7 @@
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/Clock.h"
+#include "terminals/params/StatusDisplay.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -32,19 +33,6 @@ QString caption(const char *name, const char *text)
                              QString::fromUtf8(text));
 }
 
-void setCaptions(QStandardItemModel *model, const char *view, std::initializer_list<const char *> texts)
-{
-    model->setColumnCount(int(texts.size()));
-    int c = 0;
-    for (const char *text : texts) {
-        model->setHeaderData(c, Qt::Horizontal,
-                             core::GetLangText(QStringLiteral("FrmMain"),
-                                               QStringLiteral("%1Column%2.Caption").arg(QLatin1String(view)).arg(c + 1),
-                                               QString::fromUtf8(text)));
-        ++c;
-    }
-}
-
 class OperationLogPage : public QWidget {
 public:
     OperationLogPage() : m_model(new QStandardItemModel(this))
@@ -56,14 +44,14 @@ public:
         E_date5 = datePicker("E_date5", this);
         S_Found = core::named<QPushButton>("S_Found", this);
         S_Found->setText(caption("S_Found", "查找"));
-        setCaptions(m_model, "cxGridDBTableView16", {"序号", "管理员姓名", "日期时间", "操作说明"});
         m_grid = grid("cxGridDBTableView16", this, m_model);
+        captionGrid(m_grid, {"序号", "管理员姓名", "日期时间", "操作说明"});
         auto *box = core::named<QGroupBox>("DataGroupBox36", this);
         box->setTitle(caption("DataGroupBox36", "条件"));
         auto *row = new QHBoxLayout(box);
-        row->addWidget(new QLabel(caption("DataLabel121", "管理员："), box));
+        row->addWidget(fieldLabel("DataLabel121", "管理员：", U_Code5, box));
         row->addWidget(U_Code5);
-        row->addWidget(new QLabel(caption("DataLabel122", "起止日期："), box));
+        row->addWidget(fieldLabel("DataLabel122", "起止日期：", S_Date5, box));
         row->addWidget(S_Date5);
         row->addWidget(new QLabel(QStringLiteral("-"), box));
         row->addWidget(E_date5);
@@ -129,20 +117,19 @@ public:
         Button11->setText(caption("Button11", "查找"));
         Button12 = core::named<QPushButton>("Button12", this);
         Button12->setText(caption("Button12", "恢复"));
-        setCaptions(m_model, "cxGridDBTableView17",
-                    {"部门", "员工编号", "姓名", "日期时间", "状态", "修改类型", "原因", "管理员", "修改时间"});
         m_grid = grid("cxGridDBTableView17", this, m_model);
+        captionGrid(m_grid, {"部门", "员工编号", "姓名", "日期时间", "状态", "修改类型", "原因", "管理员", "修改时间"});
         m_people = new DeptPersonPicker(window, U_Dept6, U_Code6, true);
         auto *box = core::named<QGroupBox>("DataGroupBox37", this);
         box->setTitle(caption("DataGroupBox37", "条件"));
         auto *fields = new QGridLayout(box);
-        fields->addWidget(new QLabel(caption("DataLabel123", "工作部门："), box), 0, 0);
+        fields->addWidget(fieldLabel("DataLabel123", "工作部门：", U_Dept6, box), 0, 0);
         fields->addWidget(U_Dept6, 0, 1);
-        fields->addWidget(new QLabel(caption("DataLabel124", "员工编号："), box), 0, 2);
+        fields->addWidget(fieldLabel("DataLabel124", "员工编号：", U_Code6, box), 0, 2);
         fields->addWidget(U_Code6, 0, 3);
-        fields->addWidget(new QLabel(caption("DataLabel125", "开始日期："), box), 1, 0);
+        fields->addWidget(fieldLabel("DataLabel125", "开始日期：", S_date6, box), 1, 0);
         fields->addWidget(S_date6, 1, 1);
-        fields->addWidget(new QLabel(caption("DataLabel126", "结束日期："), box), 1, 2);
+        fields->addWidget(fieldLabel("DataLabel126", "结束日期：", E_date6, box), 1, 2);
         fields->addWidget(E_date6, 1, 3);
         fields->addWidget(Button11, 0, 4);
         fields->addWidget(Button12, 1, 4);
@@ -169,7 +156,8 @@ private:
         for (const EditLogRow &r : *rows) {
             const QString kind = r.opFlag >= 1 && r.opFlag <= 3 ? res(kinds[r.opFlag - 1][0], kinds[r.opFlag - 1][1]) : QString();
             QList<QStandardItem *> items;
-            for (const QString &text : {r.deptName, r.userId, r.name, r.checkTime, r.statusText, kind, r.whys, r.opName, r.dTime})
+            for (const QString &text : {r.deptName, r.userId, r.name, r.checkTime, terminals::StatusDisplayText(r.statusText),
+                                        kind, r.whys, r.opName, r.dTime})
                 items << new QStandardItem(text);
             items[0]->setData(r.logId, Qt::UserRole);
             m_model->appendRow(items);

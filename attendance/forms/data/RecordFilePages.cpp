@@ -50,6 +50,7 @@ public:
         RB5 = core::named<QRadioButton>("RB5", box);
         RB5->setText(caption("RB5", "未导出过的记录"));
         RB6 = core::named<QRadioButton>("RB6", box);
+        RB6->setText(caption("RB6", "从"));
         auto *group = new QButtonGroup(this);
         group->addButton(RB5);
         group->addButton(RB6);
@@ -63,7 +64,7 @@ public:
         boxLayout->addWidget(RB5, 0, 0, 1, 3);
         boxLayout->addWidget(RB6, 1, 0);
         boxLayout->addWidget(E_Date, 1, 1);
-        boxLayout->addWidget(new QLabel(caption("DataLabel117", "之后的记录"), box), 1, 2);
+        boxLayout->addWidget(fieldLabel("DataLabel117", "之后的记录", E_Date, box), 1, 2);
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(box);
         layout->addWidget(Button10);
@@ -169,7 +170,7 @@ public:
         S_Clean->setText(caption("S_Clean", "清除"));
         Label119 = core::named<QLabel>("Label119", this);
         auto *boxLayout = new QHBoxLayout(box);
-        boxLayout->addWidget(new QLabel(caption("DataLabel120", "选择要清除数据的截止日期："), box));
+        boxLayout->addWidget(fieldLabel("DataLabel120", "选择要清除数据的截止日期：", EDate4, box));
         boxLayout->addWidget(EDate4);
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(box);

@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPointer>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFileInfo>
@@ -49,6 +50,22 @@ namespace {
 QString res(const char *key, const char *fallback)
 {
     return GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(fallback));
+}
+
+QStringList recordKindTexts()
+{
+    static const char *const defaults[] = {"全部", "考勤", "门禁", "考勤和门禁"};
+    QStringList texts;
+    for (int i = 0; i < int(std::size(defaults)); ++i)
+        texts << GetLangText(QStringLiteral("FrmMain"), QStringLiteral("E_RecordFlag.Items%1").arg(i),
+                             QString::fromUtf8(defaults[i]));
+    return texts;
+}
+
+QStringList exportFormatTexts()
+{
+    return {res("ExportFormat0", "文本文件(*.txt)"), res("ExportFormat1", "CSV 文件(*.csv)"),
+            res("ExportFormat2", "Excel 文件(*.xlsx)")};
 }
 
 QStringList fieldItemTexts()
@@ -104,6 +121,11 @@ public:
                              {cmd::S_ImportRecord, [this] { importRecords(); }}});
         window.command(cmd::S_Export)->setEnabled(false);
         window.command(cmd::S_ClearInvalid)->setEnabled(false);
+        // The page is made before the language is known: its lists take each language's texts.
+        window.addLanguageStep([page = QPointer<RecordsPage>(this)] {
+            if (page)
+                page->translateItems();
+        });
     }
 
 protected:
@@ -116,14 +138,31 @@ protected:
     }
 
 private:
+    // The texts of the record kinds, export formats and fields, and the person list's "all" entry,
+    // in the current language; choices stay.
+    void translateItems()
+    {
+        const core::RecordsBar bar = m_window.recordsBar();
+        const QStringList kinds = recordKindTexts();
+        for (int i = 0; i < kinds.size() && i < bar.recordFlag->count(); ++i)
+            bar.recordFlag->setItemText(i, kinds.at(i));
+        if (bar.person->count() > 0)
+            bar.person->setItemText(0, core::SelAll);
+        const core::RecordExportItems items = m_window.recordExportItems();
+        const QStringList formats = exportFormatTexts();
+        for (int i = 0; i < formats.size() && i < items.format->count(); ++i)
+            items.format->setItemText(i, formats.at(i));
+        const QStringList fields = fieldItemTexts();
+        for (int i = 0; i < fields.size() && i < items.fields->count(); ++i)
+            items.fields->setItemText(i, fields.at(i));
+    }
+
     void prepareBar()
     {
         const core::RecordsBar bar = m_window.recordsBar();
-        const QStringList kinds = {QStringLiteral("全部"), QStringLiteral("考勤"), QStringLiteral("门禁"),
-                                   QStringLiteral("考勤和门禁")};
+        const QStringList kinds = recordKindTexts();
         for (int i = 0; i < kinds.size(); ++i)
-            bar.recordFlag->insertItem(i, GetLangText(QStringLiteral("FrmMain"),
-                                                      QStringLiteral("E_RecordFlag.Items%1").arg(i), kinds.at(i)));
+            bar.recordFlag->insertItem(i, kinds.at(i));
         bar.recordFlag->setCurrentIndex(0);
         bar.terminalNumber->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), bar.terminalNumber));
@@ -136,8 +175,7 @@ private:
     {
         const core::RecordExportItems items = m_window.recordExportItems();
         items.format->clear();
-        items.format->addItems({res("ExportFormat0", "文本文件(*.txt)"), res("ExportFormat1", "CSV 文件(*.csv)"),
-                                res("ExportFormat2", "Excel 文件(*.xlsx)")});
+        items.format->addItems(exportFormatTexts());
         auto *fields = new QStandardItemModel(items.fields);
         for (const QString &text : fieldItemTexts()) {
             auto *item = new QStandardItem(text);
@@ -149,6 +187,9 @@ private:
         items.dateFormat->clear();
         items.dateFormat->addItems({QStringLiteral("yyyy-mm-dd hh:mm:ss"), QStringLiteral("yyyy-m-d hh:mm:ss"),
                                     QStringLiteral("yy-mm-dd hh:mm:ss"), QStringLiteral("yyyymmddhhmmss")});
+        // The ribbon gives its combos one width; the formats are longer and are shown whole.
+        items.dateFormat->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        items.dateFormat->setFixedWidth(std::max(items.dateFormat->width(), items.dateFormat->sizeHint().width()));
         items.separator->clear();
         items.separator->addItems(exportSeparatorItems());
         items.userIdLength->setMaxLength(2);

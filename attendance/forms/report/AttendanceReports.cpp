@@ -145,6 +145,7 @@ bool runAttendanceReport(AttendanceReport report, const ReportDataSource &rows, 
     request.values = reportValues(report, rows, context).callback();
     request.adjust = [report, from = context.from](ReportTemplate &tmpl) { adjustTemplate(report, from, tmpl); };
     request.jobs = seams.jobs;
+    request.caption = reportTitle(report);
     return previewTemplateReport(request, parent, [seams, parent](platform::report::PreparedReport prepared) {
         if (seams.showPreview) {
             seams.showPreview(std::move(prepared), parent);

@@ -2,6 +2,7 @@
 
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/report/FrmReportPreview.h"
+#include "attendance/forms/report/TemplateReport.h"
 #include "attendance/reports/GridExport.h"
 #include "attendance/reports/ReportLayoutJob.h"
 #include "attendance/reports/ReportMessages.h"
@@ -114,7 +115,10 @@ void printAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams)
             [title, columns](const platform::report::ReportDataSource &copy, const std::function<bool()> &cancelled) {
                 return layoutGridPrint(title, columns, copy, nullptr, cancelled);
             },
-            show);
+            [show](platform::report::LayoutResult result, const QString &failure) {
+                closeLayoutProgress();
+                show(std::move(result), failure);
+            });
         return;
     }
     show(layoutGridPrint(title, columns, rows), QString());

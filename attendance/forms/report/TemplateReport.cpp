@@ -4,6 +4,7 @@
 #include "attendance/reports/ReportLayoutJob.h"
 #include "attendance/reports/ReportMessages.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/FrmProcess.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/report/ReportLayout.h"
@@ -39,6 +40,12 @@ std::optional<platform::report::ReportTemplate> reportTemplate(const TemplateRep
 }
 
 } // namespace
+
+void closeLayoutProgress()
+{
+    if (core::FrmProcess && core::FrmProcess->isVisible())
+        core::FrmProcess->S_ExitClick();
+}
 
 bool previewTemplateReport(const TemplateReportRequest &request, QWidget *parent,
                            const std::function<void(platform::report::PreparedReport)> &show)
@@ -76,9 +83,12 @@ bool previewTemplateReport(const TemplateReportRequest &request, QWidget *parent
     };
     if (request.jobs && request.data)
         return postReportLayout(
-            *request.jobs, tmpl->name, *request.data,
+            *request.jobs, request.caption.isEmpty() ? tmpl->name : request.caption, *request.data,
             [layout](const ReportDataSource &rows, const std::function<bool()> &cancelled) { return layout(&rows, cancelled); },
-            [finish](LayoutResult result, const QString &failure) { finish(std::move(result), failure); });
+            [finish](LayoutResult result, const QString &failure) {
+                closeLayoutProgress();
+                finish(std::move(result), failure);
+            });
     return finish(layout(request.data, {}), QString());
 }
 

@@ -26,7 +26,12 @@ struct TemplateReportRequest {
     // Lays a long report out on the long-work runner (the values callback then runs on its worker);
     // unset: right away on this thread.
     core::JobProgressWindow *jobs = nullptr;
+    QString caption = {}; // the progress window's title while the layout runs; empty: the template's name
 };
+
+// Closes the long-work progress window once a report's layout job has ended: the preview or the
+// failure's message follows, and the window has nothing more to show.
+void closeLayoutProgress();
 
 // Loads (or first writes) the template, lays the rows out and shows the preview. A template file
 // that cannot be written or read or is not ours (foreign, cut short, a bad value) gives the message

@@ -24,14 +24,21 @@ QTableView *makeAnalysisGrid(int grid, platform::AbstractMemTable *table)
     for (const AnalysisColumn &c : analysisColumns(grid))
         fields << QString::fromLatin1(c.field);
     model->setColumns(fields);
-    for (int i = 0; i < fields.size(); ++i)
-        model->setCaption(fields.at(i), analysisCaption(grid, i));
     view->setModel(model);
+    captionAnalysisGrid(view, grid);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     keepHiddenColumns(view);
     return view;
+}
+
+void captionAnalysisGrid(QTableView *view, int grid)
+{
+    auto *model = static_cast<platform::MemTableModel *>(view->model());
+    const auto &columns = analysisColumns(grid);
+    for (int i = 0; i < int(columns.size()); ++i)
+        model->setCaption(QString::fromLatin1(columns[std::size_t(i)].field), analysisCaption(grid, i));
 }
 
 void keepHiddenColumns(QTableView *grid)

@@ -18,6 +18,8 @@ namespace attendance {
 // One analysis grid (named cxGridDBTableView<grid>): read-only, several rows selectable, the grid's
 // columns in their order with the current language's captions.
 QTableView *makeAnalysisGrid(int grid, platform::AbstractMemTable *table);
+// Gives an analysis grid the captions of the current language.
+void captionAnalysisGrid(QTableView *view, int grid);
 
 // A side-panel group with its objectName and built-in caption.
 QGroupBox *sideGroup(QVBoxLayout *panel, const char *name, const char *caption);

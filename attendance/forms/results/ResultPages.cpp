@@ -24,6 +24,7 @@
 #include "core/operators/LoginUser.h"
 #include "personnel/people/PersonPicker.h"
 #include "platform/memtable/MemTableModel.h"
+#include "terminals/params/StatusDisplay.h"
 #include "terminals/params/StatusList.h"
 
 #include <QAction>
@@ -88,6 +89,11 @@ public:
         // The department combo marks its chosen node in a property: every pick refills the people.
         window.statisticsBar().department->installEventFilter(this);
         fillPeople();
+        // The grids are made before the language is known: their headers follow each language.
+        window.addLanguageStep([pages = QPointer<ResultPages>(this)] {
+            if (pages)
+                pages->translateGrids();
+        });
     }
 
     static ResultPages *of(const core::MainFrame &window)
@@ -102,9 +108,18 @@ public:
                 button->setEnabled(enabled);
     }
 
+    void translateGrids()
+    {
+        captionAnalysisGrid(m_records, 1);
+        captionAnalysisGrid(m_shifts, 2);
+        captionAnalysisGrid(m_leave, 3);
+        nameStatusItems();
+    }
+
     void resultsReplaced()
     {
         m_leaveColours.clear();
+        m_keptShifts.clear();
         applyRecordFilter();
         applyScheduleFilter();
         updateShiftNormalButton();
@@ -175,7 +190,10 @@ private:
             {"CheckBox19", "未签到记录"}, {"CheckBox20", "未签退记录"}};
         for (std::size_t i = 0; i < m_scheduleBoxes.size(); ++i) {
             m_scheduleBoxes[i] = filterBox(filters, boxes[i].first, boxes[i].second);
-            connect(m_scheduleBoxes[i], &QCheckBox::clicked, this, [this] { applyScheduleFilter(); });
+            connect(m_scheduleBoxes[i], &QCheckBox::clicked, this, [this] {
+                m_keptShifts.clear();
+                applyScheduleFilter();
+            });
         }
         QGroupBox *fix = sideGroup(panel, "cxGroupBox5", "修正记录");
         m_shiftNormal = sideButton(fix, "Button21", "修改为正常考勤");
@@ -227,6 +245,11 @@ private:
         const auto &table = core::DM->MemRecord2;
         const int plan = table.fieldIndex(QStringLiteral("Disposeplan"));
         const int error = table.fieldIndex(QStringLiteral("Errorshow"));
+        // Status names show in the current language; the rows keep the stored ones.
+        const int status = table.fieldIndex(QStringLiteral("Utypename"));
+        modelOf(m_records)->setDisplayText([plan, status](int field, const QVariant &value) {
+            return field == plan || field == status ? QVariant(terminals::StatusDisplayText(value.toString())) : value;
+        });
         modelOf(m_records)->setCellStyle([plan, error](int row, int field, int role) -> QVariant {
             const QString text = core::DM->MemRecord2.value(row, field).toString();
             if (text.isEmpty() || (field != plan && field != error))
@@ -314,7 +337,10 @@ private:
             boxes[i] = m_scheduleBoxes[i]->isChecked();
         auto &table = core::DM->MemUClass;
         if (auto predicate = scheduleFilter(boxes))
-            table.setFilter(QStringLiteral("ScheduleFilter"), std::move(*predicate));
+            table.setFilter(QStringLiteral("ScheduleFilter"),
+                            [predicate = std::move(*predicate), kept = m_keptShifts](const core::TMemUClassRow &r) {
+                                return predicate(r) || kept.contains(r.Lsh);
+                            });
         else
             table.clearFilter();
     }
@@ -327,7 +353,7 @@ private:
             const int k = item->data().toInt();
             const QString name = terminals::StatusList[std::size_t(k)].StatusText;
             item->setVisible(name != QString::number(k));
-            item->setText(name);
+            item->setText(terminals::StatusDisplayText(name));
         }
     }
 
@@ -424,11 +450,15 @@ private:
                 // Without the holidays the day counts by the weekly rest days alone.
             }
         }
-        const int kept = *row;
-        SetShiftNormal(core::DM->MemUClass, kept, core::DM->MemStat, ShiftNormalParams::current(std::move(holidays)));
+        const qint64 lsh = core::DM->MemUClass.row(*row).Lsh;
+        SetShiftNormal(core::DM->MemUClass, *row, core::DM->MemStat, ShiftNormalParams::current(std::move(holidays)));
         // The row stays in the grid, selected, until the filters are applied again.
-        if (kept < core::DM->MemUClass.rowCount())
-            m_shifts->selectRow(kept);
+        m_keptShifts.insert(lsh);
+        if (core::DM->MemUClass.filtered())
+            applyScheduleFilter();
+        for (int at = 0; at < core::DM->MemUClass.rowCount(); ++at)
+            if (core::DM->MemUClass.row(at).Lsh == lsh)
+                m_shifts->selectRow(at);
         updateShiftNormalButton();
     }
 
@@ -519,6 +549,7 @@ private:
     {
         if (result.columns && core::DM) {
             tables.handOver(ResultTables::of(*core::DM));
+            showStatisticsColumns(m_window);
             LoadGridLayouts(m_window.frameWidget(), 1);
             finishCommands(m_window);
         } else {
@@ -539,6 +570,7 @@ private:
     QCheckBox *m_checkIn = nullptr, *m_checkOut = nullptr, *m_otherStatus = nullptr, *m_normal = nullptr,
               *m_abnormal = nullptr;
     std::array<QCheckBox *, 8> m_scheduleBoxes{};
+    QSet<qint64> m_keptShifts; // shifts made normal: shown whatever the filter, until it is applied again
     QMenu *m_statusMenu = nullptr;
     QPushButton *m_shiftNormal = nullptr;
     LeaveClassColours m_leaveColours;

@@ -22,6 +22,7 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/params/AttParamLoaders.h"
+#include "terminals/params/StatusDisplay.h"
 #include "terminals/params/StatusList.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
@@ -202,11 +203,12 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     records->selectRow(last);
     auto *menu = child<QMenu>(window, "PopupMenu1");
     emit menu->aboutToShow();
-    EXPECT_EQ(child<QAction>(window, "N2")->text(), terminals::StatusList[1].StatusText);
+    EXPECT_EQ(child<QAction>(window, "N2")->text(), terminals::StatusDisplayText(terminals::StatusList[1].StatusText));
     EXPECT_FALSE(child<QAction>(window, "N3")->isVisible()) << "status 2 was never named";
     ui.setNextAnswer(true);
     child<QAction>(window, "N2")->trigger();
-    EXPECT_EQ(records->model()->index(last, 7).data().toString(), terminals::StatusList[1].StatusText);
+    EXPECT_EQ(records->model()->index(last, 7).data().toString(),
+              terminals::StatusDisplayText(terminals::StatusList[1].StatusText));
     click("Button16");
     EXPECT_EQ(column("Select Checktype || ':' || Checked from Checkinout where Checktime = '2026-03-03 18:05:00'"),
               QStringList{QStringLiteral("1:1")});
@@ -317,4 +319,45 @@ TEST_F(ResultPagesTest, AnalysisGridsTakeTheStoredColumnLayouts)
     child<QPushButton>(window, "Button43")->click();
     EXPECT_FALSE(leave->isColumnHidden(0));
     EXPECT_EQ(openAttIni()->readString(QStringLiteral("FormSetting"), QStringLiteral("LeaveTableView")), QStringLiteral("0"));
+}
+
+// A shift made normal while a filter shows only late shifts stays in the grid and selected, with
+// the button off for it; a second click changes nothing, so the other late shift keeps its finding.
+TEST_F(ResultPagesTest, ShiftMadeNormalUnderAFilterStaysSelected)
+{
+    exec("Insert into Checkinout (Userid, Checktime, Checktype, Sensorid) values "
+         "('00123', '2026-03-04 09:45:00', 0, 1), ('00123', '2026-03-04 18:00:00', 1, 1)");
+    window.statisticsBar().to->setDate(QDate(2026, 3, 4));
+    chooseSales();
+    triggerAndWait(QStringLiteral("S_Check"));
+    auto *shifts = child<QTableView>(window, "cxGridDBTableView2");
+    for (const char *box : {"CheckBox13", "CheckBox15", "CheckBox16", "CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20"})
+        child<QCheckBox>(window, box)->click();
+    ASSERT_EQ(shifts->model()->rowCount(), 2) << "the two late shifts";
+    const int dateColumn = 4;
+    const QString chosenDay = shifts->model()->index(0, dateColumn).data().toString();
+    const QString otherDay = shifts->model()->index(1, dateColumn).data().toString();
+
+    auto *makeNormal = child<QPushButton>(window, "Button21");
+    shifts->selectRow(0);
+    ASSERT_TRUE(makeNormal->isEnabled());
+    click("Button21");
+    ASSERT_EQ(shifts->model()->rowCount(), 2) << "the row stays until the filters are applied again";
+    const QModelIndexList selected = shifts->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(shifts->model()->index(selected.front().row(), dateColumn).data().toString(), chosenDay);
+    EXPECT_EQ(shifts->model()->index(selected.front().row(), 11).data().toString(), QString()) << "its lateness waived";
+    EXPECT_FALSE(makeNormal->isEnabled()) << "a normal shift cannot be made normal";
+
+    // A second click: nothing asked, nothing changed.
+    makeNormal->click();
+    EXPECT_EQ(ui.questions().size(), 2u) << "the run's and the first click's confirmations only";
+    const int other = rowShowing(shifts, dateColumn, otherDay);
+    ASSERT_GE(other, 0);
+    EXPECT_FALSE(shifts->model()->index(other, 11).data().toString().isEmpty()) << "the other late shift keeps its lateness";
+
+    // The filter applied again hides the normal shift.
+    child<QCheckBox>(window, "CheckBox15")->click();
+    child<QCheckBox>(window, "CheckBox15")->click();
+    EXPECT_EQ(shifts->model()->rowCount(), 1);
 }
