@@ -158,11 +158,27 @@ void TFrmNew::resizeEvent(QResizeEvent *event)
     m_content->setGeometry(0, kCaptionHeight, width(), height() - kCaptionHeight);
 }
 
+void TFrmNew::FormShow()
+{
+    fitToContent();
+}
+
+void TFrmNew::fitToContent()
+{
+    // The translation changed the captions: every nested layout works out its size again.
+    for (QLayout *layout : m_content->findChildren<QLayout *>())
+        layout->invalidate();
+    m_content->layout()->activate();
+    resize(size().expandedTo(m_content->sizeHint() + QSize(0, kCaptionHeight)));
+}
+
 void TFrmNew::E_TypeChange(int index)
 {
     const bool face = index == 1;
     GroupBox4->setVisible(face);
     GroupBox2->setVisible(!face);
+    if (isVisible())
+        fitToContent();
     if (face)
         F_Port->setText(QString::number(core::FaceTcpPort));
     else
