@@ -206,10 +206,9 @@ void PersonnelPage::terminalTransfer(const QString &command, int code)
 {
     if (!core::HasRight(command))
         return;
-    // The backup (code 1) reads every user of the terminals; the others work on the selection.
+    // The backup (code 1) reads every user of the terminals; the others work on the selection, and
+    // the terminal side says when terminals or people are missing.
     const QStringList ids = code == 1 ? QStringList() : selectedUserids();
-    if (code != 1 && ids.isEmpty())
-        return;
     m_terminalBatch(code, ids, {});
 }
 

@@ -42,6 +42,10 @@ NetworkChangePlan PlanNetworkChange(const NetworkEdits &e, const NetworkRead &re
             return plan;
         }
     }
+    if ((e.urlChecked || e.dnsChecked) && !read.ddnsRead) {
+        plan.invalid = Field::DdnsNotRead; // its other fields would be written blank
+        return plan;
+    }
 
     if (e.mode == netmode::ClientWifi && (e.wifi.name != read.wifi.name || e.wifi.password != read.wifi.password))
         plan.wifi = e.wifi;

@@ -23,13 +23,15 @@ struct NetworkEdits {
 struct NetworkRead {
     QByteArray netParams; // the 27-byte record of 0x3A
     TDDNS ddns;           // as read when mode 2 was chosen
+    bool ddnsRead = false; // the DDNS record was read: only a record read may be written back
     WifiSettings wifi;    // as read by the network step or when mode 3 was chosen
 };
 
 // The checked fields, validated before anything is written.
 struct NetworkChangePlan {
-    enum class Field { None, Ip, Gateway, Mask, ServerIp, Dns };
-    Field invalid = Field::None;             // the first field that is not a valid address
+    // DdnsNotRead: server URL or DNS checked, but the terminal's DDNS record was never read.
+    enum class Field { None, Ip, Gateway, Mask, ServerIp, Dns, DdnsNotRead };
+    Field invalid = Field::None;             // the first field that cannot be written
     std::optional<WifiSettings> wifi;        // mode 3 with a changed name or password
     std::optional<TDDNS> ddns;               // server URL or DNS checked
     std::optional<QByteArray> netParams;     // some field checked
@@ -40,7 +42,8 @@ struct NetworkChangePlan {
 // An address the terminal can take: four decimal parts of 0-255, not 255.255.255.255.
 bool ValidTerminalAddress(const QString &text);
 
-// Validates every checked address field first: one invalid field gives a plan that writes nothing.
+// Validates every checked address field first, then that a DDNS change has the record read to
+// build on: one refused field gives a plan that writes nothing.
 NetworkChangePlan PlanNetworkChange(const NetworkEdits &edits, const NetworkRead &read);
 
 // Writes the plan on the open link: Wi-Fi, then dynamic DNS (their results do not stop the rest),

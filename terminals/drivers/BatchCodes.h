@@ -32,6 +32,11 @@ inline bool ChangesPeople(int code)
 {
     return code == BackupUsers || code == DownloadTemplates || code == DeleteUsers || code == BackupUsersWithTemplates;
 }
+// Codes that work on the people selected in the personnel grid.
+inline bool WorksOnSelectedPeople(int code)
+{
+    return code == DownloadTemplates || code == UploadUsers || code == UploadUsersWithTemplates || code == DeleteUsers;
+}
 } // namespace batch
 
 // The operation's title: a [Resource] key and its default text.

@@ -4,6 +4,9 @@
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/face/IFaceServer.h"
+#include "terminals/link/TriedAddress.h"
+
+#include <optional>
 
 namespace terminals {
 
@@ -22,6 +25,9 @@ void reportOutcome(const BatchPlan &plan, const BatchTerminal &terminal, IBatchR
         report.line(core::ProgressMemoLine(terminal.caption, plan.texts.Msg99));
         report.online(clientNumber, true);
         break;
+    case OperationOutcome::NothingDone:
+        report.online(clientNumber, true); // reached; the operation log keeps only what was done
+        break;
     case OperationOutcome::Failed:
         // Stopped by the operator: the terminal was reached all the same.
         report.online(clientNumber, report.stopRequested());
@@ -31,7 +37,7 @@ void reportOutcome(const BatchPlan &plan, const BatchTerminal &terminal, IBatchR
 
 bool faceServerAvailable(const BatchPlan &plan) { return plan.session.face && plan.session.face->isAvailable(); }
 
-void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &report)
+std::optional<OperationOutcome> runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &report)
 {
     const bool terminalWide = batch::IsTerminalWide(plan.code);
     const int clientNumber = terminal.machine.ClientNumber;
@@ -49,15 +55,15 @@ void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &
         report.line(core::ProgressMemoLine(terminal.caption, plan.texts.FaceServerUnavailable));
         report.online(clientNumber, false);
         stepGauge();
-        return;
+        return std::nullopt;
     }
 
     TerminalSession session(machine, plan.session);
     if (!session.ConnectMachine()) {
-        report.line(core::ProgressMemoLine(terminal.caption, plan.msg42));
+        report.line(core::ProgressMemoLine(terminal.caption, UnreachableText(plan.msg42, machine)));
         report.online(clientNumber, false);
         stepGauge();
-        return;
+        return std::nullopt;
     }
 
     CommandContext ctx{session, machine, terminal.caption, &report};
@@ -69,12 +75,13 @@ void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &
     };
     if (face) {
         ctx.face = FaceTarget{plan.session.face, session.FaceDevSn(), [&report] { return report.stopRequested(); }};
-        reportOutcome(plan, terminal, report,
-                      plan.operation.runFace ? plan.operation.runFace(ctx, plan.database ? plan.database() : QSqlDatabase())
-                                             : OperationOutcome::NotSupported);
+        const OperationOutcome outcome = plan.operation.runFace
+            ? plan.operation.runFace(ctx, plan.database ? plan.database() : QSqlDatabase())
+            : OperationOutcome::NotSupported;
+        reportOutcome(plan, terminal, report, outcome);
         finish();
         stepGauge();
-        return;
+        return outcome;
     }
 
     QString model = terminal.cachedModel;
@@ -84,7 +91,7 @@ void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &
         report.online(clientNumber, false);
         stepGauge();
         finish();
-        return;
+        return std::nullopt;
     }
     if (model != terminal.cachedModel || firmware != terminal.cachedFirmware)
         report.cacheFilled(clientNumber, model, firmware);
@@ -93,7 +100,7 @@ void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &
         report.line(core::ProgressMemoLine(terminal.caption, plan.texts.Msg99));
         finish();
         stepGauge();
-        return;
+        return OperationOutcome::NotSupported;
     }
     const OperationOutcome outcome = plan.operation.run
         ? plan.operation.run(ctx, plan.database ? plan.database() : QSqlDatabase())
@@ -101,18 +108,25 @@ void runOne(const BatchPlan &plan, const BatchTerminal &terminal, IBatchReport &
     reportOutcome(plan, terminal, report, outcome);
     finish();
     stepGauge();
+    return outcome;
 }
 
 } // namespace
 
-void RunBatchLoop(const BatchPlan &plan, IBatchReport &report)
+BatchSummary RunBatchLoop(const BatchPlan &plan, IBatchReport &report)
 {
+    BatchSummary summary;
     for (const BatchTerminal &terminal : plan.terminals) {
         if (report.stopRequested())
-            return;
+            break;
         report.step(plan.currentUnit + terminal.caption);
-        runOne(plan, terminal, report);
+        const std::optional<OperationOutcome> outcome = runOne(plan, terminal, report);
+        if (outcome == OperationOutcome::Done)
+            ++summary.done;
+        else if (outcome == OperationOutcome::NothingDone)
+            ++summary.nothingDone;
     }
+    return summary;
 }
 
 } // namespace terminals

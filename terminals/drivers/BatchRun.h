@@ -19,8 +19,9 @@ struct BatchTerminal {
 };
 
 // How one terminal's operation ended. NotSupported: the terminal was reached but cannot do it
-// (the Msg99 line is written, it counts as reached, nothing is logged).
-enum class OperationOutcome { Done, Failed, NotSupported };
+// (the Msg99 line is written, it counts as reached, nothing is logged). NothingDone: it ran through
+// but had nobody to work on (its lines say why); reached, nothing logged.
+enum class OperationOutcome { Done, Failed, NotSupported, NothingDone };
 
 // One operation of the batch driver: the model test (none: every model) and the work on the
 // open link; db is the running thread's connection.
@@ -63,6 +64,10 @@ struct BatchPlan {
 // operation that failed because of Stop still marks its terminal online (it was reached). A face
 // terminal needs the session's face server (none or not available: one line, offline) and runs
 // the face operation without the model reads.
-void RunBatchLoop(const BatchPlan &plan, IBatchReport &report);
+struct BatchSummary {
+    int done = 0;        // terminals whose operation was done
+    int nothingDone = 0; // terminals whose operation had nobody to work on
+};
+BatchSummary RunBatchLoop(const BatchPlan &plan, IBatchReport &report);
 
 } // namespace terminals

@@ -11,6 +11,7 @@
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/BatchConfirmation.h"
 #include "terminals/drivers/SingleCommand.h"
+#include "terminals/link/TriedAddress.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/params/StatusTexts.h"
 #include "terminals/realtime/JobCommandReport.h"
@@ -156,6 +157,10 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
             core::ShowInfoBox(core::MsgCaption1, messageText("Msg40", "尚未选择考勤机！"), 1);
         return false;
     }
+    if (batch::WorksOnSelectedPeople(code) && taken.people.userids.isEmpty()) {
+        core::ShowInfoBox(core::MsgCaption1, messageText("NoPersonSelected", "尚未选择人员！"), 1);
+        return false;
+    }
 
     BatchPlan plan;
     QStringList captions;
@@ -186,13 +191,15 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     plan.realTimeMode = m_env.realTimeMode && m_env.realTimeMode();
 
     const QString windowTitle = plan.title;
+    const QString nothingDone = core::GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcessNothing"),
+                                                  QStringLiteral("结束：没有完成任何操作（原因见上方）"));
     TerminalJob job;
     if (m_env.database)
         job.database = m_env.database();
     if (m_env.sessionOptions)
         job.session = m_env.sessionOptions();
     QPointer<TerminalDrivers> self(this);
-    job.run = [plan = std::move(plan), self](JobContext &ctx) mutable {
+    job.run = [plan = std::move(plan), self, nothingDone](JobContext &ctx) mutable {
         plan.session = ctx.sessionOptions();
         plan.database = [&ctx] { return ctx.database(); };
         JobBatchReport report(ctx, [self](int clientNumber, const QString &model, const QString &firmware) {
@@ -203,7 +210,15 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
                 },
                 Qt::QueuedConnection);
         });
-        RunBatchLoop(plan, report);
+        const BatchSummary summary = RunBatchLoop(plan, report);
+        // Not "completed" when no terminal had anything to do; queued before the job's end.
+        if (summary.done == 0 && summary.nothingDone > 0)
+            QMetaObject::invokeMethod(
+                self.data(), [self, nothingDone] {
+                    if (self)
+                        self->m_runner.setEndStep(nothingDone);
+                },
+                Qt::QueuedConnection);
     };
     if (!m_runner.start(windowTitle, batch::IsTerminalWide(code) ? checked : 0, std::move(job)))
         return false;
@@ -244,7 +259,7 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
             self->markOnline(clientNumber, true);
             break;
         case Result::NoConnection:
-            core::ShowInfoBox(core::MsgCaption1, open->caption + msg42, 1);
+            core::ShowInfoBox(core::MsgCaption1, open->caption + UnreachableText(msg42, open->machine), 1);
             self->markOnline(clientNumber, false);
             break;
         case Result::Offline:

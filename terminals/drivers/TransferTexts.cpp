@@ -1,5 +1,6 @@
 #include "terminals/drivers/TransferTexts.h"
 
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
 using core::GetLangText;
@@ -31,6 +32,16 @@ TransferTexts TransferTexts::current()
     t.TemplateTooShort = GetLangText(QStringLiteral("Message"), QStringLiteral("TemplateTooShort"), QStringLiteral(" 指纹 %d 数据不完整，未上传"));
     t.NoTemplate = GetLangText(QStringLiteral("Message"), QStringLiteral("UserNoTemplate"), QStringLiteral(" 没有可上传的指纹"));
     t.DeleteCode = GetLangText(QStringLiteral("Message"), QStringLiteral("UserDeleteCode"), QStringLiteral(" 终端返回码：%d"));
+    t.NoRightHere = GetLangText(QStringLiteral("Message"), QStringLiteral("UserNoRightHere"), QStringLiteral(" 没有此终端的权限，已跳过"));
+    t.SentCount = GetLangText(QStringLiteral("Message"), QStringLiteral("UserSentCount"), QStringLiteral("已发送：%d 人，已跳过：%d 人"));
+    t.DeletedCount = GetLangText(QStringLiteral("Message"), QStringLiteral("UserDeletedCount"), QStringLiteral("已删除：%d 人，已跳过：%d 人"));
+    t.ReadCount = GetLangText(QStringLiteral("Message"), QStringLiteral("UserReadCount"), QStringLiteral("已读取：%d 人，已跳过：%d 人"));
+    t.NobodyHandled = GetLangText(QStringLiteral("Message"), QStringLiteral("UserNobodyHandled"), QStringLiteral("此终端上没有处理任何人员"));
+    // The rights command is named by its caption, as the operator sees it on the ribbon.
+    t.NobodyHasRight = core::FormatLangText(
+        GetLangText(QStringLiteral("Message"), QStringLiteral("UserNobodyHasRight"),
+                    QStringLiteral("此终端上没有处理任何人员：所选人员都没有此终端的权限。人员属于哪台终端由终端权限决定，请先用“%s”设置。")),
+        {GetLangText(QStringLiteral("FrmMain"), QStringLiteral("S_SetPower.Caption"), QStringLiteral("设置权限"))});
     return t;
 }
 
@@ -59,6 +70,12 @@ TransferTexts TransferTexts::builtIn()
     t.TemplateTooShort = QStringLiteral(" 指纹 %d 数据不完整，未上传");
     t.NoTemplate = QStringLiteral(" 没有可上传的指纹");
     t.DeleteCode = QStringLiteral(" 终端返回码：%d");
+    t.NoRightHere = QStringLiteral(" 没有此终端的权限，已跳过");
+    t.SentCount = QStringLiteral("已发送：%d 人，已跳过：%d 人");
+    t.DeletedCount = QStringLiteral("已删除：%d 人，已跳过：%d 人");
+    t.ReadCount = QStringLiteral("已读取：%d 人，已跳过：%d 人");
+    t.NobodyHandled = QStringLiteral("此终端上没有处理任何人员");
+    t.NobodyHasRight = QStringLiteral("此终端上没有处理任何人员：所选人员都没有此终端的权限。人员属于哪台终端由终端权限决定，请先用“设置权限”设置。");
     return t;
 }
 

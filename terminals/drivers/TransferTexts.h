@@ -29,6 +29,12 @@ struct TransferTexts {
     QString TemplateTooShort; // template %d is incomplete and was not sent
     QString NoTemplate;      // uploading with templates, but the person has none stored
     QString DeleteCode;      // the terminal answered the deletion with code %d
+    QString NoRightHere;     // a selected person without a right on this terminal: skipped
+    QString SentCount;       // sent %d, skipped %d
+    QString DeletedCount;    // deleted %d, skipped %d
+    QString ReadCount;       // read %d, skipped %d
+    QString NobodyHandled;   // nobody was handled on this terminal
+    QString NobodyHasRight;  // nobody holds a right on this terminal: set them with the rights command
 
     static TransferTexts current();
     static TransferTexts builtIn();

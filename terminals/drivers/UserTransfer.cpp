@@ -41,22 +41,10 @@ bool exec(QSqlQuery &q, QString *error)
     return false;
 }
 
-// Whether the person counts for the context's terminal.
-bool hasRight(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people, const QString &id)
-{
-    if (people.rights)
-        return people.rights->count({id, ctx.machine.ClientNumber}) > 0;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM UserPower WHERE Userid = :u AND ClientNumber = :c"));
-    q.bindValue(QStringLiteral(":u"), id);
-    q.bindValue(QStringLiteral(":c"), ctx.machine.ClientNumber);
-    return q.exec() && q.next();
-}
-
 enum class PersonTemplates { Done, Failed };
 
 // Fetches templates 1..count of a person (or only the flagged ones); a "no such template" answer ends
-// that person's templates.
+// that person's templates, any other answer of the terminal passes over that one template.
 PersonTemplates fetchTemplates(const CommandContext &ctx, QSqlDatabase db, quint64 userId, int count,
                                std::optional<quint16> flags, const TransferTexts &t)
 {
@@ -73,8 +61,6 @@ PersonTemplates fetchTemplates(const CommandContext &ctx, QSqlDatabase db, quint
             ctx.line(idText(userId) + core::FormatLangText(t.Msg20, {i}) + (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')')));
             return PersonTemplates::Failed;
         }
-        if (rc != 1)
-            break; // another code: the terminal has nothing more for this person
     }
     return PersonTemplates::Done;
 }
@@ -160,7 +146,7 @@ bool hasStoredTemplates(QSqlDatabase db, const QString &id)
 // batch. failedText: the line of a failed request; refusedKey: the start of a refused person's line.
 OperationOutcome writePeople(const CommandContext &ctx, QSqlDatabase db, const std::vector<TerminalUser> &people,
                              const std::vector<QString> &badIds, bool withTemplates, const QString &failedText,
-                             const TransferTexts &t)
+                             const TransferTexts &t, int *accepted = nullptr)
 {
     for (const QString &id : badIds)
         ctx.line(id + t.BadUserId);
@@ -185,6 +171,8 @@ OperationOutcome writePeople(const CommandContext &ctx, QSqlDatabase db, const s
                 ctx.line(id + refusalText(results[h], t));
             else if (templates && !sendTemplates(ctx, db, batch[h].userId, t))
                 return OperationOutcome::Failed;
+            if (accepted && results[h] == UserWriteResult::Accepted)
+                ++*accepted;
             gaugeStep(ctx);
         }
     }
@@ -192,6 +180,35 @@ OperationOutcome writePeople(const CommandContext &ctx, QSqlDatabase db, const s
 }
 
 } // namespace
+
+bool CountsForTerminal(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people, const QString &id)
+{
+    if (people.rights)
+        return people.rights->count({id, ctx.machine.ClientNumber}) > 0;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM UserPower WHERE Userid = :u AND ClientNumber = :c"));
+    q.bindValue(QStringLiteral(":u"), id);
+    q.bindValue(QStringLiteral(":c"), ctx.machine.ClientNumber);
+    return q.exec() && q.next();
+}
+
+void SkipWithoutRight(const CommandContext &ctx, PeopleTally &tally, const QString &id, const TransferTexts &t)
+{
+    ++tally.skipped;
+    ctx.line(id + t.NoRightHere);
+}
+
+OperationOutcome FinishPeople(const CommandContext &ctx, const PeopleTally &tally, const QString &doneText,
+                              const QString &countPattern, const TransferTexts &t)
+{
+    if (tally.handled == 0) {
+        ctx.line(tally.skipped > 0 ? t.NobodyHasRight : t.NobodyHandled);
+        return OperationOutcome::NothingDone;
+    }
+    ctx.line(doneText);
+    ctx.line(core::FormatLangText(countPattern, {tally.handled, tally.skipped}));
+    return OperationOutcome::Done;
+}
 
 // One person read from a terminal, with their right on it, in one transaction.
 bool StoreTerminalPerson(QSqlDatabase db, int clientNumber, const TerminalUser &u, QString &error, bool withTerminalFields)
@@ -320,12 +337,14 @@ OperationOutcome UploadUsers(const CommandContext &ctx, QSqlDatabase db, const P
     gaugeStart(ctx, int(people.userids.size()));
     std::vector<TerminalUser> chosen;
     std::vector<QString> badIds;
+    PeopleTally tally;
     const bool derivesMode = ctx.machine.Model.startsWith(QLatin1String("Z2")) || ctx.machine.Model.startsWith(QLatin1String("H8"));
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Userid, Pwd, Cardnum, Name, Deptid, Groupid, UserFlag, admingroupid, MgFlag "
                              "FROM Userinfo WHERE Userid = :u"));
     for (const QString &id : people.userids) {
-        if (!hasRight(ctx, db, people, id)) {
+        if (!CountsForTerminal(ctx, db, people, id)) {
+            SkipWithoutRight(ctx, tally, id, t);
             gaugeStep(ctx);
             continue;
         }
@@ -345,10 +364,10 @@ OperationOutcome UploadUsers(const CommandContext &ctx, QSqlDatabase db, const P
             u->hasTemplates = hasStoredTemplates(db, id);
         chosen.push_back(*u);
     }
-    const OperationOutcome outcome = writePeople(ctx, db, chosen, badIds, withTemplates, t.Msg121, t);
-    if (outcome == OperationOutcome::Done)
-        ctx.line(withTemplates ? t.Msg33 : t.Msg34);
-    return outcome;
+    const OperationOutcome outcome = writePeople(ctx, db, chosen, badIds, withTemplates, t.Msg121, t, &tally.handled);
+    if (outcome != OperationOutcome::Done)
+        return outcome;
+    return FinishPeople(ctx, tally, withTemplates ? t.Msg33 : t.Msg34, t.SentCount, t);
 }
 
 OperationOutcome RestoreUsers(const CommandContext &ctx, QSqlDatabase db, bool withTemplates, const TransferTexts &t)
@@ -385,12 +404,15 @@ OperationOutcome DeleteUsers(const CommandContext &ctx, QSqlDatabase db, const P
                              const TransferTexts &t)
 {
     gaugeStart(ctx, int(people.userids.size()));
+    PeopleTally tally;
     for (const QString &id : people.userids) {
         if (stopped(ctx))
             return OperationOutcome::Failed;
         bool ok = false;
         const quint64 userId = id.trimmed().toULongLong(&ok);
-        if (hasRight(ctx, db, people, id)) {
+        if (!CountsForTerminal(ctx, db, people, id)) {
+            SkipWithoutRight(ctx, tally, id, t);
+        } else {
             quint8 rc = 0;
             if (!ok || !DeleteMachineUser(ctx, userId, rc)) {
                 ctx.line(id + t.Msg26);
@@ -406,11 +428,11 @@ OperationOutcome DeleteUsers(const CommandContext &ctx, QSqlDatabase db, const P
                 ctx.line(id + t.Msg26 + QStringLiteral(" (") + q.lastError().text() + QLatin1Char(')'));
                 return OperationOutcome::Failed;
             }
+            ++tally.handled;
         }
         gaugeStep(ctx);
     }
-    ctx.line(t.Msg27);
-    return OperationOutcome::Done;
+    return FinishPeople(ctx, tally, t.Msg27, t.DeletedCount, t);
 }
 
 OperationOutcome DownloadTemplates(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people,
@@ -420,18 +442,22 @@ OperationOutcome DownloadTemplates(const CommandContext &ctx, QSqlDatabase db, c
         return OperationOutcome::Done;
     gaugeStart(ctx, int(people.userids.size()));
     const int perPerson = TemplatesPerPerson(ctx.machine.Model);
+    PeopleTally tally;
     for (const QString &id : people.userids) {
         if (stopped(ctx))
             return OperationOutcome::Failed;
         bool ok = false;
         const quint64 userId = id.trimmed().toULongLong(&ok);
-        if (ok && hasRight(ctx, db, people, id)
-            && fetchTemplates(ctx, db, userId, perPerson, std::nullopt, t) == PersonTemplates::Failed)
-            return OperationOutcome::Failed;
+        if (!CountsForTerminal(ctx, db, people, id)) {
+            SkipWithoutRight(ctx, tally, id, t);
+        } else if (ok) {
+            if (fetchTemplates(ctx, db, userId, perPerson, std::nullopt, t) == PersonTemplates::Failed)
+                return OperationOutcome::Failed;
+            ++tally.handled;
+        }
         gaugeStep(ctx);
     }
-    ctx.line(t.Msg25);
-    return OperationOutcome::Done;
+    return FinishPeople(ctx, tally, t.Msg25, t.ReadCount, t);
 }
 
 } // namespace terminals

@@ -21,6 +21,24 @@ struct PeopleSelection {
     std::optional<std::set<std::pair<QString, int>>> rights; // (Userid, ClientNumber)
 };
 
+// Whether a selected person counts for the context's terminal: a right on it, as the selection's
+// rights say or, without them, as UserPower says.
+bool CountsForTerminal(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people, const QString &id);
+
+// The selected people an operation handled on one terminal, and those it skipped for want of a
+// right there. Each skipped person is named in the memo; the operation never reports as done a
+// person it did not handle.
+struct PeopleTally {
+    int handled = 0;
+    int skipped = 0;
+};
+void SkipWithoutRight(const CommandContext &ctx, PeopleTally &tally, const QString &id, const TransferTexts &t);
+// The end of a people operation that ran through: its done line and the counts; when nobody was
+// handled, the line that says so (pointing to the terminal rights when people lacked one) and
+// NothingDone.
+OperationOutcome FinishPeople(const CommandContext &ctx, const PeopleTally &tally, const QString &doneText,
+                              const QString &countPattern, const TransferTexts &t);
+
 // One person read from a terminal into Userinfo, with their right on it (UserPower), in one short
 // transaction; an existing person keeps a non-empty name and card. Without the terminal fields (a
 // face terminal holds no password, group, role or mode) an existing person keeps those too.

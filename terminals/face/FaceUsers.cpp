@@ -48,17 +48,6 @@ QString templateMissing(const TransferTexts &t, const QString &id, const QString
 }
 bool done(FaceResult r) { return r == FaceResult::Done; }
 
-bool hasRight(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people, const QString &id)
-{
-    if (people.rights)
-        return people.rights->count({id, ctx.machine.ClientNumber}) > 0;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM UserPower WHERE Userid = :u AND ClientNumber = :c"));
-    q.bindValue(QStringLiteral(":u"), id);
-    q.bindValue(QStringLiteral(":c"), ctx.machine.ClientNumber);
-    return q.exec() && q.next();
-}
-
 // A template failure, or a missing user or template on the terminal, which counts as done.
 bool absentOnTerminal(const CommandContext &ctx)
 {
@@ -256,20 +245,25 @@ OperationOutcome BackupFaceUsers(const CommandContext &ctx, QSqlDatabase db, boo
 OperationOutcome UploadFaceUsers(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people,
                                  bool withTemplates, const TransferTexts &t)
 {
+    PeopleTally tally;
     const bool sent = forEachPerson(ctx, people.userids, [&](const QString &id) {
-        if (!hasRight(ctx, db, people, id))
+        if (!CountsForTerminal(ctx, db, people, id)) {
+            SkipWithoutRight(ctx, tally, id, t);
             return true;
+        }
         const auto person = readPerson(db, id);
-        if (person && !uploadOne(ctx, db, *person, withTemplates, t)) {
+        if (!person)
+            return true;
+        if (!uploadOne(ctx, db, *person, withTemplates, t)) {
             ctx.line(t.Msg121 + QLatin1Char('(') + id + QLatin1Char(')'));
             return false;
         }
+        ++tally.handled;
         return true;
     });
     if (!sent)
         return OperationOutcome::Failed;
-    ctx.line(withTemplates ? t.Msg33 : t.Msg34);
-    return OperationOutcome::Done;
+    return FinishPeople(ctx, tally, withTemplates ? t.Msg33 : t.Msg34, t.SentCount, t);
 }
 
 OperationOutcome RestoreFaceUsers(const CommandContext &ctx, QSqlDatabase db, const TransferTexts &t)
@@ -306,10 +300,15 @@ OperationOutcome RestoreFaceUsers(const CommandContext &ctx, QSqlDatabase db, co
 OperationOutcome DeleteFaceUsers(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people,
                                  const TransferTexts &t)
 {
+    PeopleTally tally;
     const bool deletedAll = forEachPerson(ctx, people.userids, [&](const QString &id) {
         bool numeric = false;
         const qint64 userId = id.toLongLong(&numeric);
-        if (!numeric || !hasRight(ctx, db, people, id))
+        if (!CountsForTerminal(ctx, db, people, id)) {
+            SkipWithoutRight(ctx, tally, id, t);
+            return true;
+        }
+        if (!numeric)
             return true;
         FaceChannel channel(ctx.face);
         const FaceResult r = channel.request([userId](IFaceServer &s, const QString &sn) { return s.deleteUser(sn, userId, 0); });
@@ -327,31 +326,38 @@ OperationOutcome DeleteFaceUsers(const CommandContext &ctx, QSqlDatabase db, con
             ctx.line(id + QLatin1Char(' ') + t.Msg26 + QStringLiteral(" (") + q.lastError().text() + QLatin1Char(')'));
             return false;
         }
+        ++tally.handled;
         return true;
     });
     if (!deletedAll)
         return OperationOutcome::Failed;
-    ctx.line(t.Msg27);
-    return OperationOutcome::Done;
+    return FinishPeople(ctx, tally, t.Msg27, t.DeletedCount, t);
 }
 
 OperationOutcome DownloadFaceTemplates(const CommandContext &ctx, QSqlDatabase db, const PeopleSelection &people,
                                        const TransferTexts &t)
 {
+    PeopleTally tally;
     const bool fetched = forEachPerson(ctx, people.userids, [&](const QString &id) {
         bool numeric = false;
         const qint64 userId = id.toLongLong(&numeric);
+        if (!CountsForTerminal(ctx, db, people, id)) {
+            SkipWithoutRight(ctx, tally, id, t);
+            return true;
+        }
         QString error;
-        if (numeric && hasRight(ctx, db, people, id) && !fetchTemplate(ctx, db, userId, error)) {
+        if (!numeric)
+            return true;
+        if (!fetchTemplate(ctx, db, userId, error)) {
             ctx.line(templateMissing(t, id, error));
             return false;
         }
+        ++tally.handled;
         return true;
     });
     if (!fetched)
         return OperationOutcome::Failed;
-    ctx.line(t.Msg25);
-    return OperationOutcome::Done;
+    return FinishPeople(ctx, tally, t.Msg25, t.ReadCount, t);
 }
 
 } // namespace terminals

@@ -174,12 +174,16 @@ void TFrmNetinfo::CB6_FlagChange()
         CB5->setChecked(false);
         chk1->setChecked(true);
         chk2->setChecked(true);
-        if (readDdns) {
-            if (const std::optional<TDDNS> ddns = readDdns()) {
-                m_read.ddns = *ddns;
-                edt1->setText(ddns->ServerUrl);
-                edt2->setText(ddns->DnsAddr);
-            }
+        if (const std::optional<TDDNS> ddns = readDdns ? readDdns() : std::nullopt) {
+            m_read.ddns = *ddns;
+            m_read.ddnsRead = true;
+            edt1->setText(ddns->ServerUrl);
+            edt2->setText(ddns->DnsAddr);
+        } else if (!m_read.ddnsRead) {
+            // Nothing to build a write on: the fields stay unchecked and the operator is told.
+            chk1->setChecked(false);
+            chk2->setChecked(false);
+            core::ShowInfoBox(core::MsgCaption1, terminalCaption + message("Msg123", "获取网络参数失败"), 2);
         }
         break;
     case netmode::ClientWifi: {
@@ -245,7 +249,8 @@ void TFrmNetinfo::S_OKClick()
                   {Field::Gateway, Edit2, "Msg127", "输入的默认网关不合法！"},
                   {Field::Mask, Edit3, "Msg130", "输入的子网掩码不合法！"},
                   {Field::ServerIp, Edit5, "Msg136", "输入的服务器IP不合法！"},
-                  {Field::Dns, edt2, "Msg124", "输入的IP不合法！"}};
+                  {Field::Dns, edt2, "Msg124", "输入的IP不合法！"},
+                  {Field::DdnsNotRead, edt1, "DdnsNotRead", "尚未从终端读取动态域名设置，不能写入。请重新选择 Client+DDNS 读取。"}};
     for (const auto &err : errors) {
         if (plan.invalid == err.field) {
             core::ShowInfoBox(core::MsgCaption1, message(err.key, err.text), 1);

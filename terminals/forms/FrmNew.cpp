@@ -25,6 +25,7 @@ using core::named;
 using core::digitsEdit;
 
 constexpr int kCaptionHeight = 30;
+const QSize kDesignSize(560, 380);
 
 // Item texts from the language file, one a line, the designed ones by default.
 void fillItems(QComboBox *combo, const QString &key, const QStringList &designed)
@@ -42,7 +43,7 @@ QLabel *label(const char *name, const char *text, QWidget *parent)
 } // namespace
 
 TFrmNew::TFrmNew(QWidget *parent, const QComboBox *groups, const core::TerminalListPanel &panel)
-    : TCaptionDialog(parent, QStringLiteral("FrmNew"), QStringLiteral("修改终端"), QSize(560, 380), true)
+    : TCaptionDialog(parent, QStringLiteral("FrmNew"), QStringLiteral("修改终端"), kDesignSize, true)
 {
     m_content = new QWidget(this);
     auto *outer = new QVBoxLayout(m_content);
@@ -156,11 +157,27 @@ void TFrmNew::resizeEvent(QResizeEvent *event)
     m_content->setGeometry(0, kCaptionHeight, width(), height() - kCaptionHeight);
 }
 
+void TFrmNew::FormShow()
+{
+    fitToContent();
+}
+
+void TFrmNew::fitToContent()
+{
+    // The translation changed the captions: every nested layout works out its size again.
+    for (QLayout *layout : m_content->findChildren<QLayout *>())
+        layout->invalidate();
+    m_content->layout()->activate();
+    resize(kDesignSize.expandedTo(m_content->sizeHint() + QSize(0, kCaptionHeight)));
+}
+
 void TFrmNew::E_TypeChange(int index)
 {
     const bool face = index == 1;
     GroupBox4->setVisible(face);
     GroupBox2->setVisible(!face);
+    if (isVisible()) // once the shown and hidden groups have left the layout
+        QMetaObject::invokeMethod(this, &TFrmNew::fitToContent, Qt::QueuedConnection);
     if (face)
         F_Port->setText(QString::number(core::FaceTcpPort));
     else

@@ -42,9 +42,12 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void FormShow() override;
 
 private:
     void E_TypeChange(int index);
+    // Grows the dialog to what its translated captions and fields ask for.
+    void fitToContent();
     QWidget *m_content = nullptr;
 };
 

@@ -182,7 +182,7 @@ void TerminalRegistryPanel::build()
     btn19->setText(QStringLiteral("设置"));
     btn19->setEnabled(false);
     btn22 = named<QPushButton>("btn22", form);
-    btn22->setText(QStringLiteral("Close"));
+    btn22->setText(QStringLiteral("关闭"));
     for (QPushButton *b : {btn17, btn18, btn19, btn22})
         buttons->addWidget(b);
     buttons->addStretch();
@@ -250,7 +250,8 @@ void TerminalRegistryPanel::btn17Click()
     afterChange(r.clientNumber, fields.deviceType == core::DeviceType::Face ? core::LinkMode::Tcp : fields.linkMode);
 }
 
-void TerminalRegistryPanel::afterChange(quint32 clientNumber, core::LinkMode mode, const QString &oldMachineNo)
+void TerminalRegistryPanel::afterChange(quint32 clientNumber, core::LinkMode mode,
+                                        std::optional<std::pair<quint32, quint32>> renumbered)
 {
     refillList();
     const int row = m_list.rowOfClientNumber(int(clientNumber));
@@ -258,12 +259,11 @@ void TerminalRegistryPanel::afterChange(quint32 clientNumber, core::LinkMode mod
         m_list.setChecked(row, true);
         m_frame.terminalListPanel().terminals->setCurrentIndex(m_list.index(row, 0));
     }
-    if (!oldMachineNo.isEmpty()) {
-        // The connection bound to the old number goes; the terminal binds again when it reconnects.
-        if (auto peer = m_realTime.server().peers()->findBound(oldMachineNo.toLongLong()))
-            peer->disconnect();
-    }
     m_realTime.server().reloadClientModeTerminals(database());
+    // A client-mode terminal's connection moves to its new number, as the list menu's machine-number
+    // dialog does: its next pushes are taken under that number.
+    if (renumbered)
+        m_realTime.server().machineNumberChanged(renumbered->first, renumbered->second);
     if (mode == core::LinkMode::ServerPeer) {
         m_realTime.startServerIfNeeded(); // it connects by itself: no test
         return;
@@ -300,7 +300,12 @@ void TerminalRegistryPanel::S_ModifyCClick()
         if (refuseInput(r, dialog.E_SID))
             return false;
         const core::LinkMode mode = fields.deviceType == core::DeviceType::Face ? core::LinkMode::Tcp : fields.linkMode;
-        afterChange(r.clientNumber, mode, r.oldMachineNo != r.machineNo ? r.oldMachineNo : QString());
+        std::optional<std::pair<quint32, quint32>> renumbered;
+        const std::optional<quint32> before = ParseMachineNumber(r.oldMachineNo);
+        const std::optional<quint32> after = ParseMachineNumber(r.machineNo);
+        if (before && after && *before != *after)
+            renumbered = std::make_pair(*before, *after);
+        afterChange(r.clientNumber, mode, renumbered);
         return true;
     };
     dialog.exec();

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <functional>
 #include <QPointer>
+#include <optional>
+#include <utility>
 
 class QButtonGroup;
 class QComboBox;
@@ -70,7 +72,9 @@ private:
     void build();
     void E_TypeChange(int index);
     TerminalFields panelFields() const;
-    void afterChange(quint32 clientNumber, core::LinkMode mode, const QString &oldMachineNo = {});
+    // renumbered: the machine number before and after a modification that changed it.
+    void afterChange(quint32 clientNumber, core::LinkMode mode,
+                     std::optional<std::pair<quint32, quint32>> renumbered = std::nullopt);
     void addFoundRow(const discovery::DiscoveredTerminal &terminal);
     void showAcknowledgement();
 

@@ -7,6 +7,7 @@
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/face/FaceOperations.h"
+#include "terminals/link/TriedAddress.h"
 #include "terminals/realtime/JobCommandReport.h"
 
 #include <QTimer>
@@ -74,7 +75,7 @@ void RunScheduledDownload(JobContext &job, std::vector<TMachineInfo> terminals, 
         const SessionOptions options = job.sessionOptions();
         TerminalSession session(machine, options);
         if (!session.ConnectMachine()) {
-            job.line(stamp() + caption + texts.Msg42);
+            job.line(stamp() + caption + UnreachableText(texts.Msg42, machine));
             continue;
         }
         CommandContext ctx{session, machine, caption, &report, false, texts.commands};

@@ -50,6 +50,7 @@ bool TerminalJobRunner::start(const QString &title, int gaugeSteps, TerminalJob 
         return false;
     }
     m_busy = true;
+    m_endStep.clear();
     m_ownJobDone = std::move(done);
     m_gaugeSteps = std::max(gaugeSteps, 1);
     emit busyChanged(true);
@@ -67,12 +68,15 @@ void TerminalJobRunner::onFinished(bool stopped)
     if (core::OperatorUi *ui = core::operatorUi()) {
         if (!stopped)
             ui->progressPosition(m_gaugeSteps); // done, however far the job reported
-        ui->progressStep(stopped ? core::GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcess3"),
-                                                     QStringLiteral("操作被终止"))
-                                 : core::GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcess2"),
-                                                     QStringLiteral("操作完成")));
+        if (stopped)
+            ui->progressStep(core::GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcess3"), QStringLiteral("操作被终止")));
+        else if (!m_endStep.isEmpty())
+            ui->progressStep(m_endStep);
+        else
+            ui->progressStep(core::GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcess2"), QStringLiteral("操作完成")));
         ui->progressEnd();
     }
+    m_endStep.clear();
     core::OpRunning = false;
     m_busy = false;
     emit busyChanged(false);

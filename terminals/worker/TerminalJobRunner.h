@@ -23,6 +23,9 @@ public:
     // False, with nothing shown, while another job runs or once the program is closing.
     bool start(const QString &title, int gaugeSteps, TerminalJob job);
     bool busy() const { return m_busy; }
+    // What the window reads at the end of the running job in place of "操作完成", when the job
+    // completed without doing anything (set before its end reaches the runner).
+    void setEndStep(const QString &text) { m_endStep = text; }
 
 signals:
     void busyChanged(bool busy);
@@ -38,6 +41,7 @@ private:
     // else (a single-terminal command's preparation) can still be on its way and is not this one.
     std::shared_ptr<std::atomic<bool>> m_ownJobDone;
     int m_gaugeSteps = 1; // the gauge's steps as the window shows them
+    QString m_endStep;
 };
 
 } // namespace terminals

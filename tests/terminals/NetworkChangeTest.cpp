@@ -112,6 +112,20 @@ TEST_F(NetworkChange, CheckedFieldsReplaceTheirBytesAndKeepTheRest)
     EXPECT_EQ(again, expected);
 }
 
+// A DDNS record never read is never written: its other field would go out blank.
+TEST_F(NetworkChange, ADdnsRecordNeverReadIsNotWritten)
+{
+    NetworkEdits edits;
+    edits.mode = netmode::ClientDdns;
+    edits.modeChecked = true;
+    edits.urlChecked = true;
+    edits.url = QStringLiteral("att.example.org");
+    const NetworkChangePlan plan = PlanNetworkChange(edits, read);
+    EXPECT_EQ(plan.invalid, NetworkChangePlan::Field::DdnsNotRead);
+    EXPECT_FALSE(ApplyNetworkChange(ctx, plan));
+    EXPECT_EQ(writes(), 0u);
+}
+
 TEST_F(NetworkChange, WifiAndDdnsAreWrittenBeforeTheRecordAndOnlyWhenChanged)
 {
     read.wifi = {QStringLiteral("office"), QStringLiteral("old")};
@@ -123,6 +137,8 @@ TEST_F(NetworkChange, WifiAndDdnsAreWrittenBeforeTheRecordAndOnlyWhenChanged)
     edits.wifi.password = QStringLiteral("new");
     edits.dnsChecked = true;
     edits.dns = QStringLiteral("8.8.8.8");
+    ASSERT_TRUE(ReadDDNS(ctx, read.ddns));
+    read.ddnsRead = true;
     const NetworkChangePlan plan = PlanNetworkChange(edits, read);
     ASSERT_TRUE(plan.wifi && plan.ddns);
     EXPECT_FALSE(plan.netParams);

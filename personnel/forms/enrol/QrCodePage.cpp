@@ -9,6 +9,7 @@
 #include "personnel/forms/enrol/TerminalEnrolJob.h"
 #include "platform/Clock.h"
 #include "terminals/commands/NetworkCommands.h"
+#include "terminals/link/TriedAddress.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -103,16 +104,18 @@ void QrCodePage::S_QRClick()
             session.DisconnectMachine();
             return out;
         },
-        [this, name = machine.ClientName, caption = chosen->caption](const TerminalEnrolOutcome &out) {
+        [this, machine, caption = chosen->caption](const TerminalEnrolOutcome &out) {
             S_QR->setEnabled(true);
             if (!out.connected) // the text follows the terminal's caption, as in the terminal list
                 L_qr->setText(caption
-                              + core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg42"), QStringLiteral("连接不到机器")));
+                              + terminals::UnreachableText(core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg42"),
+                                                                             QStringLiteral("连接不到机器")),
+                                                           machine));
             else if (out.mac.isEmpty())
                 L_qr->setText(core::GetLangText(QStringLiteral("FrmEditUser"), QStringLiteral("Info1"),
                                                 QStringLiteral("Failed to get MAC address.")));
             else
-                draw(out.mac, name);
+                draw(out.mac, machine.ClientName);
         });
     if (!started)
         S_QR->setEnabled(true);

@@ -51,6 +51,15 @@ public:
 
     void refresh() { fillDrives(m_window.usbDrives(), *m_drives); }
 
+    // The find-disk command: the list refilled, and a word when it stays empty.
+    void find()
+    {
+        refresh();
+        if (m_window.usbDrives()->count() == 0)
+            core::ShowInfoBox(messageCaption(),
+                              core::GetLangText(QStringLiteral("Message"), QStringLiteral("NoUsbDisk"), QStringLiteral("没有找到U盘！")), 1);
+    }
+
     void run(usb::UsbTransfer transfer, const QString &commandName)
     {
         QComboBox *box = m_window.usbDrives();
@@ -102,7 +111,7 @@ void InstallUsbCommands(core::MainFrame &window, core::JobProgressWindow &jobs,
     // Lives as long as the window's command bindings.
     auto commands = std::make_shared<UsbCommands>(window, jobs, std::move(drives), std::move(peopleRestored));
     window.bindCommands({
-        {cmd::U_Refresh, [commands] { commands->refresh(); }},
+        {cmd::U_Refresh, [commands] { commands->find(); }},
         {cmd::U_Record, [commands] { commands->run(usb::UsbTransfer::ReadRecords, cmd::U_Record); }},
         {cmd::U_Restore, [commands] { commands->run(usb::UsbTransfer::RestorePeople, cmd::U_Restore); }},
         {cmd::U_Backup, [commands] { commands->run(usb::UsbTransfer::BackupPeople, cmd::U_Backup); }},

@@ -278,7 +278,7 @@ TEST_F(TerminalEnrolmentEditorTest, AnAbsentDeviceIsToldInAWholeSentence)
         QTRY_VERIFY_WITH_TIMEOUT(create->isEnabled(), 10000);
         create->click();
         QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "L_qr")->text(),
-                                  QStringLiteral("3[Gate] cannot be reached"), 10000);
+                                  QStringLiteral("3[Gate] cannot be reached (127.0.0.1:1)"), 10000);
     }, false);
     CardButtons::setUsbDrives(nullptr);
     core::setCurrentLanguage(QString());

@@ -32,6 +32,7 @@
 #include "terminals/face/FaceUsers.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/protocol/CommandCodes.h"
 #include "terminals/protocol/TemplateLayout.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
@@ -317,6 +318,115 @@ TEST_P(PeopleTransferWindow, AnAdministratorSavedUnchangedGoesUpAsHeIs)
     EXPECT_TRUE(sent->admin);
     EXPECT_EQ(sent->pin, QStringLiteral("123"));
     EXPECT_EQ(sent->card, std::optional<quint32>(4242));
+}
+
+// A backup with templates asks for each flagged template: "no such template" (7) ends a person's
+// templates, any other answer passes over that one template only.
+TEST_P(PeopleTransferWindow, ABackupWithTemplatesGoesOnPastATemplateTheTerminalDidNotGive)
+{
+    if (GetParam() == Link::Face)
+        GTEST_SKIP() << "face terminals send templates through their own events";
+    const QByteArray first(templateBytes(), 'f');
+    const QByteArray second(templateBytes(), 's');
+    sim->withState([&](simterminal::SimState &s) {
+        s.templates[{3, 1}] = first;
+        s.templates[{3, 2}] = second;
+    });
+    sim->addFault({terminals::cmd::ReadTemplate, simterminal::SimFault::ReturnCode, 2, 1, 1});
+    ui.setNextAnswer(true);
+    runJob(QStringLiteral("S_Backup"));
+    EXPECT_TRUE(storedTemplate(QStringLiteral("3"), 0).isEmpty()) << "the terminal answered 2 for the first";
+    EXPECT_EQ(storedTemplate(QStringLiteral("3"), 1), second);
+    EXPECT_EQ(sim->requestsOf(terminals::cmd::ReadTemplate).size(), 2u);
+}
+
+// Rights decide who belongs on which terminal: person 3 holds none on it, so he is skipped; the memo
+// names him, the end counts sent and skipped people, and a run that sent nobody says so, points to
+// the rights command and does not end as "completed".
+TEST_P(PeopleTransferWindow, APersonWithoutARightIsNamedAndNeverReportedAsSent)
+{
+    core::setCurrentLanguage(QStringLiteral("English"));
+    const auto memo = [this] { return ui.progressLines.join(QLatin1Char('\n')); };
+    const QString skipped3 = QStringLiteral("3 holds no right on this terminal: skipped");
+    const QString nobody = QStringLiteral("Nobody was handled on this terminal: none of the selected people holds a right on "
+                                          "it. The terminal rights decide who belongs on which terminal: set them with "
+                                          "\"Terminal rights\" first.");
+    const QString nothingDone = QStringLiteral("Finished: nothing was done (see the lines above)");
+    const struct {
+        const QString &command;
+        QString title;
+        QString doneLine;
+        QString countLine;
+    } runs[] = {{cmd::S_UPUser, QStringLiteral("Upload people"), QStringLiteral("People uploaded"), QStringLiteral("Sent: 1, skipped: 1")},
+                {cmd::S_UpFP, QStringLiteral("Upload people and fingerprints"), QStringLiteral("People and templates uploaded"),
+                 QStringLiteral("Sent: 1, skipped: 1")},
+                {cmd::S_DownFP, QStringLiteral("Download fingerprints"), QStringLiteral("Templates downloaded"),
+                 QStringLiteral("Read: 1, skipped: 1")}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.command.toStdString());
+        ui.progressLines.clear();
+        selectPeople({QStringLiteral("1"), QStringLiteral("3")});
+        ui.setNextAnswer(true);
+        runJob(run.command);
+        EXPECT_EQ(ui.progressCaptionText, run.title);
+        EXPECT_TRUE(memo().contains(skipped3)) << memo().toStdString();
+        EXPECT_TRUE(memo().contains(run.doneLine)) << memo().toStdString();
+        EXPECT_TRUE(memo().contains(run.countLine)) << memo().toStdString();
+        EXPECT_EQ(ui.progressStepText, QStringLiteral("Operation completed"));
+
+        ui.progressLines.clear();
+        selectPeople({QStringLiteral("3")});
+        ui.setNextAnswer(true);
+        runJob(run.command);
+        EXPECT_TRUE(memo().contains(skipped3)) << memo().toStdString();
+        EXPECT_TRUE(memo().contains(nobody)) << memo().toStdString();
+        EXPECT_FALSE(memo().contains(run.doneLine)) << memo().toStdString();
+        EXPECT_EQ(ui.progressStepText, nothingDone);
+    }
+    EXPECT_EQ(terminalUsers(), (std::set<quint64>{1, 3}));
+
+    // Deleting from the terminal: 3 stays there, the terminal holds him without a right here.
+    ui.progressLines.clear();
+    selectPeople({QStringLiteral("3")});
+    ui.setNextAnswer(true);
+    runJob(cmd::S_DelU2);
+    EXPECT_EQ(ui.progressCaptionText, QStringLiteral("Delete people from the terminals"));
+    EXPECT_TRUE(memo().contains(skipped3)) << memo().toStdString();
+    EXPECT_TRUE(memo().contains(nobody)) << memo().toStdString();
+    EXPECT_FALSE(memo().contains(QStringLiteral("People deleted from the terminal"))) << memo().toStdString();
+    EXPECT_EQ(ui.progressStepText, nothingDone);
+    EXPECT_EQ(terminalUsers(), (std::set<quint64>{1, 3}));
+
+    ui.progressLines.clear();
+    selectPeople({QStringLiteral("1"), QStringLiteral("3")});
+    ui.setNextAnswer(true);
+    runJob(cmd::S_DelU2);
+    EXPECT_TRUE(memo().contains(QStringLiteral("Deleted: 1, skipped: 1"))) << memo().toStdString();
+    EXPECT_EQ(terminalUsers(), (std::set<quint64>{3}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OPLog WHERE OPlog LIKE 'Delete people%'")), 1)
+        << "the run that deleted nobody is not logged as done";
+}
+
+// The people commands answer with nothing selected: first the missing terminal, as the other
+// terminal commands do, then the missing people.
+TEST_P(PeopleTransferWindow, PeopleCommandsWithNothingSelectedSayWhatIsMissing)
+{
+    window->personnelArea().people->clearSelection();
+    terminals::MachineListModel &list = side->machineList();
+    for (const QString &command : {cmd::S_DownFP, cmd::S_UPUser, cmd::S_UpFP, cmd::S_DelU2}) {
+        SCOPED_TRACE(command.toStdString());
+        list.setChecked(0, false);
+        window->command(command)->trigger();
+        ASSERT_FALSE(ui.infos().empty());
+        EXPECT_EQ(ui.infos().back().message, core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg40"), QString()));
+        list.setChecked(0, true);
+        window->command(command)->trigger();
+        EXPECT_EQ(ui.infos().back().message,
+                  core::GetLangText(QStringLiteral("Message"), QStringLiteral("NoPersonSelected"), QString()));
+        EXPECT_FALSE(side->jobs().busy());
+    }
+    EXPECT_EQ(ui.infos().size(), 8u);
+    EXPECT_TRUE(ui.questions().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, PeopleTransferWindow, ::testing::Values(Link::Tcp, Link::Serial, Link::Face),

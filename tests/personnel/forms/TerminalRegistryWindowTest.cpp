@@ -4,6 +4,7 @@
 // terminal deleted.
 
 #include "core/database/DataModule.h"
+#include "core/language/LanguageTexts.h"
 #include "core/forms/FrmMain.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
@@ -41,8 +42,11 @@
 
 #include "platform/IniFile.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -130,6 +134,16 @@ protected:
                                10000);
     }
     MachineListModel &list() { return side->machineList(); }
+    // The add panel filled for terminal "Gate" over TCP to the simulated terminal.
+    void fillPanelForGate(const QString &terminalNumber, const QString &machineNumber)
+    {
+        panel().E_ID->setText(terminalNumber);
+        panel().E_SID->setText(machineNumber);
+        panel().E_Name->setText(QStringLiteral("Gate"));
+        panel().links.tcp->setChecked(true);
+        panel().E_IP->setText(QStringLiteral("127.0.0.1"));
+        panel().edt1->setText(QString::number(server->port()));
+    }
     TerminalRegistryPanel &panel() { return side->registry(); }
     // Terminal 4 "Yard" (machine number 9) added in client mode, and its simulated terminal
     // connecting to the server that the registration started (null when something failed).
@@ -176,12 +190,7 @@ TEST_F(TerminalRegistryWindow, AddTestModifyGroupAndDeleteATerminal)
 {
     // Add from the panel: "001" becomes 1; rights for the operator's people are offered.
     window->command(QStringLiteral("S_AddC"))->trigger();
-    panel().E_ID->setText(QStringLiteral("001"));
-    panel().E_SID->setText(QStringLiteral("007"));
-    panel().E_Name->setText(QStringLiteral("Gate"));
-    panel().links.tcp->setChecked(true);
-    panel().E_IP->setText(QStringLiteral("127.0.0.1"));
-    panel().edt1->setText(QString::number(server->port()));
+    fillPanelForGate(QStringLiteral("001"), QStringLiteral("007"));
     EXPECT_EQ(panel().edt2->echoMode(), QLineEdit::Password);
     ui.setNextAnswer(true);
     QTest::mouseClick(panel().btn17, Qt::LeftButton);
@@ -428,6 +437,79 @@ TEST_F(TerminalRegistryWindow, AClientModeTerminalStaysBoundUnderTheNumberSetFro
     ASSERT_TRUE(QTest::qWaitFor([&] { return *reread; }, 10000)) << "the second click opens the dialog";
     ASSERT_TRUE(idle());
     EXPECT_TRUE(connectedAs(QStringLiteral("21")));
+}
+
+TEST_F(TerminalRegistryWindow, TheAddPanelsButtonsSpeakChinese)
+{
+    EXPECT_EQ(panel().btn17->text(), QStringLiteral("添加"));
+    EXPECT_EQ(panel().btn22->text(), QStringLiteral("关闭"));
+}
+
+// At 1366x768 in English the modify dialog shows every caption and field whole: no field narrower
+// than it asks to be, no caption cut.
+TEST_F(TerminalRegistryWindow, TheModifyDialogShowsItsEnglishCaptionsAndFieldsWhole)
+{
+    fillPanelForGate(QStringLiteral("1"), QStringLiteral("7"));
+    ui.setNextAnswer(false);
+    QTest::mouseClick(panel().btn17, Qt::LeftButton);
+    ASSERT_TRUE(waitOnline(0));
+    core::setCurrentLanguage(QStringLiteral("English"));
+
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        onNextDialog<TFrmNew>([type](TFrmNew &dialog) {
+            dialog.E_Type->setCurrentIndex(type);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(dialog.E_Type->itemText(0), QStringLiteral("Fingerprint and card"));
+            int checked = 0;
+            for (QWidget *w : dialog.findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(&dialog) || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
+                                                   || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)))
+                    continue;
+                if (w->objectName().startsWith(QLatin1String("I_Caption")) || w->objectName() == QLatin1String("L_Caption"))
+                    continue; // the caption bar's pictures and title
+                ++checked;
+                EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+            }
+            EXPECT_GE(checked, 10);
+            EXPECT_LE(dialog.width(), 1366);
+            EXPECT_LE(dialog.height(), 768);
+            dialog.reject();
+        });
+        window->command(QStringLiteral("S_ModifyC"))->trigger();
+    }
+}
+
+// The modify dialog moves a client-mode terminal's connection to its new number, as the list
+// menu does, instead of closing it: the terminal goes on pushing on the same connection.
+TEST_F(TerminalRegistryWindow, AClientModeTerminalRenumberedInTheDialogKeepsPushing)
+{
+    simterminal::SimClientConnector *client = addClientModeYard();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return connectedAs(QStringLiteral("9")); }, 10000));
+    const int connects = client->connects();
+    ASSERT_EQ(list().rowCount(), 1);
+
+    // The terminal was given its new number on its keypad; the operator now records it.
+    yard->withState([](simterminal::SimState &s) { s.machineNo = 21; });
+    onNextDialog<TFrmNew>([](TFrmNew &dialog) {
+        EXPECT_EQ(dialog.E_SID->text(), QStringLiteral("9"));
+        dialog.E_SID->setText(QStringLiteral("21"));
+        QTest::mouseClick(dialog.S_OK, Qt::LeftButton);
+    });
+    window->command(QStringLiteral("S_ModifyC"))->trigger();
+    EXPECT_EQ(value(QStringLiteral("select Clientid from FingerClient where ClientNumber = 4")), QStringLiteral("21"));
+    EXPECT_TRUE(connectedAs(QStringLiteral("21"))) << "the connection moved to the new number";
+    EXPECT_FALSE(connectedAs(QStringLiteral("9")));
+
+    AttendanceRecord punch;
+    punch.userId = 42;
+    punch.seconds = RecordSeconds(QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC));
+    punch.verifyMode = 1;
+    host.call([&] { client->punch(punch); });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return value(QStringLiteral("select count(*) from Checkinout where Userid = '42'")) == QLatin1String("1"); }, 10000));
+    EXPECT_EQ(client->connects(), connects) << "on the same connection";
 }
 
 TEST(Ipv4LineEditWidget, KeysGoThroughTheMask)

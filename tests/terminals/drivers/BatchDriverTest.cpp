@@ -111,7 +111,7 @@ protected:
         }
         QTcpServer unused;
         ASSERT_TRUE(unused.listen(QHostAddress::LocalHost));
-        const quint16 closedPort = unused.serverPort();
+        closedPort = unused.serverPort();
         unused.close();
         add(2, closedPort);
         std::sort(plan.terminals.begin(), plan.terminals.end(),
@@ -154,6 +154,7 @@ protected:
     std::map<int, std::shared_ptr<SimTerminal>> sims;
     BatchPlan plan;
     RecordingBatchReport report;
+    quint16 closedPort = 0; // terminal 2's: nothing listens there
 };
 
 using Marks = std::vector<std::pair<int, bool>>;
@@ -170,7 +171,7 @@ TEST_F(BatchLoop, ReadNewRecordsReachesTheOthersAndMarksTheUnreachableOffline)
     EXPECT_EQ(report.marks, (Marks{{1, true}, {2, false}, {3, true}}));
     EXPECT_EQ(report.log, (QStringList{QStringLiteral("读取新记录 1[T1]"), QStringLiteral("读取新记录 3[T3]")}));
     EXPECT_TRUE(report.hasLine(QStringLiteral("读取新记录 2[T2]")));
-    EXPECT_TRUE(report.hasLine(QStringLiteral("2[T2]连接不到机器")));
+    EXPECT_TRUE(report.hasLine(QStringLiteral("2[T2]连接不到机器 (127.0.0.1:%1)").arg(closedPort)));
     EXPECT_EQ(report.steps, (QStringList{QStringLiteral("正在处理终端：1[T1]"), QStringLiteral("正在处理终端：2[T2]"),
                                          QStringLiteral("正在处理终端：3[T3]")}));
     EXPECT_EQ(report.caches, (std::map<int, QString>{{1, QStringLiteral("K8")}, {3, QStringLiteral("K8")}}));

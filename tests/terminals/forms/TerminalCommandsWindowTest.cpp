@@ -34,6 +34,7 @@
 #include <QSqlError>
 #include "core/forms/Ribbon.h"
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <atomic>
 #include <stdexcept>
@@ -284,6 +285,34 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
     EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
     drivers->CloseSingleCommand();
     EXPECT_EQ(accepted, 3) << "the dialog's work used the link the command opened";
+}
+
+// A terminal that cannot be reached is reported with the address and port that were tried, in
+// the batch's memo and in a single command's message.
+TEST_F(TerminalCommandsWindow, AnUnreachableTerminalIsReportedWithTheAddressTried)
+{
+    QTcpServer unused;
+    ASSERT_TRUE(unused.listen(QHostAddress::LocalHost));
+    const QString closedPort = QString::number(unused.serverPort());
+    unused.close();
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(QStringLiteral("update FingerClient set CommPort = '%1' where ClientNumber = 1").arg(closedPort)));
+    core::startupHooks().fillMachineList();
+    ASSERT_EQ(list.rowCount(), 1);
+    const QString expected = QStringLiteral("1[Gate]连接不到机器 (127.0.0.1:%1)").arg(closedPort);
+
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    window->command(QStringLiteral("S_ReadNewRec"))->trigger();
+    ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
+    EXPECT_EQ(ui.progressLines.filter(expected).size(), 1) << ui.progressLines.join('|').toStdString();
+
+    std::optional<bool> single;
+    ASSERT_TRUE(drivers->RunSingleCommand(2, 0, [&](bool ok) { single = ok; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return single.has_value(); }, 15000));
+    EXPECT_EQ(single, false);
+    ASSERT_FALSE(ui.infos().empty());
+    EXPECT_EQ(ui.infos().back().message, expected);
 }
 
 TEST_F(TerminalCommandsWindow, ADialogThatFailsStillClosesTheLinkAndClearsOpRunning)

@@ -370,6 +370,32 @@ TEST_F(TerminalDialogsWindow, NetworkDialogStoresTheNewAddressOfATcpTerminal)
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("10.1.2.3"));
 }
 
+// The dynamic-DNS record that could not be read is said to be missing and is never written back.
+TEST_F(TerminalDialogsWindow, NetworkDialogShowsAFailedDdnsReadAndRefusesToWriteIt)
+{
+    sim->addFault({cmd::ReadDdns, simterminal::SimFault::ReturnCode, 1, 1, -1});
+    const auto handled = whenShown<TFrmNetinfo>([this](TFrmNetinfo *dialog) {
+        dialog->CB6->setChecked(true);
+        dialog->CB6_Flag->setCurrentIndex(netmode::ClientDdns);
+        emit dialog->CB6_Flag->activated(netmode::ClientDdns);
+        ASSERT_FALSE(ui.infos().empty());
+        EXPECT_EQ(ui.infos().back().message, QStringLiteral("1[Gate]获取网络参数失败"));
+        EXPECT_FALSE(dialog->chk1->isChecked());
+        EXPECT_FALSE(dialog->chk2->isChecked());
+
+        dialog->chk1->setChecked(true);
+        dialog->edt1->setText(QStringLiteral("att.example.org"));
+        dialog->S_OK->click();
+        EXPECT_EQ(ui.infos().back().message,
+                  QStringLiteral("尚未从终端读取动态域名设置，不能写入。请重新选择 Client+DDNS 读取。"));
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    ASSERT_TRUE(runMenuDialog("S_Setlan", handled));
+    EXPECT_TRUE(sim->requestsOf(cmd::WriteDdns).empty());
+    EXPECT_TRUE(sim->requestsOf(cmd::WriteNetwork).empty());
+}
+
 TEST_F(TerminalDialogsWindow, FirmwareFromTheListMenuIsSentAndTheTerminalRestarted)
 {
     sim->withState([](simterminal::SimState &s) {

@@ -134,13 +134,19 @@ TEST_F(UsbCommandsWindow, NoDiskNoPeopleAndNoRight)
     EXPECT_FALSE(runner.isBusy());
     ASSERT_EQ(ui.infoMessages(), QStringList{QStringLiteral("数据库中没有人员！")});
 
-    // No disk: the box is searched again, then the message.
+    // Find disk answers: a disk found fills the box quietly, none found is said.
+    window.command(terminals::cmd::U_Refresh)->trigger();
+    EXPECT_EQ(window.usbDrives()->count(), 1);
+    EXPECT_EQ(ui.infoMessages().size(), 1);
     disk.detach();
     window.command(terminals::cmd::U_Refresh)->trigger();
     EXPECT_EQ(window.usbDrives()->count(), 0);
+    EXPECT_EQ(ui.infoMessages().value(1), QStringLiteral("没有找到U盘！"));
+
+    // No disk: the box is searched again, then the message.
     window.command(terminals::cmd::U_Record)->trigger();
     EXPECT_FALSE(runner.isBusy());
-    EXPECT_EQ(ui.infoMessages().value(1), QStringLiteral("请先插入U盘！"));
+    EXPECT_EQ(ui.infoMessages().value(2), QStringLiteral("请先插入U盘！"));
     EXPECT_EQ(ui.questions().size(), 1u);
 
     // Without the right the command does nothing.
