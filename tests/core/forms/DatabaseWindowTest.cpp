@@ -46,6 +46,9 @@ namespace {
 
 using namespace core;
 
+constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 class DatabaseWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,6 +128,8 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     window.command(QStringLiteral("S_BackupToDB"))->trigger();
     const QString backup = folder.file(QStringLiteral("BackUp/20260304.db"));
     ASSERT_TRUE(QFileInfo(backup).isFile());
+    // The backup holds the whole database: owner-only, like the database itself.
+    EXPECT_EQ(QFileInfo(backup).permissions() & kGroupOrOthers, QFileDevice::Permissions{});
     EXPECT_EQ(testsupport::child<QLabel>(window, "lbl5")->text(), QStringLiteral("Last backup: 2026-03-04 05:06:07"));
     EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-04 05:06:07"));
     EXPECT_EQ(ui.progressCaptionText, QStringLiteral("Back up database"));
