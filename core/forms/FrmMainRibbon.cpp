@@ -404,6 +404,7 @@ void TFrmMain::buildLanguageRules()
                 E_RecordFlag->removeItem(i);
         E_RecordFlag->addItem(GetLangText("Resource", "Attflag9", "Invalid record"), QStringLiteral("Attflag9"));
         showLastBackup();
+        nameLanguages();
     });
 }
 
@@ -419,7 +420,7 @@ void TFrmMain::addLanguageStep(std::function<void()> step)
 
 void TFrmMain::C_LanguageChange()
 {
-    ChangeLanguage(*m_ini, C_Language->currentText());
+    ChangeLanguage(*m_ini, chosenLanguage());
     QFont font = this->font();
     font.setFamily(FontSet.Name);
     font.setPointSize(FontSet.Size);
@@ -432,14 +433,26 @@ void TFrmMain::setLanguageList(const QStringList &languages)
 {
     const QSignalBlocker blocker(C_Language);
     C_Language->clear();
-    C_Language->addItems(languages);
+    for (const QString &language : languages)
+        C_Language->addItem(LanguageDisplayName(language), language);
+}
+
+void TFrmMain::nameLanguages()
+{
+    for (int i = 0; i < C_Language->count(); ++i)
+        C_Language->setItemText(i, LanguageDisplayName(C_Language->itemData(i).toString()));
+}
+
+QString TFrmMain::chosenLanguage() const
+{
+    return C_Language->currentData().toString();
 }
 
 void TFrmMain::selectLanguage(const QString &language)
 {
     {
         const QSignalBlocker blocker(C_Language);
-        const int index = C_Language->findText(language);
+        const int index = C_Language->findData(language);
         if (index >= 0)
             C_Language->setCurrentIndex(index);
         else
