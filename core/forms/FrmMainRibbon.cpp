@@ -288,7 +288,8 @@ void TFrmMain::buildRibbon()
                    {"S_Question", "常见问题", S::SP_DialogHelpButton},
                    {"S_About", "关于软件", S::SP_MessageBoxInformation},
                    {"S_Help", "帮助文件", S::SP_TitleBarContextHelpButton}});
-    for (const char *name : {"S_AskQuestion", "S_Question", "S_Help", "S_About"})
+    // The pages of the help viewer stay pressed while shown; the about box is a dialog, not a page.
+    for (const char *name : {"S_AskQuestion", "S_Question", "S_Help"})
         command(QLatin1String(name))->setCheckable(true);
 
     // Quick access.
@@ -429,6 +430,7 @@ void TFrmMain::C_LanguageChange()
     updateStatusPanels();
 }
 
+// The items hold the language files' names; they show the languages' names in the current language.
 void TFrmMain::setLanguageList(const QStringList &languages)
 {
     const QSignalBlocker blocker(C_Language);
