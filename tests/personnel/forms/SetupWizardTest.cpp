@@ -3,6 +3,7 @@
 // rules, scheduling and terminals on a fresh SQLite database, the simulated terminal answering the
 // search, and the database page on a database that already holds data, on SQLite and PostgreSQL.
 
+#include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
 #include "personnel/forms/wizard/FrmBMset.h"
@@ -319,6 +320,41 @@ protected:
     testsupport::ScriptedOperatorUi ui;
     std::unique_ptr<TFrmGuid> wizard;
 };
+
+// The employee step's messages in English: the folder and the counts stand apart from the words.
+TEST_F(WizardPagesTest, TheEmployeeStepsMessagesReadWellInEnglish)
+{
+    core::setCurrentLanguage(QStringLiteral("English"));
+    fillCompany(*wizard);
+    wizard->btn1Click();
+    wizard->btn1Click();
+    addDept(QStringLiteral("Sales"));
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 4) << ui.infoMessages().join('\n').toStdString();
+
+    const QString saved = folder.file("people-template.xlsx");
+    core::setFileChooser([&saved](const core::FileChoice &) { return saved; });
+    child<QPushButton>(*wizard, "img2")->click();
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("Saved to ") + saved);
+
+    const QString sheet = folder.file("people.xlsx");
+    {
+        platform::spreadsheet::XlsxWriter w(sheet);
+        w.addSheet(QStringLiteral("Sheet1"));
+        const QStringList people[] = {{"", "101", "", "Amy", "Sales"}, {"", "101", "", "Amy again", ""}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < people[r].size(); ++c)
+                w.writeText(r + 1, c, people[r][c]);
+        w.writeText(0, 1, QStringLiteral("Userid"));
+        ASSERT_TRUE(w.close());
+    }
+    core::setFileChooser([&sheet](const core::FileChoice &) { return sheet; });
+    child<QPushButton>(*wizard, "img1")->click();
+    core::setFileChooser(nullptr);
+    const QString result = child<QLabel>(*wizard, "lbl12")->text();
+    EXPECT_TRUE(result.startsWith(QStringLiteral("Result: employees imported: 1; rows with errors: 1."))) << result.toStdString();
+    core::setCurrentLanguage(QString());
+}
 
 TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
 {
