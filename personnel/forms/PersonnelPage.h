@@ -41,10 +41,12 @@ public:
     void S_TenFingerClick(bool down);
     // Reads the people of the last condition again (after an import).
     void requeryPeople() { requery(); }
+    // Enables the commands that act on the selected people as far as the selection allows; run
+    // again by whoever binds more of them, since binding enables a command.
+    void selectionChanged();
 
 private:
     void requery();
-    void selectionChanged();
     void removeSelected(Removal kind);
     void showTenFingers(bool show);
     QSqlDatabase db() const;
