@@ -33,6 +33,11 @@ FileStepResult writeThenReplace(const DbConnectionInfo &database, const QString 
         return result;
     }
     const QString part = temporarySibling(target);
+    // The copy holds the whole database: owner-only from its first byte, like the database.
+    if (QFile file(part); !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        result.error = QStringLiteral("cannot create %1: %2").arg(part, file.errorString());
+        return result;
+    }
     runOffThread(QStringLiteral("database-backup"),
                  [&] { result = database.isSqlite() ? VacuumInto(database.sqliteFilePath(), part) : PgDump(database, part); },
                  pump);

@@ -11,7 +11,7 @@ struct FileStepResult {
 
 // Writes a compacted copy of the SQLite database `source` into the new file `target` (VACUUM INTO,
 // on a connection of its own, so the program's connection and its datasets stay as they are).
-// `target` must not exist yet.
+// `target` must not exist yet or be an empty file.
 FileStepResult VacuumInto(const QString &source, const QString &target);
 
 // Whether a file is an intact SQLite database of this program: it opens, PRAGMA integrity_check

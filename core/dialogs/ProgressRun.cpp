@@ -66,7 +66,10 @@ void ProgressRun::finish()
 
 QString ProgressMemoLine(const QString &caption, const QString &text)
 {
-    return QLatin1Char('[') + platform::Clock::now().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(']') + caption + text;
+    const bool apart = !caption.isEmpty() && !caption.back().isSpace() && !text.isEmpty() && text.front().unicode() < 0x2E80
+        && text.front().isLetterOrNumber();
+    return QLatin1Char('[') + platform::Clock::now().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(']') + caption
+        + (apart ? QStringLiteral(" ") : QString()) + text;
 }
 
 } // namespace core

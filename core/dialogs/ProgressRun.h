@@ -36,7 +36,9 @@ private:
     bool m_finished = false;
 };
 
-// A progress line: "[hh:mm:ss]" (now), the terminal's caption and the text.
+// A progress line: "[hh:mm:ss]" (now), the terminal's caption and the text. A text that starts
+// with a Latin letter or a digit is set apart from the caption by a blank ("1[Gate] Reading
+// ..."); Chinese texts and texts that start with punctuation follow the caption directly.
 QString ProgressMemoLine(const QString &caption, const QString &text);
 
 } // namespace core

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 namespace core {
 
@@ -38,7 +39,12 @@ TFrmAbout::TFrmAbout(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::Frameless
     Label1 = new QLabel(QStringLiteral("Copyright © 2012 Palvenora Roririzu"), Image1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(style);
-    Label1->setGeometry(40, 280, 500, 22);
+    Label1->setGeometry(40, 280, 430, 22);
+    // The window has no frame: a button of its own closes it.
+    S_Close = new QPushButton(QStringLiteral("关闭"), this);
+    S_Close->setObjectName(QStringLiteral("S_Close"));
+    S_Close->setGeometry(484, 278, 80, 26);
+    connect(S_Close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TFrmAbout::showEvent(QShowEvent *event)

@@ -3,13 +3,15 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 namespace core {
 
 class TStretchedImage;
 
 // The about box: the picture "Images/About.png", the notice line (its year is this year) and the
-// program's lines with the version of UpdateClient.ini. Any key or a click on the picture closes it.
+// program's lines with the version of UpdateClient.ini. Any key, a click on the picture or its
+// Close button closes it.
 class TFrmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -17,6 +19,7 @@ public:
 
     TStretchedImage *Image1;
     QLabel *Label1, *Label2;
+    QPushButton *S_Close;
 
 protected:
     void showEvent(QShowEvent *event) override;

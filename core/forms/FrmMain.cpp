@@ -258,7 +258,7 @@ void TFrmMain::Exit1Click()
         return;
     m_exiting = true;
     ExitChoices choices;
-    choices.language = C_Language->currentText();
+    choices.language = chosenLanguage();
     choices.style = m_skin;
     QAction *backup = command(QStringLiteral("S_BackupToDB"));
     choices.backupAllowed = backup && backup->isVisible() && HasRight(QStringLiteral("S_BackupToDB"));
@@ -271,7 +271,7 @@ void TFrmMain::Exit1Click()
 
 void TFrmMain::SaveSettingsAndStopServer()
 {
-    core::SaveSettingsAndStopServer(*m_ini, C_Language->currentText(), m_skin);
+    core::SaveSettingsAndStopServer(*m_ini, chosenLanguage(), m_skin);
 }
 
 void TFrmMain::Show1Click()

@@ -168,6 +168,8 @@ private:
     void bringToFront(QWidget *area);
     void dockTerminalPanel();
     void trayActivated(int reason);
+    QString chosenLanguage() const; // the language file the language box shows
+    void nameLanguages();
 
     // StartupFrame.
     void setLanguageList(const QStringList &languages) override;

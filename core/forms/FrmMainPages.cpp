@@ -3,12 +3,15 @@
 #include "core/forms/FrmMain.h"
 
 #include "core/database/BackupDatabase.h"
+#include "core/dialogs/OperatorUi.h"
 #include "core/forms/ExternalUrl.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NavigationPage.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/StretchedImage.h"
 #include "core/help/HelpPages.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/BaseSet.h"
 #include "core/startup/AppState.h"
@@ -353,15 +356,23 @@ void TFrmMain::ShowDataPage(int code)
 void TFrmMain::ShowWebPage(int kind)
 {
     static const QStringList items = {QStringLiteral("S_AskQuestion"), QStringLiteral("S_Question"), QStringLiteral("S_Help")};
-    releaseCommands(items + QStringList{QStringLiteral("S_About")});
     if (kind < 0 || kind >= items.size())
         return;
-    command(items[kind])->setChecked(true);
-    if (kind != 2) {
-        OpenUrlOutside(QUrl(SupportPageAddress(kind)));
+    // A web address set in the settings replaces the shipped page; the window keeps what it shows.
+    if (const QString address = SupportPageAddress(*m_ini, HelpPageKind(kind)); !address.isEmpty()) {
+        command(items[kind])->setChecked(false);
+        const QUrl url(address, QUrl::StrictMode);
+        const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+        if (!web || !OpenUrlOutside(url)) {
+            const QString notOpened = GetLangText("Resource", "UrlNotOpened",
+                                                  "无法打开网址 %s。请确认已安装网页浏览器，并检查 Att.ini 中 [Help] 段的网址是否正确。");
+            ShowInfoBox(MsgCaption1, FormatLangText(notOpened, {address}), 2);
+        }
         return;
     }
-    const QString page = HelpIndexPage(C_Language->currentText());
+    releaseCommands(items + QStringList{QStringLiteral("S_About")});
+    command(items[kind])->setChecked(true);
+    const QString page = LocalHelpPage(chosenLanguage(), HelpPageKind(kind));
     if (QFileInfo(page).isFile())
         WebBrowser1->setSource(QUrl::fromLocalFile(page));
     else

@@ -288,7 +288,8 @@ void TFrmMain::buildRibbon()
                    {"S_Question", "常见问题", S::SP_DialogHelpButton},
                    {"S_About", "关于软件", S::SP_MessageBoxInformation},
                    {"S_Help", "帮助文件", S::SP_TitleBarContextHelpButton}});
-    for (const char *name : {"S_AskQuestion", "S_Question", "S_Help", "S_About"})
+    // The pages of the help viewer stay pressed while shown; the about box is a dialog, not a page.
+    for (const char *name : {"S_AskQuestion", "S_Question", "S_Help"})
         command(QLatin1String(name))->setCheckable(true);
 
     // Quick access.
@@ -404,6 +405,7 @@ void TFrmMain::buildLanguageRules()
                 E_RecordFlag->removeItem(i);
         E_RecordFlag->addItem(GetLangText("Resource", "Attflag9", "Invalid record"), QStringLiteral("Attflag9"));
         showLastBackup();
+        nameLanguages();
     });
 }
 
@@ -419,7 +421,7 @@ void TFrmMain::addLanguageStep(std::function<void()> step)
 
 void TFrmMain::C_LanguageChange()
 {
-    ChangeLanguage(*m_ini, C_Language->currentText());
+    ChangeLanguage(*m_ini, chosenLanguage());
     QFont font = this->font();
     font.setFamily(FontSet.Name);
     font.setPointSize(FontSet.Size);
@@ -428,18 +430,31 @@ void TFrmMain::C_LanguageChange()
     updateStatusPanels();
 }
 
+// The items hold the language files' names; they show the languages' names in the current language.
 void TFrmMain::setLanguageList(const QStringList &languages)
 {
     const QSignalBlocker blocker(C_Language);
     C_Language->clear();
-    C_Language->addItems(languages);
+    for (const QString &language : languages)
+        C_Language->addItem(LanguageDisplayName(language), language);
+}
+
+void TFrmMain::nameLanguages()
+{
+    for (int i = 0; i < C_Language->count(); ++i)
+        C_Language->setItemText(i, LanguageDisplayName(C_Language->itemData(i).toString()));
+}
+
+QString TFrmMain::chosenLanguage() const
+{
+    return C_Language->currentData().toString();
 }
 
 void TFrmMain::selectLanguage(const QString &language)
 {
     {
         const QSignalBlocker blocker(C_Language);
-        const int index = C_Language->findText(language);
+        const int index = C_Language->findData(language);
         if (index >= 0)
             C_Language->setCurrentIndex(index);
         else

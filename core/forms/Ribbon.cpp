@@ -1,5 +1,7 @@
 #include "core/forms/Ribbon.h"
 
+#include "core/forms/MenuButtonAccessible.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
@@ -140,6 +142,8 @@ void TRibbonGroup::setTitle(const QString &title)
 void TRibbonGroup::addCommand(QAction *action, bool large)
 {
     QToolButton *button = large ? new LargeButton(this) : new QToolButton(this);
+    if (action->menu())
+        makeMenuButtonAccessible(button); // before anything asks for its interface
     button->setDefaultAction(action);
     button->setAutoRaise(true);
     if (large) {

@@ -114,6 +114,11 @@ QString languageFilePath(const QString &language)
     return platform::appFile(QStringLiteral("Languages/") + language + QStringLiteral(".lng"));
 }
 
+QString LanguageDisplayName(const QString &language)
+{
+    return GetLangText(QStringLiteral("Resource"), QStringLiteral("Language.") + language, language);
+}
+
 QString currentLanguage()
 {
     LanguageCache &c = cache();

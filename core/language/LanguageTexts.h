@@ -16,6 +16,10 @@ bool IsLanguageName(const QString &language);
 // The file of a language (found regardless of letter case); empty for a name that is none.
 QString languageFilePath(const QString &language);
 
+// A language's name as the language box shows it, in the current language: [Resource]
+// "Language.<file name>", else the file name.
+QString LanguageDisplayName(const QString &language);
+
 // The language whose file GetLangText reads: the language combo's current text. Setting it
 // drops the cached texts; so does ReloadLanguageTexts (for a file changed on disk).
 QString currentLanguage();

@@ -1,6 +1,7 @@
 #include "core/update/UpdateOffer.h"
 
 #include "core/dialogs/OperatorUi.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
@@ -32,7 +33,9 @@ bool S_UpdateProgClick(const ProgramStarter &start)
 {
     const QString updater = platform::appFile(QLatin1String(UpdaterFileName));
     if (!QFileInfo(updater).isFile()) {
-        ShowInfoBox(MsgCaption1, GetLangText("Resource", "LackFile", "缺少文件：") + updater, 2);
+        const QString byHand = GetLangText("Resource", "UpdateByHand",
+                                           "本安装没有升级程序（%s）。升级时请按安装本版本的方法把新版本安装到同一个软件目录（见 README）。");
+        ShowInfoBox(MsgCaption1, FormatLangText(byHand, {updater}), 2);
         return false;
     }
     const bool started = start ? start(updater, platform::AppPath())

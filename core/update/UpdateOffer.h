@@ -12,7 +12,8 @@ namespace core {
 void UpdateThreadDone(bool updateAvailable, const std::function<void()> &runUpdater);
 
 // Starts the updater of the program folder, which updates and restarts the program itself.
-// A missing updater: [Resource] LackFile with its full path, picture 2. The program keeps running.
+// No updater exists in this build: when it is missing, [Resource] UpdateByHand (with its full path)
+// says how to update by installing, picture 2. The program keeps running.
 using ProgramStarter = std::function<bool(const QString &program, const QString &folder)>;
 bool S_UpdateProgClick(const ProgramStarter &start = {});
 

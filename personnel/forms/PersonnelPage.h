@@ -44,10 +44,12 @@ public:
     // Back on the personnel tab: a list that was asked for (a tree click or a search) is read
     // again; otherwise the tree shows no selection and the grid is empty.
     void tabShown();
+    // Enables the commands that act on the selected people as far as the selection allows; run
+    // again by whoever binds more of them, since binding enables a command.
+    void selectionChanged();
 
 private:
     void requery();
-    void selectionChanged();
     void removeSelected(Removal kind);
     void showTenFingers(bool show);
     QSqlDatabase db() const;

@@ -92,8 +92,9 @@ TerminalRealTime::TerminalRealTime(core::MainFrame &window, MachineListModel &li
 
     window.bindCommands({{cmd::S_Start, [this] { m_monitor->S_StartClick(); }},
                          {cmd::S_End, [this] { m_monitor->S_EndClick(); }}});
-    for (const QString &name : {cmd::S_Start, cmd::S_End})
-        window.command(name)->setCheckable(true);
+    // Start stays pressed while monitoring runs; Stop is a plain command, never drawn pressed
+    // while it is off and disabled.
+    window.command(cmd::S_Start)->setCheckable(true);
     setRealTimeWidgets(false);
 
     core::StartupHooks &hooks = core::startupHooks();
@@ -135,7 +136,6 @@ void TerminalRealTime::setRealTimeWidgets(bool on)
     start->setEnabled(!on);
     start->setChecked(on);
     end->setEnabled(on);
-    end->setChecked(!on);
     // Items that were off already (no handler, no right) stay off afterwards.
     if (on) {
         m_commBarOff.clear();

@@ -146,11 +146,23 @@ TEST(ProgressRunTest, WithoutStopEveryItemRunsAndTheEndClearsTheFlag)
     EXPECT_TRUE(ui.progressEnded);
 }
 
-TEST(ProgressRunTest, MemoLinesCarryTheTime)
+TEST(ProgressRunTest, MemoLinesCarryTheTimeAndKeepWordsApart)
 {
     platform::ManualClock clock(QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9)));
-    EXPECT_EQ(ProgressMemoLine(QStringLiteral("1-前门"), QStringLiteral("连接成功")),
-              QStringLiteral("[08:05:09]1-前门连接成功"));
+    const struct {
+        const char *caption, *text, *line;
+    } cases[] = {
+        {"1-前门", "连接成功", "[08:05:09]1-前门连接成功"},
+        {"1[Front door]", "Reading records...", "[08:05:09]1[Front door] Reading records..."},
+        {"1[Front door]", "3 records read", "[08:05:09]1[Front door] 3 records read"},
+        {"Back up database", "...", "[08:05:09]Back up database..."},
+        {"Read new records ", "1[Gate]", "[08:05:09]Read new records 1[Gate]"},
+        {"7", ": no shift", "[08:05:09]7: no shift"},
+        {"", "Done", "[08:05:09]Done"},
+        {"Done", "", "[08:05:09]Done"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProgressMemoLine(QString::fromUtf8(c.caption), QString::fromUtf8(c.text)), QString::fromUtf8(c.line)) << c.line;
 }
 
 } // namespace

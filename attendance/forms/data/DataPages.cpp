@@ -40,6 +40,7 @@ void installClearInvalid(core::MainFrame &window)
         window.command(cmd::S_Search)->trigger();
         window.command(cmd::S_ClearInvalid)->setEnabled(false);
     });
+    window.command(cmd::S_ClearInvalid)->setEnabled(false); // binding enabled it: no query has listed any yet
     const core::RecordsBar bar = window.recordsBar();
     for (QDateEdit *date : {bar.from, bar.to})
         QObject::connect(date, &QDateEdit::dateChanged, window.frameWidget(),

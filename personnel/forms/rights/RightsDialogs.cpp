@@ -58,6 +58,7 @@ void InstallRightsDialogs(core::MainFrame &window, PersonnelPage &page, RightsTe
              dialog.exec();
          }},
     });
+    page.selectionChanged(); // from the start, not only once the grid is first filled
 }
 
 } // namespace personnel

@@ -82,7 +82,7 @@ void TFrmYGset::img2Click()
     // QFile::copy never replaces a file: saving over an existing one fails.
     if (QFile::copy(source, target)) {
         m_savedTemplate = target;
-        core::ShowInfoBox(kSystem, msg("Msg240", "成功保存到") + target, 1);
+        core::ShowInfoBox(kSystem, core::FormatLangText(msg("Msg240", "成功保存到%s"), {target}), 1);
     } else {
         core::ShowInfoBox(kSystem, msg("Msg241", "保存失败"), 1);
     }
@@ -111,14 +111,14 @@ void TFrmYGset::btn1Click()
     }
     PeopleImportOptions options;
     options.newPeopleOnly = true;
-    const QString importing = msg("Msg243", "行员工正在导入;");
+    const QString importing = msg("Msg243", "%d行员工正在导入;");
     const PeopleImportResult result = importPeopleSheet(WizardDatabase(), *rows, options, [this, &importing](int rowsRead) {
-        lbl12->setText(QString::number(rowsRead + 2) + importing);
+        lbl12->setText(core::FormatLangText(importing, {rowsRead + 2}));
         lbl12->repaint();
         return true;
     });
-    QString text = msg("Msg242", "导入结果:") + QString::number(result.imported) + msg("Msg236", "个员工成功导入,")
-                   + QString::number(result.problems.size()) + msg("Msg237", "个员工信息有误!");
+    QString text = core::FormatLangText(msg("Msg242", "导入结果:%d个员工成功导入,%d个员工信息有误!"),
+                                        {result.imported, int(result.problems.size())});
     const QString rowText = core::GetLangText("Resource", "ImportUserRowError", "第 %d 行（%s）未导入：%s");
     for (const ImportRowProblem &p : result.problems)
         text += QLatin1Char('\n') + core::FormatLangText(rowText, {p.sheetRow, p.userid, p.cause});

@@ -110,6 +110,16 @@ protected:
 
 } // namespace
 
+// Clearing invalid punches needs a query that listed them: off from the start, not only once
+// the records tab has been visited.
+TEST_F(DataPagesTest, ClearInvalidIsOffFromTheStart)
+{
+    QAction *clear = window.command("S_ClearInvalid");
+    EXPECT_FALSE(clear->isEnabled());
+    window.ribbon().setCurrentTab(3); // the records tab
+    EXPECT_FALSE(clear->isEnabled());
+}
+
 TEST_F(DataPagesTest, LeaveCollectiveLateUndoAndTextExport)
 {
     const QString punches = QStringLiteral("SELECT Userid, Checktime, Checktype, Sensorid FROM Checkinout ORDER BY Userid, Checktime");

@@ -13,6 +13,7 @@
 #include "core/forms/HelpCommands.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/RibbonRights.h"
+#include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +47,9 @@
 namespace {
 
 using namespace core;
+
+constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 class DatabaseWindowTest : public ::testing::Test {
 protected:
@@ -125,6 +130,8 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     window.command(QStringLiteral("S_BackupToDB"))->trigger();
     const QString backup = folder.file(QStringLiteral("BackUp/20260304.db"));
     ASSERT_TRUE(QFileInfo(backup).isFile());
+    // The backup holds the whole database: owner-only, like the database itself.
+    EXPECT_EQ(QFileInfo(backup).permissions() & kGroupOrOthers, QFileDevice::Permissions{});
     EXPECT_EQ(testsupport::child<QLabel>(window, "lbl5")->text(), QStringLiteral("Last backup: 2026-03-04 05:06:07"));
     EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-04 05:06:07"));
     EXPECT_EQ(ui.progressCaptionText, QStringLiteral("Back up database"));
@@ -145,18 +152,6 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     EXPECT_EQ(testsupport::child<QStackedWidget>(window, "Panel16")->currentWidget(), browser);
     EXPECT_EQ(browser->source().toLocalFile(), folder.file(QStringLiteral("Help/English/index.html")));
     EXPECT_TRUE(window.command(QStringLiteral("S_Help"))->isChecked());
-
-    QList<QUrl> opened;
-    setUrlOpener([&](const QUrl &url) {
-        opened << url;
-        return true;
-    });
-    window.command(QStringLiteral("S_AskQuestion"))->trigger();
-    window.command(QStringLiteral("S_Question"))->trigger();
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://support.palvenora.example/ask")),
-                                   QUrl(QStringLiteral("https://support.palvenora.example/faq"))}));
-    EXPECT_TRUE(window.command(QStringLiteral("S_Question"))->isChecked());
-    EXPECT_FALSE(window.command(QStringLiteral("S_Help"))->isChecked());
 
     QString aboutVersion;
     whenModal<TFrmAbout>([&](TFrmAbout *about) {
@@ -183,6 +178,108 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     EXPECT_TRUE(Closing);
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("BackUp/20260305.db"))).isFile());
     EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-05 18:00:00"));
+}
+
+// The help tab: the question and FAQ pages are shipped and shown in the help viewer in the
+// window's language; a web address comes only from the settings, and one that cannot be opened is
+// said. The pressed item is the page shown: never the about box, never two at once.
+TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
+{
+    openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
+    TDM dm;
+    TFrmMain window;
+    InstallHelpCommands(window);
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    window.show();
+    QList<QUrl> opened;
+    setUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return url.host() != QLatin1String("unreachable.example");
+    });
+    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab8")));
+    auto *browser = testsupport::child<QTextBrowser>(window, "WebBrowser1");
+    const QStringList items = {QStringLiteral("S_AskQuestion"), QStringLiteral("S_Question"), QStringLiteral("S_Help"),
+                               QStringLiteral("S_About")};
+    const auto pressed = [&] {
+        QStringList names;
+        for (const QString &name : items)
+            if (window.command(name)->isChecked())
+                names << name;
+        return names;
+    };
+    const struct {
+        const char *command, *page;
+    } pages[] = {{"S_AskQuestion", "Help/Chinese/question.html"}, {"S_Question", "Help/Chinese/faq.html"}, {"S_Help", "Help/Chinese/index.html"}};
+    for (const auto &page : pages) {
+        window.command(QLatin1String(page.command))->trigger();
+        EXPECT_EQ(browser->source().toLocalFile(), folder.file(QLatin1String(page.page)));
+        EXPECT_EQ(pressed(), QStringList{QLatin1String(page.command)});
+    }
+    window.command(QStringLiteral("S_Question"))->trigger();
+    EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("常见问题"))) << browser->toPlainText().toStdString();
+
+    QString closeCaption;
+    whenModal<TFrmAbout>([&closeCaption](TFrmAbout *about) {
+        auto *close = testsupport::child<QPushButton>(*about, "S_Close");
+        closeCaption = close->isVisible() ? close->text() : QString();
+        close->click();
+    });
+    window.command(QStringLiteral("S_About"))->trigger();
+    EXPECT_EQ(closeCaption, QStringLiteral("关闭"));
+    EXPECT_EQ(pressed(), QStringList{QStringLiteral("S_Question")}) << "the about box is no page";
+    EXPECT_TRUE(opened.isEmpty()) << "no address of its own";
+    EXPECT_TRUE(ui.infos().empty());
+
+    // An address set by the administrator opens outside; one that cannot be opened is said, and
+    // the window keeps showing its page.
+    openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("FaqUrl"), QStringLiteral("https://faq.example/list"));
+    openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("AskQuestionUrl"), QStringLiteral("https://unreachable.example/ask"));
+    window.command(QStringLiteral("S_Help"))->trigger();
+    window.command(QStringLiteral("S_Question"))->trigger();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://faq.example/list"))});
+    EXPECT_TRUE(ui.infos().empty());
+    window.command(QStringLiteral("S_AskQuestion"))->trigger();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("无法打开网址 https://unreachable.example/ask。请确认已安装网页浏览器，并检查 Att.ini 中 [Help] 段的网址是否正确。"));
+    EXPECT_EQ(browser->source().toLocalFile(), folder.file(QStringLiteral("Help/Chinese/index.html")));
+    EXPECT_EQ(pressed(), QStringList{QStringLiteral("S_Help")});
+    // Only web addresses are opened.
+    openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("FaqUrl"), QStringLiteral("file:///etc/passwd"));
+    const auto tried = opened.size();
+    window.command(QStringLiteral("S_Question"))->trigger();
+    EXPECT_EQ(opened.size(), tried);
+    ASSERT_EQ(ui.infos().size(), 2u);
+    EXPECT_TRUE(ui.infos()[1].message.contains(QStringLiteral("file:///etc/passwd")));
+
+    // Update: this build has no updater, and the message says what to do instead.
+    window.command(QStringLiteral("S_UpdateProg"))->trigger();
+    ASSERT_EQ(ui.infos().size(), 3u);
+    EXPECT_TRUE(ui.infos()[2].message.startsWith(QStringLiteral("本安装没有升级程序"))) << ui.infos()[2].message.toStdString();
+}
+
+// Both help pages say that backup and restore are on the data tab, by the ribbon's own captions,
+// and that the database page only chooses the database.
+TEST_F(DatabaseWindowTest, TheHelpSendsBackupsToTheDataTab)
+{
+    for (const char *language : {"English", "Chinese"}) {
+        setCurrentLanguage(QLatin1String(language));
+        const auto caption = [](const char *key) {
+            return QStringLiteral("<b>%1</b>").arg(GetLangText(QStringLiteral("FrmMain"), QLatin1String(key), QString()));
+        };
+        QFile file(folder.file(QStringLiteral("Help/%1/index.html").arg(QLatin1String(language))));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList paragraphs = QString::fromUtf8(file.readAll()).split(QStringLiteral("<p>"));
+        for (const char *command : {"S_BackupToDB.Caption", "S_RestoreFromDB.Caption", "S_DB.Caption"}) {
+            bool named = false;
+            for (const QString &paragraph : paragraphs)
+                if (paragraph.contains(caption(command))) {
+                    named = true;
+                    EXPECT_TRUE(paragraph.contains(caption("dxRibbon1Tab7.Caption"))) << language << ": " << paragraph.toStdString();
+                }
+            EXPECT_TRUE(named) << language << " names no " << command;
+        }
+    }
+    setCurrentLanguage(QString());
 }
 
 TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutAnOperator)

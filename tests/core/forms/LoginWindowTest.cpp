@@ -159,6 +159,21 @@ TEST_F(LoginWindowTest, TheStartUpAsksForALoginAndTheLockKeepsTheOperator)
     EXPECT_FALSE(Closing);
 }
 
+// A wrong password counts down the attempts left in words that read right for any number.
+TEST_F(LoginWindowTest, AWrongPasswordSaysHowManyAttemptsAreLeft)
+{
+    openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
+    TDM dm;
+    TFrmMain window;
+    InstallLoginAndRights(window);
+    whenLoginOpens({{nullptr, "wrong"}, {nullptr, "wrong again"}, {nullptr, "407316"}});
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    EXPECT_TRUE(MainState.LoggedOn);
+    EXPECT_EQ(ui.infoMessages(), (QStringList{QStringLiteral("The password is wrong (attempts left: 2).\r\nPlease enter your password again!"),
+                                              QStringLiteral("The password is wrong (attempts left: 1).\r\nPlease enter your password again!")}));
+    setCurrentLanguage(QString());
+}
+
 TEST_F(LoginWindowTest, AReloginLetsAnotherOperatorInWithOnlyItsGroupsRights)
 {
     TDM dm;

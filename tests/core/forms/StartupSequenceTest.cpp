@@ -23,6 +23,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,34 @@ INSTANTIATE_TEST_SUITE_P(Languages, StartupInLanguageTest,
                                            LanguageCase{"Chinese", "系统管理", "退出系统", "登录用户[ADMIN]",
                                                         "确定要退出考勤管理系统吗？", "2026-03-04 星期三 05:06:08"}),
                          [](const auto &info) { return std::string(info.param.language); });
+
+// The language box names each language in the language shown, and keeps the file it stands for.
+TEST_F(StartupSequenceTest, TheLanguageBoxNamesTheLanguagesInTheCurrentLanguage)
+{
+    writeSettings(QStringLiteral("Chinese"));
+    TDM dm;
+    TFrmMain window;
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    window.show();
+    auto *box = testsupport::child<QComboBox>(window, "C_Language");
+    const auto names = [box] {
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        return shown;
+    };
+    EXPECT_EQ(names(), QStringList({QStringLiteral("中文"), QStringLiteral("英文")}));
+    EXPECT_EQ(box->currentText(), QStringLiteral("中文"));
+
+    const int english = box->findData(QStringLiteral("English"));
+    ASSERT_GE(english, 0);
+    box->setCurrentIndex(english);
+    emit box->activated(english);
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Chinese"), QStringLiteral("English")}));
+    EXPECT_EQ(box->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(window.ribbon().tabCaption(0), QStringLiteral("System"));
+    EXPECT_EQ(setting("System", "Language"), QStringLiteral("English"));
+}
 
 TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsCleanly)
 {

@@ -128,6 +128,26 @@ protected:
     std::vector<Batch> batches;
 };
 
+// The commands on the selected people are off while nobody is selected, from the start: not
+// enabled on the first visit of the tab and switched off a moment later.
+TEST(RightsDialogsAtStart, TheSelectionCommandsAreOffUntilSomebodyIsSelected)
+{
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedOperatorUi ui;
+    testsupport::resetProgramState();
+    testsupport::markStartedBefore();
+    core::TDM dm;
+    core::TFrmMain window;
+    InstallDeptTrees(window);
+    PersonnelPage *page = InstallPersonnelPage(window);
+    InstallRightsDialogs(window, *page, {});
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    window.show();
+    for (const QString &name : {cmd::S_Move, cmd::S_SetPower, cmd::S_Copypower, cmd::S_DelU, cmd::S_Leaving, cmd::S_ModifyU})
+        EXPECT_FALSE(window.command(name)->isEnabled()) << name.toStdString();
+    core::startupHooks() = core::StartupHooks{};
+}
+
 TEST_F(RightsDialogsWindow, UntickingATerminalDeletesThereAndUploadsToTheRest)
 {
     std::vector<std::pair<int, bool>> shown;

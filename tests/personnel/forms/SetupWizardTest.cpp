@@ -266,6 +266,20 @@ protected:
         for (const auto &[row, column] : cells)
             days->selectionModel()->select(days->model()->index(row, column), QItemSelectionModel::Select);
     }
+    // The employee step imports a sheet of these rows, under a heading row that names Userid.
+    void importSheet(const std::vector<QStringList> &people)
+    {
+        const QString sheet = folder.file("people.xlsx");
+        platform::spreadsheet::XlsxWriter w(sheet);
+        w.addSheet(QStringLiteral("Sheet1"));
+        w.writeText(0, 1, QStringLiteral("Userid"));
+        for (int r = 0; r < int(people.size()); ++r)
+            for (int c = 0; c < people[r].size(); ++c)
+                w.writeText(r + 1, c, people[r][c]);
+        ASSERT_TRUE(w.close());
+        core::setFileChooser([sheet](const core::FileChoice &) { return sheet; });
+        child<QPushButton>(*wizard, "img1")->click();
+    }
     void addShift(const QString &name)
     {
         child<QLineEdit>(*wizard, "B_name", "FrmPBset")->setText(name);
@@ -361,6 +375,29 @@ protected:
     std::unique_ptr<TFrmGuid> wizard;
 };
 
+// The employee step's messages in English: the folder and the counts stand apart from the words.
+TEST_F(WizardPagesTest, TheEmployeeStepsMessagesReadWellInEnglish)
+{
+    core::setCurrentLanguage(QStringLiteral("English"));
+    fillCompany(*wizard);
+    wizard->btn1Click();
+    wizard->btn1Click();
+    addDept(QStringLiteral("Sales"));
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 4) << ui.infoMessages().join('\n').toStdString();
+
+    const QString saved = folder.file("people-template.xlsx");
+    core::setFileChooser([&saved](const core::FileChoice &) { return saved; });
+    child<QPushButton>(*wizard, "img2")->click();
+    EXPECT_EQ(ui.infos().back().message, QStringLiteral("Saved to ") + saved);
+
+    importSheet({{"", "101", "", "Amy", "Sales"}, {"", "101", "", "Amy again", ""}});
+    core::setFileChooser(nullptr);
+    const QString result = child<QLabel>(*wizard, "lbl12")->text();
+    EXPECT_TRUE(result.startsWith(QStringLiteral("Result: employees imported: 1; rows with errors: 1."))) << result.toStdString();
+    core::setCurrentLanguage(QString());
+}
+
 TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
 {
     // Step 1 refuses without the four required fields.
@@ -418,19 +455,7 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     child<QPushButton>(*wizard, "img2")->click();
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("保存失败"));
 
-    const QString sheet = folder.file("people.xlsx");
-    {
-        platform::spreadsheet::XlsxWriter w(sheet);
-        w.addSheet(QStringLiteral("Sheet1"));
-        const QStringList people[] = {{"", "101", "", "Amy", "Sales"}, {"", "102", "", "Bob", "East"}, {"", "101", "", "Amy again", ""}};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < people[r].size(); ++c)
-                w.writeText(r + 1, c, people[r][c]);
-        w.writeText(0, 1, QStringLiteral("Userid"));
-        ASSERT_TRUE(w.close());
-    }
-    core::setFileChooser([&sheet](const core::FileChoice &) { return sheet; });
-    child<QPushButton>(*wizard, "img1")->click();
+    importSheet({{"", "101", "", "Amy", "Sales"}, {"", "102", "", "Bob", "East"}, {"", "101", "", "Amy again", ""}});
     const QString result = child<QLabel>(*wizard, "lbl12")->text();
     EXPECT_TRUE(result.startsWith(QStringLiteral("导入结果:2个员工成功导入,1个员工信息有误!"))) << result.toStdString();
     EXPECT_TRUE(result.contains(QStringLiteral("第 4 行（101）"))) << result.toStdString();

@@ -578,7 +578,7 @@ TEST(FaceBatch, FaceOperationsRunWithoutModelReadsAndOthersAreNotSupported)
     RunBatchLoop(facePlan(&server, batch::ClearRecords), report);
     EXPECT_EQ(report.marks, (std::vector<std::pair<int, bool>>{{5, true}, {6, false}}));
     EXPECT_EQ(report.log, QStringList{QStringLiteral("T 5[Face]")});
-    EXPECT_TRUE(report.lines.last().endsWith(QStringLiteral("6[Face]Msg42 (FACE-6:33302)"))) << report.lines.last().toStdString();
+    EXPECT_TRUE(report.lines.last().endsWith(QStringLiteral("6[Face] Msg42 (FACE-6:33302)"))) << report.lines.last().toStdString();
 
     EXPECT_FALSE(server.isConnected("FACE-5")) << "disconnected after its operation";
     server.device("FACE-5")->connected = true; // the terminal comes back

@@ -106,7 +106,7 @@ protected:
     {
         auto *languages = child<QComboBox>(*window, "C_Language");
         ASSERT_NE(languages, nullptr);
-        const int index = languages->findText(language);
+        const int index = languages->findData(language);
         ASSERT_GE(index, 0) << language.toStdString();
         languages->setCurrentIndex(index);
         emit languages->activated(index);

@@ -45,12 +45,15 @@ TEST_F(TerminalRealTimeForms, StartAndEndSwitchThePanelAndTheCommunicationBar)
     QAction *end = window.command(QStringLiteral("S_End"));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(end->isEnabled());
+    EXPECT_FALSE(start->isChecked());
+    EXPECT_FALSE(end->isChecked()) << "a disabled Stop is not drawn pressed";
     EXPECT_TRUE(window.realTimeArea().panel->isHidden());
 
     start->trigger();
     EXPECT_TRUE(realTime->monitor().isOn());
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(end->isEnabled());
+    EXPECT_TRUE(start->isChecked()); // the mode runs
     EXPECT_FALSE(window.realTimeArea().panel->isHidden());
     EXPECT_FALSE(window.command(QStringLiteral("S_SyncTime"))->isEnabled());
     EXPECT_TRUE(window.realTimeArea().pollTimer->isActive());
@@ -59,6 +62,8 @@ TEST_F(TerminalRealTimeForms, StartAndEndSwitchThePanelAndTheCommunicationBar)
     EXPECT_FALSE(realTime->monitor().isOn());
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(end->isEnabled());
+    EXPECT_FALSE(start->isChecked());
+    EXPECT_FALSE(end->isChecked());
     EXPECT_TRUE(window.command(QStringLiteral("S_SyncTime"))->isEnabled());
     EXPECT_FALSE(window.command(QStringLiteral("S_ReadNewRec"))->isEnabled()) << "no handler: stays off";
     EXPECT_FALSE(window.realTimeArea().pollTimer->isActive());
