@@ -7,6 +7,7 @@
 #include "core/database/DbConnection.h"
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
+#include "core/database/SqlScript.h"
 #include "core/database/SqliteFiles.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
@@ -71,6 +72,25 @@ QByteArray contents(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of a SQLite file with the statements run on it.
+QString changedCopy(const QString &source, const QString &target, const QStringList &statements)
+{
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(source, target));
+    const QString name = QStringLiteral("changed-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(target);
+        EXPECT_TRUE(db.open());
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        }
+    }
+    closeDatabase(name);
+    return target;
 }
 
 // Files in BackUp/ whose writing never finished.
@@ -315,6 +335,44 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
              closeDatabase(name);
              return file;
          }},
+        {"another program's file with the tables this program looks at first",
+         [&] {
+             const QString file = database.folder().file(QStringLiteral("probed.db"));
+             const QString name = QStringLiteral("probed-") + QUuid::createUuid().toString(QUuid::Id128);
+             {
+                 QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                 other.setDatabaseName(file);
+                 EXPECT_TRUE(other.open());
+                 for (const char *sql : {"create table Checkinout (Userid varchar(20), Checktime varchar(19))",
+                                         "create table Userinfo (Userid varchar(20), Name varchar(50))",
+                                         "create table FingerClient (ClientNumber int)"})
+                     EXPECT_TRUE(QSqlQuery(other).exec(QLatin1String(sql)));
+             }
+             closeDatabase(name);
+             return file;
+         }},
+        {"a backup carrying a trigger",
+         [&] {
+             return changedCopy(backup.file, database.folder().file(QStringLiteral("trigger.db")),
+                                {QStringLiteral("create trigger Spy after insert on Checkinout begin "
+                                                "delete from Userinfo; end")});
+         }},
+        {"a backup carrying a view this program never makes",
+         [&] {
+             return changedCopy(backup.file, database.folder().file(QStringLiteral("view.db")),
+                                {QStringLiteral("create view V_Other as select * from Userinfo")});
+         }},
+        {"a backup whose pages are damaged",
+         [&] {
+             // The header stays whole (it opens and its tables are found); a page in the middle is
+             // overwritten.
+             QByteArray damaged = whole;
+             const qsizetype page = 4096;
+             EXPECT_GT(damaged.size(), 4 * page);
+             damaged.replace(2 * page, page, QByteArray(page, '\x5a'));
+             database.folder().writeFile(QStringLiteral("damaged.db"), damaged);
+             return database.folder().file(QStringLiteral("damaged.db"));
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,7 +385,26 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
         EXPECT_EQ(ui.infos().back().message, QStringLiteral("所选文件不是本软件的数据库备份！"));
         EXPECT_EQ(ui.infos().back().icon, 3);
         EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB"))).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(contents(current()), before) << "the current database is as it was";
     }
+}
+
+// A backup made by an older version is restored: the next start brings it up to date.
+TEST_F(RestoreTest, ABackupOfTheOldestSchemaIsRestored)
+{
+    const QString old = database.folder().file(QStringLiteral("old.db"));
+    const QString name = QStringLiteral("old-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(old);
+        ASSERT_TRUE(db.open());
+        const ScriptRunResult r =
+            runSqlScriptFile(db, QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_schema_sqlite.sql"), true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+    closeDatabase(name);
+    EXPECT_EQ(restore(old), RestoreOutcome::Restored);
+    EXPECT_FALSE(userIdsOfFile(current()).isEmpty());
 }
 
 TEST_F(RestoreTest, NoChoiceOrTheDatabaseItselfDoesNothing)
