@@ -74,15 +74,13 @@ QByteArray contents(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A copy of a SQLite file with the statements run on it.
-QString changedCopy(const QString &source, const QString &target, const QStringList &statements)
+// Runs the statements on a SQLite file (made when missing) and returns its name.
+QString sqliteFileWith(const QString &file, const QStringList &statements)
 {
-    QFile::remove(target);
-    EXPECT_TRUE(QFile::copy(source, target));
     const QString name = QStringLiteral("changed-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(target);
+        db.setDatabaseName(file);
         EXPECT_TRUE(db.open());
         for (const QString &sql : statements) {
             QSqlQuery q(db);
@@ -90,7 +88,15 @@ QString changedCopy(const QString &source, const QString &target, const QStringL
         }
     }
     closeDatabase(name);
-    return target;
+    return file;
+}
+
+// A copy of a SQLite file with the statements run on it.
+QString changedCopy(const QString &source, const QString &target, const QStringList &statements)
+{
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(source, target));
+    return sqliteFileWith(target, statements);
 }
 
 // Files in BackUp/ whose writing never finished.
@@ -323,33 +329,16 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
          }},
         {"a SQLite file of another program",
          [&] {
-             const QString file = database.folder().file(QStringLiteral("other.db"));
-             const QString name = QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::Id128);
-             {
-                 QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                 other.setDatabaseName(file);
-                 EXPECT_TRUE(other.open());
-                 EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))")));
-                 EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("insert into Userinfo values('9', 'Stranger')")));
-             }
-             closeDatabase(name);
-             return file;
+             return sqliteFileWith(database.folder().file(QStringLiteral("other.db")),
+                                   {QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))"),
+                                    QStringLiteral("insert into Userinfo values('9', 'Stranger')")});
          }},
         {"another program's file with the tables this program looks at first",
          [&] {
-             const QString file = database.folder().file(QStringLiteral("probed.db"));
-             const QString name = QStringLiteral("probed-") + QUuid::createUuid().toString(QUuid::Id128);
-             {
-                 QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                 other.setDatabaseName(file);
-                 EXPECT_TRUE(other.open());
-                 for (const char *sql : {"create table Checkinout (Userid varchar(20), Checktime varchar(19))",
-                                         "create table Userinfo (Userid varchar(20), Name varchar(50))",
-                                         "create table FingerClient (ClientNumber int)"})
-                     EXPECT_TRUE(QSqlQuery(other).exec(QLatin1String(sql)));
-             }
-             closeDatabase(name);
-             return file;
+             return sqliteFileWith(database.folder().file(QStringLiteral("probed.db")),
+                                   {QStringLiteral("create table Checkinout (Userid varchar(20), Checktime varchar(19))"),
+                                    QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))"),
+                                    QStringLiteral("create table FingerClient (ClientNumber int)")});
          }},
         {"a backup carrying a trigger",
          [&] {
