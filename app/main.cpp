@@ -19,7 +19,9 @@
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
+#include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/OversizedSettings.h"
 #include "core/startup/ExitSignals.h"
 #include "core/startup/SingleInstance.h"
 #include "core/shutdown/ClosingFlag.h"
@@ -89,6 +91,14 @@ int main(int argc, char *argv[])
     case core::SingleInstanceGuard::Result::CannotLock:
         plainMessage(QStringLiteral("Cannot write in the program folder %1.\nThe program needs a folder it may write into.")
                          .arg(platform::AppPath()));
+        return 2;
+    }
+
+    // Before anything reads the settings: a file far too large is set aside (the window says so).
+    if (const auto aside = core::SetAsideOversizedSettings(core::attIniPath()); aside && aside->keptAs.isEmpty()) {
+        plainMessage(QStringLiteral("The settings file %1 is too large (%2 bytes) and cannot be renamed.")
+                         .arg(aside->file)
+                         .arg(aside->size));
         return 2;
     }
 

@@ -1,7 +1,8 @@
 // A whole-company monthly report: 31,000 rows (1,000 people x 31 days) with a group head and sums
 // per person, laid out into pages and rendered to PDF. Prints the pages, the seconds of the layout
 // and of the PDF, and the peak memory; the goal is well under 5 s for both together.
-// PALVENORA_REPORT_PDF=<file> keeps the PDF.
+// PALVENORA_REPORT_PDF=<file> keeps the PDF. Also prints the time to wrap a 20,000-character word
+// (goal under 50 ms).
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
@@ -126,6 +127,27 @@ void LayoutAndPdf(benchmark::State &state)
 }
 BENCHMARK(LayoutAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// A word of 20,000 characters without a break, wrapped to a 90 mm memo with the installed fonts.
+double g_wrapSeconds = 0;
+qsizetype g_wrapLines = 0;
+
+void WrapLongWord(benchmark::State &state)
+{
+    QString word;
+    for (int i = 0; i < 20000; ++i)
+        word += QChar(u'a' + i % 26);
+    FontSpec font;
+    font.family = QStringLiteral("DejaVu Sans");
+    font.pointSize = 9;
+    for (auto _ : state) {
+        const FontMetricsMeasurer measurer; // no metrics cached from the run before
+        const auto start = std::chrono::steady_clock::now();
+        g_wrapLines = wrapText(word, font, 90.0, measurer).size();
+        g_wrapSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+}
+BENCHMARK(WrapLongWord)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -141,5 +163,7 @@ int main(int argc, char **argv)
     std::printf("  layout: %.3f s, PDF: %.3f s, together %.3f s (goal well under 5 s)\n", g_layoutSeconds, g_pdfSeconds,
                 g_layoutSeconds + g_pdfSeconds);
     std::printf("  peak memory: %.1f MB\n", double(peakKilobytes()) / 1024.0);
+    std::printf("Word wrap of a 20,000-character word: %lld lines in %.1f ms (goal under 50 ms)\n",
+                static_cast<long long>(g_wrapLines), g_wrapSeconds * 1000.0);
     return 0;
 }

@@ -46,6 +46,11 @@ QString errorCause(const platform::report::TemplateError &error, const QString &
         what = FormatLangText(GetLangText("Resource", "ReportErrBadExpression", "对象“%s”的表达式“%s”无法识别"),
                               {error.object, error.detail});
         break;
+    case Kind::TooMany:
+        what = FormatLangText(GetLangText("Resource", "ReportErrTooMany", "“%s”中的条目超过 %s 个"),
+                              {error.object.isEmpty() ? error.detail : error.object + QLatin1Char('.') + error.detail,
+                               QString::number(error.limit)});
+        break;
     }
     return what;
 }

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUuid>
 
 namespace core {
 
@@ -16,12 +17,14 @@ namespace {
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Only regular files are made owner-only: chmod on anything else (a device node, a link's target
+// that is not a file) would change what is not ours.
 void makeOwnerOnly(const QString &dbFile)
 {
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        const QString f = dbFile + suffix;
-        if (QFileInfo::exists(f))
-            QFile::setPermissions(f, kOwnerOnly);
+        const QFileInfo f(dbFile + suffix);
+        if (f.isFile())
+            QFile::setPermissions(f.filePath(), kOwnerOnly);
     }
 }
 
@@ -46,42 +49,72 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *error)
     return false;
 }
 
+// An existing file is looked at read-only first, so that a file of another program (or a device, or
+// an empty file) is refused exactly as it was: no journal mode, no mode bits, no schema.
+bool checkExistingSqliteFile(const QString &path, QString *error)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile()) {
+        *error = QStringLiteral("%1 is not a regular file").arg(path);
+        return false;
+    }
+    if (fi.size() == 0) {
+        *error = QStringLiteral("%1 is empty: not a database of this program").arg(path);
+        return false;
+    }
+    const QString name = QStringLiteral("palvenora-probe-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ours = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            *error = db.lastError().text();
+        else
+            ours = isOurDatabase(db, error);
+    }
+    closeDatabase(name);
+    return ours;
+}
+
 DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName)
 {
     DbOpenResult result;
     const QString path = info.sqliteFilePath();
-    const QFileInfo fi(path);
-    const bool fresh = !fi.exists() || (fi.isFile() && fi.size() == 0);
-    if (!fi.exists() && !createEmptyFile(path, &result.error))
+    // Only a file that did not exist is made here (the operator named a new one, or the first start).
+    const bool fresh = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+    if (fresh) {
+        if (!createEmptyFile(path, &result.error))
+            return result;
+    } else if (!checkExistingSqliteFile(path, &result.error)) {
         return result;
+    }
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const auto giveUp = [&] {
+        db.close();
+        if (fresh)
+            QFile::remove(path); // nothing again next time, not a half-made database
+        return result;
+    };
     if (!db.open()) {
         result.error = db.lastError().text();
-        return result;
+        return giveUp();
     }
-    // A file that is not SQLite fails here ("file is not a database").
     if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), &result.error)
         || !exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), &result.error)
-        || !exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error)) {
-        db.close();
-        return result;
-    }
+        || !exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error))
+        return giveUp();
     if (fresh) {
-        if (!createSchema(db, &result.error)) {
-            db.close();
-            QFile::remove(path); // an empty file again next time, not a half-made database
-            return result;
-        }
+        if (!createSchema(db, &result.error))
+            return giveUp();
         result.created = true;
     }
+    if (!isOurDatabase(db, &result.error))
+        return giveUp();
     makeOwnerOnly(path);
-    if (!isOurDatabase(db, &result.error)) {
-        db.close();
-        return result;
-    }
     result.ok = true;
     return result;
 }

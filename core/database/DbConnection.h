@@ -18,9 +18,11 @@ struct DbOpenResult {
 QString creationScriptPath(bool sqlite);
 
 // Opens a connection under connectionName (replacing one of that name).
-// SQLite: the folder and, when the file is missing or empty, the file (owner-only) are created and
-// filled from the creation script; every connection uses WAL, synchronous=NORMAL and a 5 s busy
-// timeout, and the database with its -wal/-shm files is made owner-only.
+// SQLite: when the file is missing, the folder and the file (owner-only) are created and filled from
+// the creation script. An existing file must be a regular, non-empty file that holds this program's
+// tables, checked read-only before anything is changed; then every connection uses WAL,
+// synchronous=NORMAL and a 5 s busy timeout, and the database with its -wal/-shm files is made
+// owner-only.
 // PostgreSQL: QPSQL with the host, port, user and password of the settings.
 // Either way the database must hold this program's tables; one that does not is refused.
 // On failure the connection is removed again.

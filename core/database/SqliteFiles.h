@@ -15,7 +15,8 @@ struct FileStepResult {
 FileStepResult VacuumInto(const QString &source, const QString &target);
 
 // Whether a file is an intact SQLite database of this program: it opens, PRAGMA integrity_check
-// says "ok" and it holds this program's tables. The file may be changed by opening it (a pending
+// says "ok", it holds every table of the oldest schema the upgrade accepts, and no trigger or view
+// that no version of this program makes (a trigger would run inside the program's own writes). The file may be changed by opening it (a pending
 // journal is rolled back), so check a copy of a file that is not the program's own.
 FileStepResult CheckSqliteDatabaseFile(const QString &file);
 

@@ -14,6 +14,7 @@
 #include "core/operators/LoginUser.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/OversizedSettings.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "core/startup/WorkFolders.h"
@@ -38,6 +39,18 @@ std::optional<int> TStartup::FormCreate()
 
     m_languages = ListLanguageFiles();
     m_frame.setLanguageList(m_languages);
+
+    // A settings file far too large to be one is set aside unread (the program's start did it before
+    // anything read the file; here it is a no-op then).
+    SetAsideOversizedSettings(m_ini.path());
+    std::optional<SetAsideSettings> setAside = TakeSetAsideSettingsNotice();
+    if (setAside && setAside->keptAs.isEmpty()) {
+        ShowInfoBox(MsgCaption1,
+                    FormatLangText(GetLangText("Resource", "SettingsTooLargeKept", "设置文件 %s 过大（%s 字节），且无法改名，程序无法启动"),
+                                   {setAside->file, QString::number(setAside->size)}),
+                    3);
+        return 2;
+    }
 
     SettingsHooks settingsHooks;
     settingsHooks.languages = m_languages;
@@ -69,6 +82,12 @@ std::optional<int> TStartup::FormCreate()
     } else {
         m_frame.selectLanguage(m_languages[BaseSet.LanguageIndex]);
     }
+
+    if (setAside)
+        ShowInfoBox(MsgCaption1,
+                    FormatLangText(GetLangText("Resource", "SettingsTooLarge", "设置文件 %s 过大（%s 字节），已改名为 %s 保存；程序以默认设置启动"),
+                                   {setAside->file, QString::number(setAside->size), setAside->keptAs}),
+                    2);
 
     const QString flash = platform::appFile(QStringLiteral("Flash.jpg"));
     if (QFileInfo(flash).isFile())

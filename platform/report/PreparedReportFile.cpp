@@ -44,7 +44,7 @@ bool fourNumbers(const QJsonObject &item, const char *key, Reader &r, double (&o
 template <class Read>
 void readItems(Reader &owner, const char *key, const QString &ownerName, TemplateError &error, Read read)
 {
-    const QJsonArray items = owner.array(key, false);
+    const QJsonArray items = owner.array(key, false, kMaxPageItems);
     for (int i = 0; i < items.size() && !error; ++i) {
         if (!items[i].isObject())
             return owner.fail(key);
@@ -115,7 +115,7 @@ std::optional<PreparedReport> preparedReportFromJson(const QByteArray &json, con
     PreparedReport report;
     Reader r(root, QString(), error);
     json::readPage(r.child("page"), QStringLiteral("page"), report.page, error);
-    const QJsonArray fonts = r.array("fonts", true);
+    const QJsonArray fonts = r.array("fonts", true, kMaxPreparedFonts);
     for (int i = 0; i < fonts.size() && !error; ++i) {
         if (!fonts[i].isObject()) {
             r.fail("fonts");
@@ -125,7 +125,7 @@ std::optional<PreparedReport> preparedReportFromJson(const QByteArray &json, con
         json::readFont(fonts[i].toObject(), QStringLiteral("fonts[%1]").arg(i), font, error);
         report.fonts.push_back(font);
     }
-    const QJsonArray pages = r.array("pages", true);
+    const QJsonArray pages = r.array("pages", true, kMaxPreparedPages);
     for (int i = 0; i < pages.size() && !error; ++i) {
         if (!pages[i].isObject()) {
             r.fail("pages");

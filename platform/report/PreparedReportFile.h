@@ -12,13 +12,19 @@ namespace platform::report {
 // (kPreparedFormatName) and "version", then the page setup, the fonts and the pages.
 inline constexpr const char *kPreparedFormatName = "palvenora-prepared-report";
 inline constexpr int kPreparedFormatVersion = 1;
+// Far beyond any real report (a month of 10,000 people on a page each is 10,000 pages; a page holds
+// a few thousand items): a file beyond them is refused before it costs memory and a huge PDF.
+inline constexpr int kMaxPreparedPages = 100000;
+inline constexpr int kMaxPageItems = 100000; // rects, texts and lines of one page, each
+inline constexpr int kMaxPreparedFonts = 10000;
 // The extension the preview gives such a file.
 inline constexpr const char *kPreparedReportExtension = ".prf";
 
 QByteArray preparedReportToJson(const PreparedReport &report);
 // `file` only names the source in an error. The error's kinds: CannotRead, NotATemplate (not a
-// report file of ours, a template included), Damaged (cut short), NewerVersion, BadValue (object:
-// where, as "pages[1].texts[0]"; detail: the key).
+// report file of ours, a template included), Damaged (cut short, no version in range), NewerVersion,
+// BadValue (object: where, as "pages[1].texts[0]"; detail: the key), TooMany (more pages, fonts or
+// items than the caps above).
 std::optional<PreparedReport> preparedReportFromJson(const QByteArray &json, const QString &file, TemplateError &error);
 
 // Writes the whole file or nothing (a new file renamed over the old one).

@@ -1,5 +1,7 @@
 #include "platform/report/ReportJson.h"
 
+#include <limits>
+
 namespace platform::report::json {
 
 namespace {
@@ -15,6 +17,14 @@ bool looksLikeFormat(const QByteArray &bytes, const char *format)
 }
 
 } // namespace
+
+bool isInt(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    return std::isfinite(d) && d == std::trunc(d) && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max();
+}
 
 QString hAlignName(HAlign a)
 {
@@ -71,8 +81,10 @@ std::optional<QJsonObject> readHeader(const QByteArray &bytes, const char *forma
         error.kind = TemplateError::Kind::NotATemplate;
         return std::nullopt;
     }
+    // Versions count from 1; a version that is no whole number in range is no version at all
+    // (toInt read 1e30, 1.9 and 4294967297 as readable ones).
     const QJsonValue written = root.value(QLatin1String("version"));
-    if (!written.isDouble()) {
+    if (!isInt(written) || written.toInt() < 1 || written.toInt() > kMaxFormatVersion) {
         error.kind = TemplateError::Kind::Damaged;
         error.detail = QStringLiteral("version");
         return std::nullopt;
@@ -135,12 +147,29 @@ QJsonObject Reader::child(const char *key)
     return v.toObject();
 }
 
-QJsonArray Reader::array(const char *key, bool required)
+QJsonArray Reader::array(const char *key, bool required, int cap)
 {
     const QJsonValue v = m_json.value(QLatin1String(key));
-    if (v.isUndefined() ? required : !v.isArray())
+    if (v.isUndefined() ? required : !v.isArray()) {
         fail(key);
-    return v.toArray();
+        return {};
+    }
+    QJsonArray a = v.toArray();
+    if (a.size() > cap) {
+        tooMany(key, cap);
+        return {};
+    }
+    return a;
+}
+
+void Reader::tooMany(const char *key, int cap)
+{
+    if (m_error)
+        return;
+    m_error.kind = TemplateError::Kind::TooMany;
+    m_error.object = m_owner;
+    m_error.detail = QLatin1String(key);
+    m_error.limit = cap;
 }
 
 void Reader::fail(const char *key)

@@ -22,6 +22,10 @@ QJsonArray rectArray(const QRectF &r);
 QJsonObject pageJson(const PageSetup &page);
 QJsonObject fontJson(const FontSpec &font);
 
+// A number of the file that must be a whole number (a version, an index, a count of decimals):
+// 0.5, 1e300 and 4294967297 are not ints.
+bool isInt(const QJsonValue &v);
+
 // The document with "format" and "version" as its first keys, so that even a file cut short is
 // recognised as ours.
 QByteArray withHeader(const QJsonObject &root, const char *format, int version, QJsonDocument::JsonFormat layout);
@@ -54,9 +58,9 @@ public:
                 return fail(key);
             out = v.toString();
         } else if constexpr (std::is_same_v<T, int>) {
-            if (!v.isDouble())
+            if (!isInt(v))
                 return fail(key);
-            out = v.toInt();
+            out = int(v.toDouble());
         } else {
             if (!v.isDouble() || !std::isfinite(v.toDouble()))
                 return fail(key);
@@ -82,9 +86,11 @@ public:
     void hAlign(const char *key, HAlign &out);
     void vAlign(const char *key, VAlign &out);
     QJsonObject child(const char *key);
-    // The array under the key; a missing one fails when `required`.
-    QJsonArray array(const char *key, bool required);
+    // The array under the key; a missing one fails when `required`, one of more than `cap` items
+    // fails as too large (so that a small file cannot make millions of pages).
+    QJsonArray array(const char *key, bool required, int cap);
     void fail(const char *key);
+    void tooMany(const char *key, int cap);
 
 private:
     const QJsonObject &m_json;

@@ -20,12 +20,14 @@ struct TemplateError {
         NewerVersion, // written by a newer program
         BadValue,     // an object, band or page setting of the wrong kind (detail: the key)
         UnknownName,  // an expression or group names a field or variable nobody knows (detail: the name)
-        BadExpression // an expression that cannot be read (detail: the expression)
+        BadExpression, // an expression that cannot be read (detail: the expression)
+        TooMany        // more items than a report can hold (object: where; detail: the key; limit)
     };
     Kind kind = Kind::None;
     QString file;
     QString object; // object or band name; empty for the file as a whole
     QString detail;
+    int limit = 0; // TooMany: the most items allowed
 
     explicit operator bool() const { return kind != Kind::None; }
 };
@@ -33,6 +35,11 @@ struct TemplateError {
 // The template file format: UTF-8 JSON with the keys "format" (kFormatName) and "version".
 inline constexpr const char *kFormatName = "palvenora-report-template";
 inline constexpr int kFormatVersion = 1;
+// Beyond any version the formats will reach: a larger number is not a version.
+inline constexpr int kMaxFormatVersion = 1000000;
+// Far beyond any real template; a file beyond them is refused before it costs memory.
+inline constexpr int kMaxTemplateBands = 1000;
+inline constexpr int kMaxBandObjects = 2000;
 
 QByteArray templateToJson(const ReportTemplate &tmpl);
 // `file` only names the source in an error.

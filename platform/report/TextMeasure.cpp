@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <QImage>
 
+#include <algorithm>
+
 namespace platform::report {
 
 namespace {
@@ -46,6 +48,29 @@ QStringList pieces(const QString &line)
     }
     flush();
     return out;
+}
+
+// How many of the first characters fit in the width, at least one. Widths grow with the characters,
+// so the count is found by doubling and then bisecting: a few measurements of about the line's
+// length, where stepping down one character at a time made a long word cost its length cubed.
+qsizetype fittingPrefix(const QString &text, const FontSpec &font, double widthMm, const TextMeasurer &measurer)
+{
+    const auto fits = [&](qsizetype n) { return measurer.widthMm(text.left(n), font) <= widthMm; };
+    qsizetype good = 1;
+    qsizetype bad = text.size() + 1;
+    while (good < text.size()) {
+        const qsizetype probe = std::min(good * 2, text.size());
+        if (!fits(probe)) {
+            bad = probe;
+            break;
+        }
+        good = probe;
+    }
+    while (bad - good > 1) {
+        const qsizetype middle = good + (bad - good) / 2;
+        (fits(middle) ? good : bad) = middle;
+    }
+    return good;
 }
 
 } // namespace
@@ -124,10 +149,12 @@ QStringList wrapText(const QString &text, const FontSpec &font, double widthMm, 
                 line = piece;
             }
             // A single piece wider than the line: cut it between characters.
-            while (measurer.widthMm(line, font) > widthMm && line.size() > 1) {
-                int keep = line.size() - 1;
-                while (keep > 1 && measurer.widthMm(line.left(keep), font) > widthMm)
-                    --keep;
+            if (measurer.widthMm(line, font) <= widthMm)
+                continue;
+            while (line.size() > 1) {
+                const qsizetype keep = fittingPrefix(line, font, widthMm, measurer);
+                if (keep >= line.size())
+                    break;
                 lines << line.left(keep);
                 line = line.mid(keep);
             }

@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcTerminalServer, "palvenora.terminalserver")
 
 namespace terminals {
@@ -126,18 +128,36 @@ void ServerCore::onNewConnection()
     }
 }
 
-// At the cap the oldest connection that has not said who it is makes room; when every connection
-// is a terminal's, the newcomer is refused.
+// At the cap a connection bound to an id that is not registered makes room first (any peer on the
+// LAN can answer the greeting with a made-up id), then the oldest one that has not said who it is;
+// when every connection is a registered terminal's, the newcomer is refused.
 bool ServerCore::makeRoomForConnection()
 {
     if (m_connections->size() < m_limits.maxConnections)
         return true;
-    for (const Record &record : m_connections->records())
+    const std::vector<Record> records = m_connections->records();
+    for (const Record &record : records)
+        if (record->socket && boundToUnregisteredId(*record)) {
+            const quint32 id = record->boundId;
+            closeConnection(record, QStringLiteral("terminal id %1 is not registered, closed to make room").arg(id));
+            if (!m_evictedIds.contains(id)) {
+                m_evictedIds.insert(id);
+                emit unregisteredEvicted(id);
+            }
+            return m_connections->size() < m_limits.maxConnections;
+        }
+    for (const Record &record : records)
         if (!record->identified && record->socket) {
             closeConnection(record, QStringLiteral("unidentified, closed to make room"));
             return m_connections->size() < m_limits.maxConnections;
         }
     return false;
+}
+
+bool ServerCore::boundToUnregisteredId(const TPeerRecord &record) const
+{
+    // Asked now, not at binding: a terminal registered since then keeps its connection.
+    return record.identified && !m_terminals->find(record.boundId);
 }
 
 void ServerCore::onDisconnected(const Record &record)
@@ -331,10 +351,14 @@ void ServerCore::sweep()
     }
 }
 
+// Learned from the terminal's longest gap between keep-alives, but never shorter than the limit of a
+// terminal that sent a single one: a few quick keep-alives after connecting must not shorten it.
 qint64 ServerCore::silenceLimitMs(const TPeerRecord &record) const
 {
-    const qint64 period = record.keepAlivePeriodMs > 0 ? record.keepAlivePeriodMs : m_limits.keepAlivePeriodMs;
-    return std::max<qint64>(period * m_limits.silentKeepAlivePeriods, m_limits.minSilenceMs);
+    const qint64 periods = m_limits.silentKeepAlivePeriods;
+    const qint64 learned = record.keepAlivePeriodMs * periods;
+    const qint64 standard = qint64(m_limits.keepAlivePeriodMs) * periods;
+    return std::max({learned, standard, qint64(m_limits.minSilenceMs)});
 }
 
 void ServerCore::bindTo(const Record &record, quint32 id, bool announce)

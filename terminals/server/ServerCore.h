@@ -7,6 +7,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,12 +55,15 @@ signals:
     void frameDropped(const QString &reason);
     void connectionClosed(const QString &peerIp, const QString &reason);
     void readingPaused(int connections); // how many connections wait for the store
+    // A connection bound to an id that is not registered was closed to make room; once per id.
+    void unregisteredEvicted(quint32 id);
 
 private:
     using Record = std::shared_ptr<TPeerRecord>;
 
     void onNewConnection();
     bool makeRoomForConnection();
+    bool boundToUnregisteredId(const TPeerRecord &record) const;
     void onReadyRead(const Record &record);
     void readFrames(const Record &record);
     void onDisconnected(const Record &record);
@@ -76,6 +80,7 @@ private:
     std::shared_ptr<ConnList> m_connections;
     std::shared_ptr<ClientModeDirectory> m_terminals;
     std::shared_ptr<PushQueue> m_pushes;
+    QSet<quint32> m_evictedIds; // unregistered ids already reported
     std::vector<Record> m_paused; // connections waiting for room in the push queue
     ServerLimits m_limits;
     QTcpServer *m_server;

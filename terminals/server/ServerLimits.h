@@ -9,10 +9,11 @@ namespace terminals {
 // What the terminal server allows a connection, so that no peer can hold its thread, its memory
 // or its connection slots. Times are milliseconds of the program clock.
 struct ServerLimits {
-    int maxConnections = 500;          // [CommSetting] ServerMaxConnections; unidentified ones go first
+    int maxConnections = 500;          // [CommSetting] ServerMaxConnections; at the cap, connections bound
+                                       // to unregistered ids go first, then unidentified ones
     int identifyTimeoutMs = 30000;     // to answer the greeting (0xB8) or send a keep-alive with an id
     int silentKeepAlivePeriods = 3;    // a bound connection silent this long is closed ...
-    int keepAlivePeriodMs = 60000;     // ... counting this period until its own keep-alives show theirs
+    int keepAlivePeriodMs = 60000;     // ... counting this period, or its own longest gap when longer
     int minSilenceMs = 30000;          // and never less than this
     int partialFrameTimeoutMs = 5000;  // a start byte whose frame does not complete ([CommSetting] NET_RespTimeout)
     int badFramesInRow = 10;           // bad frames without a good one before the connection is closed

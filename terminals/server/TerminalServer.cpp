@@ -47,6 +47,7 @@ void TerminalServer::ensureThreads()
     connect(m_core, &ServerCore::terminalAlarm, this, &TerminalServer::terminalAlarm);
     connect(m_core, &ServerCore::frameDropped, this, &TerminalServer::frameDropped);
     connect(m_core, &ServerCore::connectionClosed, this, &TerminalServer::connectionClosed);
+    connect(m_core, &ServerCore::unregisteredEvicted, this, &TerminalServer::unregisteredEvicted);
     connect(m_core, &ServerCore::readingPaused, this, &TerminalServer::readingPaused);
     connect(m_store, &PushStore::stored, this, [this](const QList<LivePunch> &punches) {
         for (const LivePunch &punch : punches)

@@ -74,6 +74,8 @@ signals:
     void frameDropped(const QString &reason);
     void connectionClosed(const QString &peerIp, const QString &reason);
     void readingPaused(int connections); // connections waiting for the store; 0 when all read again
+    // A connection bound to an id that is not registered was closed to make room; once per id.
+    void unregisteredEvicted(quint32 id);
 
 private:
     void ensureThreads();

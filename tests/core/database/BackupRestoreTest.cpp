@@ -7,6 +7,7 @@
 #include "core/database/DbConnection.h"
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
+#include "core/database/SqlScript.h"
 #include "core/database/SqliteFiles.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
@@ -71,6 +72,31 @@ QByteArray contents(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs the statements on a SQLite file (made when missing) and returns its name.
+QString sqliteFileWith(const QString &file, const QStringList &statements)
+{
+    const QString name = QStringLiteral("changed-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        }
+    }
+    closeDatabase(name);
+    return file;
+}
+
+// A copy of a SQLite file with the statements run on it.
+QString changedCopy(const QString &source, const QString &target, const QStringList &statements)
+{
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(source, target));
+    return sqliteFileWith(target, statements);
 }
 
 // Files in BackUp/ whose writing never finished.
@@ -303,17 +329,38 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
          }},
         {"a SQLite file of another program",
          [&] {
-             const QString file = database.folder().file(QStringLiteral("other.db"));
-             const QString name = QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::Id128);
-             {
-                 QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                 other.setDatabaseName(file);
-                 EXPECT_TRUE(other.open());
-                 EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))")));
-                 EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("insert into Userinfo values('9', 'Stranger')")));
-             }
-             closeDatabase(name);
-             return file;
+             return sqliteFileWith(database.folder().file(QStringLiteral("other.db")),
+                                   {QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))"),
+                                    QStringLiteral("insert into Userinfo values('9', 'Stranger')")});
+         }},
+        {"another program's file with the tables this program looks at first",
+         [&] {
+             return sqliteFileWith(database.folder().file(QStringLiteral("probed.db")),
+                                   {QStringLiteral("create table Checkinout (Userid varchar(20), Checktime varchar(19))"),
+                                    QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))"),
+                                    QStringLiteral("create table FingerClient (ClientNumber int)")});
+         }},
+        {"a backup carrying a trigger",
+         [&] {
+             return changedCopy(backup.file, database.folder().file(QStringLiteral("trigger.db")),
+                                {QStringLiteral("create trigger Spy after insert on Checkinout begin "
+                                                "delete from Userinfo; end")});
+         }},
+        {"a backup carrying a view this program never makes",
+         [&] {
+             return changedCopy(backup.file, database.folder().file(QStringLiteral("view.db")),
+                                {QStringLiteral("create view V_Other as select * from Userinfo")});
+         }},
+        {"a backup whose pages are damaged",
+         [&] {
+             // The header stays whole (it opens and its tables are found); a page in the middle is
+             // overwritten.
+             QByteArray damaged = whole;
+             const qsizetype page = 4096;
+             EXPECT_GT(damaged.size(), 4 * page);
+             damaged.replace(2 * page, page, QByteArray(page, '\x5a'));
+             database.folder().writeFile(QStringLiteral("damaged.db"), damaged);
+             return database.folder().file(QStringLiteral("damaged.db"));
          }},
     };
     for (const auto &c : cases) {
@@ -327,7 +374,26 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
         EXPECT_EQ(ui.infos().back().message, QStringLiteral("所选文件不是本软件的数据库备份！"));
         EXPECT_EQ(ui.infos().back().icon, 3);
         EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB"))).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(contents(current()), before) << "the current database is as it was";
     }
+}
+
+// A backup made by an older version is restored: the next start brings it up to date.
+TEST_F(RestoreTest, ABackupOfTheOldestSchemaIsRestored)
+{
+    const QString old = database.folder().file(QStringLiteral("old.db"));
+    const QString name = QStringLiteral("old-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(old);
+        ASSERT_TRUE(db.open());
+        const ScriptRunResult r =
+            runSqlScriptFile(db, QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_schema_sqlite.sql"), true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+    closeDatabase(name);
+    EXPECT_EQ(restore(old), RestoreOutcome::Restored);
+    EXPECT_FALSE(userIdsOfFile(current()).isEmpty());
 }
 
 TEST_F(RestoreTest, NoChoiceOrTheDatabaseItselfDoesNothing)

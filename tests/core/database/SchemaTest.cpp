@@ -16,6 +16,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 using namespace core;
 using testsupport::Backend;
@@ -289,6 +290,54 @@ TEST(OpenDatabase, ADatabaseThatCannotBeOpenedOrIsNotOursLeavesTheProgramWithout
     // Nothing was written into the files that are not ours.
     EXPECT_EQ(QFileInfo(folder.file("DB/garbage.db")).size(), garbage.size());
     EXPECT_FALSE(QFileInfo::exists(folder.file("DB/garbage.db-wal")));
+}
+
+// Whatever the settings name is looked at read-only first: a file that is not this program's
+// database keeps its bytes and its mode, and gets no -wal file, no schema and no chmod.
+TEST(OpenDatabase, AFileThatIsNotOursKeepsItsBytesAndMode)
+{
+    testsupport::TempProgramFolder folder;
+    const QString foreign = folder.file("DB/foreign.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "make-foreign");
+        db.setDatabaseName(foreign);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec("create table Notes (x int)");
+        QSqlQuery(db).exec("insert into Notes values (1)");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("make-foreign");
+    folder.writeFile("DB/empty.db", "");
+    const QString fifo = folder.file("DB/fifo.db");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const auto openMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+        | QFile::ReadOther;
+    for (const QString &file : {foreign, folder.file("DB/empty.db")})
+        ASSERT_TRUE(QFile::setPermissions(file, openMode));
+
+    for (const QString &file : {foreign, folder.file("DB/empty.db"), fifo}) {
+        SCOPED_TRACE(file.toStdString());
+        QByteArray before;
+        if (QFileInfo(file).isFile()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+        }
+        const QFile::Permissions mode = QFileInfo(file).permissions();
+        DbConnectionInfo info;
+        info.database = file;
+        const DbOpenResult r = openDatabase(info, "not-ours");
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.created);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(QFileInfo(file).permissions(), mode);
+        EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
+        if (QFileInfo(file).isFile()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+        }
+    }
 }
 
 TEST(OpenDatabase, AMissingCreationScriptLeavesNoHalfMadeDatabase)

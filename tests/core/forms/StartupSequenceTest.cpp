@@ -14,9 +14,11 @@
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/OversizedSettings.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
@@ -262,6 +264,35 @@ TEST_F(StartupSequenceTest, ADamagedSettingsFileAndMissingPicturesFallBackToDefa
     EXPECT_EQ(window.skinName(), QStringLiteral("Blue"));
     EXPECT_TRUE(testsupport::child<TStretchedImage>(window, "Img_back")->picture().isNull());
     EXPECT_TRUE(MainState.DBConnected);
+}
+
+// A settings file far larger than any real one is not read (a 215 MB one took minutes and
+// gigabytes): it is kept under a new name, err.log and a message say so, and the program starts
+// with defaults.
+TEST_F(StartupSequenceTest, ASettingsFileOverTheCapIsSetAsideAndTheProgramStartsWithDefaults)
+{
+    QByteArray huge = "[System]\r\nLanguage=English\r\nStyle=Black\r\nfirstTime=2026-01-01 00:00:00\r\n";
+    while (huge.size() <= kMaxSettingsFileBytes)
+        huge += "; padding padding padding padding padding padding padding padding padding\r\n";
+    folder.writeFile(QStringLiteral("Att.ini"), huge);
+
+    TDM dm;
+    TFrmMain window;
+    EXPECT_EQ(window.FormCreate(), std::nullopt);
+    const QString keptAs = folder.file(QStringLiteral("Att.ini.too-large-20260304-050607"));
+    QFile kept(keptAs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "kept under a new name";
+    EXPECT_EQ(kept.readAll(), huge) << "nothing lost";
+    EXPECT_LT(QFileInfo(folder.file(QStringLiteral("Att.ini"))).size(), 4096) << "started with defaults";
+    EXPECT_EQ(window.skinName(), QStringLiteral("Blue")) << "not the set-aside file's Black";
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_TRUE(ui.infos()[0].message.contains(keptAs)) << ui.infos()[0].message.toStdString();
+    platform::IniFile errLog(folder.file(QStringLiteral("err.log")));
+    EXPECT_TRUE(errLog.readString(QStringLiteral("Settings"), QStringLiteral("err")).contains(keptAs));
+
+    // A file within the cap is read as it is.
+    EXPECT_FALSE(SetAsideOversizedSettings(keptAs, kept.size()).has_value());
+    EXPECT_TRUE(QFileInfo::exists(keptAs));
 }
 
 TEST_F(StartupSequenceTest, AFolderThatCannotBeMadeIsNamedAndTheWindowOpensWithoutData)

@@ -95,6 +95,25 @@ TEST(PreparedReportFile, BadFilesAreToldApart)
     textRect.replace("\"rect\":[", "\"rect\":\"wide\",\"x\":[");
     ReportTemplate tmpl;
     tmpl.bands = {Band{BandKind::MasterData, QStringLiteral("MasterData1"), 6}};
+    const auto replaced = [&](const char *from, const QByteArray &to) {
+        QByteArray bytes = good;
+        bytes.replace(from, to);
+        return bytes;
+    };
+    // A report of `count` copies of `item` (empty pages: "{}").
+    const auto manyPages = [](int count) {
+        QByteArray pages = "{}";
+        for (int i = 1; i < count; ++i)
+            pages += ",{}";
+        return QByteArray("{\"format\":\"palvenora-prepared-report\",\"version\":1,\"fonts\":[],\"pages\":[") + pages + "]}";
+    };
+    const auto manyLines = [](int count) {
+        QByteArray lines = "{\"line\":[0,0,1,1]}";
+        for (int i = 1; i < count; ++i)
+            lines += ",{\"line\":[0,0,1,1]}";
+        return QByteArray("{\"format\":\"palvenora-prepared-report\",\"version\":1,\"fonts\":[],\"pages\":[{\"lines\":[")
+            + lines + "]}]}";
+    };
 
     struct BadFile {
         const char *what;
@@ -112,6 +131,15 @@ TEST(PreparedReportFile, BadFilesAreToldApart)
         {"from a newer program", newer, TemplateError::Kind::NewerVersion, "", "2"},
         {"a font nobody listed", noSuchFont, TemplateError::Kind::BadValue, "pages[0].texts[1]", "font"},
         {"a box that is no box", textRect, TemplateError::Kind::BadValue, "pages[0].rects[0]", "rect"},
+        // A version is a whole number from 1 on; toInt once read all of these as readable.
+        {"a version of 1e30", replaced("\"version\":1", "\"version\":1e30"), TemplateError::Kind::Damaged, "", "version"},
+        {"a version of 1.9", replaced("\"version\":1", "\"version\":1.9"), TemplateError::Kind::Damaged, "", "version"},
+        {"a version of -7", replaced("\"version\":1", "\"version\":-7"), TemplateError::Kind::Damaged, "", "version"},
+        {"a version of 2^32 + 1", replaced("\"version\":1", "\"version\":4294967297"), TemplateError::Kind::Damaged, "", "version"},
+        {"a font index of 0.5", replaced("\"font\":1,", "\"font\":0.5,"), TemplateError::Kind::BadValue, "pages[0].texts[1]", "font"},
+        {"a font index of 1e300", replaced("\"font\":1,", "\"font\":1e300,"), TemplateError::Kind::BadValue, "pages[0].texts[1]", "font"},
+        {"more pages than a report holds", manyPages(kMaxPreparedPages + 1), TemplateError::Kind::TooMany, "", "pages"},
+        {"more lines than a page holds", manyLines(kMaxPageItems + 1), TemplateError::Kind::TooMany, "pages[0]", "lines"},
     };
     QTemporaryDir dir;
     for (const BadFile &c : cases) {
@@ -130,6 +158,20 @@ TEST(PreparedReportFile, BadFilesAreToldApart)
             EXPECT_EQ(error.detail, QLatin1String(c.detail)) << c.what;
         }
     }
+}
+
+// The caps leave room: a report of many pages, each with many items, still loads.
+TEST(PreparedReportFile, AReportJustWithinTheCapsLoads)
+{
+    PreparedReport report;
+    report.fonts.push_back(FontSpec(QStringLiteral("Arial"), 10));
+    report.pages.resize(kMaxPreparedPages);
+    report.pages[0].lines.resize(kMaxPageItems);
+    TemplateError error;
+    const auto loaded = preparedReportFromJson(preparedReportToJson(report), QStringLiteral("big.prf"), error);
+    ASSERT_TRUE(loaded.has_value()) << error.object.toStdString() << " " << error.detail.toStdString();
+    EXPECT_EQ(loaded->pages.size(), size_t(kMaxPreparedPages));
+    EXPECT_EQ(loaded->pages[0].lines.size(), size_t(kMaxPageItems));
 }
 
 } // namespace

@@ -101,6 +101,30 @@ TEST(TemplateFile, BadFilesAreToldApartAndNamed)
     badKind.replace("\"groupHeader\"", "\"sideBand\"");
     QByteArray badColor = good;
     badColor.replace("\"#c0c0c0\"", "\"greyish\"");
+    const auto withVersion = [&](const char *version) {
+        QByteArray bytes = good;
+        bytes.replace("\"version\": 1", QByteArray("\"version\": ") + version);
+        return bytes;
+    };
+    const auto withDecimals = [&](const char *decimals) {
+        QByteArray bytes = good;
+        bytes.replace("\"decimals\": 2", QByteArray("\"decimals\": ") + decimals);
+        return bytes;
+    };
+    const auto withBands = [](int count) {
+        QByteArray bands = "{\"kind\": \"masterData\", \"name\": \"MasterData1\"}";
+        for (int i = 1; i < count; ++i)
+            bands += ",{}";
+        return QByteArray("{\"format\": \"palvenora-report-template\", \"version\": 1, \"bands\": [") + bands + "]}";
+    };
+    const auto withObjects = [](int count) {
+        QByteArray objects = "{}";
+        for (int i = 1; i < count; ++i)
+            objects += ",{}";
+        return QByteArray("{\"format\": \"palvenora-report-template\", \"version\": 1, \"bands\": "
+                          "[{\"kind\": \"masterData\", \"name\": \"MasterData1\", \"objects\": [")
+            + objects + "]}]}";
+    };
     const std::vector<BadFile> cases = {
         {"a binary file of another program", QByteArray("\x00\x01" "FRF\x02\xff\xfe garbage", 18), TemplateError::Kind::NotATemplate, "", ""},
         {"another program's JSON", "{\"format\": \"other\", \"version\": 1}", TemplateError::Kind::NotATemplate, "", ""},
@@ -111,6 +135,16 @@ TEST(TemplateFile, BadFilesAreToldApartAndNamed)
         {"a font size that is no number", badSize, TemplateError::Kind::BadValue, "Memo7", "size"},
         {"an unknown band kind", badKind, TemplateError::Kind::BadValue, "GroupHeader1", "kind"},
         {"a colour that is no colour", badColor, TemplateError::Kind::BadValue, "Memo7", "background"},
+        // A version is a whole number from 1 on; toInt once read all of these as readable.
+        {"a version of 1e30", withVersion("1e30"), TemplateError::Kind::Damaged, "", "version"},
+        {"a version of 1.9", withVersion("1.9"), TemplateError::Kind::Damaged, "", "version"},
+        {"a version of -7", withVersion("-7"), TemplateError::Kind::Damaged, "", "version"},
+        {"a version of 0", withVersion("0"), TemplateError::Kind::Damaged, "", "version"},
+        {"a version of 2^32 + 1", withVersion("4294967297"), TemplateError::Kind::Damaged, "", "version"},
+        {"decimals that are no whole number", withDecimals("0.5"), TemplateError::Kind::BadValue, "Memo7", "decimals"},
+        {"decimals of 1e300", withDecimals("1e300"), TemplateError::Kind::BadValue, "Memo7", "decimals"},
+        {"more bands than a template holds", withBands(kMaxTemplateBands + 1), TemplateError::Kind::TooMany, "", "bands"},
+        {"more objects than a band holds", withObjects(kMaxBandObjects + 1), TemplateError::Kind::TooMany, "MasterData1", "objects"},
     };
     for (const BadFile &c : cases) {
         TemplateError error;

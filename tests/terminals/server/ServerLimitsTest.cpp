@@ -100,7 +100,7 @@ TEST_F(ServerLimitsTest, UnidentifiedAndSilentConnectionsAreClosed)
     EXPECT_EQ(stranger.read(10), GreetingFrame());
     auto terminal = boundPeer(7);
     clock.advanceSeconds(10);
-    terminal->write(keepAlive(7)); // keep-alives every 10 s: silent after 30 s
+    terminal->write(keepAlive(7));
     ASSERT_EQ(terminal->read(11), KeepAliveAnswerFrame(7));
 
     clock.advanceSeconds(19); // 29 s after connecting
@@ -113,13 +113,39 @@ TEST_F(ServerLimitsTest, UnidentifiedAndSilentConnectionsAreClosed)
     EXPECT_TRUE(stranger.closedByServer()) << "it did not identify itself in 30 s";
     EXPECT_TRUE(open(*terminal));
 
-    clock.advanceSeconds(8); // 29 s since its last keep-alive
+    clock.advanceSeconds(158); // 179 s since its last keep-alive
     server.checkLimits();
     EXPECT_TRUE(open(*terminal));
     clock.advanceSeconds(2);
     server.checkLimits();
-    EXPECT_TRUE(terminal->closedByServer()) << "silent for three of its keep-alive periods";
+    EXPECT_TRUE(terminal->closedByServer()) << "silent for three keep-alive periods of 60 s";
     EXPECT_TRUE(waitUntil([&] { return closed.size() == 2 && events.offline.size() == 1; }));
+}
+
+// Quick first keep-alives never shorten the silence allowed below that of a terminal that sent a
+// single one; a terminal whose own keep-alives come further apart than the standard period is
+// allowed three of its own periods.
+TEST_F(ServerLimitsTest, TheSilenceLimitIsNeverShorterThanTheStandardOne)
+{
+    struct Case {
+        qint64 firstGapSeconds;
+        qint64 limitSeconds;
+    };
+    for (const Case c : {Case{1, 180}, Case{30, 180}, Case{60, 180}, Case{300, 900}}) {
+        SCOPED_TRACE(c.firstGapSeconds);
+        server.stop();
+        start({});
+        auto terminal = boundPeer(7);
+        clock.advanceSeconds(c.firstGapSeconds);
+        terminal->write(keepAlive(7));
+        ASSERT_EQ(terminal->read(11), KeepAliveAnswerFrame(7));
+        clock.advanceSeconds(c.limitSeconds - 1);
+        server.checkLimits();
+        EXPECT_TRUE(open(*terminal));
+        clock.advanceSeconds(2);
+        server.checkLimits();
+        EXPECT_TRUE(terminal->closedByServer());
+    }
 }
 
 TEST_F(ServerLimitsTest, TheConnectionCountIsCappedUnidentifiedOnesFirst)
@@ -145,6 +171,38 @@ TEST_F(ServerLimitsTest, TheConnectionCountIsCappedUnidentifiedOnesFirst)
     EXPECT_TRUE(open(*door));
     EXPECT_TRUE(open(*hall));
     EXPECT_EQ(server.connectionCount(), 3);
+}
+
+// Any peer on the LAN can answer the greeting with an id that is not registered: such connections
+// make room for a registered terminal before anything else, and each id is reported once.
+TEST_F(ServerLimitsTest, ConnectionsOfUnregisteredIdsNeverKeepARegisteredTerminalOut)
+{
+    ServerLimits limits;
+    limits.maxConnections = 3;
+    start(limits);
+    QList<quint32> reported;
+    QObject::connect(&server, &TerminalServer::unregisteredEvicted, [&](quint32 id) { reported << id; });
+    auto gate = boundPeer(7);
+    auto strangerA = boundPeer(100);
+    auto strangerB = boundPeer(101);
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 3; }));
+
+    auto door = boundPeer(8);
+    EXPECT_TRUE(strangerA->closedByServer()) << "the oldest connection of an unregistered id makes room";
+    EXPECT_TRUE(open(*strangerB));
+    auto strangerAAgain = boundPeer(100); // makes room by closing the other stranger
+    EXPECT_TRUE(strangerB->closedByServer());
+    auto hall = boundPeer(9);
+    EXPECT_TRUE(strangerAAgain->closedByServer());
+    EXPECT_TRUE(waitUntil([&] { return events.online.size() == 3; }));
+    for (RawPeer *terminal : {gate.get(), door.get(), hall.get()})
+        EXPECT_TRUE(open(*terminal));
+
+    RawPeer late(server.port()); // every connection is a registered terminal's now
+    EXPECT_TRUE(late.closedByServer());
+    EXPECT_TRUE(waitUntil([&] { return reported.size() >= 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(reported, (QList<quint32>{100, 101})) << "once per id";
 }
 
 TEST_F(ServerLimitsTest, BadFramesWithoutAGoodOneCloseTheConnectionAndAreSummedUp)
