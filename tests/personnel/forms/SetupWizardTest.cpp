@@ -9,6 +9,7 @@
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
 #include "personnel/forms/wizard/SetupWizard.h"
+#include "personnel/forms/wizard/FrmYGset.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -389,7 +390,10 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
         ASSERT_TRUE(w.close());
     }
     core::setFileChooser([&sheet](const core::FileChoice &) { return sheet; });
-    child<QPushButton>(*wizard, "img1")->click();
+    child<QPushButton>(*wizard, "img1")->click(); // read on the step's runner
+    auto *employees = wizard->findChild<personnel::TFrmYGset *>();
+    ASSERT_NE(employees, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !employees->isReading(); }, 10000));
     const QString result = child<QLabel>(*wizard, "lbl12")->text();
     EXPECT_TRUE(result.startsWith(QStringLiteral("导入结果:2个员工成功导入,1个员工信息有误!"))) << result.toStdString();
     EXPECT_TRUE(result.contains(QStringLiteral("第 4 行（101）"))) << result.toStdString();
