@@ -100,8 +100,10 @@ void PeopleSheetReadJob::finished(const core::JobEnd &end)
         m_result.rows.reset();
         m_result.cause = m_texts.failed + QLatin1Char('\n') + end.error;
     }
-    if (end.stopped && !m_result.rows)
+    if (end.stopped) { // Stop pressed while reading: nothing follows
+        m_result.rows.reset();
         m_result.stopped = true;
+    }
     if (m_ended)
         m_ended(m_result);
 }
