@@ -1,6 +1,9 @@
 #include "platform/ZipCheck.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <vector>
 #include <zip.h>
 
 namespace platform {
@@ -18,6 +21,79 @@ bool ZipDirectoryReadable(const QString &path)
     const bool hasEntries = zip_get_num_entries(archive, 0) > 0;
     zip_discard(archive);
     return hasEntries;
+}
+
+namespace {
+
+// Inflation below this is never out of proportion, whatever the archive's size.
+constexpr qint64 kAlwaysFineInflated = 16ll * 1024 * 1024;
+
+bool leavesArchive(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
+        || (name.size() >= 2 && name[1] == QLatin1Char(':')))
+        return true;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    return name.split(separators).contains(QStringLiteral(".."));
+}
+
+struct Archive {
+    zip_t *zip = nullptr;
+    ~Archive()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
+
+// The bytes the entry inflates to, read until more than `budget`; its directory size when it
+// cannot be read here (an encrypted entry, say).
+qint64 inflatedSize(zip_t *zip, zip_uint64_t index, qint64 stated, qint64 budget)
+{
+    zip_file_t *file = zip_fopen_index(zip, index, 0);
+    if (!file)
+        return stated;
+    std::vector<char> buffer(64 * 1024);
+    qint64 total = 0;
+    zip_int64_t got = 0;
+    while (total <= budget && (got = zip_fread(file, buffer.data(), buffer.size())) > 0)
+        total += got;
+    zip_fclose(file);
+    return qMax(total, got < 0 ? stated : 0);
+}
+
+} // namespace
+
+ZipFault CheckZipArchive(const QString &path, int maxRatio)
+{
+    if (!ZipDirectoryReadable(path))
+        return ZipFault::NotZip;
+    int code = 0;
+    Archive archive{zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code)};
+    if (!archive.zip)
+        return ZipFault::NotZip;
+    const qint64 bound = qMax(kAlwaysFineInflated, QFileInfo(path).size() * qMax(1, maxRatio));
+    const zip_int64_t entries = zip_get_num_entries(archive.zip, 0);
+    std::vector<qint64> stated(size_t(qMax<zip_int64_t>(0, entries)), 0);
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive.zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return ZipFault::NotZip;
+        if (leavesArchive(QString::fromUtf8(st.name)))
+            return ZipFault::EntryOutside;
+        stated[size_t(i)] = (st.valid & ZIP_STAT_SIZE) ? qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(bound) + 1)) : 0;
+        total += stated[size_t(i)];
+        if (total > bound)
+            return ZipFault::OutOfProportion;
+    }
+    total = 0;
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        total += inflatedSize(archive.zip, zip_uint64_t(i), stated[size_t(i)], bound - total);
+        if (total > bound)
+            return ZipFault::OutOfProportion;
+    }
+    return ZipFault::None;
 }
 
 } // namespace platform

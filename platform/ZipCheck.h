@@ -8,4 +8,16 @@ namespace platform {
 // first bytes are a local file header ("PK\3\4") and libzip opens it with its consistency checks.
 bool ZipDirectoryReadable(const QString &path);
 
+// What a look into a readable archive found wrong.
+enum class ZipFault {
+    None,
+    NotZip,           // not a readable archive (as ZipDirectoryReadable)
+    EntryOutside,     // an entry's name leaves the folder it is unpacked into ("../x", "/x", "C:x")
+    OutOfProportion,  // its entries inflate to more than maxRatio times the archive's size (and 16 MiB)
+};
+
+// Checks the archive's directory, its entry names and how much it inflates: the directory's sizes
+// first, then the entries themselves, read until they pass the bound (a directory may lie).
+ZipFault CheckZipArchive(const QString &path, int maxRatio);
+
 } // namespace platform

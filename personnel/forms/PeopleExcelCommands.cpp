@@ -12,12 +12,12 @@
 #include "core/operators/LoginUser.h"
 #include "personnel/excel/PeopleExcelJobs.h"
 #include "personnel/excel/PeopleImport.h"
+#include "personnel/excel/PeopleSheetRead.h"
 #include "personnel/excel/PeopleWorkbook.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/CustomFields.h"
 #include "personnel/people/PeopleTableModel.h"
-#include "platform/spreadsheet/SheetReader.h"
 
 #include <QAbstractProxyModel>
 #include <QFileDialog>
@@ -103,6 +103,36 @@ void S_ExportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
         window.setRibbonEnabled(true);
 }
 
+// Stores the rows read: asks the overwrite question once, before the first row is stored.
+void importSheet(core::MainFrame &window, core::JobProgressWindow &jobs, const PeopleExcelSeams &seams, const QString &path,
+                 platform::spreadsheet::SheetRows rows, const QStringList &customFieldNames, bool hasExistingPeople)
+{
+    if (!core::DM)
+        return;
+    PeopleImportOptions options;
+    options.operatorDeptList = core::LoginUser.DeptList;
+    options.customFieldNames = customFieldNames;
+    if (hasExistingPeople)
+        options.overwrite =
+            core::AskSure(core::MsgCaption2, resourceText("ImportUserProcess3", "发现考勤号相同的人员，是否进行覆盖？")) == 1;
+
+    PeopleJobTexts texts = PeopleJobTexts::current();
+    texts.title = resourceText("ImportUser", "导入人员资料");
+    const QString caption = texts.title;
+    auto job = std::make_unique<PeopleImportJob>(std::move(rows), std::move(options), std::move(texts),
+                                                 [&window, seams, path](const PeopleImportResult &result) {
+                                                     window.setRibbonEnabled(true);
+                                                     if (!result.stopped)
+                                                         core::AddOpLog(core::FormatLangText(
+                                                             resourceText("WriteOPLog10", "由文件“ %s ”导入员工"), {path}));
+                                                     if (seams.requeryPeople)
+                                                         seams.requeryPeople();
+                                                 });
+    window.setRibbonEnabled(false);
+    if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
+        window.setRibbonEnabled(true);
+}
+
 void S_ImportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, const PeopleExcelSeams &seams)
 {
     if (jobs.runner().isBusy() || core::OpRunning || !core::DM)
@@ -116,37 +146,24 @@ void S_ImportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
                       resourceText("ImportUserProcess1", "导入人员资料前，需要保证部门资料已建立完善！\r\n确定要继续导入人员资料吗？"))
         != 1)
         return;
-    QString error;
-    const auto rows = platform::spreadsheet::readFirstSheet(path, error);
-    if (!rows) {
-        core::ShowInfoBox(core::MsgCaption1,
-                          resourceText("ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！")
-                              + QStringLiteral("\n") + error,
-                          1);
-        return;
-    }
-    PeopleImportOptions options;
-    options.operatorDeptList = core::LoginUser.DeptList;
-    options.customFieldNames = ParseCustomFieldNames(BasePar.CustomField);
-    // The overwrite question is asked once, before the first row is stored.
-    if (sheetHasExistingPeople(db(), *rows))
-        options.overwrite =
-            core::AskSure(core::MsgCaption2, resourceText("ImportUserProcess3", "发现考勤号相同的人员，是否进行覆盖？")) == 1;
-
-    PeopleJobTexts texts = PeopleJobTexts::current();
-    texts.title = resourceText("ImportUser", "导入人员资料");
-    const QString caption = texts.title;
-    auto job = std::make_unique<PeopleImportJob>(*rows, std::move(options), std::move(texts),
-                                                 [&window, seams, path](const PeopleImportResult &result) {
-                                                     window.setRibbonEnabled(true);
-                                                     if (!result.stopped)
-                                                         core::AddOpLog(core::FormatLangText(
-                                                             resourceText("WriteOPLog10", "由文件“ %s ”导入员工"), {path}));
-                                                     if (seams.requeryPeople)
-                                                         seams.requeryPeople();
-                                                 });
+    // The sheet is read and checked on the runner; the overwrite question and the import follow.
+    const QStringList customFieldNames = ParseCustomFieldNames(BasePar.CustomField);
+    PeopleSheetTexts readTexts = PeopleSheetTexts::current();
+    readTexts.title = resourceText("ImportUser", "导入人员资料");
+    const QString caption = readTexts.title;
+    auto read = std::make_unique<PeopleSheetReadJob>(
+        path, peopleSheetLimits(int(customFieldNames.size())), std::move(readTexts),
+        [&window, &jobs, seams, path, customFieldNames](PeopleSheetRead &sheet) {
+            window.setRibbonEnabled(true);
+            if (!sheet.rows) {
+                if (!sheet.stopped)
+                    core::ShowInfoBox(core::MsgCaption1, sheet.cause, 1);
+                return;
+            }
+            importSheet(window, jobs, seams, path, std::move(*sheet.rows), customFieldNames, sheet.hasExistingPeople);
+        });
     window.setRibbonEnabled(false);
-    if (!jobs.post(caption, std::move(job), core::DM->connectionInfo()))
+    if (!jobs.post(caption, std::move(read), core::DM->connectionInfo()))
         window.setRibbonEnabled(true);
 }
 

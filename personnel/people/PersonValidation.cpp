@@ -16,6 +16,22 @@ bool digitsOnly(const QString &text, int maxLength)
     return text.size() <= maxLength && digits.match(text).hasMatch();
 }
 
+// The first problem of length among the person's texts.
+PersonProblem lengthProblem(const Person &p)
+{
+    if (p.Name.size() > UserinfoLength::Name)
+        return PersonProblem::NameTooLong;
+    if (p.UserCode.size() > UserinfoLength::UserCode)
+        return PersonProblem::UserCodeTooLong;
+    if (p.Sex.size() > UserinfoLength::Sex || p.Address.size() > UserinfoLength::Address)
+        return PersonProblem::DetailTooLong;
+    for (const QString *text : {&p.Pwd, &p.Nation, &p.Telephone, &p.Duty, &p.NativePlace, &p.IDCard, &p.Mobile,
+                                &p.Educated, &p.Polity, &p.Specialty})
+        if (text->size() > UserinfoLength::OtherText)
+            return PersonProblem::DetailTooLong;
+    return PersonProblem::None;
+}
+
 } // namespace
 
 PersonProblem ValidatePerson(const Person &person, bool isNew, const QStringList &customValues,
@@ -33,6 +49,8 @@ PersonProblem ValidatePerson(const Person &person, bool isNew, const QStringList
         return PersonProblem::EmptyName;
     if (!person.CardNum.isEmpty() && !digitsOnly(person.CardNum, 10))
         return PersonProblem::BadCard;
+    if (const PersonProblem tooLong = lengthProblem(person); tooLong != PersonProblem::None)
+        return tooLong;
     for (const QString &value : customValues)
         if (!IsValidCustomValue(value))
             return PersonProblem::CommaInValue;
@@ -69,6 +87,13 @@ QString PersonProblemText(PersonProblem problem)
         return core::GetLangText(r, "Msg160", QStringLiteral("输入的卡号已经存在，请重新输入！"));
     case PersonProblem::CommaInValue:
         return core::GetLangText(r, "PersonCommaInValue", QStringLiteral("自定义字段的值不能包含逗号！"));
+    case PersonProblem::NameTooLong:
+        return core::GetLangText(r, "PersonNameTooLong", QStringLiteral("人员姓名最多50个字符！"));
+    case PersonProblem::UserCodeTooLong:
+        return core::GetLangText(r, "PersonUserCodeTooLong", QStringLiteral("工号最多20个字符！"));
+    case PersonProblem::DetailTooLong:
+        return core::GetLangText(r, "PersonDetailTooLong",
+                                 QStringLiteral("人员资料过长：性别最多10个字符，地址最多150个，其他每项最多50个！"));
     }
     return {};
 }

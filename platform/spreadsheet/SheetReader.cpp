@@ -7,8 +7,47 @@
 
 namespace platform::spreadsheet {
 
-std::optional<SheetRows> readFirstSheet(const QString &path, QString &error)
+namespace detail {
+
+bool SheetBuilder::set(int row, int column, const QString &text, ReadOutcome &outcome)
 {
+    if (text.isEmpty() || column >= limits_.maxColumns)
+        return true;
+    if (row >= limits_.maxRows) {
+        outcome.refuse(SheetRefusal::TooManyRows,
+                       QStringLiteral("the worksheet has values below row %1").arg(limits_.maxRows));
+        return false;
+    }
+    if (rows_.size() <= static_cast<size_t>(row))
+        rows_.resize(static_cast<size_t>(row) + 1);
+    QStringList &cells = rows_[static_cast<size_t>(row)];
+    if (cells.size() <= column) {
+        cells_ += column + 1 - cells.size();
+        if (cells_ > limits_.maxCells) {
+            outcome.refuse(SheetRefusal::TooManyCells,
+                           QStringLiteral("the worksheet has more than %1 cells").arg(limits_.maxCells));
+            return false;
+        }
+        cells.resize(column + 1);
+    }
+    cells[column] = text;
+    return true;
+}
+
+SheetRows SheetBuilder::take()
+{
+    while (!rows_.empty() && rows_.back().isEmpty())
+        rows_.pop_back();
+    return std::move(rows_);
+}
+
+} // namespace detail
+
+std::optional<SheetRows> readFirstSheet(const QString &path, QString &error, const SheetLimits &limits,
+                                        SheetRefusal *refusal, const SheetProgress &progress)
+{
+    if (refusal)
+        *refusal = SheetRefusal::None;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -16,12 +55,20 @@ std::optional<SheetRows> readFirstSheet(const QString &path, QString &error)
     }
     const QByteArray head = file.read(8);
     file.close();
+    detail::ReadOutcome outcome;
+    std::optional<SheetRows> rows;
     if (head.startsWith("PK\x03\x04"))
-        return detail::readXlsxSheet(path, error);
-    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-        return detail::readXlsSheet(path, error);
-    error = QStringLiteral("not an Excel workbook (.xlsx or .xls)");
-    return std::nullopt;
+        rows = detail::readXlsxSheet(path, limits, progress, outcome);
+    else if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        rows = detail::readXlsSheet(path, limits, progress, outcome);
+    else
+        outcome.error = QStringLiteral("not an Excel workbook (.xlsx or .xls)");
+    if (!rows) {
+        error = outcome.error;
+        if (refusal)
+            *refusal = outcome.refusal;
+    }
+    return rows;
 }
 
 QString numberText(double value)

@@ -38,40 +38,40 @@ QString cellText(const FreeXL_CellValue &cell)
 
 } // namespace
 
-std::optional<SheetRows> readXlsSheet(const QString &path, QString &error)
+std::optional<SheetRows> readXlsSheet(const QString &path, const SheetLimits &limits, const SheetProgress &progress,
+                                      ReadOutcome &outcome)
 {
     XlsHandle xls;
     int rc = freexl_open(QFile::encodeName(path).constData(), &xls.handle);
     if (rc != FREEXL_OK) {
-        error = QStringLiteral("the .xls file cannot be read (damaged or not a workbook; code %1)").arg(rc);
+        outcome.error = QStringLiteral("the .xls file cannot be read (damaged or not a workbook; code %1)").arg(rc);
         return std::nullopt;
     }
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(xls.handle, 0) != FREEXL_OK
         || freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK) {
-        error = QStringLiteral("the .xls file has no readable worksheet");
+        outcome.error = QStringLiteral("the .xls file has no readable worksheet");
         return std::nullopt;
     }
-    SheetRows sheet;
-    sheet.reserve(rows);
+    const int readColumns = qMin(int(columns), limits.maxColumns);
+    SheetBuilder sheet(limits);
     for (unsigned int r = 0; r < rows; ++r) {
-        QStringList row;
-        for (unsigned short c = 0; c < columns; ++c) {
+        if (progress && r % 256 == 0 && !progress(int(qint64(r) * 100 / rows))) {
+            outcome.stop();
+            return std::nullopt;
+        }
+        for (int c = 0; c < readColumns; ++c) {
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(xls.handle, r, c, &cell) != FREEXL_OK) {
-                error = QStringLiteral("the .xls file is damaged at row %1").arg(r + 1);
+            if (freexl_get_cell_value(xls.handle, r, static_cast<unsigned short>(c), &cell) != FREEXL_OK) {
+                outcome.error = QStringLiteral("the .xls file is damaged at row %1").arg(r + 1);
                 return std::nullopt;
             }
-            row << cellText(cell);
+            if (!sheet.set(int(r), c, cellText(cell), outcome))
+                return std::nullopt;
         }
-        while (!row.isEmpty() && row.last().isEmpty())
-            row.removeLast();
-        sheet.push_back(row);
     }
-    while (!sheet.empty() && sheet.back().isEmpty())
-        sheet.pop_back();
-    return sheet;
+    return sheet.take();
 }
 
 } // namespace platform::spreadsheet::detail

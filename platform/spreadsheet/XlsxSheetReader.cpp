@@ -6,19 +6,81 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <memory>
 #include <zip.h>
 
 namespace platform::spreadsheet::detail {
 
 namespace {
 
-// A part larger than this is refused rather than inflated into memory.
-constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
+// How much of the package has been inflated, against its budget, and who is told how far it is.
+struct Inflation {
+    qint64 budget = 0;    // bytes left
+    qint64 expected = 1;  // the parts' stated sizes together (a guide for the percentage only)
+    qint64 done = 0;
+    const SheetProgress *progress = nullptr;
+    int lastPercent = -1;
+    bool stopped = false;
+
+    void add(qint64 bytes)
+    {
+        budget -= bytes;
+        done += bytes;
+        const int percent = int(qMin<qint64>(99, done * 100 / qMax<qint64>(1, expected)));
+        if (progress && *progress && percent != lastPercent) {
+            lastPercent = percent;
+            stopped = !(*progress)(percent);
+        }
+    }
+};
+
+// A part of the package inflated as it is read, so that only the XML reader's buffer is held. Every
+// part read counts against one budget: a package whose parts inflate beyond it is refused rather
+// than read on, whatever sizes its directory states.
+class PartDevice final : public QIODevice {
+public:
+    PartDevice(zip_file_t *file, Inflation &inflation) : file_(file), inflation_(inflation) { open(QIODevice::ReadOnly); }
+    ~PartDevice() override { zip_fclose(file_); }
+    bool isSequential() const override { return true; }
+    bool overBudget() const { return overBudget_; }
+    bool stopped() const { return inflation_.stopped; }
+    const QString &damage() const { return damage_; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (inflation_.stopped)
+            return -1;
+        if (inflation_.budget <= 0) {
+            // One byte more tells a part that ends exactly at the budget from one that goes on.
+            char probe;
+            if (zip_fread(file_, &probe, 1) > 0)
+                overBudget_ = true;
+            return overBudget_ ? -1 : 0;
+        }
+        const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(qMin(maxSize, inflation_.budget)));
+        if (got < 0) {
+            damage_ = QString::fromUtf8(zip_file_strerror(file_));
+            return -1;
+        }
+        inflation_.add(got);
+        return inflation_.stopped ? -1 : got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    zip_file_t *file_;
+    Inflation &inflation_;
+    bool overBudget_ = false;
+    QString damage_;
+};
 
 class Package {
 public:
-    explicit Package(const QString &path)
+    Package(const QString &path, qint64 inflatedBudget, const SheetProgress &progress)
     {
+        inflation_.budget = inflatedBudget;
+        inflation_.progress = &progress;
         int code = 0;
         archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
         if (!archive_) {
@@ -26,7 +88,16 @@ public:
             zip_error_init_with_code(&zerr, code);
             error_ = QStringLiteral("the .xlsx file cannot be opened: %1").arg(QString::fromUtf8(zip_error_strerror(&zerr)));
             zip_error_fini(&zerr);
+            return;
         }
+        qint64 stated = 0;
+        const zip_int64_t entries = zip_get_num_entries(archive_, 0);
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            zip_stat_t st;
+            if (zip_stat_index(archive_, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+                stated += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(inflatedBudget)));
+        }
+        inflation_.expected = qMax<qint64>(1, qMin(stated, inflatedBudget));
     }
     ~Package()
     {
@@ -39,47 +110,52 @@ public:
     bool isOpen() const { return archive_ != nullptr; }
     const QString &error() const { return error_; }
 
-    // The part's bytes; nullopt when it is missing (`error` stays empty) or unreadable (`error` set).
-    std::optional<QByteArray> part(const QString &name, QString &error) const
+    // The part to read; null when it is missing (`error` stays empty) or cannot be opened (`error` set).
+    std::unique_ptr<PartDevice> part(const QString &name, QString &error)
     {
         const QByteArray utf8 = name.toUtf8();
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(archive_, utf8.constData(), 0, &st) != 0)
-            return std::nullopt;
-        if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize) {
-            error = QStringLiteral("the part %1 of the .xlsx file is too large").arg(name);
-            return std::nullopt;
-        }
+        if (zip_name_locate(archive_, utf8.constData(), 0) < 0)
+            return nullptr;
         zip_file_t *file = zip_fopen(archive_, utf8.constData(), 0);
         if (!file) {
             error = QStringLiteral("the part %1 of the .xlsx file cannot be read: %2")
                         .arg(name, QString::fromUtf8(zip_strerror(archive_)));
-            return std::nullopt;
+            return nullptr;
         }
-        QByteArray data(static_cast<qsizetype>(st.size), Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(file, data.data(), st.size);
-        const bool ok = got == static_cast<zip_int64_t>(st.size);
-        if (!ok)
-            error = QStringLiteral("the part %1 of the .xlsx file is damaged: %2")
-                        .arg(name, QString::fromUtf8(zip_file_strerror(file)));
-        zip_fclose(file);
-        if (!ok)
-            return std::nullopt;
-        return data;
+        return std::make_unique<PartDevice>(file, inflation_);
     }
 
 private:
     zip_t *archive_ = nullptr;
     QString error_;
+    Inflation inflation_;
 };
 
-QString xmlError(const QString &part, const QXmlStreamReader &xml)
+// Whether reading the part ended well; the cause in `outcome` when not.
+bool partReadWell(const PartDevice &part, const QString &name, const QXmlStreamReader &xml, qint64 maxInflated,
+                  ReadOutcome &outcome)
 {
-    return QStringLiteral("the part %1 of the .xlsx file is not valid XML (line %2: %3)")
-        .arg(part)
-        .arg(xml.lineNumber())
-        .arg(xml.errorString());
+    if (part.stopped()) {
+        outcome.stop();
+        return false;
+    }
+    if (part.overBudget()) {
+        outcome.refuse(SheetRefusal::TooMuchData,
+                       QStringLiteral("the parts of the .xlsx file inflate to more than %1 bytes").arg(maxInflated));
+        return false;
+    }
+    if (!part.damage().isEmpty()) {
+        outcome.error = QStringLiteral("the part %1 of the .xlsx file is damaged: %2").arg(name, part.damage());
+        return false;
+    }
+    if (xml.hasError()) {
+        outcome.error = QStringLiteral("the part %1 of the .xlsx file is not valid XML (line %2: %3)")
+                            .arg(name)
+                            .arg(xml.lineNumber())
+                            .arg(xml.errorString());
+        return false;
+    }
+    return true;
 }
 
 // Where the first worksheet lives and which date system the workbook uses.
@@ -97,18 +173,26 @@ QString resolveTarget(const QString &target)
     return path;
 }
 
-std::optional<WorkbookFacts> readWorkbook(const Package &package, QString &error)
+// The part's reader, or nullopt with the cause: `missing` when the part is not in the package.
+std::unique_ptr<PartDevice> openPart(Package &package, const QString &name, const QString &missing, ReadOutcome &outcome)
+{
+    auto part = package.part(name, outcome.error);
+    if (!part && outcome.error.isEmpty())
+        outcome.error = missing;
+    return part;
+}
+
+std::optional<WorkbookFacts> readWorkbook(Package &package, const SheetLimits &limits, ReadOutcome &outcome)
 {
     const QString bookName = QStringLiteral("xl/workbook.xml");
-    const auto book = package.part(bookName, error);
-    if (!book) {
-        if (error.isEmpty())
-            error = QStringLiteral("the file is a zip package but not an Excel workbook (no %1)").arg(bookName);
+    const auto book = openPart(package, bookName,
+                               QStringLiteral("the file is a zip package but not an Excel workbook (no %1)").arg(bookName),
+                               outcome);
+    if (!book)
         return std::nullopt;
-    }
     WorkbookFacts facts;
     QString firstSheetId;
-    QXmlStreamReader xml(*book);
+    QXmlStreamReader xml(book.get());
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -121,33 +205,26 @@ std::optional<WorkbookFacts> readWorkbook(const Package &package, QString &error
                     firstSheetId = attribute.value().toString();
         }
     }
-    if (xml.hasError()) {
-        error = xmlError(bookName, xml);
+    if (!partReadWell(*book, bookName, xml, limits.maxInflatedBytes, outcome))
         return std::nullopt;
-    }
     if (firstSheetId.isEmpty()) {
-        error = QStringLiteral("the workbook has no worksheet");
+        outcome.error = QStringLiteral("the workbook has no worksheet");
         return std::nullopt;
     }
     const QString relsName = QStringLiteral("xl/_rels/workbook.xml.rels");
-    const auto rels = package.part(relsName, error);
-    if (!rels) {
-        if (error.isEmpty())
-            error = QStringLiteral("the workbook has no %1").arg(relsName);
+    const auto rels = openPart(package, relsName, QStringLiteral("the workbook has no %1").arg(relsName), outcome);
+    if (!rels)
         return std::nullopt;
-    }
-    QXmlStreamReader relsXml(*rels);
+    QXmlStreamReader relsXml(rels.get());
     while (!relsXml.atEnd()) {
         if (relsXml.readNext() == QXmlStreamReader::StartElement && relsXml.name() == QLatin1String("Relationship")
             && relsXml.attributes().value(QLatin1String("Id")) == firstSheetId)
             facts.firstSheetPart = resolveTarget(relsXml.attributes().value(QLatin1String("Target")).toString());
     }
-    if (relsXml.hasError()) {
-        error = xmlError(relsName, relsXml);
+    if (!partReadWell(*rels, relsName, relsXml, limits.maxInflatedBytes, outcome))
         return std::nullopt;
-    }
     if (facts.firstSheetPart.isEmpty()) {
-        error = QStringLiteral("the workbook names no part for its first worksheet");
+        outcome.error = QStringLiteral("the workbook names no part for its first worksheet");
         return std::nullopt;
     }
     return facts;
@@ -176,34 +253,37 @@ QString readStringItem(QXmlStreamReader &xml)
     return text;
 }
 
-bool readSharedStrings(const Package &package, QStringList &strings, QString &error)
+// The shared texts; a sheet cannot use more of them than it has cells.
+bool readSharedStrings(Package &package, const SheetLimits &limits, QStringList &strings, ReadOutcome &outcome)
 {
     const QString name = QStringLiteral("xl/sharedStrings.xml");
-    const auto data = package.part(name, error);
+    const auto data = package.part(name, outcome.error);
     if (!data)
-        return error.isEmpty(); // a workbook without texts has none
-    QXmlStreamReader xml(*data);
+        return outcome.error.isEmpty(); // a workbook without texts has none
+    QXmlStreamReader xml(data.get());
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
+            if (strings.size() >= limits.maxCells) {
+                outcome.refuse(SheetRefusal::TooManyStrings,
+                               QStringLiteral("the workbook has more than %1 shared texts").arg(limits.maxCells));
+                return false;
+            }
             strings << readStringItem(xml);
+        }
     }
-    if (xml.hasError()) {
-        error = xmlError(name, xml);
-        return false;
-    }
-    return true;
+    return partReadWell(*data, name, xml, limits.maxInflatedBytes, outcome);
 }
 
 // For each cell style (index of <cellXfs>), whether its number format shows a date.
-bool readDateStyles(const Package &package, std::vector<bool> &dateStyles, QString &error)
+bool readDateStyles(Package &package, const SheetLimits &limits, std::vector<bool> &dateStyles, ReadOutcome &outcome)
 {
     const QString name = QStringLiteral("xl/styles.xml");
-    const auto data = package.part(name, error);
+    const auto data = package.part(name, outcome.error);
     if (!data)
-        return error.isEmpty();
+        return outcome.error.isEmpty();
     QHash<int, QString> codes;
     bool inCellXfs = false;
-    QXmlStreamReader xml(*data);
+    QXmlStreamReader xml(data.get());
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -221,11 +301,7 @@ bool readDateStyles(const Package &package, std::vector<bool> &dateStyles, QStri
             inCellXfs = false;
         }
     }
-    if (xml.hasError()) {
-        error = xmlError(name, xml);
-        return false;
-    }
-    return true;
+    return partReadWell(*data, name, xml, limits.maxInflatedBytes, outcome);
 }
 
 // "BC12" -> 54 (0-based); -1 when the reference has no letters.
@@ -284,24 +360,14 @@ QString cellValueText(const QString &type, const QString &value, const QString &
     return isDate ? dateSerialText(number, context.system1904) : numberText(number);
 }
 
-std::optional<SheetRows> readSheet(const QByteArray &data, const QString &name, const SheetContext &context,
-                                   QString &error)
+std::optional<SheetRows> readSheet(PartDevice &data, const QString &name, const SheetContext &context,
+                                   const SheetLimits &limits, ReadOutcome &outcome)
 {
-    SheetRows sheet;
-    QXmlStreamReader xml(data);
+    SheetBuilder sheet(limits);
+    QXmlStreamReader xml(&data);
     int nextRow = 0;
     int currentRow = -1;
     int nextColumn = 0;
-    auto setCell = [&](int row, int column, const QString &text) {
-        if (text.isEmpty())
-            return;
-        if (sheet.size() <= static_cast<size_t>(row))
-            sheet.resize(row + 1);
-        QStringList &cells = sheet[row];
-        while (cells.size() <= column)
-            cells << QString();
-        cells[column] = text;
-    };
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -313,7 +379,7 @@ std::optional<SheetRows> readSheet(const QByteArray &data, const QString &name, 
             nextRow = currentRow + 1;
             nextColumn = 0;
             if (currentRow < 0 || currentRow >= kMaxRows) {
-                error = QStringLiteral("the worksheet has a row number out of range");
+                outcome.error = QStringLiteral("the worksheet has a row number out of range");
                 return std::nullopt;
             }
         } else if (xml.name() == QLatin1String("c") && currentRow >= 0) {
@@ -322,10 +388,14 @@ std::optional<SheetRows> readSheet(const QByteArray &data, const QString &name, 
             int column = reference.isEmpty() ? nextColumn : columnOfReference(reference);
             const int row = reference.isEmpty() ? currentRow : rowOfReference(reference);
             if (column < 0 || column >= kMaxColumns || row < 0 || row >= kMaxRows) {
-                error = QStringLiteral("the worksheet has a bad cell reference \"%1\"").arg(reference.toString());
+                outcome.error = QStringLiteral("the worksheet has a bad cell reference \"%1\"").arg(reference.toString());
                 return std::nullopt;
             }
             nextColumn = column + 1;
+            if (column >= limits.maxColumns) { // a column nobody reads
+                xml.skipCurrentElement();
+                continue;
+            }
             const QString type = attributes.value(QLatin1String("t")).toString();
             bool styleOk = false;
             int style = attributes.value(QLatin1String("s")).toInt(&styleOk);
@@ -346,14 +416,13 @@ std::optional<SheetRows> readSheet(const QByteArray &data, const QString &name, 
                     break;
                 }
             }
-            setCell(row, column, cellValueText(type, value, inlineText, style, context));
+            if (!sheet.set(row, column, cellValueText(type, value, inlineText, style, context), outcome))
+                return std::nullopt;
         }
     }
-    if (xml.hasError()) {
-        error = xmlError(name, xml);
+    if (!partReadWell(data, name, xml, limits.maxInflatedBytes, outcome))
         return std::nullopt;
-    }
-    return sheet;
+    return sheet.take();
 }
 
 } // namespace
@@ -375,31 +444,27 @@ bool isDateFormat(int numFmtId, const QString &formatCode)
     return code.contains(dateLetters);
 }
 
-std::optional<SheetRows> readXlsxSheet(const QString &path, QString &error)
+std::optional<SheetRows> readXlsxSheet(const QString &path, const SheetLimits &limits, const SheetProgress &progress,
+                                       ReadOutcome &outcome)
 {
-    Package package(path);
+    Package package(path, limits.maxInflatedBytes, progress);
     if (!package.isOpen()) {
-        error = package.error();
+        outcome.error = package.error();
         return std::nullopt;
     }
-    const auto facts = readWorkbook(package, error);
+    const auto facts = readWorkbook(package, limits, outcome);
     if (!facts)
         return std::nullopt;
     SheetContext context;
     context.system1904 = facts->system1904;
-    if (!readSharedStrings(package, context.sharedStrings, error) || !readDateStyles(package, context.dateStyles, error))
+    if (!readSharedStrings(package, limits, context.sharedStrings, outcome)
+        || !readDateStyles(package, limits, context.dateStyles, outcome))
         return std::nullopt;
-    const auto data = package.part(facts->firstSheetPart, error);
-    if (!data) {
-        if (error.isEmpty())
-            error = QStringLiteral("the worksheet part %1 is missing").arg(facts->firstSheetPart);
+    const auto data = openPart(package, facts->firstSheetPart,
+                               QStringLiteral("the worksheet part %1 is missing").arg(facts->firstSheetPart), outcome);
+    if (!data)
         return std::nullopt;
-    }
-    auto sheet = readSheet(*data, facts->firstSheetPart, context, error);
-    if (sheet)
-        while (!sheet->empty() && sheet->back().isEmpty())
-            sheet->pop_back();
-    return sheet;
+    return readSheet(*data, facts->firstSheetPart, context, limits, outcome);
 }
 
 } // namespace platform::spreadsheet::detail

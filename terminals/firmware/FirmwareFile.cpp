@@ -61,8 +61,17 @@ FirmwareFile CheckFirmwareFile(const QString &path)
     if (!hash.addData(&file))
         return f;
     file.close();
-    if (!platform::ZipDirectoryReadable(path)) {
+    switch (platform::CheckZipArchive(path, kFirmwareMaxInflation)) {
+    case platform::ZipFault::None:
+        break;
+    case platform::ZipFault::NotZip:
         f.fault = FirmwareFault::NotZip;
+        return f;
+    case platform::ZipFault::EntryOutside:
+        f.fault = FirmwareFault::EntryOutside;
+        return f;
+    case platform::ZipFault::OutOfProportion:
+        f.fault = FirmwareFault::Bomb;
         return f;
     }
     f.sha256 = QString::fromLatin1(hash.result().toHex());
@@ -84,6 +93,11 @@ QString FirmwareFaultText(const FirmwareFile &file)
         return core::FormatLangText(message("FirmwareNotZip", "固件文件 %s 不是有效的 ZIP 文件"), {file.name});
     case FirmwareFault::TooLarge:
         return core::FormatLangText(message("FirmwareTooLarge", "固件文件 %s 太大"), {file.name});
+    case FirmwareFault::EntryOutside:
+        return core::FormatLangText(message("FirmwareEntryOutside", "固件文件 %s 中有指向包外的文件名（如“../”或“/”开头），不予发送"),
+                                    {file.name});
+    case FirmwareFault::Bomb:
+        return core::FormatLangText(message("FirmwareBomb", "固件文件 %s 解压后的大小与文件大小相差悬殊，不予发送"), {file.name});
     }
     return {};
 }

@@ -19,7 +19,10 @@ QByteArray FirmwareBlockHeader(int kind, int index);
 
 // What the checks before a transfer found. No vendor signature can be checked: the terminals'
 // packages carry none the program could verify, so the operator confirms name, size and SHA-256.
-enum class FirmwareFault { None, Unreadable, Empty, NotZip, TooLarge };
+// A package is refused, too, when an entry's name leaves the folder it would unpack into, or when
+// it inflates to out of all proportion with its size (kFirmwareMaxInflation times, 16 MiB at least).
+enum class FirmwareFault { None, Unreadable, Empty, NotZip, TooLarge, EntryOutside, Bomb };
+inline constexpr int kFirmwareMaxInflation = 100;
 
 struct FirmwareFile {
     FirmwareFault fault = FirmwareFault::Unreadable;
@@ -32,8 +35,8 @@ struct FirmwareFile {
     bool ok() const { return fault == FirmwareFault::None; }
 };
 
-// Reads the whole file once: it must exist, be non-empty, need at most 65,536 blocks and be a ZIP
-// whose central directory can be read.
+// Reads the whole file: it must exist, be non-empty, need at most 65,536 blocks and be a
+// ZIP whose central directory can be read, whose entry names stay inside and that is no bomb.
 FirmwareFile CheckFirmwareFile(const QString &path);
 
 // The operator's message for a refused file, and the confirmation and memo text of a good one

@@ -2,6 +2,7 @@
 
 #include "core/database/Dialect.h"
 #include "core/language/LangFormat.h"
+#include "terminals/usb/BackupFields.h"
 #include "terminals/usb/DiskNames.h"
 
 #include <QFileInfo>
@@ -14,6 +15,22 @@ namespace {
 
 constexpr int kPersonFlag = 1;
 constexpr int kAdministratorFlag = 3;
+// The person editor's rules a terminal's record can break: a Userid of 1 to 12 digits without a
+// leading zero, a name within the 50 characters of its column.
+constexpr quint64 kMaxEditorUserid = 999'999'999'999ull;
+constexpr int kMaxNameLength = 50;
+
+// Why the record cannot be restored as a person, in the language file's words; empty when it can.
+QString userProblem(const BackupUser &u, const UsbTexts &texts)
+{
+    if (u.userId == 0 || u.userId > kMaxEditorUserid) // 0: also the all-zero record
+        return texts.badUserid;
+    if (u.name.contains(QChar::ReplacementCharacter)) // bytes that are no text in the file's encoding
+        return texts.badNameText;
+    if (u.name.size() > kMaxNameLength)
+        return texts.nameTooLong;
+    return {};
+}
 
 bool exec(QSqlQuery &q, QString &error)
 {
@@ -78,7 +95,7 @@ void ImportUserFile(const QString &path, UserFileLayout layout, const UsbRun &ru
 {
     run.line(path);
     run.stampedLine(run.texts.readingUsers);
-    const std::optional<QByteArray> bytes = ReadDiskFile(run, path);
+    const std::optional<QByteArray> bytes = ReadCountedFile(run, path, UserFileHeaderBytes(layout), UserRecordBytes(layout));
     if (!bytes)
         return;
     const UserFileContent content = DecodeUserFile(layout, *bytes);
@@ -90,11 +107,13 @@ void ImportUserFile(const QString &path, UserFileLayout layout, const UsbRun &ru
     counters.total = int(content.announced);
     for (size_t i = 0; i < content.users.size() && !run.stopped(); ++i) {
         QString error;
-        if (storeUser(run.db, content.users[i], error))
+        if (const QString problem = userProblem(content.users[i], run.texts); !problem.isEmpty())
+            run.refusal(core::FormatLangText(run.texts.userRefused, {QString::number(content.users[i].userId), problem}));
+        else if (storeUser(run.db, content.users[i], error))
             ++counters.imported;
         else
-            run.line(core::FormatLangText(run.texts.databaseError, {error}) + QLatin1Char(' ')
-                     + QString::number(content.users[i].userId));
+            run.refusal(core::FormatLangText(run.texts.databaseError, {error}) + QLatin1Char(' ')
+                        + QString::number(content.users[i].userId));
         run.gauge(qint64(i) + 1, content.announced);
     }
     EndFile(run, run.texts.usersSummary, counters, content.shortOfCount() && !run.stopped(), content.announced,
@@ -105,7 +124,7 @@ void ImportTemplateFile(const QString &path, TemplateFileLayout layout, const Us
 {
     run.line(path);
     run.stampedLine(run.texts.readingTemplates);
-    const std::optional<QByteArray> bytes = ReadDiskFile(run, path);
+    const std::optional<QByteArray> bytes = ReadCountedFile(run, path, kCountHeaderBytes, TemplateRecordBytes(layout));
     if (!bytes)
         return;
     const TemplateFileContent content = DecodeTemplateFile(layout, *bytes);
@@ -121,7 +140,7 @@ void ImportTemplateFile(const QString &path, TemplateFileLayout layout, const Us
         if (t.fingerId >= 0 && storeTemplate(run.db, t, error))
             ++counters.imported;
         else if (t.fingerId >= 0)
-            run.line(core::FormatLangText(run.texts.databaseError, {error}) + QLatin1Char(' ') + QString::number(t.userId));
+            run.refusal(core::FormatLangText(run.texts.databaseError, {error}) + QLatin1Char(' ') + QString::number(t.userId));
         run.gauge(qint64(i) + 1, content.announced);
     }
     EndFile(run, run.texts.templatesSummary, counters, content.shortOfCount() && !run.stopped(), content.announced,

@@ -2,11 +2,13 @@
 
 #include "core/database/PunchStore.h"
 #include "core/language/LangFormat.h"
+#include "terminals/usb/BackupFields.h"
 #include "terminals/usb/DiskNames.h"
 #include "terminals/usb/RecordFiles.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <limits>
 #include <vector>
 
 namespace terminals::usb {
@@ -55,8 +57,8 @@ public:
             if (one.ok)
                 report({p}, one);
             else
-                m_run.line(core::FormatLangText(m_run.texts.databaseError, {one.error}) + QLatin1Char(' ') + p.Userid
-                           + QLatin1Char(' ') + p.Checktime.text());
+                m_run.refusal(core::FormatLangText(m_run.texts.databaseError, {one.error}) + QLatin1Char(' ') + p.Userid
+                              + QLatin1Char(' ') + p.Checktime.text());
         }
     }
 
@@ -67,8 +69,8 @@ private:
             if (result.inserted[i])
                 ++m_counters.imported;
             else
-                m_run.line(m_run.texts.duplicate + QLatin1Char(' ') + batch[i].Userid + QLatin1Char(' ')
-                           + batch[i].Checktime.text());
+                m_run.refusal(m_run.texts.duplicate + QLatin1Char(' ') + batch[i].Userid + QLatin1Char(' ')
+                              + batch[i].Checktime.text());
         }
     }
 
@@ -85,7 +87,7 @@ void ImportRecordFile(const QString &path, qint64 terminalNo, const UsbRun &run)
     run.line(path);
     run.stampedLine(run.texts.readingRecords);
     const int sensorId = sensorIdOf(run.db, terminalNo);
-    const std::optional<QByteArray> bytes = ReadDiskFile(run, path);
+    const std::optional<QByteArray> bytes = ReadCountedFile(run, path, kCountHeaderBytes, kRecordSize);
     if (!bytes)
         return;
     const RecordFileContent content = DecodeRecordFile(*bytes);
@@ -108,7 +110,7 @@ void ImportRecordFile(const QString &path, qint64 terminalNo, const UsbRun &run)
             const bool known = person.exec() && person.next();
             person.finish();
             if (!known) {
-                run.line(run.texts.unknownPerson + QLatin1Char(' ') + p.Userid + QLatin1Char(' ') + p.Checktime.text());
+                run.refusal(run.texts.unknownPerson + QLatin1Char(' ') + p.Userid + QLatin1Char(' ') + p.Checktime.text());
             } else {
                 p.Checktype = r.status;
                 p.OpenDoorFlag = r.doorOpened;
@@ -128,34 +130,38 @@ void ImportRecordCsv(const QString &path, const UsbRun &run)
 {
     constexpr int kCsvAttFlag = 16;
     run.line(path);
-    const std::optional<QByteArray> bytes = ReadDiskFile(run, path);
-    if (!bytes)
+    const auto file = OpenDiskFile(run, path, run.csvMaxBytes);
+    if (!file)
         return;
-    const CsvFileContent content = DecodeRecordsCsv(*bytes);
-    if (!content.valid) {
+    // Read a line at a time: the file is never held whole.
+    if (!IsRecordsCsvHeader(QString::fromUtf8(file->readLine()))) {
         RefuseFile(run, path);
         return;
     }
     run.stampedLine(run.texts.readingRecords);
     ImportCounters counters;
+    const qint64 size = file->size();
     {
         PunchBatcher batcher(run, counters);
-        for (size_t i = 0; i < content.records.size() && !run.stopped(); ++i) {
-            const CsvRecord &r = content.records[i];
+        for (int lineNumber = 2; !file->atEnd() && !run.stopped(); ++lineNumber) {
+            const std::optional<CsvRecord> r = DecodeRecordsCsvLine(lineNumber, QString::fromUtf8(file->readLine()));
+            if (!r)
+                break;
             ++counters.total;
-            if (!r.valid) {
-                run.line(core::FormatLangText(run.texts.badCsvLine, {r.lineNumber, r.line}));
+            if (!r->valid) {
+                run.refusal(core::FormatLangText(run.texts.badCsvLine, {r->lineNumber, r->line}));
                 continue;
             }
             core::PunchRecord p;
-            p.Userid = r.userId;
-            p.Checktime = r.checkTime;
-            p.Checktype = r.checkType;
+            p.Userid = r->userId;
+            p.Checktime = r->checkTime;
+            p.Checktype = r->checkType;
             p.AttFlag = kCsvAttFlag;
             batcher.add(std::move(p));
-            run.gauge(qint64(i) + 1, qint64(content.records.size()));
+            run.gauge(file->pos(), size);
         }
     }
+    run.endRefusals();
     run.stampedLine(core::FormatLangText(run.texts.recordsSummary, {counters.total, counters.imported}));
 }
 
@@ -172,17 +178,22 @@ UsbOutcome ReadRecordsFromDisk(const QString &root, const UsbRun &run)
         }
     for (const QString &folder : MachineFolders(root)) {
         const QString f = FindEntry(folder, kMachineRecords);
-        if (QFileInfo(f).isFile()) {
-            files << f;
-            numbers.push_back(MachineNumberOfFile(f).value_or(0));
+        if (f.isEmpty()) // anything else by that name is refused when it is opened
+            continue;
+        const qint64 number = MachineNumberOfFile(f).value_or(0);
+        if (number > qint64(std::numeric_limits<quint32>::max())) { // no terminal has it: never cut to another's
+            run.line(core::FormatLangText(run.texts.badMachineFolder, {folder}));
+            continue;
         }
+        files << f;
+        numbers.push_back(number);
     }
     for (qsizetype i = 0; i < files.size() && !run.stopped(); ++i) {
         found = true;
         ImportRecordFile(files[i], numbers[size_t(i)], run);
     }
     const QString csv = FindEntry(root, kRecordsCsv);
-    if (!run.stopped() && QFileInfo(csv).isFile()) {
+    if (!run.stopped() && !csv.isEmpty()) {
         found = true;
         ImportRecordCsv(csv, run);
         run.gauge(100, 100);

@@ -100,22 +100,35 @@ RecordFileContent DecodeRecordFile(QByteArrayView bytes)
     return content;
 }
 
+bool IsRecordsCsvHeader(const QString &line)
+{
+    return line.trimmed().contains(QLatin1Char(','));
+}
+
+std::optional<CsvRecord> DecodeRecordsCsvLine(int lineNumber, QString line)
+{
+    if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(',')))
+        return std::nullopt;
+    return decodeCsvLine(lineNumber, line);
+}
+
 CsvFileContent DecodeRecordsCsv(QByteArrayView bytes)
 {
     CsvFileContent content;
     const QString text = QString::fromUtf8(bytes);
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const QString header = lines.value(0).trimmed();
-    if (!header.contains(QLatin1Char(',')))
+    if (!IsRecordsCsvHeader(lines.value(0)))
         return content;
     content.valid = true;
     for (int i = 1; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(',')))
+        std::optional<CsvRecord> record = DecodeRecordsCsvLine(i + 1, lines[i]);
+        if (!record)
             break;
-        content.records.push_back(decodeCsvLine(i + 1, line));
+        content.records.push_back(std::move(*record));
     }
     return content;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace terminals::usb {
@@ -42,5 +43,10 @@ struct CsvFileContent {
 };
 
 CsvFileContent DecodeRecordsCsv(QByteArrayView bytes);
+
+// The same a line at a time (with or without its line end): whether the first line is a header,
+// and a data line's record; nullopt for the line that ends the data.
+bool IsRecordsCsvHeader(const QString &line);
+std::optional<CsvRecord> DecodeRecordsCsvLine(int lineNumber, QString line);
 
 } // namespace terminals::usb

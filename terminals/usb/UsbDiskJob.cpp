@@ -8,7 +8,8 @@
 namespace terminals::usb {
 
 UsbDiskJob::UsbDiskJob(UsbTransfer transfer, QString root, UsbTexts texts, std::function<void(UsbOutcome)> done)
-    : m_transfer(transfer), m_root(std::move(root)), m_texts(std::move(texts)), m_done(std::move(done))
+    : m_transfer(transfer), m_root(std::move(root)), m_texts(std::move(texts)), m_csvMaxBytes(UsbCsvMaxBytes()),
+      m_done(std::move(done))
 {
 }
 
@@ -21,7 +22,7 @@ void UsbDiskJob::run(core::JobContext &context)
         context.progressText(m_texts.failed);
         return;
     }
-    m_outcome = RunUsbTransfer(m_transfer, m_root, UsbRun{context, db, m_texts});
+    m_outcome = RunUsbTransfer(m_transfer, m_root, UsbRun{context, db, m_texts, m_csvMaxBytes});
     context.progressText(OutcomeText(m_transfer, m_outcome, m_texts));
 }
 

@@ -11,7 +11,8 @@ namespace terminals::usb {
 enum class UsbTransfer { ReadRecords, RestorePeople, BackupPeople };
 
 // One disk transfer as a job on the long-work runner, with its own connection. At the end the
-// progress window's label shows the outcome; done runs on the user-interface thread.
+// progress window's label shows the outcome; done runs on the user-interface thread. The CSV cap is read
+// from the settings when the job is made (on the user-interface thread).
 class UsbDiskJob : public core::Job {
 public:
     UsbDiskJob(UsbTransfer transfer, QString root, UsbTexts texts, std::function<void(UsbOutcome)> done = {});
@@ -23,6 +24,7 @@ private:
     UsbTransfer m_transfer;
     QString m_root;
     UsbTexts m_texts;
+    qint64 m_csvMaxBytes;
     std::function<void(UsbOutcome)> m_done;
     UsbOutcome m_outcome = UsbOutcome::Stopped;
 };

@@ -3,9 +3,17 @@
 #include "core/jobs/JobProgress.h"
 #include "core/language/LangFormat.h"
 
+#include "core/settings/AttIni.h"
+#include "terminals/usb/BackupFields.h"
+
 #include <QFile>
 #include <QTime>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace terminals::usb {
 
@@ -30,14 +38,70 @@ void UsbRun::gauge(qint64 done, qint64 total) const
     progress.progressPercent(total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 0);
 }
 
-std::optional<QByteArray> ReadDiskFile(const UsbRun &run, const QString &path)
+void UsbRun::refusal(const QString &text) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        run.line(core::FormatLangText(run.texts.cannotOpen, {path}));
-        return std::nullopt;
+    if (++refusalsOfFile <= kRefusalLinesShown)
+        line(text);
+}
+
+void UsbRun::endRefusals() const
+{
+    if (refusalsOfFile > kRefusalLinesShown)
+        line(core::FormatLangText(texts.moreRefused, {refusalsOfFile - kRefusalLinesShown}));
+    refusalsOfFile = 0;
+}
+
+qint64 UsbCsvMaxBytes()
+{
+    const auto ini = core::openAttIni();
+    const int megabytes = ini ? ini->readInteger(QStringLiteral("CommSetting"), QStringLiteral("UsbCsvMaxMB"), 0) : 0;
+    return megabytes > 0 ? qint64(megabytes) * 1024 * 1024 : kDefaultCsvMaxBytes;
+}
+
+std::unique_ptr<QFile> OpenDiskFile(const UsbRun &run, const QString &path, qint64 maxBytes)
+{
+    // The last name is not followed and a fifo does not block the open: what it is shows after.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        run.line(core::FormatLangText(errno == ELOOP ? run.texts.notRegularFile : run.texts.cannotOpen, {path}));
+        return nullptr;
     }
-    return file.readAll();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        run.line(core::FormatLangText(run.texts.notRegularFile, {path}));
+        return nullptr;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        run.line(core::FormatLangText(run.texts.fileTooLarge, {path, maxBytes}));
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        run.line(core::FormatLangText(run.texts.cannotOpen, {path}));
+        return nullptr;
+    }
+    return file;
+}
+
+std::optional<QByteArray> ReadCountedFile(const UsbRun &run, const QString &path, int headerBytes, int recordBytes)
+{
+    const auto file = OpenDiskFile(run, path, std::numeric_limits<qint64>::max());
+    if (!file)
+        return std::nullopt;
+    QByteArray bytes = file->read(headerBytes);
+    if (bytes.size() == headerBytes) {
+        const qint64 most = headerBytes + qint64(ReadCountHeader(QByteArrayView(bytes).sliced(headerBytes - kCountHeaderBytes)))
+                                              * recordBytes;
+        if (file->size() > most) {
+            run.line(core::FormatLangText(run.texts.fileTooLarge, {path, most}));
+            return std::nullopt;
+        }
+        bytes += file->readAll();
+    }
+    return bytes;
 }
 
 void RefuseFile(const UsbRun &run, const QString &path)
@@ -48,6 +112,7 @@ void RefuseFile(const UsbRun &run, const QString &path)
 void EndFile(const UsbRun &run, const QString &summaryPattern, const ImportCounters &counters, bool shortOfCount,
              quint32 announced, qsizetype present)
 {
+    run.endRefusals();
     if (shortOfCount) {
         run.line(core::FormatLangText(run.texts.shortOfCount, {qint64(announced), qint64(present)}));
         return;

@@ -34,6 +34,18 @@ UsbTexts UsbTexts::load()
                                      QStringLiteral("人员 %s 的密码或卡号无法写入文件，已跳过"));
     t.writeFailed = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbWriteFailed"), QStringLiteral("写入文件 %s 失败：%s"));
     t.cannotOpen = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbCannotOpen"), QStringLiteral("无法打开文件：%s"));
+    t.notRegularFile = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbNotRegularFile"),
+                                   QStringLiteral("%s 不是普通文件（链接、设备或管道），不予读取"));
+    t.fileTooLarge = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbFileTooLarge"),
+                                 QStringLiteral("文件 %s 超过其格式能容纳的 %d 字节，不予读取"));
+    t.moreRefused = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbMoreRefused"), QStringLiteral("……另有 %d 行未读取"));
+    t.badMachineFolder = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbBadMachineFolder"),
+                                     QStringLiteral("文件夹 %s 的机号超过 4294967295，不予读取"));
+    t.userRefused = GetLangText(QStringLiteral("Message"), QStringLiteral("UsbUserRefused"), QStringLiteral("人员 %s 未恢复：%s"));
+    t.badUserid = GetLangText(QStringLiteral("Message"), QStringLiteral("PersonBadUserid"), QStringLiteral("人员编号只能是1到12位数字！"));
+    t.badNameText = GetLangText(QStringLiteral("Message"), QStringLiteral("PersonBadNameText"),
+                                QStringLiteral("人员姓名含有无法识别的字符！"));
+    t.nameTooLong = GetLangText(QStringLiteral("Message"), QStringLiteral("PersonNameTooLong"), QStringLiteral("人员姓名最多50个字符！"));
     return t;
 }
 

@@ -30,6 +30,14 @@ struct UsbTexts {
     QString personNotWritten; // %s user id
     QString writeFailed;     // %s path, %s reason
     QString cannotOpen;      // %s path
+    QString notRegularFile;  // %s path
+    QString fileTooLarge;    // %s path, %d most bytes
+    QString moreRefused;     // %d lines not shown
+    QString badMachineFolder; // %s folder
+    QString userRefused;     // %s user id, %s cause
+    QString badUserid;       // PersonBadUserid
+    QString badNameText;     // PersonBadNameText
+    QString nameTooLong;     // PersonNameTooLong
 
     static UsbTexts load(); // from the language file
 };

@@ -3,12 +3,14 @@
 
 #include "CommandTestSupport.h"
 #include "platform/Clock.h"
+#include "support/CraftedZip.h"
 #include "support/StoredZip.h"
 #include "support/simterminal/SimDirectExchanger.h"
 #include "terminals/firmware/FirmwareUpdate.h"
 #include "terminals/protocol/CommandCodes.h"
 
 #include <QCryptographicHash>
+#include <set>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -130,6 +132,55 @@ TEST_F(FirmwareUpdate, RefusedFilesSendNothing)
     EXPECT_EQ(good.size, 1000);
     EXPECT_EQ(good.sha256, QString::fromLatin1(QCryptographicHash::hash(storedZip(1000), QCryptographicHash::Sha256).toHex()));
     EXPECT_TRUE(FirmwareFileDescription(good).contains(good.sha256));
+}
+
+// A package whose entries would unpack outside the folder, or that inflates out of all proportion
+// (the directory's sizes or, when they lie, the entries themselves), is refused with its cause; a
+// deflated package of nested names is accepted and sent as it is.
+TEST_F(FirmwareUpdate, PackagesLeavingTheArchiveOrInflatingOutOfProportionAreRefused)
+{
+    using testsupport::ZipEntry;
+    auto package = [this](const char *name, std::vector<ZipEntry> entries) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(testsupport::writeZip(path, entries));
+        return path;
+    };
+    const QByteArray image(4000, 'F');
+    const struct {
+        const char *what;
+        QString path;
+        FirmwareFault fault;
+    } cases[] = {
+        {"parent", package("up.zip", {ZipEntry::text("../../x", image)}), FirmwareFault::EntryOutside},
+        {"inner parent", package("inner.zip", {ZipEntry::text("fw/../../x", image)}), FirmwareFault::EntryOutside},
+        {"absolute", package("abs.zip", {ZipEntry::text("/abs", image)}), FirmwareFault::EntryOutside},
+        {"backslash", package("back.zip", {ZipEntry::text("..\\x", image)}), FirmwareFault::EntryOutside},
+        {"bomb", package("bomb.zip", {{"fw.bin", {}, QByteArray(1024, '\0'), 200 * 1024, {}}}), FirmwareFault::Bomb},
+        {"nested names", package("good.zip", {ZipEntry::text("fw/app.bin", image), ZipEntry::text("fw/readme", "v2")}),
+         FirmwareFault::None},
+    };
+    std::set<QString> causes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FirmwareFile file = CheckFirmwareFile(c.path);
+        EXPECT_EQ(file.fault, c.fault);
+        if (c.fault != FirmwareFault::None)
+            causes.insert(FirmwareFaultText(file).replace(file.name, QStringLiteral("<name>")));
+    }
+    EXPECT_EQ(causes.size(), 2u) << "one cause for names outside, one for the bomb";
+    EXPECT_FALSE(causes.contains(QString()));
+    EXPECT_TRUE(sim->log().empty()) << "nothing sent for a check";
+
+    // The accepted package still goes out byte for byte.
+    const QString good = dir.filePath(QStringLiteral("good.zip"));
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    EXPECT_EQ(run(good), FirmwareOutcome::Completed);
+    QByteArray received;
+    for (const auto &block : sim->snapshot().firmwareBlocks)
+        received += block.second;
+    EXPECT_EQ(received, bytes);
 }
 
 TEST_F(FirmwareUpdate, FailedInstallationAndUnconfirmedRestart)

@@ -5,10 +5,12 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 #include "personnel/excel/PeopleImport.h"
+#include "personnel/excel/PeopleSheetRead.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
-#include "platform/spreadsheet/SheetReader.h"
 
 #include <QFile>
 #include <QLabel>
@@ -61,6 +63,13 @@ TFrmYGset::TFrmYGset(QWidget *parent, QString language) : TFrmGuideMode(parent, 
     connect(img1, &QPushButton::clicked, this, &TFrmYGset::btn1Click);
 }
 
+TFrmYGset::~TFrmYGset() = default;
+
+bool TFrmYGset::isReading() const
+{
+    return m_reader && m_reader->isBusy();
+}
+
 void TFrmYGset::PrepareStep()
 {
     stepResult().CanNext = true;
@@ -100,19 +109,33 @@ void TFrmYGset::btn1Click()
         stepResult().CanNext = true;
         return;
     }
-    QString error;
-    const auto rows = platform::spreadsheet::readFirstSheet(path, error);
-    if (!rows) {
-        core::ShowInfoBox(kSystem,
-                          core::GetLangText("Resource", "ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！")
-                              + QLatin1Char(' ') + error,
-                          2);
-        return; // Next stays refused with Msg235
+    if (!m_reader) {
+        m_reader = std::make_unique<core::JobRunner>(QStringLiteral("wizard-reader"));
+        m_readerWindow = std::make_unique<core::JobProgressWindow>(*m_reader);
     }
+    PeopleSheetTexts texts = PeopleSheetTexts::current();
+    texts.title = msg("Msg235", "正在导入员工数据");
+    const QString caption = texts.title;
+    auto read = std::make_unique<PeopleSheetReadJob>(path, peopleSheetLimits(0), std::move(texts), [this](PeopleSheetRead &sheet) {
+        img1->setEnabled(true);
+        if (sheet.rows)
+            importRows(*sheet.rows);
+        else if (!sheet.stopped)
+            core::ShowInfoBox(kSystem, sheet.cause, 2); // Next stays refused with Msg235
+        else
+            stepResult().CanNext = true;
+    });
+    img1->setEnabled(false);
+    if (!m_readerWindow->post(caption, std::move(read)))
+        img1->setEnabled(true);
+}
+
+void TFrmYGset::importRows(const platform::spreadsheet::SheetRows &rows)
+{
     PeopleImportOptions options;
     options.newPeopleOnly = true;
     const QString importing = msg("Msg243", "%d行员工正在导入;");
-    const PeopleImportResult result = importPeopleSheet(WizardDatabase(), *rows, options, [this, &importing](int rowsRead) {
+    const PeopleImportResult result = importPeopleSheet(WizardDatabase(), rows, options, [this, &importing](int rowsRead) {
         lbl12->setText(core::FormatLangText(importing, {rowsRead + 2}));
         lbl12->repaint();
         return true;

@@ -5,6 +5,7 @@
 
 #include "personnel/excel/PeopleImport.h"
 #include "personnel/excel/PeopleWorkbook.h"
+#include "personnel/people/PersonValidation.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
@@ -186,6 +187,45 @@ TEST_P(PeopleImportTest, ABadRowIsNamedAndLeavesNothingWhileTheOthersAreStored)
     EXPECT_EQ(value(QStringLiteral("select count(*) from Userinfo where Userid = '106'")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from UserPower where Userid = '106'")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from UserPower")), QStringLiteral("8"));
+}
+
+// Each value keeps within its Userinfo column as in the editor: a row with a text longer than its
+// column is refused with the editor's cause and nothing of it is stored, a new person or one that
+// would be overwritten; an existing person's Userid that a new one could not have still overwrites.
+TEST_P(PeopleImportTest, TextsLongerThanTheirColumnsAreRefusedWithTheEditorsCause)
+{
+    exec(QStringLiteral("insert into Userinfo (Userid, UserCode, Name, Deptid, Address) values ('7', '7', 'Seven', 1, 'Home')"));
+    exec(QStringLiteral("insert into Userinfo (Userid, UserCode, Name, Deptid) values ('0042', '0042', 'Old', 1)"));
+    options.overwrite = true;
+    QStringList longAddress = row(QStringLiteral("7"), QStringLiteral("Seven again"));
+    longAddress[10] = QString(151, QLatin1Char('a'));
+    QStringList longCode = row(QStringLiteral("203"), QStringLiteral("Code"));
+    longCode[0] = QString(21, QLatin1Char('9'));
+    QStringList longSex = row(QStringLiteral("204"), QStringLiteral("Sex"));
+    longSex[5] = QString(11, QLatin1Char('m'));
+    const auto result = importPeopleSheet(schema->db(),
+                                          sheet({row(QStringLiteral("201"), QString(1000000, QLatin1Char('N'))),
+                                                 row(QStringLiteral("202"), QString(50, QLatin1Char('n'))), longAddress,
+                                                 longCode, longSex, row(QStringLiteral("0042"), QStringLiteral("Overwritten"))}),
+                                          options);
+    EXPECT_EQ(result.total, 6);
+    EXPECT_EQ(result.imported, 2);
+    const struct {
+        int sheetRow;
+        PersonProblem problem;
+    } refused[] = {{2, PersonProblem::NameTooLong},
+                   {4, PersonProblem::DetailTooLong},
+                   {5, PersonProblem::UserCodeTooLong},
+                   {6, PersonProblem::DetailTooLong}};
+    ASSERT_EQ(result.problems.size(), std::size(refused));
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        EXPECT_EQ(result.problems[i].sheetRow, refused[i].sheetRow);
+        EXPECT_EQ(result.problems[i].cause, PersonProblemText(refused[i].problem));
+        EXPECT_FALSE(result.problems[i].cause.isEmpty());
+    }
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Userinfo where Userid in ('201', '203', '204')")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select Address from Userinfo where Userid = '7'")), QStringLiteral("Home"));
+    EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '0042'")), QStringLiteral("Overwritten"));
 }
 
 TEST_P(PeopleImportTest, StopEndsBetweenRows)

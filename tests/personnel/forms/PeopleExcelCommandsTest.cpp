@@ -1,7 +1,8 @@
 // The personnel Excel commands through the main window: the grid's people go out to .xlsx, the
 // file is edited, and the import brings the changes back with one overwrite question (answered No:
 // the people who exist are kept and each is named in the progress memo); a file that is no workbook
-// is refused with its cause.
+// is refused with its cause. The workbook is read on the runner (the window free meanwhile, Stop
+// heard), and a sheet beyond what a people sheet holds is refused in the language file's words.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -19,6 +20,7 @@
 #include "personnel/params/AttParams.h"
 #include "platform/spreadsheet/SheetReader.h"
 #include "platform/spreadsheet/XlsxWriter.h"
+#include "support/CraftedZip.h"
 #include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
@@ -74,12 +76,16 @@ protected:
         QSqlQuery q(core::DM->ADOConnection1());
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
     }
-    // Triggers the command and waits for the job it posted, if any.
+    // Triggers the command and waits for the jobs it posted (reading, then storing), if any.
     void run(const QString &command)
     {
-        QSignalSpy ended(&runner, &core::JobRunner::finished);
         window.command(command)->trigger();
-        if (runner.isBusy()) {
+        waitForJobs();
+    }
+    void waitForJobs()
+    {
+        QSignalSpy ended(&runner, &core::JobRunner::finished);
+        while (runner.isBusy()) {
             ASSERT_TRUE(ended.wait(30000));
         }
     }
@@ -177,6 +183,47 @@ TEST_F(PeopleExcelCommandsTest, CancelOnOverwriteKeepsEveryExistingPersonAndName
         << ui.progressLines.join('|').toStdString();
     EXPECT_EQ(ui.progressStepText, core::FormatLangText(texts.summary, {3, 1}));
     EXPECT_EQ(page->model().rowCount(), 3);
+}
+
+TEST_F(PeopleExcelCommandsTest, WorkbookIsReadOnTheRunnerAndRefusedInTheLanguageFilesWords)
+{
+    const QByteArray book = R"(<workbook xmlns:r="r"><sheets><sheet name="A" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    const QByteArray rels = R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)";
+    auto crafted = [&](const char *name, testsupport::ZipEntry sheet) {
+        sheet.name = "xl/worksheets/sheet1.xml";
+        openPath = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(testsupport::writeZip(openPath, {testsupport::ZipEntry::text("xl/workbook.xml", book),
+                                                     testsupport::ZipEntry::text("xl/_rels/workbook.xml.rels", rels),
+                                                     std::move(sheet)}));
+    };
+
+    // A value far below the rows a people sheet holds: refused with the cause, nothing stored.
+    crafted("deep.xlsx", {{}, R"(<worksheet><sheetData><row r="1"><c r="B1" t="inlineStr"><is><t>9</t></is></c></row>)"
+                              R"(<row r="900000"><c r="B900000"><v>1</v></c></row></sheetData></worksheet>)", {}, 0, {}});
+    ui.setNextAnswer(true);
+    run(cmd::S_ImportUser);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    const QString rowsCause = core::FormatLangText(core::GetLangText("Resource", "ExcelTooManyRows", ""), {100000});
+    EXPECT_TRUE(ui.infos()[0].message.contains(rowsCause)) << ui.infos()[0].message.toStdString();
+    EXPECT_EQ(ui.questions().size(), 1u); // no overwrite question
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Userinfo")), QStringLiteral("2"));
+
+    // A sheet that names person 1 and then runs on with white space: the command returns while the
+    // runner reads (the overwrite question not yet asked); Stop ends the reading without a message
+    // or a question, storing nothing.
+    crafted("space.xlsx", {{}, R"(<worksheet><sheetData><row r="2"><c r="B2" t="inlineStr"><is><t>1</t></is></c>)"
+                               R"(<c r="D2" t="inlineStr"><is><t>changed</t></is></c></row>)",
+                           "                ", 1'500'000, "</sheetData></worksheet>"}); // 24 MB
+    ui.setNextAnswer(true);
+    window.command(cmd::S_ImportUser)->trigger();
+    EXPECT_TRUE(runner.isBusy());
+    EXPECT_EQ(ui.questions().size(), 2u) << "read on the user-interface thread";
+    ui.pressStop();
+    ASSERT_NO_FATAL_FAILURE(waitForJobs());
+    EXPECT_EQ(ui.progressStepText, core::GetLangText("Resource", "CommProcess3", ""));
+    EXPECT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.questions().size(), 2u);
+    EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '1'")), QStringLiteral("One"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/SetupWizard.h"
+#include "personnel/forms/wizard/FrmYGset.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
 #include <QMenu>
 #include <QTableView>
 #include <QTableWidget>
@@ -104,7 +106,10 @@ bool runWizard(const QString &language, const DatabaseChoice &chooseDatabase, te
         EXPECT_TRUE(w.close());
     }
     core::setFileChooser([&sheet](const core::FileChoice &) { return sheet; });
-    child<QPushButton>(wizard, "img1")->click();
+    child<QPushButton>(wizard, "img1")->click(); // read on the step's runner
+    auto *employees = wizard.findChild<personnel::TFrmYGset *>();
+    EXPECT_NE(employees, nullptr);
+    EXPECT_TRUE(employees && QTest::qWaitFor([&] { return !employees->isReading(); }, 10000));
     core::setFileChooser(nullptr);
     wizard.btn1Click(); // to the rules
     wizard.btn1Click(); // to the scheduling

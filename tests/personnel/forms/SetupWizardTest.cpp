@@ -10,6 +10,7 @@
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
 #include "personnel/forms/wizard/SetupWizard.h"
+#include "personnel/forms/wizard/FrmYGset.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -278,7 +279,10 @@ protected:
                 w.writeText(r + 1, c, people[r][c]);
         ASSERT_TRUE(w.close());
         core::setFileChooser([sheet](const core::FileChoice &) { return sheet; });
-        child<QPushButton>(*wizard, "img1")->click();
+        child<QPushButton>(*wizard, "img1")->click(); // read on the step's runner
+        auto *employees = wizard->findChild<personnel::TFrmYGset *>();
+        ASSERT_NE(employees, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !employees->isReading(); }, 10000));
     }
     void addShift(const QString &name)
     {

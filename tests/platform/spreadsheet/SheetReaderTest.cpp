@@ -1,10 +1,13 @@
 // The workbook reader: cells as the operator sees them (no "12345.0", zeros kept, dates as
 // "yyyy-mm-dd" in both date systems), on files of our writer, of LibreOffice (.xlsx and .xls) and
-// on hand-made packages; a damaged or foreign file is refused with its cause.
+// on hand-made packages; a damaged or foreign file is refused with its cause, and so is a crafted
+// one that would cost more than a sheet may (far columns, bombs, huge counts), in bounded memory.
 
 #include "platform/spreadsheet/SheetReader.h"
 #include "platform/spreadsheet/XlsxWriter.h"
+#include "support/CraftedZip.h"
 #include "support/OfficeReader.h"
+#include "support/PeakMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -181,3 +184,96 @@ TEST(SheetReader, DamagedAndForeignFilesAreRefusedWithTheirCause)
 }
 
 } // namespace
+
+namespace bounds {
+
+using testsupport::ZipEntry;
+
+const QByteArray kWorkbook = R"(<workbook xmlns:r="r"><sheets><sheet name="A" sheetId="1" r:id="rId7"/></sheets></workbook>)";
+
+// A workbook whose sheet is `head`, `unit` repeated, `tail`; and its shared texts when given.
+QString craftedBook(const QString &path, ZipEntry sheet, std::optional<ZipEntry> shared = std::nullopt)
+{
+    std::vector<ZipEntry> entries{ZipEntry::text("xl/workbook.xml", kWorkbook),
+                                  ZipEntry::text("xl/_rels/workbook.xml.rels", kRels)};
+    if (shared)
+        entries.push_back(*shared);
+    sheet.name = "xl/worksheets/first.xml";
+    entries.push_back(std::move(sheet));
+    EXPECT_TRUE(testsupport::writeZip(path, entries));
+    return path;
+}
+
+// Rows numbered 1..count, each from the same unit: "#" stands for the row number.
+ZipEntry numberedRows(const QByteArray &unit, int count)
+{
+    QByteArray rows;
+    for (int r = 1; r <= count; ++r)
+        rows += QByteArray(unit).replace("#", QByteArray::number(r));
+    return {{}, "<worksheet><sheetData>" + rows, {}, 0, "</sheetData></worksheet>"};
+}
+
+TEST(SheetReaderBounds, CraftedSheetsAreReadOrRefusedWithinBoundedMemory)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        QString path;
+        SheetRefusal refusal; // None: read
+        const char *cause;
+    } cases[] = {
+        {"a value in column XFD on every row",
+         craftedBook(dir.filePath("far.xlsx"),
+                     numberedRows(R"(<row r="#"><c r="A#" t="inlineStr"><is><t>x</t></is></c><c r="XFD#"><v>1</v></c></row>)", 2000)),
+         SheetRefusal::None, ""},
+        {"a value far below the rows a sheet holds",
+         craftedBook(dir.filePath("deep.xlsx"),
+                     {{}, R"(<worksheet><sheetData><row r="500000"><c r="A500000"><v>1</v></c></row></sheetData></worksheet>)", {}, 0, {}}),
+         SheetRefusal::TooManyRows, "below row 100000"},
+        {"rows padded to column IV",
+         craftedBook(dir.filePath("wide.xlsx"), numberedRows(R"(<row r="#"><c r="IV#"><v>1</v></c></row>)", 10000)),
+         SheetRefusal::TooManyCells, "more than 2000000 cells"},
+        {"100 MB of white space",
+         craftedBook(dir.filePath("space.xlsx"), {{}, "<worksheet><sheetData>", "          ", 10'000'000, "</sheetData></worksheet>"}),
+         SheetRefusal::TooMuchData, "inflate to more than"},
+        {"three million empty shared texts",
+         craftedBook(dir.filePath("strings.xlsx"),
+                     {{}, R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData></worksheet>)", {}, 0, {}},
+                     ZipEntry{"xl/sharedStrings.xml", "<sst>", "<si/>", 3'000'000, "</sst>"}),
+         SheetRefusal::TooManyStrings, "more than 2000000 shared texts"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::resetPeakMemory());
+        const qint64 before = testsupport::peakMemoryBytes();
+        QString error;
+        SheetRefusal refusal = SheetRefusal::TooManyRows;
+        const auto rows = readFirstSheet(c.path, error, SheetLimits{}, &refusal);
+        const qint64 peak = testsupport::peakMemoryBytes() - before;
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(rows.has_value(), c.refusal == SheetRefusal::None) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.cause))) << error.toStdString();
+        if (rows) {
+            ASSERT_EQ(rows->size(), 2000u);
+            EXPECT_EQ(rows->back(), QStringList{"x"}); // the far column is not read
+        }
+        if (testsupport::kPeakMemoryMeaningful) {
+            EXPECT_LT(peak, 200ll * 1024 * 1024);
+        }
+    }
+}
+
+TEST(SheetReaderBounds, ColumnsBeyondTheCallersAreNotRead)
+{
+    QTemporaryDir dir;
+    const QString path = craftedBook(
+        dir.filePath("cols.xlsx"), {{}, R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c><c r="C1"><v>3</v></c><c r="D1"><v>4</v></c></row></sheetData></worksheet>)", {}, 0, {}});
+    SheetLimits limits;
+    limits.maxColumns = 3;
+    QString error;
+    const auto rows = readFirstSheet(path, error, limits);
+    ASSERT_TRUE(rows.has_value()) << error.toStdString();
+    EXPECT_EQ(*rows, SheetRows{QStringList({"1", "", "3"})});
+}
+
+} // namespace bounds

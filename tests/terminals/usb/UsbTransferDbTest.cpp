@@ -13,7 +13,10 @@
 #include "terminals/usb/DiskRecordImport.h"
 #include "terminals/usb/UsbDiskJob.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 #include <algorithm>
 #include <QVariant>
 #include <functional>
@@ -68,6 +71,14 @@ UsbTexts texts()
     t.personNotWritten = QStringLiteral("NOT-WRITTEN %s");
     t.writeFailed = QStringLiteral("WRITE-FAILED %s");
     t.cannotOpen = QStringLiteral("CANNOT-OPEN %s");
+    t.notRegularFile = QStringLiteral("NOT-REGULAR %s");
+    t.fileTooLarge = QStringLiteral("TOO-LARGE %s %d");
+    t.moreRefused = QStringLiteral("MORE %d");
+    t.badMachineFolder = QStringLiteral("BAD-FOLDER %s");
+    t.userRefused = QStringLiteral("USER-REFUSED %s %s");
+    t.badUserid = QStringLiteral("BAD-USERID");
+    t.badNameText = QStringLiteral("BAD-NAME");
+    t.nameTooLong = QStringLiteral("NAME-TOO-LONG");
     return t;
 }
 
@@ -179,7 +190,7 @@ TEST_P(UsbTransferDb, RefusedFilesStoreNothingAndAShortFileKeepsItsRows)
 
     EXPECT_EQ(ReadRecordsFromDisk(disk.root(), run()), UsbOutcome::Completed);
     EXPECT_EQ(count(QStringLiteral("Checkinout")), 2);
-    EXPECT_TRUE(progress.has(QStringLiteral("BAD-FILE ") + disk.path(QStringLiteral("1/bak.kq"))));
+    EXPECT_TRUE(progress.has(QStringLiteral("TOO-LARGE ") + disk.path(QStringLiteral("1/bak.kq")) + QStringLiteral(" 17")));
     EXPECT_TRUE(progress.has(QStringLiteral("BAD-FILE ") + disk.path(QStringLiteral("records.csv"))));
     EXPECT_TRUE(progress.has(QStringLiteral("SHORT 5/2")));
 
@@ -189,6 +200,75 @@ TEST_P(UsbTransferDb, RefusedFilesStoreNothingAndAShortFileKeepsItsRows)
     EXPECT_TRUE(progress.has(QStringLiteral("BAD-FILE ") + disk.path(QStringLiteral("BAK.YG5"))));
     EXPECT_TRUE(progress.has(QStringLiteral("BAD-FILE ") + disk.path(QStringLiteral("BAK.ZW"))));
     EXPECT_TRUE(progress.has(QStringLiteral("SHORT 3/1")));
+}
+
+// Crafted disks: links, devices and fifos are not read; a file larger than its count's records or
+// than the CSV cap is refused; a folder number no terminal can have is refused; the memo names the
+// first hundred refused lines of a file and counts the rest; the CSV is read a line at a time.
+TEST_P(UsbTransferDb, CraftedDiskFilesAreRefusedWithTheirCause)
+{
+    addPerson(QStringLiteral("12"), QStringLiteral("Ann"), {}, {});
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("kept.kq"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Fixture::recordsFile({{12, at(1, 8)}}));
+    }
+    disk.write(QStringLiteral("1/keep"), {});
+    ASSERT_TRUE(QFile::link(outside, disk.path(QStringLiteral("1")) + QStringLiteral("/bak.kq")));
+    disk.write(QStringLiteral("2/keep"), {});
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), disk.path(QStringLiteral("2")) + QStringLiteral("/bak.kq")));
+    disk.write(QStringLiteral("3/keep"), {});
+    // A fifo must not block the reading.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(disk.path(QStringLiteral("3")) + QStringLiteral("/bak.kq")).constData(), 0600), 0);
+    disk.write(QStringLiteral("4/bak.kq"), Fixture::recordsFile({{12, at(4, 8)}, {12, at(4, 9)}, {12, at(4, 10)}}, 1));
+    disk.write(QStringLiteral("4294967297/bak.kq"), Fixture::recordsFile({{12, at(5, 8)}}));
+    QByteArray csv = "h1,h2\n";
+    for (int i = 0; i < 250; ++i)
+        csv += "1,1,1x,Bo,1,2026-03-05,08:00:00\n";
+    csv += "1,1,12,Ann,1,2026-03-06,08:00:00\n";
+    disk.write(QStringLiteral("records.csv"), csv);
+
+    EXPECT_EQ(ReadRecordsFromDisk(disk.root(), run()), UsbOutcome::Completed);
+    const QString all = progress.lines.join(QLatin1Char('\n'));
+    for (const char *folder : {"1", "2"})
+        EXPECT_TRUE(progress.has(QStringLiteral("NOT-REGULAR ") + disk.path(QLatin1String(folder)))) << folder << all.toStdString();
+    EXPECT_FALSE(progress.has(disk.path(QStringLiteral("3/bak.kq")) + QStringLiteral("\n"))); // the fifo is not even listed
+    EXPECT_TRUE(progress.has(QStringLiteral("TOO-LARGE ") + disk.path(QStringLiteral("4/bak.kq")) + QStringLiteral(" 17")));
+    EXPECT_TRUE(progress.has(QStringLiteral("BAD-FOLDER ") + disk.path(QStringLiteral("4294967297"))));
+    EXPECT_EQ(progress.lines.filter(QStringLiteral("BAD-LINE")).size(), 100);
+    EXPECT_TRUE(progress.lines.contains(QStringLiteral("MORE 150"))) << all.toStdString();
+    EXPECT_TRUE(progress.has(QStringLiteral("RECORDS 251/1")));
+    EXPECT_EQ(count(QStringLiteral("Checkinout")), 1) << "only the good line of records.csv";
+
+    // Over the CSV cap: refused before a line is read.
+    MemoProgress capped;
+    UsbRun small{capped, database->db(), t};
+    small.csvMaxBytes = csv.size() - 1;
+    EXPECT_EQ(ReadRecordsFromDisk(disk.root(), small), UsbOutcome::Completed);
+    EXPECT_TRUE(capped.has(QStringLiteral("TOO-LARGE ") + disk.path(QStringLiteral("records.csv"))));
+    EXPECT_FALSE(capped.has(QStringLiteral("BAD-LINE")));
+    EXPECT_EQ(count(QStringLiteral("Checkinout")), 1);
+}
+
+// The person editor's rules hold for a restore: the all-zero record (user 0, no name), a 13-digit
+// id and a name of bytes that are no UTF-16 are each refused with the cause; the good one is stored.
+TEST_P(UsbTransferDb, RestoredUsersBreakingTheEditorsRulesAreRefused)
+{
+    const QString badUtf16 = QStringLiteral("A") + QChar(char16_t(0xDC00)) + QStringLiteral("B");
+    disk.write(QStringLiteral("BAK.YG5"), Fixture::userFile(Fixture::UserLayout::Yg5, {{0, {}, {}, {}, 0, 0, false},
+                                                                                        {1000000000000ull, {}, {}, QStringLiteral("Thirteen")},
+                                                                                        {50, {}, {}, badUtf16},
+                                                                                        {51, {}, {}, QStringLiteral("Good")}}));
+    EXPECT_EQ(RestorePeopleFromDisk(disk.root(), run()), UsbOutcome::Completed);
+    const QString all = progress.lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(progress.has(QStringLiteral("USER-REFUSED 0 BAD-USERID"))) << all.toStdString();
+    EXPECT_TRUE(progress.has(QStringLiteral("USER-REFUSED 1000000000000 BAD-USERID"))) << all.toStdString();
+    EXPECT_TRUE(progress.has(QStringLiteral("USER-REFUSED 50 BAD-NAME"))) << all.toStdString();
+    EXPECT_TRUE(progress.has(QStringLiteral("USERS 4/1")));
+    EXPECT_EQ(count(QStringLiteral("Userinfo")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = '51'")).toString(), QStringLiteral("Good"));
 }
 
 TEST_P(UsbTransferDb, StopEndsTheCsvImportWithTheRowsBeforeIt)
