@@ -1,0 +1,28 @@
+// The records, statistics and data tabs, and every report of the report menu. Restoring the
+// database ends the session: the no-silent-command check answers it Cancel.
+
+#include "support/forms/openers/ScreenOpeners.h"
+
+#include "core/forms/FrmMain.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace testsupport::screen {
+
+std::vector<ScreenOpener> attendanceScreenOpeners()
+{
+    std::vector<ScreenOpener> openers = ribbonGroupOpeners(
+        {QStringLiteral("dxBarManager1Bar9"), QStringLiteral("dxBarManager1Bar10"), QStringLiteral("dxBarManager1Bar15"),
+         QStringLiteral("dxBarManager1Bar14"), QStringLiteral("dxBarManager1Bar20")},
+        {QStringLiteral("S_RestoreFromDB"), QStringLiteral("S_Report")});
+    openers.push_back({QStringLiteral("report menu"), [](ScreenVisit &visit) {
+                           QMenu *menu = visit.window().command(QStringLiteral("S_Report"))->menu();
+                           for (QAction *item : menuItems(menu))
+                               if (item->isEnabled() && !item->isCheckable())
+                                   visit.open(item->objectName(), [item] { item->trigger(); });
+                       }});
+    return openers;
+}
+
+} // namespace testsupport::screen
