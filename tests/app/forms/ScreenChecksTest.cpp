@@ -142,3 +142,16 @@ TEST(ScreenChecks, AFindingLineReadsBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScreenChecks, AKnownFindingMayStandForAChangingText)
+{
+    using namespace testsupport::screen;
+    const std::vector<Finding> known = {{QStringLiteral("TFrmMain"), QStringLiteral("SB_/QLabel"), QStringLiteral("* 星期*"), 'a'}};
+    EXPECT_TRUE(isKnown({QStringLiteral("TFrmMain"), QStringLiteral("SB_/QLabel"), QStringLiteral("2026-12-13 星期日 04:30"), 'a'}, known));
+    EXPECT_FALSE(isKnown({QStringLiteral("TFrmMain"), QStringLiteral("SB_/QLabel"), QStringLiteral("关闭"), 'a'}, known));
+    EXPECT_FALSE(isKnown({QStringLiteral("TFrmMain"), QStringLiteral("lbl1"), QStringLiteral("2026 星期日"), 'a'}, known));
+}
+
+} // namespace

@@ -4,8 +4,10 @@
 #include "core/forms/FrmMain.h"
 #include "core/operators/InitialPassword.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
+#include "platform/Registry.h"
 #include "support/ProgramState.h"
 #include "support/forms/WhenShown.h"
 
@@ -25,7 +27,14 @@ const QSize kScreen(1366, 768);
 WiredProgram::WiredProgram(Options options)
 {
     testsupport::resetProgramState();
-    testsupport::markStartedBefore();
+    if (options.firstRun) {
+        // The installer's language (a language id in the registry) is the first start's.
+        const QString lcid = QStringLiteral("9999");
+        platform::Registry::writeLocalMachine(QLatin1String(core::SettingsKeys::DefaultRegPath), QStringLiteral("Language"), lcid);
+        core::openAttIni()->writeString(QLatin1String(core::SettingsKeys::LanguageId), lcid, options.language);
+    } else {
+        testsupport::markStartedBefore();
+    }
     core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), options.language);
     if (!options.usbDiskAttached)
         m_usbDisk.detach();

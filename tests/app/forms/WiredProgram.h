@@ -22,6 +22,7 @@ public:
     struct Options {
         QString language = QStringLiteral("English");
         bool usbDiskAttached = false;
+        bool firstRun = false; // the start runs the setup wizard
     };
     WiredProgram() : WiredProgram(Options{}) {}
     explicit WiredProgram(Options options);

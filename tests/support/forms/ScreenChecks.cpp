@@ -124,6 +124,23 @@ std::vector<Finding> checkScreen(const ScreenReading &reading, const AuditRules 
     return all;
 }
 
+bool isKnown(const Finding &finding, const std::vector<Finding> &known)
+{
+    for (const Finding &k : known) {
+        if (k.form != finding.form || k.objectName != finding.objectName || k.check != finding.check)
+            continue;
+        if (k.text == finding.text)
+            return true;
+        if (k.text.contains(QLatin1Char('*'))) {
+            const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+                QRegularExpression::escape(k.text).replace(QLatin1String("\\*"), QLatin1String(".*"))));
+            if (pattern.match(finding.text).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}
+
 QString findingLine(const Finding &finding)
 {
     return QStringLiteral("%1 | %2 | %3 | %4")

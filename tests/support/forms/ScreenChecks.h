@@ -47,7 +47,7 @@ struct InputField {
 
 struct ScreenReading {
     QString form;
-    QSize windowSize; // with its frame
+    QSize windowSize; // without the frame
     std::vector<ScreenText> texts;
     std::vector<TextRoom> textRooms;
     std::vector<BoxRoom> boxes;
@@ -92,6 +92,10 @@ std::vector<Finding> checkScreen(const ScreenReading &reading, const AuditRules 
 // One line per finding, "form | objectName | text | letter", line breaks shown as \n; and back.
 QString findingLine(const Finding &finding);
 std::optional<Finding> parseFindingLine(const QString &line);
+
+// Whether a finding is on a list of known ones; a "*" in a listed text stands for any characters
+// (a clock's time).
+bool isKnown(const Finding &finding, const std::vector<Finding> &known);
 
 inline void PrintTo(const Finding &finding, std::ostream *out)
 {

@@ -237,7 +237,7 @@ ScreenReading readWindow(QWidget *window, const QString &form)
 {
     ScreenReading reading;
     reading.form = form;
-    reading.windowSize = window->frameGeometry().size();
+    reading.windowSize = window->size(); // the frame is the window manager's
     Walker walker(reading);
     walker.add(window, TextKind::Title, window->windowTitle());
     walker.widget(window);

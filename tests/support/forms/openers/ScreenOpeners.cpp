@@ -60,14 +60,19 @@ QList<QAction *> ribbonCommands(core::TFrmMain &window, const QStringList &group
     return commands;
 }
 
-std::vector<ScreenOpener> ribbonGroupOpeners(const QStringList &groupNames, const QStringList &skipped)
+std::vector<ScreenOpener> ribbonGroupOpeners(const QStringList &groupNames, const QStringList &skipped,
+                                             std::function<void(core::TFrmMain &)> prepare)
 {
     std::vector<ScreenOpener> openers;
     for (const QString &group : groupNames) {
-        openers.push_back({QStringLiteral("ribbon group ") + group, [group, skipped](ScreenVisit &visit) {
+        openers.push_back({QStringLiteral("ribbon group ") + group, [group, skipped, prepare](ScreenVisit &visit) {
                                core::TFrmMain &window = visit.window();
                                window.ribbon().setCurrentTab(ribbonTabOf(window, group));
+                               if (prepare)
+                                   prepare(window);
                                for (QAction *action : ribbonCommands(window, {group})) {
+                                   if (prepare)
+                                       prepare(window);
                                    if (skipped.contains(action->objectName()) || !action->isEnabled())
                                        continue;
                                    visit.open(action->objectName(), [&window, action] { clickCommand(window, action); });

@@ -24,7 +24,7 @@ public:
     virtual QString language() const = 0;
     // Runs action; the windows it opens and the main window afterwards are read.
     virtual void open(const QString &what, const std::function<void()> &action) = 0;
-    // Reads a window shown now under a form name (a wizard step).
+    // Reads a window shown now under a form name.
     virtual void read(QWidget *window, const QString &form) = 0;
 };
 
@@ -51,8 +51,10 @@ void clickCommand(core::TFrmMain &window, QAction *action);
 int ribbonTabOf(core::TFrmMain &window, const QString &groupName);
 // The commands of ribbon groups that can be clicked (visible and enabled), in ribbon order.
 QList<QAction *> ribbonCommands(core::TFrmMain &window, const QStringList &groupNames);
-// An opener per command of the ribbon groups (its tab made current first), but the skipped ones.
-std::vector<ScreenOpener> ribbonGroupOpeners(const QStringList &groupNames, const QStringList &skipped = {});
+// An opener per ribbon group that clicks each of its commands (its tab made current first), but the
+// skipped ones; prepare runs before each click (a selection that a command may have cleared).
+std::vector<ScreenOpener> ribbonGroupOpeners(const QStringList &groupNames, const QStringList &skipped = {},
+                                             std::function<void(core::TFrmMain &)> prepare = {});
 // The items of a pop-up menu as it offers them now (its aboutToShow run), separators left out.
 QList<QAction *> menuItems(QMenu *menu);
 

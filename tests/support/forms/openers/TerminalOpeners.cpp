@@ -26,10 +26,8 @@ std::vector<ScreenOpener> terminalScreenOpeners()
 {
     std::vector<ScreenOpener> openers = ribbonGroupOpeners(
         {QStringLiteral("dxBarManager1Bar17"), QStringLiteral("dxBarManager1Bar18"), QStringLiteral("dxBarManager1Bar5"),
-         QStringLiteral("dxBarManager1Bar13")});
-    openers.insert(openers.begin(), {QStringLiteral("select the terminal"), [](ScreenVisit &visit) {
-                                         selectFirstTerminal(visit.window());
-                                     }});
+         QStringLiteral("dxBarManager1Bar13")},
+        {}, selectFirstTerminal);
     openers.push_back({QStringLiteral("terminal list pop-up menu"), [](ScreenVisit &visit) {
                            selectFirstTerminal(visit.window());
                            auto *menu = visit.window().findChild<QMenu *>(QStringLiteral("dxPopupMenu1"));
