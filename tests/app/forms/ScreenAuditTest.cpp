@@ -179,10 +179,28 @@ QString byForm(const std::set<Finding> &findings)
     return out;
 }
 
+// Prints every finding by form and fails on those not on the language's known list.
+void expectOnlyKnown(const std::set<Finding> &findings, Language language)
+{
+    const std::vector<Finding> known = knownFindings(language);
+    std::set<Finding> fresh;
+    for (const Finding &finding : findings)
+        if (!isKnown(finding, known))
+            fresh.insert(finding);
+    std::printf("Findings (%zu, %zu known):\n%s", findings.size(), findings.size() - fresh.size(), qPrintable(byForm(findings)));
+    EXPECT_TRUE(fresh.empty()) << "new screen faults (form | widget | text | check), not in " << qPrintable(knownFile(language))
+                               << ":\n" << qPrintable(byForm(fresh));
+}
+
 struct AuditCase {
     Language language;
     const char *group;
 };
+
+void PrintTo(const AuditCase &c, std::ostream *out)
+{
+    *out << languageName(c.language).toStdString() << " " << c.group;
+}
 
 class ScreenAudit : public ::testing::TestWithParam<AuditCase> {};
 
@@ -199,17 +217,9 @@ TEST_P(ScreenAudit, ShowsEveryTextWholeInItsLanguage)
     for (const ScreenOpener &opener : screenOpeners(QLatin1String(GetParam().group)))
         opener.open(auditor);
 
-    const std::vector<Finding> known = knownFindings(language);
-    std::set<Finding> fresh;
-    for (const Finding &finding : auditor.findings())
-        if (!isKnown(finding, known))
-            fresh.insert(finding);
     std::printf("Screen audit, %s, %s: opened\n  %s\n", qPrintable(languageName(language)), GetParam().group,
                 qPrintable(auditor.opened().join(QStringLiteral("\n  "))));
-    std::printf("Findings (%zu, %zu known):\n%s", auditor.findings().size(),
-                auditor.findings().size() - fresh.size(), qPrintable(byForm(auditor.findings())));
-    EXPECT_TRUE(fresh.empty()) << "new screen faults (form | widget | text | check), not in " << qPrintable(knownFile(language))
-                               << ":\n" << qPrintable(byForm(fresh));
+    expectOnlyKnown(auditor.findings(), language);
 }
 
 // The setup wizard of a first start, step by step: the company filled so that Next goes on; a
@@ -247,18 +257,11 @@ TEST_P(WizardAudit, ShowsEveryStepsTextsWholeInItsLanguage)
     program.start(); // the wizard left: the program ends
     std::printf("Wizard steps read: %s\n", qPrintable(steps.join(QLatin1Char(' '))));
     EXPECT_FALSE(steps.isEmpty()) << "no wizard";
-    const std::vector<Finding> known = knownFindings(language);
-    std::set<Finding> fresh;
-    for (const Finding &finding : auditor.findings())
-        if (finding.form.startsWith(QLatin1String("FrmGuid")) && !isKnown(finding, known))
-            fresh.insert(finding);
-    std::set<Finding> wizardFindings;
+    std::set<Finding> wizardFindings; // the main window behind it is the other cases'
     for (const Finding &finding : auditor.findings())
         if (finding.form.startsWith(QLatin1String("FrmGuid")))
             wizardFindings.insert(finding);
-    std::printf("Findings (%zu):\n%s", wizardFindings.size(), qPrintable(byForm(wizardFindings)));
-    EXPECT_TRUE(fresh.empty()) << "new screen faults (form | widget | text | check), not in " << qPrintable(knownFile(language))
-                               << ":\n" << qPrintable(byForm(fresh));
+    expectOnlyKnown(wizardFindings, language);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, WizardAudit, ::testing::Values(Language::English, Language::Chinese),

@@ -73,6 +73,11 @@ struct PlantedFault {
     Language language = Language::English;
 };
 
+void PrintTo(const PlantedFault &fault, std::ostream *out)
+{
+    *out << fault.name;
+}
+
 class PlantedFaults : public ::testing::TestWithParam<PlantedFault> {};
 
 TEST_P(PlantedFaults, AreFoundNamingFormWidgetAndText)

@@ -97,6 +97,11 @@ std::optional<Finding> parseFindingLine(const QString &line);
 // (a clock's time).
 bool isKnown(const Finding &finding, const std::vector<Finding> &known);
 
+inline void PrintTo(Language language, std::ostream *out)
+{
+    *out << (language == Language::English ? "English" : "Chinese");
+}
+
 inline void PrintTo(const Finding &finding, std::ostream *out)
 {
     *out << findingLine(finding).toStdString();

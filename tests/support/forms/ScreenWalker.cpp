@@ -46,6 +46,9 @@ int textWidth(const QWidget *w, const QString &text)
 
 bool isDataWidget(const QWidget *w)
 {
+    // The file dialog's folder list holds the folders of this computer.
+    if (w->objectName() == QLatin1String("lookInCombo"))
+        return true;
     for (const QWidget *p = w; p; p = p->parentWidget())
         if (p->property("dataItems").toBool())
             return true;
