@@ -37,6 +37,13 @@ std::vector<ScreenOpener> personnelScreenOpeners()
                                    visit.open(item->objectName(), [item] { item->trigger(); });
                            }
                        }});
+    openers.push_back({QStringLiteral("scheduling pages"), [](ScreenVisit &visit) {
+                           core::TFrmMain &window = visit.window();
+                           visit.open(QStringLiteral("S_ClassSet"), [&window] { window.command(QStringLiteral("S_ClassSet"))->trigger(); });
+                           for (int code = 0; code <= 2; ++code) // periods, shifts, staff schedules
+                               visit.open(QStringLiteral("scheduling page %1").arg(code),
+                                          [&window, code] { window.showPage(core::PageSlot::Scheduling, code); });
+                       }});
     return openers;
 }
 
