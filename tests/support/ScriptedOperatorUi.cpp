@@ -38,6 +38,8 @@ core::SureAnswer ScriptedOperatorUi::sureBox(const core::SureRequest &request)
 {
     m_questions.push_back(request);
     if (m_answers.empty()) {
+        if (m_cancelUnscripted)
+            return {false, request.checkedAtStart};
         ADD_FAILURE() << "unexpected confirmation: " << request.message.toStdString();
         return {false, request.checkedAtStart};
     }

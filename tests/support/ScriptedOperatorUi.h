@@ -39,6 +39,9 @@ public:
     // The operator presses Stop in the progress window: OpRunning cleared, the stop handler run.
     void pressStop();
     void onPump(std::function<void(int pumpNumber)> hook) { m_pumpHook = std::move(hook); }
+    // Confirmations without a queued answer are answered Cancel and recorded, not failed (a sweep
+    // over commands whose questions are not known in advance).
+    void cancelUnscripted(bool cancel = true) { m_cancelUnscripted = cancel; }
 
     const std::vector<Info> &infos() const { return m_infos; }
     const std::vector<core::SureRequest> &questions() const { return m_questions; }
@@ -76,6 +79,7 @@ private:
     std::vector<Info> m_infos;
     std::vector<core::SureRequest> m_questions;
     int m_stopAtPump = 0;
+    bool m_cancelUnscripted = false;
     std::function<void(int)> m_pumpHook;
     std::function<void()> m_stopHandler;
 };

@@ -1,0 +1,283 @@
+// The screen audit: the wired program on a little data opens every page, ribbon command, pop-up
+// menu item, wizard step and report preview, in English and in Chinese at 1366x768, reads every
+// window it shows and checks what a person sees (ScreenChecks: a language, b line breaks, c room,
+// d accessible names, e raw column names). Faults known on this branch are listed in
+// screen-audit-known-<Language>.txt beside this file; a fault not on the list fails. A case per
+// language and subsystem (the opener lists of tests/support/forms/openers).
+
+#include "AuditData.h"
+#include "WiredProgram.h"
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "personnel/forms/wizard/FrmGuid.h"
+#include "personnel/forms/wizard/FrmGuideMode.h"
+#include "platform/AppPaths.h"
+#include "platform/memtable/MemTable.h"
+#include "support/forms/ScreenChecks.h"
+#include "support/forms/ScreenWalker.h"
+#include "support/forms/WhenShown.h"
+#include "support/forms/WindowSweeper.h"
+#include "support/forms/openers/ScreenOpeners.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace testsupport::screen;
+
+// Latin words that pass in Chinese: protocol and unit names, file types, model names, and the
+// texts the program gives in Latin letters in both languages.
+const QStringList kAllowedLatinWords = {
+    QStringLiteral("IP"),   QStringLiteral("MAC"), QStringLiteral("DNS"),  QStringLiteral("PIN"),
+    QStringLiteral("ID"),   QStringLiteral("USB"), QStringLiteral("TCP"),  QStringLiteral("UDP"),
+    QStringLiteral("GPRS"), QStringLiteral("SQL"), QStringLiteral("PostgreSQL"), QStringLiteral("SQLite"),
+    QStringLiteral("Excel"), QStringLiteral("txt"), QStringLiteral("xls"), QStringLiteral("xlsx"),
+    QStringLiteral("csv"),  QStringLiteral("dat"), QStringLiteral("prf"),  QStringLiteral("pdf"),
+    QStringLiteral("Wiegand"), QStringLiteral("Palvenora"), QStringLiteral("Roririzu"),
+    QStringLiteral("yyyy"), QStringLiteral("MM"),  QStringLiteral("dd"),   QStringLiteral("HH"),
+    QStringLiteral("mm"),   QStringLiteral("ss"),  QStringLiteral("LJ"),
+};
+
+QString languageName(Language language)
+{
+    return language == Language::English ? QStringLiteral("English") : QStringLiteral("Chinese");
+}
+
+// Every column of the database's tables and of the memory tables, in lower case.
+QSet<QString> schemaColumns()
+{
+    QSet<QString> columns;
+    QSqlQuery tables(core::DM->ADOConnection1());
+    tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &table : names) {
+        QSqlQuery info(core::DM->ADOConnection1());
+        info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+        while (info.next())
+            columns.insert(info.value(1).toString().toLower());
+    }
+    for (platform::AbstractMemTable *table : core::DM->memoryTables())
+        for (int f = 0; f < table->fieldCount(); ++f)
+            columns.insert(table->fieldDef(f).name.toLower());
+    return columns;
+}
+
+// Every value of the language file.
+QSet<QString> languageTexts(Language language)
+{
+    QSet<QString> texts;
+    QFile file(platform::appFile(QStringLiteral("Languages/") + languageName(language) + QStringLiteral(".lng")));
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && !line.startsWith(QLatin1Char('[')))
+            texts.insert(line.mid(eq + 1).trimmed().remove(QLatin1Char('"')));
+    }
+    return texts;
+}
+
+QString knownFile(Language language)
+{
+    return QStringLiteral(PALVENORA_SOURCE_DIR "/tests/app/forms/screen-audit-known-%1.txt").arg(languageName(language));
+}
+
+std::vector<Finding> knownFindings(Language language)
+{
+    std::vector<Finding> known;
+    QFile file(knownFile(language));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return known;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (const auto finding = parseFindingLine(line))
+            known.push_back(*finding);
+    }
+    return known;
+}
+
+// Reads the windows the openers open and keeps their findings.
+class Auditor : public ScreenVisit {
+public:
+    Auditor(apptest::WiredProgram &program, Language language) : m_program(program), m_language(language)
+    {
+        m_rules.language = language;
+        m_rules.allowedLatinWords = kAllowedLatinWords;
+        m_rules.columnNames = schemaColumns();
+        m_rules.languageTexts = languageTexts(language);
+    }
+
+    core::TFrmMain &window() override { return m_program.window(); }
+    QString language() const override { return languageName(m_language); }
+    void open(const QString &what, const std::function<void()> &action) override
+    {
+        m_program.ui().cancelUnscripted();
+        WindowSweeper sweeper([this](QWidget *w) { readEveryTab(w, formName(w)); });
+        const QStringList windows = sweeper.run(action);
+        m_opened << what + (windows.isEmpty() ? QString() : QStringLiteral(" -> ") + windows.join(QStringLiteral(", ")));
+        read(&window(), QStringLiteral("TFrmMain"));
+    }
+    void read(QWidget *w, const QString &form) override
+    {
+        QApplication::processEvents();
+        for (const Finding &finding : checkScreen(readWindow(w, form), m_rules))
+            m_findings.insert(finding);
+    }
+
+    // A dialog with each page of its tab widgets shown in turn.
+    void readEveryTab(QWidget *w, const QString &form)
+    {
+        read(w, form);
+        for (QTabWidget *tabs : w->findChildren<QTabWidget *>()) {
+            const int shown = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == shown || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i) || !tabs->isVisibleTo(w))
+                    continue;
+                tabs->setCurrentIndex(i);
+                read(w, form);
+            }
+            tabs->setCurrentIndex(shown);
+        }
+    }
+
+    const std::set<Finding> &findings() const { return m_findings; }
+    const QStringList &opened() const { return m_opened; }
+
+private:
+    apptest::WiredProgram &m_program;
+    Language m_language;
+    AuditRules m_rules;
+    std::set<Finding> m_findings;
+    QStringList m_opened;
+};
+
+QString byForm(const std::set<Finding> &findings)
+{
+    std::map<QString, QStringList> forms;
+    for (const Finding &finding : findings)
+        forms[finding.form] << findingLine(finding);
+    QString out;
+    for (const auto &[form, lines] : forms)
+        out += QStringLiteral("== %1 (%2)\n").arg(form).arg(lines.size()) + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return out;
+}
+
+// Prints every finding by form and fails on those not on the language's known list.
+void expectOnlyKnown(const std::set<Finding> &findings, Language language)
+{
+    const std::vector<Finding> known = knownFindings(language);
+    std::set<Finding> fresh;
+    for (const Finding &finding : findings)
+        if (!isKnown(finding, known))
+            fresh.insert(finding);
+    std::printf("Findings (%zu, %zu known):\n%s", findings.size(), findings.size() - fresh.size(), qPrintable(byForm(findings)));
+    EXPECT_TRUE(fresh.empty()) << "new screen faults (form | widget | text | check), not in " << qPrintable(knownFile(language))
+                               << ":\n" << qPrintable(byForm(fresh));
+}
+
+struct AuditCase {
+    Language language;
+    const char *group;
+};
+
+void PrintTo(const AuditCase &c, std::ostream *out)
+{
+    *out << languageName(c.language).toStdString() << " " << c.group;
+}
+
+class ScreenAudit : public ::testing::TestWithParam<AuditCase> {};
+
+TEST_P(ScreenAudit, ShowsEveryTextWholeInItsLanguage)
+{
+    const Language language = GetParam().language;
+    apptest::WiredProgram program({.language = languageName(language), .usbDiskAttached = true});
+    ASSERT_TRUE(program.start());
+    apptest::AuditData data;
+    ASSERT_TRUE(data.fill(program));
+
+    Auditor auditor(program, language);
+    auditor.read(&program.window(), QStringLiteral("TFrmMain"));
+    for (const ScreenOpener &opener : screenOpeners(QLatin1String(GetParam().group)))
+        opener.open(auditor);
+
+    std::printf("Screen audit, %s, %s: opened\n  %s\n", qPrintable(languageName(language)), GetParam().group,
+                qPrintable(auditor.opened().join(QStringLiteral("\n  "))));
+    expectOnlyKnown(auditor.findings(), language);
+}
+
+// The setup wizard of a first start, step by step: the company filled so that Next goes on; a
+// step that refuses says why and ends the walk.
+class WizardAudit : public ::testing::TestWithParam<Language> {};
+
+TEST_P(WizardAudit, ShowsEveryStepsTextsWholeInItsLanguage)
+{
+    const Language language = GetParam();
+    apptest::WiredProgram program({.language = languageName(language), .firstRun = true});
+    Auditor auditor(program, language);
+    QStringList steps;
+    testsupport::whenShown<personnel::TFrmGuid>([&](personnel::TFrmGuid *wizard) {
+        wizard->setAnimated(false);
+        for (const char *field : {"edt3", "edt6", "edt1", "edt9"})
+            if (auto *edit = wizard->findChild<QLineEdit *>(QLatin1String(field)))
+                edit->setText(QStringLiteral("A1"));
+        const auto settle = [wizard] { // the bar moves on a timer after the show and each step
+            for (int wait = 0; wait < 500 && wizard->moving(); ++wait)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+        };
+        for (int guard = 0; guard < 10 && wizard->isVisible(); ++guard) {
+            settle();
+            const int step = wizard->currentStep();
+            steps << QString::number(step);
+            const QWidget *page = wizard->currentPage();
+            auditor.readEveryTab(wizard, QStringLiteral("FrmGuid/") + (page ? formName(page) : QString::number(step)));
+            auditor.open(QStringLiteral("next"), [wizard] { wizard->btn1Click(); });
+            settle();
+            if (wizard->currentStep() == step || step >= 7)
+                break;
+        }
+        wizard->reject();
+    });
+    program.start(); // the wizard left: the program ends
+    std::printf("Wizard steps read: %s\n", qPrintable(steps.join(QLatin1Char(' '))));
+    EXPECT_FALSE(steps.isEmpty()) << "no wizard";
+    std::set<Finding> wizardFindings; // the main window behind it is the other cases'
+    for (const Finding &finding : auditor.findings())
+        if (finding.form.startsWith(QLatin1String("FrmGuid")))
+            wizardFindings.insert(finding);
+    expectOnlyKnown(wizardFindings, language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, WizardAudit, ::testing::Values(Language::English, Language::Chinese),
+                         [](const auto &info) { return languageName(info.param).toStdString(); });
+
+std::vector<AuditCase> auditCases()
+{
+    std::vector<AuditCase> cases;
+    for (Language language : {Language::English, Language::Chinese})
+        for (const char *group : {"core", "terminals", "personnel", "attendance"})
+            cases.push_back({language, group});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ScreenAudit, ::testing::ValuesIn(auditCases()), [](const auto &info) {
+    return languageName(info.param.language).toStdString() + "_" + info.param.group;
+});
+
+} // namespace

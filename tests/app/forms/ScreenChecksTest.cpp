@@ -1,0 +1,162 @@
+// The screen audit's checks catch what they are for: each planted fault in a small shown dialog
+// is found, named by form, widget and text, and a sound dialog gives no finding.
+
+#include "support/forms/ScreenChecks.h"
+#include "support/forms/ScreenWalker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+using namespace testsupport::screen;
+
+// A dialog laid out by a layout, with a labelled field and a short header, sound in English.
+struct SoundDialog {
+    QDialog dialog;
+    QLabel *label = new QLabel(QStringLiteral("Name"));
+    QLineEdit *edit = new QLineEdit;
+    QComboBox *combo = new QComboBox;
+    QTableView *view = new QTableView;
+    QStandardItemModel model{1, 2};
+
+    SoundDialog()
+    {
+        dialog.setObjectName(QStringLiteral("FrmPlanted"));
+        dialog.setWindowTitle(QStringLiteral("Planted"));
+        label->setObjectName(QStringLiteral("lblName"));
+        edit->setObjectName(QStringLiteral("edtName"));
+        combo->setObjectName(QStringLiteral("cbbKind"));
+        combo->addItems({QStringLiteral("User"), QStringLiteral("Administrator")});
+        combo->setAccessibleName(QStringLiteral("Kind"));
+        label->setBuddy(edit);
+        model.setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Name")});
+        view->setObjectName(QStringLiteral("grdPeople"));
+        view->setModel(&model);
+        auto *layout = new QVBoxLayout(&dialog);
+        for (QWidget *w : std::initializer_list<QWidget *>{label, edit, combo, view})
+            layout->addWidget(w);
+    }
+    std::vector<Finding> audit(Language language = Language::English, QSet<QString> columns = {})
+    {
+        dialog.show();
+        QApplication::processEvents();
+        AuditRules rules;
+        rules.language = language;
+        rules.allowedLatinWords = {QStringLiteral("IP")};
+        rules.columnNames = columns;
+        rules.languageTexts = {QStringLiteral("Name")};
+        return checkScreen(readWindow(&dialog, QStringLiteral("FrmPlanted")), rules);
+    }
+};
+
+TEST(ScreenChecks, ASoundDialogHasNoFinding)
+{
+    SoundDialog d;
+    EXPECT_EQ(d.audit(), std::vector<Finding>{});
+}
+
+struct PlantedFault {
+    const char *name;
+    std::function<void(SoundDialog &)> plant;
+    Finding expected; // form is FrmPlanted
+    Language language = Language::English;
+};
+
+void PrintTo(const PlantedFault &fault, std::ostream *out)
+{
+    *out << fault.name;
+}
+
+class PlantedFaults : public ::testing::TestWithParam<PlantedFault> {};
+
+TEST_P(PlantedFaults, AreFoundNamingFormWidgetAndText)
+{
+    SoundDialog d;
+    GetParam().plant(d);
+    Finding expected = GetParam().expected;
+    expected.form = QStringLiteral("FrmPlanted");
+    const std::vector<Finding> findings =
+        d.audit(GetParam().language, {QStringLiteral("userid"), QStringLiteral("name")});
+    EXPECT_NE(std::find(findings.begin(), findings.end(), expected), findings.end())
+        << findingLine(expected).toStdString() << " not among " << ::testing::PrintToString(findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenChecks, PlantedFaults,
+    ::testing::Values(
+        PlantedFault{"ChineseLabelInEnglish", [](SoundDialog &d) { d.label->setText(QStringLiteral("姓名")); },
+                     {{}, QStringLiteral("lblName"), QStringLiteral("姓名"), 'a'}},
+        PlantedFault{"EnglishWordInChinese", [](SoundDialog &d) { d.label->setText(QStringLiteral("Close")); },
+                     {{}, QStringLiteral("lblName"), QStringLiteral("Close"), 'a'}, Language::Chinese},
+        PlantedFault{"CrLfComboItem",
+                     [](SoundDialog &d) {
+                         d.combo->clear();
+                         d.combo->addItem(QStringLiteral("User\r\nAdministrator"));
+                     },
+                     {{}, QStringLiteral("cbbKind"), QStringLiteral("User\\r\\nAdministrator"), 'b'}},
+        PlantedFault{"LabelNarrowerThanItsText",
+                     [](SoundDialog &d) {
+                         d.label->setText(QStringLiteral("Department of the person"));
+                         d.label->setFixedWidth(30);
+                     },
+                     {{}, QStringLiteral("lblName"), QStringLiteral("Department of the person"), 'c'}},
+        PlantedFault{"CheckBoxNarrowerThanItsText",
+                     [](SoundDialog &d) {
+                         auto *box = new QCheckBox(QStringLiteral("Fingerprint and card"), &d.dialog);
+                         box->setObjectName(QStringLiteral("chkBoth"));
+                         box->setGeometry(0, 0, 40, 20);
+                     },
+                     {{}, QStringLiteral("chkBoth"), QStringLiteral("Fingerprint and card"), 'c'}},
+        PlantedFault{"SquashedView",
+                     [](SoundDialog &d) { d.view->setFixedHeight(4); },
+                     {{}, QStringLiteral("grdPeople"), QStringLiteral("squashed"), 'c'}},
+        PlantedFault{"WindowLargerThanTheScreen", [](SoundDialog &d) { d.dialog.setMinimumSize(1400, 500); },
+                     {{}, QStringLiteral("FrmPlanted"), QStringLiteral("larger than 1366x768"), 'c'}},
+        PlantedFault{"FieldWithoutAccessibleName", [](SoundDialog &d) { d.combo->setAccessibleName(QString()); },
+                     {{}, QStringLiteral("cbbKind"), QString(), 'd'}},
+        PlantedFault{"FieldWhoseLabelIsNoBuddy", [](SoundDialog &d) { d.label->setBuddy(nullptr); },
+                     {{}, QStringLiteral("edtName"), QString(), 'd'}},
+        PlantedFault{"ColumnNameAsHeader",
+                     [](SoundDialog &d) { d.model.setHorizontalHeaderLabels({QStringLiteral("Userid"), QStringLiteral("Name")}); },
+                     {{}, QStringLiteral("grdPeople/QHeaderView"), QStringLiteral("Userid"), 'e'}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScreenChecks, WordsThatPassInChinese)
+{
+    const QStringList allowed = {QStringLiteral("IP"), QStringLiteral("MAC")};
+    EXPECT_TRUE(englishWords(QStringLiteral("IP地址 MAC"), allowed).isEmpty());
+    EXPECT_TRUE(englishWords(QStringLiteral("型号 LJ82, COM3"), allowed).isEmpty()); // model and port names
+    EXPECT_EQ(englishWords(QStringLiteral("关闭 Close"), allowed), QStringList{QStringLiteral("Close")});
+}
+
+TEST(ScreenChecks, AFindingLineReadsBack)
+{
+    const Finding finding{QStringLiteral("FrmEditUser"), QStringLiteral("cbbType"), QStringLiteral("User\\r\\nAdmin"), 'b'};
+    EXPECT_EQ(parseFindingLine(findingLine(finding)), finding);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenChecks, AKnownFindingMayStandForAChangingText)
+{
+    using namespace testsupport::screen;
+    const std::vector<Finding> known = {{QStringLiteral("TFrmMain"), QStringLiteral("SB_/QLabel"), QStringLiteral("* 星期*"), 'a'}};
+    EXPECT_TRUE(isKnown({QStringLiteral("TFrmMain"), QStringLiteral("SB_/QLabel"), QStringLiteral("2026-12-13 星期日 04:30"), 'a'}, known));
+    EXPECT_FALSE(isKnown({QStringLiteral("TFrmMain"), QStringLiteral("SB_/QLabel"), QStringLiteral("关闭"), 'a'}, known));
+    EXPECT_FALSE(isKnown({QStringLiteral("TFrmMain"), QStringLiteral("lbl1"), QStringLiteral("2026 星期日"), 'a'}, known));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "WiredProgram.h"
+
+#include "core/forms/FrmLogin.h"
+#include "core/forms/FrmMain.h"
+#include "core/operators/InitialPassword.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/shutdown/ClosingFlag.h"
+#include "core/startup/StartupHooks.h"
+#include "platform/Registry.h"
+#include "support/ProgramState.h"
+#include "support/forms/WhenShown.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace apptest {
+
+namespace {
+
+const QSize kScreen(1366, 768);
+
+} // namespace
+
+WiredProgram::WiredProgram(Options options)
+{
+    testsupport::resetProgramState();
+    if (options.firstRun) {
+        // The installer's language (a language id in the registry) is the first start's.
+        const QString lcid = QStringLiteral("9999");
+        platform::Registry::writeLocalMachine(QLatin1String(core::SettingsKeys::DefaultRegPath), QStringLiteral("Language"), lcid);
+        core::openAttIni()->writeString(QLatin1String(core::SettingsKeys::LanguageId), lcid, options.language);
+    } else {
+        testsupport::markStartedBefore();
+    }
+    core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), options.language);
+    if (!options.usbDiskAttached)
+        m_usbDisk.detach();
+    m_program = std::make_unique<app::ProgramAssembly>(
+        app::ProgramSeams{.faceServer = nullptr, .drives = m_usbDisk.drives(), .operatorUi = &m_ui});
+}
+
+WiredProgram::~WiredProgram()
+{
+    m_program.reset();
+    testsupport::resetProgramState();
+}
+
+bool WiredProgram::start()
+{
+    // The administrator logs on with the initial password, as after an installation.
+    const QString password = core::InitialOperatorPassword(window().attIni());
+    testsupport::whenShown<core::TFrmLogin>([password](core::TFrmLogin *login) {
+        login->U_Name->setText(QStringLiteral("admin"));
+        QTest::keyClick(login->U_Name, Qt::Key_Return);
+        login->U_Pass->setText(password);
+        QTest::keyClick(login->U_Pass, Qt::Key_Return);
+    });
+    if (m_program->start())
+        return false;
+    // The window as a 1366x768 screen shows it, whatever size the offscreen screen has.
+    window().fitToScreen(kScreen, QRect(QPoint(0, 0), kScreen));
+    QApplication::processEvents();
+    return true;
+}
+
+core::TFrmMain &WiredProgram::window()
+{
+    return m_program->window();
+}
+
+} // namespace apptest

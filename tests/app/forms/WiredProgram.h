@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/ProgramAssembly.h"
+#include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
+#include "support/UsbDiskFixture.h"
+
+#include <QString>
+#include <memory>
+
+namespace core {
+class TFrmMain;
+}
+
+namespace apptest {
+
+// The whole program as main.cpp wires it, started in a temporary program folder in a language,
+// logged in as the administrator, its window shown at 1366x768; the operator is scripted and the
+// USB disk is a folder of the test's (detached: no disk).
+class WiredProgram {
+public:
+    struct Options {
+        QString language = QStringLiteral("English");
+        bool usbDiskAttached = false;
+        bool firstRun = false; // the start runs the setup wizard
+    };
+    WiredProgram() : WiredProgram(Options{}) {}
+    explicit WiredProgram(Options options);
+    ~WiredProgram();
+    WiredProgram(const WiredProgram &) = delete;
+    WiredProgram &operator=(const WiredProgram &) = delete;
+
+    // Starts the program: settings, database, login, the window shown. False when it ended early.
+    bool start();
+    core::TFrmMain &window();
+    testsupport::ScriptedOperatorUi &ui() { return m_ui; }
+    testsupport::TempProgramFolder &folder() { return m_folder; }
+
+private:
+    testsupport::TempProgramFolder m_folder;
+    testsupport::ScriptedOperatorUi m_ui;
+    testsupport::UsbDiskFixture m_usbDisk;
+    std::unique_ptr<app::ProgramAssembly> m_program;
+};
+
+} // namespace apptest

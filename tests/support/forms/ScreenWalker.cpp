@@ -1,0 +1,256 @@
+#include "support/forms/ScreenWalker.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+
+namespace testsupport::screen {
+
+namespace {
+
+// Header sections and tabs get some slack for their own margins.
+constexpr int kButtonPadding = 6;
+
+QString plain(QString text)
+{
+    // A mnemonic's "&" is not drawn ("&&" is one "&").
+    text.replace(QLatin1String("&&"), QString(QChar(0x1)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0x1), QLatin1Char('&'));
+    return text;
+}
+
+int textWidth(const QWidget *w, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, w->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+bool isDataWidget(const QWidget *w)
+{
+    // The file dialog's folder list holds the folders of this computer.
+    if (w->objectName() == QLatin1String("lookInCombo"))
+        return true;
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p->property("dataItems").toBool())
+            return true;
+    return false;
+}
+
+// A field inside another control (a combo's or spin box's own line edit, a view's editor).
+bool isInnerField(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p)
+            || qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    return false;
+}
+
+class Walker {
+public:
+    Walker(ScreenReading &reading) : r(reading) {}
+
+    void add(const QWidget *w, TextKind kind, const QString &text)
+    {
+        if (!text.trimmed().isEmpty())
+            r.texts.push_back({widgetName(w), kind, text});
+    }
+    void room(const QWidget *w, const QString &text, int needed, int available)
+    {
+        if (!text.trimmed().isEmpty())
+            r.textRooms.push_back({widgetName(w), text, needed, available});
+    }
+
+    void label(const QLabel *l)
+    {
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) {
+            QTextDocument doc;
+            doc.setHtml(l->text());
+            add(l, TextKind::Label, doc.toPlainText());
+            return;
+        }
+        const QString text = plain(l->text());
+        add(l, TextKind::Label, text);
+        if (l->buddy())
+            buddies.insert(l->buddy());
+        if (!l->wordWrap() && l->pixmap().isNull())
+            room(l, text, textWidth(l, text), l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent()));
+    }
+
+    void button(const QAbstractButton *b)
+    {
+        const QString text = plain(b->text());
+        if (qobject_cast<const QCheckBox *>(b) || qobject_cast<const QRadioButton *>(b)) {
+            const bool check = qobject_cast<const QCheckBox *>(b);
+            add(b, check ? TextKind::CheckBox : TextKind::RadioButton, text);
+            const QStyle *s = b->style();
+            const int indicator = check ? s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b)
+                                            + s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b)
+                                        : s->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b)
+                                            + s->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+            room(b, text, indicator + textWidth(b, text), b->width());
+        } else {
+            add(b, TextKind::Button, text);
+            if (const auto *tool = qobject_cast<const QToolButton *>(b)) {
+                // A tool button knows its room (a ribbon button wraps its caption on two lines).
+                if (tool->toolButtonStyle() != Qt::ToolButtonIconOnly)
+                    room(b, text, tool->sizeHint().width(), b->width());
+                return;
+            }
+            const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+            room(b, text, textWidth(b, text) + icon + kButtonPadding, b->width());
+        }
+    }
+
+    void tabs(const QTabBar *bar)
+    {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            const QString text = plain(bar->tabText(i));
+            add(bar, TextKind::Tab, text);
+            room(bar, text, textWidth(bar, text), bar->tabRect(i).width() - kButtonPadding);
+        }
+    }
+
+    void header(const QHeaderView *h)
+    {
+        const QAbstractItemModel *model = h->model();
+        if (!model)
+            return;
+        const int count = h->orientation() == Qt::Horizontal ? model->columnCount() : model->rowCount();
+        if (h->orientation() == Qt::Vertical)
+            return; // row numbers
+        const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int i = 0; i < count; ++i) {
+            if (h->isSectionHidden(i) || h->sectionSize(i) == 0)
+                continue;
+            const QString text = model->headerData(i, h->orientation(), Qt::DisplayRole).toString();
+            add(h, TextKind::Header, text);
+            room(h, text, textWidth(h, text) + margin, h->sectionSize(i));
+        }
+    }
+
+    void combo(const QComboBox *c)
+    {
+        field(c);
+        if (isDataWidget(c))
+            return;
+        for (int i = 0; i < c->count(); ++i)
+            add(c, TextKind::ComboItem, c->itemText(i));
+        if (c->lineEdit())
+            add(c, TextKind::Placeholder, c->lineEdit()->placeholderText());
+    }
+
+    void treeItems(const QTreeWidget *tree)
+    {
+        if (isDataWidget(tree))
+            return;
+        std::function<void(const QTreeWidgetItem *)> walk = [&](const QTreeWidgetItem *item) {
+            for (int c = 0; c < item->columnCount(); ++c)
+                add(tree, TextKind::ListItem, item->text(c));
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i));
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            walk(tree->topLevelItem(i));
+    }
+
+    void field(const QWidget *w)
+    {
+        if (!isInnerField(w))
+            fields.push_back(w);
+    }
+
+    void widget(const QWidget *w)
+    {
+        add(w, TextKind::ToolTip, w->toolTip());
+        if (auto *l = qobject_cast<const QLabel *>(w))
+            label(l);
+        else if (auto *b = qobject_cast<const QAbstractButton *>(w))
+            button(b);
+        else if (auto *bar = qobject_cast<const QTabBar *>(w))
+            tabs(bar);
+        else if (auto *h = qobject_cast<const QHeaderView *>(w))
+            header(h);
+        else if (auto *c = qobject_cast<const QComboBox *>(w))
+            combo(c);
+        else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
+            field(e);
+            add(e, TextKind::Placeholder, e->placeholderText());
+        } else if (qobject_cast<const QAbstractSpinBox *>(w))
+            field(w);
+        if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+            add(g, TextKind::GroupBox, plain(g->title()));
+            r.boxes.push_back({widgetName(g), g->size(), g->minimumSizeHint()});
+        }
+        if (auto *view = qobject_cast<const QAbstractItemView *>(w); view && !qobject_cast<const QHeaderView *>(w))
+            r.boxes.push_back({widgetName(view), view->size(), view->minimumSizeHint()});
+        if (auto *list = qobject_cast<const QListWidget *>(w); list && !isDataWidget(list))
+            for (int i = 0; i < list->count(); ++i)
+                add(list, TextKind::ListItem, list->item(i)->text());
+        if (auto *tree = qobject_cast<const QTreeWidget *>(w))
+            treeItems(tree);
+    }
+
+    void finish()
+    {
+        for (const QWidget *f : fields)
+            r.fields.push_back({widgetName(f), f->accessibleName(), buddies.contains(f)});
+    }
+
+private:
+    ScreenReading &r;
+    QSet<const QWidget *> buddies;
+    std::vector<const QWidget *> fields;
+};
+
+} // namespace
+
+QString widgetName(const QWidget *widget)
+{
+    if (!widget->objectName().isEmpty())
+        return widget->objectName();
+    for (const QWidget *p = widget->parentWidget(); p; p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            return p->objectName() + QLatin1Char('/') + QLatin1String(widget->metaObject()->className());
+    return QLatin1String(widget->metaObject()->className());
+}
+
+ScreenReading readWindow(QWidget *window, const QString &form)
+{
+    ScreenReading reading;
+    reading.form = form;
+    reading.windowSize = window->size(); // the frame is the window manager's
+    Walker walker(reading);
+    walker.add(window, TextKind::Title, window->windowTitle());
+    walker.widget(window);
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->isWindow())
+            continue;
+        walker.widget(w);
+    }
+    walker.finish();
+    return reading;
+}
+
+} // namespace testsupport::screen

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "support/forms/ScreenChecks.h"
+
+class QWidget;
+
+namespace testsupport::screen {
+
+// Walks a shown window's visible widgets and collects what a person reads there and how much
+// room it has: titles, labels, buttons, check and radio boxes, group-box titles, tab texts, header
+// sections, the items of combo boxes, list and tree widgets (the program's own: widgets marked
+// with the property dataItems hold data and are left out, as are views on models), placeholders
+// and tool tips; the input fields with their accessible names. A label names its field by
+// QLabel::setBuddy, or the field carries an accessible name.
+ScreenReading readWindow(QWidget *window, const QString &form);
+
+// The name a finding gives a widget: its objectName, else its nearest named ancestor's with the
+// class name appended.
+QString widgetName(const QWidget *widget);
+
+} // namespace testsupport::screen
