@@ -65,8 +65,14 @@ PersonnelPage::PersonnelPage(core::MainFrame &window, TerminalUserBatch terminal
     // The grid's pop-up menu.
     m_menu = new QMenu(grid);
     m_menu->setObjectName(QStringLiteral("dxPopupMenu3"));
-    connect(menuAction(m_menu, "S_AllU", "全部选择"), &QAction::triggered, grid, &QTableView::selectAll);
-    connect(menuAction(m_menu, "S_NoneU", "取消选择"), &QAction::triggered, grid, &QTableView::clearSelection);
+    QAction *selectAll = menuAction(m_menu, "S_AllU", "全部选择");
+    QAction *selectNone = menuAction(m_menu, "S_NoneU", "取消选择");
+    connect(selectAll, &QAction::triggered, grid, &QTableView::selectAll);
+    connect(selectNone, &QAction::triggered, grid, &QTableView::clearSelection);
+    connect(m_menu, &QMenu::aboutToShow, this, [this, selectAll, selectNone] { // nothing to select on an empty grid
+        selectAll->setEnabled(m_model.rowCount() > 0);
+        selectNone->setEnabled(m_model.rowCount() > 0);
+    });
     m_menu->addSeparator();
     m_menu->addAction(window.command(cmd::S_Move));
     m_menu->addAction(window.command(cmd::S_Copypower));

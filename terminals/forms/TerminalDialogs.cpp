@@ -314,8 +314,8 @@ QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, Te
 
     QObject::connect(menu, &QMenu::aboutToShow, menu, [=, &list] {
         const MenuStates s = MachineMenuStates(factsOf(list, selectedRow(view)), operatorRight);
-        S_All->setEnabled(s.S_All);
-        S_Other->setEnabled(s.S_Other);
+        S_All->setEnabled(s.S_All && list.rowCount() > 0); // nothing to check on an empty list
+        S_Other->setEnabled(s.S_Other && list.rowCount() > 0);
         S_Setlan->setEnabled(s.S_Setlan);
         S_UnitInfo->setEnabled(s.S_UnitInfo);
         S_OpenDoor->setEnabled(s.S_OpenDoor);

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QTextBrowser>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -29,19 +30,9 @@ namespace {
 using namespace testsupport::screen;
 
 // Still silent on this branch; the coordinator takes an entry off when its mend lands.
-const std::map<QString, const char *> kExpectedSilent = {
-    {QStringLiteral("S_DownFP"), "download fingerprints: no word when no terminal is selected (terminals mend)"},
-    {QStringLiteral("S_UPUser"), "upload persons: no word when no terminal is selected (terminals mend)"},
-    {QStringLiteral("S_UpFP"), "upload fingerprints: no word when no terminal is selected (terminals mend)"},
-    {QStringLiteral("S_DelU2"), "delete from terminals: no word when no terminal is selected (terminals mend)"},
-    {QStringLiteral("U_Refresh"), "find disk: no word that no USB disk was found (terminals mend)"},
-    {QStringLiteral("S_AskQuestion"), "help question: opens an outside page, no word in the program (core mend)"},
-    {QStringLiteral("S_Question"), "help FAQ: opens an outside page, no word in the program (core mend)"},
-    {QStringLiteral("S_AllU"), "select all on an empty people grid: nothing happens, no word (personnel mend)"},
-    {QStringLiteral("S_NoneU"), "select none on an empty people grid: nothing happens, no word (personnel mend)"},
-    {QStringLiteral("S_All"), "check all on an empty terminal list: nothing happens, no word (terminals mend)"},
-    {QStringLiteral("S_Other"), "invert checks on an empty terminal list: nothing happens, no word (terminals mend)"},
-};
+// Commands still silent, each with why; empty when every command answers. A command on it that
+// answers fails the check too, so that the list only shrinks.
+const std::map<QString, const char *> kExpectedSilent = {};
 
 // Commands that end the session or the program, each driven alone with Cancel.
 const QStringList kEndingCommands = {QStringLiteral("S_Exit"), QStringLiteral("S_Lock"), QStringLiteral("S_ReLoad"),
@@ -62,6 +53,9 @@ QString shownPages(core::TFrmMain &window)
     for (QWidget *w : window.findChildren<QWidget *>())
         if (w->isVisible())
             shown << w->objectName();
+    for (auto *browser : window.findChildren<QTextBrowser *>()) // a help page shows another document
+        if (browser->isVisible())
+            shown << browser->source().toString();
     for (auto *header : window.findChildren<QHeaderView *>())
         if (header->isVisible())
             shown << QString::number(header->count() - header->hiddenSectionCount());
