@@ -403,7 +403,7 @@ void TFrmMain::buildLanguageRules()
         for (int i = E_RecordFlag->count() - 1; i >= 0; --i)
             if (E_RecordFlag->itemData(i).toString() == QLatin1String("Attflag9"))
                 E_RecordFlag->removeItem(i);
-        E_RecordFlag->addItem(GetLangText("Resource", "Attflag9", "Invalid record"), QStringLiteral("Attflag9"));
+        E_RecordFlag->addItem(GetLangText("Resource", "Attflag9", "无效记录"), QStringLiteral("Attflag9"));
         showLastBackup();
         nameLanguages();
     });

@@ -24,7 +24,7 @@ QString VerifyModeText(int attFlag)
     switch (attFlag) {
     case 1: return finger1();
     case 2: return finger2();
-    case 3: return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag7"), QStringLiteral("Bluetooth"));
+    case 3: return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag7"), QStringLiteral("蓝牙"));
     case 4: return password();
     case 5: return plus(password(), finger1());
     case 6: return plus(password(), finger2());
@@ -36,10 +36,10 @@ QString VerifyModeText(int attFlag)
     case 20: return plus(password(), face());
     case 24: return plus(card(), face());
     case 32: return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag6"), QStringLiteral("虹膜"));
-    case 64: return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag8"), QStringLiteral("Exit Button"));
-    case 128: return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag9"), QStringLiteral("Invalid record"));
+    case 64: return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag8"), QStringLiteral("出门按钮"));
+    case 128: return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag9"), QStringLiteral("无效记录"));
     case 192:
-        return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag10"), QStringLiteral("Open the door via software"));
+        return GetLangText(QStringLiteral("Resource"), QStringLiteral("AttFlag10"), QStringLiteral("软件开门"));
     default: break;
     }
     if (attFlag > 3 && (attFlag & 3) == 3) {

@@ -22,6 +22,7 @@
 #include "personnel/enrol/ScannerEnroll.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/PersonStore.h"
+#include "support/forms/ChooseLanguage.h"
 #include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
@@ -138,15 +139,7 @@ protected:
         window.command(cmd::S_ModifyU)->trigger();
     }
     // The operator's choice in the ribbon's language list.
-    void chooseLanguage(const QString &language)
-    {
-        auto *languages = window.findChild<QComboBox *>(QStringLiteral("C_Language"));
-        ASSERT_NE(languages, nullptr);
-        const int index = languages->findText(language);
-        ASSERT_GE(index, 0) << language.toStdString();
-        languages->setCurrentIndex(index);
-        emit languages->activated(index);
-    }
+    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(window, language); }
     void search(const QString &name)
     {
         window.personnelSearch().name->setText(name);

@@ -11,6 +11,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "support/forms/ChooseLanguage.h"
 #include "support/GateTerminal.h"
 #include "support/ProgramState.h"
 #include "support/ChildLookup.h"
@@ -102,15 +103,7 @@ protected:
         emit list->clicked(index);
     }
     // The operator's choice in the ribbon's language list.
-    void chooseLanguage(const QString &language)
-    {
-        auto *languages = child<QComboBox>(*window, "C_Language");
-        ASSERT_NE(languages, nullptr);
-        const int index = languages->findData(language);
-        ASSERT_GE(index, 0) << language.toStdString();
-        languages->setCurrentIndex(index);
-        emit languages->activated(index);
-    }
+    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(*window, language); }
     static QString itemText(QListView *list, int row) { return list->model()->index(row, 0).data().toString(); }
     // Selects the people with these ids in a people view.
     static void select(QTreeView *view, const QStringList &ids)
