@@ -35,13 +35,24 @@ public:
     bool readAfter(const std::optional<RecordKey> &after, int size, std::vector<RecordRow> &rows);
     // The rows from position `offset` on: for a jump where no earlier key is known.
     bool readAt(int offset, int size, std::vector<RecordRow> &rows);
+    // The `size` rows that end `offsetFromEnd` rows before the last one, in the grid's order: read
+    // backwards through the order's index, so the last page is a seek from the end.
+    bool readFromEnd(int offsetFromEnd, int size, std::vector<RecordRow> &rows);
     // The number of rows, -1 on a database error.
     int count();
+
+    // The statement readAfter runs and its values (its plan can be checked).
+    struct Statement {
+        QString sql;
+        QVariantList values;
+    };
+    Statement afterStatement(const std::optional<RecordKey> &after, int size) const;
 
     static RecordKey keyOf(const RecordRow &row);
     QString lastError() const { return m_error; }
 
 private:
+    QString selectSql(const QString &where, const QString &orderBy) const;
     bool run(const QString &sql, const QVariantList &values, std::vector<RecordRow> &rows);
 
     QSqlDatabase m_db;

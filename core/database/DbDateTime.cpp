@@ -93,6 +93,20 @@ QDateTime DbDateTime::toDateTime() const
     return QDateTime::fromString(m_text, kDateTimeFormat);
 }
 
+QDateTime DbDateTime::toFieldsDateTime() const
+{
+    if (m_text.size() != 19)
+        return toDateTime();
+    const auto number = [this](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i)
+            value = value * 10 + (m_text.at(i).unicode() - '0');
+        return value;
+    };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)), QTime(number(11, 2), number(14, 2), number(17, 2)),
+                     Qt::UTC);
+}
+
 QDate DbDateTime::date() const
 {
     return QDate::fromString(m_text.left(10), kDateFormat);
