@@ -31,6 +31,15 @@ RecordKey RecordPageReader::keyOf(const RecordRow &row)
 bool RecordPageReader::run(const QString &sql, const QVariantList &values, std::vector<RecordRow> &rows)
 {
     rows.clear();
+    return run(sql, values, [&rows](const RecordRow &row) {
+        rows.push_back(row);
+        return true;
+    });
+}
+
+bool RecordPageReader::run(const QString &sql, const QVariantList &values,
+                           const std::function<bool(const RecordRow &)> &visit)
+{
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
@@ -42,21 +51,54 @@ bool RecordPageReader::run(const QString &sql, const QVariantList &values, std::
         return false;
     }
     const int columns = recordColumns().size();
+    RecordRow row;
+    row.reserve(columns);
     while (q.next()) {
-        RecordRow row;
-        row.reserve(columns);
+        row.clear();
         for (int c = 0; c < columns; ++c)
             row << q.value(c);
-        rows.push_back(std::move(row));
+        if (!visit(row))
+            break;
+    }
+    if (q.lastError().isValid()) {
+        m_error = q.lastError().text();
+        return false;
     }
     q.finish();
     return true;
 }
 
+bool RecordPageReader::readAll(int pageSize, const std::function<bool(const RecordRow &)> &visit)
+{
+    const core::Dialect dialect = core::Dialect::of(m_db);
+    if (dialect.isSqlite()) {
+        // One statement: SQLite plans the whole range (the day range's index and one sort).
+        return run(selectSql(m_query.where, recordOrderBy(dialect)), m_query.values, visit);
+    }
+    std::optional<RecordKey> after;
+    std::vector<RecordRow> rows;
+    while (true) {
+        if (!readAfter(after, pageSize, rows))
+            return false;
+        for (const RecordRow &row : rows)
+            if (!visit(row))
+                return true;
+        if (int(rows.size()) < pageSize)
+            return true;
+        after = keyOf(rows.back());
+    }
+}
+
 QString RecordPageReader::selectSql(const QString &where, const QString &orderBy) const
 {
-    return QStringLiteral("SELECT ") + recordColumns().join(QLatin1Char(',')) + QStringLiteral(" FROM V_Record WHERE ")
-           + where + QStringLiteral(" ORDER BY ") + orderBy;
+    QStringList columns = recordColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const bool key = c == kLogid || c == kUserid || c == kCheckTime;
+        if (!key && !m_columnsRead.isEmpty() && !m_columnsRead.contains(c))
+            columns[c] = QStringLiteral("NULL");
+    }
+    return QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM V_Record WHERE ") + where
+           + QStringLiteral(" ORDER BY ") + orderBy;
 }
 
 RecordPageReader::Statement RecordPageReader::afterStatement(const std::optional<RecordKey> &after, int size) const
