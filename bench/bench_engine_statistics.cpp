@@ -1,10 +1,11 @@
 // The full statistics run of a month for 1,000 people with four punches a day: on SQLite (the
 // punches, schedules, leave and reference rows read from the database, the totals written in one
 // transaction), the same as the program runs it (a job on its worker's own connection, the tables
-// handed over at the end) and the engine's share on the in-memory repository. Prints the times
-// and the peak memory of the SQLite run (measured before the job and the in-memory company); the
-// goals are under 2 s on one core and under 200 MB. Run it on one core:
-// taskset -c 0 build/bench/bench_engine_statistics
+// handed over at the end) and the engine's share on the in-memory repository. Each path runs in a
+// process of its own, so that each peak is its own. Prints the times and both peaks; the goals are
+// under 2 s on one core, the job within 1.1 times the direct run and either peak under 150 MB (the
+// resident peak from the end of the database's setup).
+// Run it on one core: taskset -c 0 build/bench/bench_engine_statistics
 
 #include "attendance/engine/MemoryAttendanceRepository.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
@@ -22,7 +23,9 @@
 #include <QEventLoop>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,11 +36,30 @@ namespace {
 
 constexpr int kPeople = 1000;
 
+// The process's peak resident memory in kilobytes since the last resetPeak().
 long peakKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // kilobytes on Linux
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    return kb;
+}
+
+// Gives the freed memory of the generated company back and starts the peak from here, so that
+// the peak is the run's, not the setup's.
+void resetPeak()
+{
+    malloc_trim(0);
+    if (std::FILE *refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
 }
 
 MemoryAttendanceRepository &company()
@@ -46,8 +68,7 @@ MemoryAttendanceRepository &company()
     return r;
 }
 
-double g_wholeSeconds = 0, g_engineSeconds = 0, g_jobSeconds = 0;
-long g_peakKilobytes = 0; // after the SQLite run, before the in-memory company exists
+double g_seconds = 0; // the last iteration of the path this process runs
 
 double timedRun(AttendanceRepository &repo, core::TDM &dm, benchmark::State &state)
 {
@@ -64,14 +85,18 @@ static void StatisticsRunOnSqlite(benchmark::State &state)
 {
     testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
     enginebench::loadIntoDatabase(s.db(), enginebench::makeCompany(kPeople)); // the generated rows are gone before the run
+    resetPeak();
 
     core::TDM dm;
     SqlAttendanceRepository repo(s.db());
     for (auto _ : state)
-        g_wholeSeconds = timedRun(repo, dm, state);
+        g_seconds = timedRun(repo, dm, state);
     state.counters["people"] = dm.MemStat.rowCount();
-    g_peakKilobytes = peakKilobytes();
-    state.counters["peak_MB"] = double(g_peakKilobytes) / 1024.0;
+    state.counters["uclass"] = dm.MemUClass.rowCount();
+    state.counters["rec2"] = dm.MemRec2.rowCount();
+    state.counters["record2"] = dm.MemRecord2.rowCount();
+    state.counters["daylist2"] = dm.MemDayList2.rowCount();
+    state.counters["abnor"] = dm.MemAbnor.rowCount();
 }
 BENCHMARK(StatisticsRunOnSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -81,6 +106,7 @@ static void StatisticsJobOnSqlite(benchmark::State &state)
 {
     testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
     enginebench::loadIntoDatabase(s.db(), enginebench::makeCompany(kPeople));
+    resetPeak();
 
     core::TDM dm;
     core::JobRunner runner;
@@ -94,10 +120,12 @@ static void StatisticsJobOnSqlite(benchmark::State &state)
                                                            state.SkipWithError(result.failure.toStdString().c_str());
                                                        tables.handOver(ResultTables::of(dm));
                                                    });
+        // As the program does: the previous results go once the run fills its own.
+        job->setReleasePrevious([&dm] { clearResultTables(ResultTables::of(dm)); });
         if (!runner.post(std::move(job), s.info()))
             state.SkipWithError("the runner refused the job");
         loop.exec();
-        g_jobSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["people"] = dm.MemStat.rowCount();
 }
@@ -108,27 +136,64 @@ static void StatisticsRunInMemory(benchmark::State &state)
     core::TDM dm;
     MemoryAttendanceRepository &repo = company();
     for (auto _ : state)
-        g_engineSeconds = timedRun(repo, dm, state);
+        g_seconds = timedRun(repo, dm, state);
     state.counters["people"] = dm.MemStat.rowCount();
     state.counters["abnor_rows"] = dm.MemAbnor.rowCount();
 }
 BENCHMARK(StatisticsRunInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+struct PathFigures {
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+
+// Runs the benchmarks matching `filter` in a child process and gives its time and peak memory.
+PathFigures runInChild(int argc, char **argv, const char *filter)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        QCoreApplication app(argc, argv);
+        testsupport::TempProgramFolder folder;
+        core::setCurrentLanguage(QString());
+        enginebench::setCompanyParameters();
+        std::string filterArg = std::string("--benchmark_filter=") + filter;
+        std::vector<char *> args(argv, argv + argc);
+        args.push_back(filterArg.data());
+        int count = int(args.size());
+        benchmark::Initialize(&count, args.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        const PathFigures figures{g_seconds, peakKilobytes()};
+        const bool written = write(fds[1], &figures, sizeof figures) == ssize_t(sizeof figures);
+        std::fflush(stdout);
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    PathFigures figures;
+    if (read(fds[0], &figures, sizeof figures) != ssize_t(sizeof figures))
+        figures = {};
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return figures;
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    testsupport::TempProgramFolder folder;
-    core::setCurrentLanguage(QString());
-    enginebench::setCompanyParameters();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const PathFigures direct = runInChild(argc, argv, "StatisticsRunOnSqlite");
+    const PathFigures job = runInChild(argc, argv, "StatisticsJobOnSqlite");
+    const PathFigures engine = runInChild(argc, argv, "StatisticsRunInMemory");
+    const auto mb = [](long kb) { return double(kb) / 1024.0; };
     std::printf("\nStatistics run of %d people x 31 days x 4 punches:\n", kPeople);
-    std::printf("  whole run on SQLite: %.3f s (goal under 2 s)\n", g_wholeSeconds);
-    std::printf("  the same run as a job on its worker, tables handed over: %.3f s\n", g_jobSeconds);
-    std::printf("  engine's share (in-memory repository): %.3f s (%.0f %% of the whole run)\n", g_engineSeconds,
-                g_wholeSeconds > 0 ? 100.0 * g_engineSeconds / g_wholeSeconds : 0.0);
-    std::printf("  peak memory of the SQLite run: %.1f MB (goal under 200 MB)\n", double(g_peakKilobytes) / 1024.0);
+    std::printf("  whole run on SQLite: %.3f s (goal under 2 s); peak %.1f MB (goal under 150 MB)\n", direct.seconds,
+                mb(direct.peakKilobytes));
+    std::printf("  the same run as a job on its worker, tables handed over: %.3f s, %.2f times the direct run "
+                "(goal at most 1.1); peak %.1f MB (goal under 150 MB)\n",
+                job.seconds, direct.seconds > 0 ? job.seconds / direct.seconds : 0.0, mb(job.peakKilobytes));
+    std::printf("  engine's share (in-memory repository): %.3f s (%.0f %% of the whole run)\n", engine.seconds,
+                direct.seconds > 0 ? 100.0 * engine.seconds / direct.seconds : 0.0);
     return 0;
 }

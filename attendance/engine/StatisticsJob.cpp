@@ -3,6 +3,8 @@
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "core/jobs/JobContext.h"
 
+#include <QCoreApplication>
+
 namespace attendance {
 
 StatisticsJob::StatisticsJob(StatRunRequest request, StatRunSnapshot snapshot, Done done)
@@ -20,6 +22,11 @@ void StatisticsJob::run(core::JobContext &context)
     SqlAttendanceRepository repository(db);
     StatisticsRun run(repository, m_tables.tables(), m_snapshot);
     run.setStages(m_stages);
+    if (m_releasePrevious)
+        run.setOnBegin([release = m_releasePrevious] {
+            // Queued before the job's end, which the runner delivers on the same thread.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), release, Qt::QueuedConnection);
+        });
     m_result.outcome = run.execute(m_request, context);
     m_result.failure = run.failure();
     m_result.began = run.began();

@@ -29,6 +29,10 @@ public:
 
     // Stages to run instead of the engine's own (tests); used on the worker while the job runs.
     void setStages(EngineStages *stages) { m_stages = stages; }
+    // Called on the user-interface thread once the run is about to fill its tables, before
+    // `done`: the previous results are released there while the worker fills the new ones, so
+    // that one set lives at a time, as in a run in place.
+    void setReleasePrevious(std::function<void()> release) { m_releasePrevious = std::move(release); }
 
     void run(core::JobContext &context) override;
     void finished(const core::JobEnd &end) override;
@@ -38,6 +42,7 @@ private:
     StatRunSnapshot m_snapshot;
     Done m_done;
     EngineStages *m_stages = nullptr;
+    std::function<void()> m_releasePrevious;
     ResultTableSet m_tables;
     StatisticsResult m_result;
 };

@@ -4,6 +4,7 @@
 #include "attendance/engine/StatColumns.h"
 #include "attendance/engine/StatRunRequest.h"
 
+#include <functional>
 #include <optional>
 
 namespace core {
@@ -53,6 +54,8 @@ public:
     StatisticsRun(AttendanceRepository &repo, ResultTables results, StatRunSnapshot snapshot = StatRunSnapshot::take());
 
     void setStages(EngineStages *stages) { m_stages = stages ? stages : &m_defaultStages; }
+    // Called when the result tables are about to be emptied for this run's rows (columns() is set).
+    void setOnBegin(std::function<void()> onBegin) { m_onBegin = std::move(onBegin); }
 
     Outcome execute(const StatRunRequest &request, core::JobProgress &progress);
 
@@ -79,10 +82,13 @@ private:
     int m_evaluated = 0;
     bool m_began = false;
     std::optional<StatColumns> m_columns;
+    std::function<void()> m_onBegin;
 };
 
 // The result tables emptied before a run or a reload (MemStat's columns are rebuilt apart).
 void clearResultTables(const ResultTables &tables);
+// Room in the result tables for a run of `people` over `days`, before they are filled.
+void reserveResultTables(const ResultTables &tables, std::size_t people, std::size_t days, bool longRange);
 // The result tables in the order the pages and reports show them, at the end of a run or reload.
 void sortResultTables(const ResultTables &tables);
 

@@ -219,6 +219,10 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
             });
         if (sources.stages)
             job->setStages(sources.stages());
+        job->setReleasePrevious([] {
+            if (core::DM)
+                clearResultTables(ResultTables::of(*core::DM));
+        });
         window.setRibbonEnabled(false);
         if (!jobs.post(caption, std::move(job), core::DM->connectionInfo())) {
             window.setRibbonEnabled(true);

@@ -129,7 +129,7 @@ QString BuildExportLine(const ExportRow &row, const ExportSettings &s)
             QString pattern = s.dateTimeFormat;
             pattern.replace(QLatin1Char('/'), QLatin1Char('?'));
             const core::DbDateTime stamp = core::DbDateTime::fromDb(value);
-            value = stamp.isNull() ? QString() : platform::formatDateTime(pattern, stamp.toDateTime());
+            value = stamp.isNull() ? QString() : platform::formatDateTime(pattern, stamp.toFieldsDateTime());
             value.replace(QLatin1Char('?'), QLatin1Char('/'));
         }
         values << value;

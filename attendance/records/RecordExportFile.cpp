@@ -44,29 +44,23 @@ ExportOutcome writeText(RecordPageReader &reader, const ExportSettings &settings
     };
     if (settings.formatIndex == ExportCsv && !writeLine(BuildExportHeader(fieldItemTexts, settings)))
         outcome.error = file.errorString();
-    std::optional<RecordKey> after;
-    std::vector<RecordRow> rows;
-    while (outcome.error.isEmpty()) {
-        if (!reader.readAfter(after, kPageSize, rows)) {
-            outcome.error = reader.lastError();
-            break;
-        }
-        for (const RecordRow &row : rows) {
+    if (outcome.error.isEmpty()) {
+        const bool read = reader.readAll(kPageSize, [&](const RecordRow &row) {
             if (stopRequested(callbacks)) {
                 outcome.stopped = true;
-                break;
+                return false;
             }
             if (!writeLine(BuildExportLine(exportRowOf(row), settings))) {
                 outcome.error = file.errorString();
-                break;
+                return false;
             }
             ++outcome.rows;
             if (callbacks.progress)
                 callbacks.progress(outcome.rows);
-        }
-        if (outcome.stopped || int(rows.size()) < kPageSize)
-            break;
-        after = RecordPageReader::keyOf(rows.back());
+            return true;
+        });
+        if (!read)
+            outcome.error = reader.lastError();
     }
     if (!file.flush() && outcome.error.isEmpty())
         outcome.error = file.errorString();
@@ -145,8 +139,14 @@ ExportOutcome ExportRecordsToFile(QSqlDatabase db, const RecordQuery &query, con
 {
     const core::Dialect dialect = core::Dialect::of(db);
     RecordPageReader reader(db, query);
-    if (settings.formatIndex != ExportWorkbook)
+    if (settings.formatIndex != ExportWorkbook) {
+        QList<int> columns;
+        for (int k = 0; k < kExportFieldCount; ++k)
+            if (settings.fieldsValue & (1 << k))
+                columns << kFieldSource[k];
+        reader.setColumnsRead(columns); // the id (an empty personnel number's stand-in) is a key
         return writeText(reader, settings, fieldItemTexts, path, callbacks);
+    }
     // The workbook's rows: by personnel number, then in the query's order.
     reader.setOrderBy(QStringLiteral("COALESCE(usercode, ''), ") + recordOrderBy(dialect));
     return writeWorkbook(reader, settings, path, callbacks);

@@ -3,6 +3,8 @@
 #include "core/language/LanguageTexts.h"
 #include "terminals/params/StatusDisplay.h"
 
+#include <algorithm>
+
 namespace attendance {
 
 namespace {
@@ -67,10 +69,15 @@ const std::vector<RecordRow> *RecordGridModel::page(int pageIndex) const
     if (!m_reader)
         return nullptr;
     std::vector<RecordRow> rows;
+    const int first = pageIndex * kPageSize;
+    // A jump into the second half counts from the end, so the last page is a seek from the end.
+    const bool fromEnd = first >= m_rows / 2;
+    const int size = fromEnd ? std::min(kPageSize, m_rows - first) : kPageSize;
     const bool ok = pageIndex == 0 ? m_reader->readAfter(std::nullopt, kPageSize, rows)
                     : m_pageEnds.contains(pageIndex - 1)
                         ? m_reader->readAfter(m_pageEnds.value(pageIndex - 1), kPageSize, rows)
-                        : m_reader->readAt(pageIndex * kPageSize, kPageSize, rows);
+                    : fromEnd ? m_reader->readFromEnd(std::max(0, m_rows - first - kPageSize), size, rows)
+                              : m_reader->readAt(first, kPageSize, rows);
     if (!ok)
         return nullptr;
     if (!rows.empty())

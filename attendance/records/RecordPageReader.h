@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,24 +31,44 @@ public:
     RecordPageReader(QSqlDatabase db, RecordQuery query);
     // The order of the rows; the grid's unless set (readAfter needs the grid's order).
     void setOrderBy(const QString &orderBy) { m_orderBy = orderBy; }
+    // Reads only these columns (indexes into recordColumns) besides the key; the others are null.
+    // A sort then carries less, as an export of a few fields needs.
+    void setColumnsRead(const QList<int> &columns) { m_columnsRead = columns; }
 
     // The rows after `after` (from the start when empty), at most `size`. False on a database error.
     bool readAfter(const std::optional<RecordKey> &after, int size, std::vector<RecordRow> &rows);
+    // Every row in the grid's order to `visit` until it returns false. SQLite reads one statement to
+    // its end (the reader's connection keeps its snapshot meanwhile, so give it one of its own);
+    // PostgreSQL reads pages of `pageSize`, as its driver would load a whole result at once.
+    bool readAll(int pageSize, const std::function<bool(const RecordRow &)> &visit);
     // The rows from position `offset` on: for a jump where no earlier key is known.
     bool readAt(int offset, int size, std::vector<RecordRow> &rows);
+    // The `size` rows that end `offsetFromEnd` rows before the last one, in the grid's order: read
+    // backwards through the order's index, so the last page is a seek from the end.
+    bool readFromEnd(int offsetFromEnd, int size, std::vector<RecordRow> &rows);
     // The number of rows, -1 on a database error.
     int count();
+
+    // The statement readAfter runs and its values (its plan can be checked).
+    struct Statement {
+        QString sql;
+        QVariantList values;
+    };
+    Statement afterStatement(const std::optional<RecordKey> &after, int size) const;
 
     static RecordKey keyOf(const RecordRow &row);
     QString lastError() const { return m_error; }
 
 private:
+    QString selectSql(const QString &where, const QString &orderBy) const;
     bool run(const QString &sql, const QVariantList &values, std::vector<RecordRow> &rows);
+    bool run(const QString &sql, const QVariantList &values, const std::function<bool(const RecordRow &)> &visit);
 
     QSqlDatabase m_db;
     RecordQuery m_query;
     QString m_error;
     QString m_orderBy;
+    QList<int> m_columnsRead; // empty: every column
 };
 
 } // namespace attendance

@@ -10,6 +10,9 @@ namespace attendance {
 
 namespace {
 
+const QString kFromTerm = QStringLiteral("Checktime >= ?");
+const QString kToTerm = QStringLiteral("Checktime <= ?");
+
 // "?,?,?" for a list; "?" bound to 0 when it is empty, which matches no department.
 QString placeholders(const QList<int> &ids, QVariantList &values)
 {
@@ -47,6 +50,16 @@ QString RecordQuery::countSql() const
     return QStringLiteral("SELECT COUNT(*) FROM V_Record WHERE ") + where;
 }
 
+QString RecordQuery::orderedWhere(const core::Dialect &dialect) const
+{
+    if (!dialect.isSqlite())
+        return where;
+    // A unary plus keeps SQLite from using an index for the term; the values compare the same.
+    return QString(where)
+        .replace(kFromTerm, QLatin1Char('+') + kFromTerm)
+        .replace(kToTerm, QLatin1Char('+') + kToTerm);
+}
+
 std::optional<RecordQuery> buildRecordQuery(const RecordQueryRequest &request)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
@@ -69,7 +82,7 @@ std::optional<RecordQuery> buildRecordQuery(const RecordQueryRequest &request)
     }
 
     // The day after To at midnight is the inclusive upper bound.
-    terms << QStringLiteral("Checktime >= ?") << QStringLiteral("Checktime <= ?");
+    terms << kFromTerm << kToTerm;
     query.values << core::DbDateTime::startOfDay(request.from).toDb()
                  << core::DbDateTime::startOfDay(request.to.addDays(1)).toDb();
 

@@ -32,6 +32,9 @@ struct RecordQuery {
     // "SELECT * FROM V_Record WHERE ... ORDER BY <numeric Userid>, Checktime, Logid".
     QString selectSql(const core::Dialect &dialect) const;
     QString countSql() const;
+    // The condition for reading in the grid's order. SQLite would pick the time index for the day
+    // range and sort every page; with the range left to filtering it walks the order's index.
+    QString orderedWhere(const core::Dialect &dialect) const;
 };
 
 // The order of the record grid and of every export: the numeric id, then the time, then the key.

@@ -60,6 +60,25 @@ DbDateTime DbDateTime::endOfDay(const QDate &day)
 
 std::optional<DbDateTime> DbDateTime::parse(const QString &text)
 {
+    // The stored layout itself, as every value read back has it: checked digit by digit.
+    if (text.size() == 19) {
+        static constexpr char kLayout[] = "0000-00-00 00:00:00";
+        bool stored = true;
+        int fields[6] = {};
+        int field = 0;
+        for (int i = 0; i < 19 && stored; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (kLayout[i] != '0') {
+                stored = c == char16_t(kLayout[i]);
+                ++field;
+            } else {
+                stored = c >= u'0' && c <= u'9';
+                fields[field] = fields[field] * 10 + (c - u'0');
+            }
+        }
+        if (stored && QDate::isValid(fields[0], fields[1], fields[2]) && QTime::isValid(fields[3], fields[4], fields[5]))
+            return DbDateTime(text);
+    }
     static const QRegularExpression re(
         QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"));
     const auto m = re.match(text.trimmed());
@@ -91,6 +110,20 @@ DbDateTime DbDateTime::fromDb(const QVariant &value)
 QDateTime DbDateTime::toDateTime() const
 {
     return QDateTime::fromString(m_text, kDateTimeFormat);
+}
+
+QDateTime DbDateTime::toFieldsDateTime() const
+{
+    if (m_text.size() != 19)
+        return toDateTime();
+    const auto number = [this](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i)
+            value = value * 10 + (m_text.at(i).unicode() - '0');
+        return value;
+    };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)), QTime(number(11, 2), number(14, 2), number(17, 2)),
+                     Qt::UTC);
 }
 
 QDate DbDateTime::date() const

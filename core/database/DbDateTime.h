@@ -27,6 +27,9 @@ public:
     bool isNull() const { return m_text.isEmpty(); }
     const QString &text() const { return m_text; }
     QDateTime toDateTime() const;
+    // The same fields as a UTC date-time, read digit by digit: for formatting the stored time as it
+    // stands, where a local time would consult the time zone for every value.
+    QDateTime toFieldsDateTime() const;
     QDate date() const;
     // The bind value: the text, or a null string for NULL.
     QVariant toDb() const;

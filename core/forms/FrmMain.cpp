@@ -196,10 +196,6 @@ void TFrmMain::FormShow()
     runHook(hooks.loadGridLayouts);
     runHook(hooks.fillMachineList);
     runHook(hooks.scheduleNextDownload);
-    DM->QrySearchUser.open(QStringLiteral("SELECT Userinfo.Userid, Userinfo.Usercode, Userinfo.Name, Userinfo.Deptid, Userinfo.Duty, "
-                                          "Userinfo.IDCard, Userinfo.Cardnum, Userinfo.Picture, Dept.DeptName "
-                                          "FROM Userinfo LEFT JOIN Dept ON Userinfo.Deptid=Dept.Deptid order by ")
-                           + DM->dialect().numeric(QStringLiteral("Userinfo.Userid")));
     DM->QryDevice.open();
     runHook(hooks.resetDiscoveryLists);
     if (MainState.ReloginMode)

@@ -77,13 +77,21 @@ public:
     const std::vector<IndexDef> &indexes() const { return m_indexes; }
 
     void close() { clear(); }
+    // Empties the table and gives its storage back.
     void clear()
     {
         structural([&] {
-            m_rows.clear();
+            std::vector<Row>().swap(m_rows);
+            std::vector<std::size_t>().swap(m_view);
             m_nextAutoInc = 1;
-            rebuildView();
         });
+    }
+    // Room for `rows` rows, so that a fill of a known size does not regrow (old and new storage
+    // alive at once).
+    void reserve(std::size_t rows)
+    {
+        m_rows.reserve(rows);
+        m_view.reserve(rows);
     }
 
     // Exchanges fields, indexes, rows and the auto-increment count with another table of the row

@@ -185,5 +185,31 @@ TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsI
     EXPECT_EQ(q.value(0).toInt(), 2);
 }
 
+TEST_P(StatisticsDatabaseTest, AJobReleasesThePreviousResultsOnlyWhenItFillsNewOnes)
+{
+    exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1)"));
+    punch("1", QStringLiteral("2024-05-03 08:00:00"), 0);
+    core::JobRunner runner;
+    // The order of the user-interface thread's calls, for a run over the given departments.
+    const auto calls = [&](QList<int> departmentIds) {
+        StatRunRequest request;
+        request.from = QDate(2024, 5, 1);
+        request.to = QDate(2024, 5, 31);
+        request.departmentIds = departmentIds;
+        QStringList order;
+        auto job = std::make_unique<StatisticsJob>(request, StatRunSnapshot::take(),
+                                                   [&](const StatisticsResult &, ResultTableSet &) { order << "done"; });
+        job->setReleasePrevious([&] {
+            order << (QThread::currentThread() == qApp->thread() ? "release" : "release off the UI thread");
+        });
+        QSignalSpy finished(&runner, &core::JobRunner::finished);
+        EXPECT_TRUE(runner.post(std::move(job), s->info()));
+        EXPECT_TRUE(finished.wait(20000));
+        return order;
+    };
+    EXPECT_EQ(calls({99}), QStringList{"done"}); // nobody chosen: the previous results stay
+    EXPECT_EQ(calls({1}), (QStringList{"release", "done"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, StatisticsDatabaseTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          testsupport::BackendParamName);
