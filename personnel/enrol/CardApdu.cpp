@@ -22,6 +22,14 @@ QByteArray fromHex(const QString &hex, int byteCount)
     return QByteArray::fromHex(hex.toLatin1());
 }
 
+// A record digit as a nibble. The record also carries plain letters (its "R153" mark): those
+// keep the nibble an unchecked hex conversion gives them ('R' is B), the same on every card.
+int nibble(QChar c)
+{
+    const int code = c.toUpper().unicode();
+    return (code >= 'A' ? code - 'A' + 10 : code - '0') & 0x0F;
+}
+
 } // namespace
 
 QByteArray GetSerial()
@@ -60,9 +68,14 @@ QByteArray KeyFromHex(const QString &hex)
     return fromHex(hex, 6);
 }
 
-QByteArray BlockFromHex(const QString &hex)
+QByteArray BlockFromDigits(const QString &digits)
 {
-    return fromHex(hex, kBlockBytes);
+    if (digits.size() != kBlockBytes * 2)
+        return {};
+    QByteArray out;
+    for (int i = 0; i < digits.size(); i += 2)
+        out.append(char(nibble(digits.at(i)) << 4 | nibble(digits.at(i + 1))));
+    return out;
 }
 
 bool Succeeded(const QByteArray &response)

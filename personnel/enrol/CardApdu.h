@@ -18,8 +18,9 @@ QByteArray Beep();                                            // the buzzer, on 
 
 // 12 hex digits as the 6 key bytes; empty when the text is no key.
 QByteArray KeyFromHex(const QString &hex);
-// 32 hex digits as the block's 16 bytes; empty when the text is no block.
-QByteArray BlockFromHex(const QString &hex);
+// A block's 32 digits of the card record as its 16 bytes; empty when the text is not 32 long.
+// Letters past F (the record's "R153") become the nibble an unchecked hex conversion gives them.
+QByteArray BlockFromDigits(const QString &digits);
 
 // The response ends with the status word 90 00.
 bool Succeeded(const QByteArray &response);

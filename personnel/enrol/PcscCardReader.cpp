@@ -63,7 +63,7 @@ int PcscCardReader::authenticate(int, int, int sector)
 
 int PcscCardReader::writeHex(int, int block, const QString &digits32)
 {
-    const QByteArray data = cardapdu::BlockFromHex(digits32);
+    const QByteArray data = cardapdu::BlockFromDigits(digits32);
     if (data.isEmpty() || !command(cardapdu::UpdateBlock(block, data)))
         return kFailed;
     QByteArray readBack;
