@@ -41,9 +41,11 @@ protected:
     // A card on the virtual reader, and that reader.
     std::unique_ptr<ICardReader> layCard(VirtualStorageCard::Options options = {})
     {
-        card = std::make_unique<VirtualStorageCard>(VirtualStorageCard::readerPort(), options);
-        EXPECT_TRUE(card->inserted());
-        EXPECT_TRUE(VirtualStorageCard::readerSees(true));
+        card = VirtualStorageCard::layOnReader(options);
+        if (!card) {
+            ADD_FAILURE() << "pcscd does not see the card";
+            return nullptr;
+        }
         return OpenPcscCardReader(QString::fromLatin1(VirtualStorageCard::kReaderName));
     }
     void takeCard()

@@ -323,9 +323,8 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroug
     core::openAttIni()->writeString(QStringLiteral("Card"), QStringLiteral("Reader"),
                                     QString::fromLatin1(testsupport::VirtualStorageCard::kReaderName));
     core::setCurrentLanguage(QStringLiteral("English"));
-    auto card = std::make_unique<testsupport::VirtualStorageCard>(testsupport::VirtualStorageCard::readerPort(),
-                                                                  testsupport::VirtualStorageCard::Options{});
-    ASSERT_TRUE(testsupport::VirtualStorageCard::readerSees(true));
+    auto card = testsupport::VirtualStorageCard::layOnReader();
+    ASSERT_NE(card, nullptr) << "pcscd does not see the card";
     withNewPerson([this](TFrmEditUser &form) {
         testsupport::child<QPushButton>(form, "btn1")->click();
         ASSERT_FALSE(ui.infoMessages().isEmpty());

@@ -177,7 +177,7 @@ int VirtualStorageCard::readerPort()
     return qEnvironmentVariableIntValue("PALVENORA_VPCD_PORT");
 }
 
-bool VirtualStorageCard::readerSees(bool card)
+bool VirtualStorageCard::readerSees(bool card, int milliseconds)
 {
     SCARDCONTEXT context = 0;
     if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
@@ -189,13 +189,25 @@ bool VirtualStorageCard::readerSees(bool card)
     QElapsedTimer clock;
     clock.start();
     bool seen = false;
-    while (!seen && clock.elapsed() < 10000) {
+    while (!seen && clock.elapsed() < milliseconds) {
         if (SCardGetStatusChange(context, 500, &state, 1) == SCARD_S_SUCCESS)
             state.dwCurrentState = state.dwEventState;
         seen = bool(state.dwEventState & SCARD_STATE_PRESENT) == card && !(state.dwEventState & SCARD_STATE_MUTE);
     }
     SCardReleaseContext(context);
     return seen;
+}
+
+std::unique_ptr<VirtualStorageCard> VirtualStorageCard::layOnReader(Options options)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto card = std::make_unique<VirtualStorageCard>(readerPort(), options);
+        if (card->inserted() && readerSees(true, 4000))
+            return card;
+        card.reset();
+        readerSees(false, 4000);
+    }
+    return nullptr;
 }
 
 VirtualReaderTurn::VirtualReaderTurn()

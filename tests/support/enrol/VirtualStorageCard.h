@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -36,8 +37,12 @@ public:
     // The virtual reader's first slot, where the cards are laid.
     static int readerPort();
     static constexpr const char *kReaderName = "Virtual PCD 0 00 00";
-    // Waits until pcscd sees the card on the reader (or sees none); false after 10 seconds.
-    static bool readerSees(bool card);
+    // Waits until pcscd sees the card on the reader (or sees none); false after the time.
+    static bool readerSees(bool card, int milliseconds = 10000);
+    // A card on the reader's first slot once pcscd sees it: laid again when pcscd missed it (a
+    // card laid just after another left is now and then not noticed). Null after three tries.
+    static std::unique_ptr<VirtualStorageCard> layOnReader(Options options);
+    static std::unique_ptr<VirtualStorageCard> layOnReader() { return layOnReader(Options{}); }
 
 private:
     void run();
