@@ -8,7 +8,7 @@ pcscd_start() {
   local pcscd driver
   pcscd=$(command -v pcscd || ls /usr/sbin/pcscd 2>/dev/null || true)
   driver=$(ls /usr/lib/pcsc/drivers/serial/libifdvpcd.so 2>/dev/null || true)
-  if [ -z "$pcscd" ] || [ -z "$driver" ] || [ ! -d /run/pcscd ]; then
+  if [ -z "$pcscd" ] || [ -z "$driver" ]; then
     echo "pcscd or the vpcd driver not found: the card reader tests skip" >&2
     return 1
   fi
@@ -34,7 +34,9 @@ CONF
   local i
   local unshare=(unshare -m)
   [ "$(id -u)" -eq 0 ] || unshare=(unshare -rm)
-  "${unshare[@]}" sh -c 'mount --bind "$1/run" /run/pcscd && exec "$2" -f -c "$1/conf"' \
+  # Without /run/pcscd (no service ever ran) a tmpfs over /run, inside the namespace only, holds it.
+  "${unshare[@]}" sh -c '{ [ -d /run/pcscd ] || { mount -t tmpfs tmpfs /run && mkdir /run/pcscd; }; } &&
+    mount --bind "$1/run" /run/pcscd && exec "$2" -f -c "$1/conf"' \
     pcscd "$PCSCD_TMP" "$pcscd" >"$PCSCD_TMP/pcscd.log" 2>&1 &
   PCSCD_PID=$!
   export PCSCLITE_CSOCK_NAME="$PCSCD_TMP/run/pcscd.comm" PALVENORA_VPCD_PORT
