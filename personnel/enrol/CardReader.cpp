@@ -1,5 +1,8 @@
 #include "personnel/enrol/CardReader.h"
 
+#include "personnel/enrol/CardSettings.h"
+#include "personnel/enrol/PcscCardReader.h"
+
 namespace personnel {
 
 namespace {
@@ -39,6 +42,8 @@ std::unique_ptr<ICardReader> MakeCardReader()
 {
     if (factory())
         return factory()();
+    if (std::unique_ptr<ICardReader> pcsc = OpenPcscCardReader(CurrentCardSettings().reader))
+        return pcsc;
     return std::make_unique<NoCardReader>();
 }
 

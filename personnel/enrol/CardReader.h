@@ -37,7 +37,9 @@ public:
 };
 
 using CardReaderFactory = std::function<std::unique_ptr<ICardReader>()>;
-std::unique_ptr<ICardReader> MakeCardReader(); // NoCardReader unless a factory was set
+// The factory's reader when one was set, else the PC/SC reader when the daemon answers and the
+// reader of [Card] "Reader" (or the first) is attached, else NoCardReader.
+std::unique_ptr<ICardReader> MakeCardReader();
 void SetCardReaderFactory(CardReaderFactory factory);
 
 // The end of a card write. code: 256 text too short, 257 no reader, 258 card type not set, 259 no

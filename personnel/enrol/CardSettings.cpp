@@ -54,6 +54,7 @@ CardSettings LoadCardSettings(const platform::IniFile &ini)
     const QString password = ini.readString(kSection, QStringLiteral("TerminalPassword"), s.terminalPassword).trimmed();
     if (!password.isEmpty())
         s.terminalPassword = password;
+    s.reader = ini.readString(kSection, QStringLiteral("Reader")).trimmed();
     s.scramble = parseScramble(ini.readString(kSection, QStringLiteral("Scramble")), s.scramble);
     return s;
 }

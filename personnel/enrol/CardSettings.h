@@ -22,10 +22,11 @@ struct CardSettings {
     QString cardKey = QStringLiteral("3C9A71E05B4D");     // every sector's key, 12 hex digits
     QString qrKey = QStringLiteral("Brisk0Fennel7Tq2");    // AES key text of the QR payload
     QString terminalPassword = QStringLiteral("529361");  // when the checked terminal has none
+    QString reader;                                       // the PC/SC reader's name; empty: the first
     CardScramble scramble;
 };
 
-// [Card] "CardKey", "QRKey", "TerminalPassword" and "Scramble" ("r0,r1,r2,l1,l2,f0,f1,f2,g0,g1,g2",
+// [Card] "CardKey", "QRKey", "TerminalPassword", "Reader" and "Scramble" ("r0,r1,r2,l1,l2,f0,f1,f2,g0,g1,g2",
 // shifts in decimal, fixed bytes in hex). A missing or malformed value keeps its default.
 CardSettings LoadCardSettings(const platform::IniFile &ini);
 // The settings of this program's Att.ini.

@@ -1,6 +1,7 @@
 // The editor's enrolment in the real main window: two presses on a fake scanner and a finger
 // enrolled on the simulated terminal, each saved as the person's UserFinger row; a computer
-// without a scanner; the QR page for a G9T terminal; absent devices told; the photo dialogs.
+// without a scanner; the QR page for a G9T terminal; absent devices told; a card written and read
+// on the desktop reader through pcscd; the photo dialogs.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -14,6 +15,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/enrol/CardReader.h"
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/ScannerEnroll.h"
 #include "personnel/forms/FrmEditUser.h"
@@ -26,6 +28,7 @@
 #include "personnel/forms/enrol/FrmPicture.h"
 #include "personnel/forms/enrol/PhotoView.h"
 #include "personnel/forms/enrol/QrCodePage.h"
+#include "support/PgTestDatabase.h"
 #include "support/ProgramState.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
@@ -33,6 +36,7 @@
 #include "support/TempProgramFolder.h"
 #include "support/enrol/FakeFingerScanner.h"
 #include "support/enrol/QrDecode.h"
+#include "support/enrol/VirtualStorageCard.h"
 #include "support/scsi/FakeScsiDrives.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/protocol/CommandCodes.h"
@@ -65,6 +69,7 @@ protected:
     void SetUp() override
     {
         testsupport::resetProgramState();
+        SetCardReaderFactory([] { return std::make_unique<NoCardReader>(); }); // no desktop card reader
         core::BaseSet.Enable1N = true;
         core::BaseSet.TemplatesLoaded = false;
         SharedEnrolmentBuffers() = {};
@@ -81,6 +86,7 @@ protected:
     void TearDown() override
     {
         SetFingerScannerFactory(nullptr);
+        SetCardReaderFactory(nullptr);
         SetEnrolTerminalAccess({});
         core::startupHooks() = core::StartupHooks{};
     }
@@ -302,6 +308,36 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWitho
         EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Error: 257")) << "no desktop card reader";
     }, false);
     CardButtons::setUsbDrives(nullptr);
+}
+
+TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroughPcscd)
+{
+    const QString missing = testsupport::VirtualStorageCard::missingReader();
+    if (!missing.isEmpty()) {
+        if (testsupport::PgTestDatabase::underCi())
+            FAIL() << missing.toStdString();
+        GTEST_SKIP() << missing.toStdString();
+    }
+    testsupport::VirtualReaderTurn turn;
+    SetCardReaderFactory(nullptr); // the reader pcscd offers
+    core::openAttIni()->writeString(QStringLiteral("Card"), QStringLiteral("Reader"),
+                                    QString::fromLatin1(testsupport::VirtualStorageCard::kReaderName));
+    core::setCurrentLanguage(QStringLiteral("English"));
+    auto card = testsupport::VirtualStorageCard::layOnReader();
+    ASSERT_NE(card, nullptr) << "pcscd does not see the card";
+    withNewPerson([this](TFrmEditUser &form) {
+        testsupport::child<QPushButton>(form, "btn1")->click();
+        ASSERT_FALSE(ui.infoMessages().isEmpty());
+        EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Write card completed."));
+        EXPECT_EQ(form.L_kh->text(), QStringLiteral("3283263748")) << "the serial of UID 04 A1 B2 C3";
+        form.L_kh->clear();
+        testsupport::child<QPushButton>(form, "Btn3")->click();
+        EXPECT_EQ(form.L_kh->text(), QStringLiteral("3283263748"));
+    }, false);
+    EXPECT_EQ(card->block(1), QByteArray("00000007").append(8, '\0')) << "person 7's number first";
+    card.reset();
+    EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
+    core::setCurrentLanguage(QString());
 }
 
 TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
