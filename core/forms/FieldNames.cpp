@@ -1,0 +1,150 @@
+#include "core/forms/FieldNames.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QSet>
+
+namespace core {
+
+namespace {
+
+// A caption is at most this far from its field (pixels).
+constexpr int kLeftReach = 160;
+constexpr int kAboveReach = 24;
+
+bool isField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QComboBox *>(widget);
+}
+
+// The editor inside a combo or spin box, or a cell editor, is named through its owner.
+bool isInnerField(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *p = widget->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p)
+            || qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    return false;
+}
+
+bool isCaption(const QLabel *label)
+{
+    return label && label->pixmap().isNull() && !label->text().trimmed().isEmpty() && !label->buddy();
+}
+
+QLabel *labelOf(QLayoutItem *item)
+{
+    if (!item || !item->widget())
+        return nullptr;
+    auto *label = qobject_cast<QLabel *>(item->widget());
+    return isCaption(label) ? label : nullptr;
+}
+
+// The layout that holds the widget itself, searched from its parent's layout down.
+QLayout *holdingLayout(QLayout *layout, const QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(const_cast<QWidget *>(widget)) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout *found = holdingLayout(layout->itemAt(i)->layout(), widget))
+            return found;
+    return nullptr;
+}
+
+QLabel *labelInLayout(QWidget *field)
+{
+    QLayout *layout = field->parentWidget() ? holdingLayout(field->parentWidget()->layout(), field) : nullptr;
+    if (!layout)
+        return nullptr;
+    if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+        auto *label = qobject_cast<QLabel *>(form->labelForField(field));
+        return isCaption(label) ? label : nullptr;
+    }
+    const int index = layout->indexOf(field);
+    if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        for (int c = column - 1; c >= 0; --c)
+            if (QLayoutItem *item = grid->itemAtPosition(row, c); item && item->widget())
+                return labelOf(item);
+        return nullptr;
+    }
+    if (auto *box = qobject_cast<QBoxLayout *>(layout);
+        box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft)) {
+        for (int i = index - 1; i >= 0; --i)
+            if (QLayoutItem *item = box->itemAt(i); item->widget())
+                return labelOf(item);
+    }
+    return nullptr;
+}
+
+bool placedByLayout(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    return parent && holdingLayout(parent->layout(), widget);
+}
+
+// A caption among the field's siblings: on its line just to its left, else just above it.
+// Positions are only trusted once a layout placing them has run (the parent is shown).
+QLabel *labelByPosition(QWidget *field)
+{
+    QWidget *parent = field->parentWidget();
+    if (!parent || (!parent->isVisible() && placedByLayout(field)))
+        return nullptr;
+    const QRect f = field->geometry();
+    QLabel *left = nullptr, *above = nullptr;
+    int leftGap = kLeftReach + 1, aboveGap = kAboveReach + 1;
+    for (QObject *child : parent->children()) {
+        auto *label = qobject_cast<QLabel *>(child);
+        if (!isCaption(label) || label->isHidden() || (!parent->isVisible() && placedByLayout(label)))
+            continue;
+        const QRect l = label->geometry();
+        const bool sameLine = (l.top() <= f.center().y() && f.center().y() <= l.bottom())
+            || (f.top() <= l.center().y() && l.center().y() <= f.bottom());
+        const int gap = f.left() - l.right() - 1;
+        if (sameLine && gap >= -2 && gap < leftGap) {
+            left = label;
+            leftGap = gap;
+        }
+        const int aboveBy = f.top() - l.bottom() - 1;
+        const bool overColumn = l.left() >= f.left() - 8 && l.left() < f.right();
+        if (overColumn && aboveBy >= -2 && aboveBy < aboveGap) {
+            above = label;
+            aboveGap = aboveBy;
+        }
+    }
+    return left ? left : above;
+}
+
+} // namespace
+
+void NameFields(QWidget *window)
+{
+    QSet<const QWidget *> named;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy())
+            named.insert(label->buddy());
+    for (QWidget *field : window->findChildren<QWidget *>()) {
+        if (!isField(field) || isInnerField(field, window) || named.contains(field)
+            || !field->accessibleName().isEmpty())
+            continue;
+        QLabel *label = labelInLayout(field);
+        if (!label)
+            label = labelByPosition(field);
+        if (label) {
+            label->setBuddy(field);
+            named.insert(field);
+        }
+    }
+}
+
+} // namespace core
