@@ -2,12 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSet>
 
 namespace core {
@@ -17,6 +20,10 @@ namespace {
 // A caption is at most this far from its field (pixels).
 constexpr int kLeftReach = 160;
 constexpr int kAboveReach = 24;
+
+// Holds the accessible name this helper gave a field, so that it follows the language while a
+// name the form sets later stays.
+const char kNamedFromCaption[] = "nameFromCaption";
 
 bool isField(const QWidget *widget)
 {
@@ -74,9 +81,12 @@ QLabel *labelInLayout(QWidget *field)
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
         for (int c = column - 1; c >= 0; --c)
-            if (QLayoutItem *item = grid->itemAtPosition(row, c); item && item->widget())
-                return labelOf(item);
-        return nullptr;
+            if (QLayoutItem *item = grid->itemAtPosition(row, c); item && item->widget()) {
+                if (QLabel *label = labelOf(item))
+                    return label;
+                break;
+            }
+        return row > 0 ? labelOf(grid->itemAtPosition(row - 1, column)) : nullptr; // a column caption
     }
     if (auto *box = qobject_cast<QBoxLayout *>(layout);
         box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft)) {
@@ -125,6 +135,90 @@ QLabel *labelByPosition(QWidget *field)
     return left ? left : above;
 }
 
+// A text that captions a field although it is not its own label: a label already naming another
+// field, or a check or radio box that switches the field on.
+QString sharedCaption(const QWidget *widget)
+{
+    if (!widget || widget->isHidden())
+        return {};
+    QString text;
+    if (auto *label = qobject_cast<const QLabel *>(widget); label && label->pixmap().isNull())
+        text = label->text();
+    else if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget))
+        text = static_cast<const QAbstractButton *>(widget)->text();
+    text = text.trimmed();
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
+        text.chop(1);
+    return text.trimmed();
+}
+
+QString gridCaption(QGridLayout *grid, int index)
+{
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    const auto captionAt = [grid](int r, int c) {
+        QLayoutItem *item = grid->itemAtPosition(r, c);
+        return item ? sharedCaption(item->widget()) : QString();
+    };
+    QString rowCaption, columnCaption;
+    for (int c = column - 1; c >= 0 && rowCaption.isEmpty(); --c)
+        rowCaption = captionAt(row, c);
+    for (int r = row - 1; r >= 0 && columnCaption.isEmpty(); --r)
+        columnCaption = captionAt(r, column);
+    if (rowCaption.isEmpty() || columnCaption.isEmpty())
+        return rowCaption + columnCaption;
+    return rowCaption + QLatin1Char(' ') + columnCaption;
+}
+
+// The caption a field shares with others: its row's and column's captions in a grid, the caption
+// before it in a form or row, by position the caption on its line or above it, else the title
+// of the group box it stands in alone.
+QString sharedCaptionOf(QWidget *field)
+{
+    QWidget *parent = field->parentWidget();
+    if (QLayout *layout = parent ? holdingLayout(parent->layout(), field) : nullptr) {
+        const int index = layout->indexOf(field);
+        if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+            if (const QString text = sharedCaption(form->labelForField(field)); !text.isEmpty())
+                return text;
+        } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            if (const QString text = gridCaption(grid, index); !text.isEmpty())
+                return text;
+        } else if (auto *box = qobject_cast<QBoxLayout *>(layout);
+                   box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft)) {
+            for (int i = index - 1; i >= 0; --i)
+                if (const QString text = sharedCaption(box->itemAt(i)->widget()); !text.isEmpty())
+                    return text;
+        }
+    }
+    if (parent && (parent->isVisible() || !placedByLayout(field))) {
+        const QRect f = field->geometry();
+        QString left;
+        int leftGap = 2 * kLeftReach + 1;
+        for (QObject *child : parent->children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            const QString text = widget ? sharedCaption(widget) : QString();
+            if (text.isEmpty() || (!parent->isVisible() && placedByLayout(widget)))
+                continue;
+            const QRect l = widget->geometry();
+            const int gap = f.left() - l.right() - 1;
+            if (l.top() <= f.center().y() && f.center().y() <= l.bottom() && gap >= -2 && gap < leftGap) {
+                left = text;
+                leftGap = gap;
+            }
+        }
+        if (!left.isEmpty())
+            return left;
+    }
+    if (auto *group = qobject_cast<QGroupBox *>(parent)) {
+        QString title = group->title().trimmed();
+        title.remove(QLatin1Char('&'));
+        return title;
+    }
+    return {};
+}
+
 } // namespace
 
 void NameFields(QWidget *window)
@@ -134,8 +228,9 @@ void NameFields(QWidget *window)
         if (label->buddy())
             named.insert(label->buddy());
     for (QWidget *field : window->findChildren<QWidget *>()) {
-        if (!isField(field) || isInnerField(field, window) || named.contains(field)
-            || !field->accessibleName().isEmpty())
+        const bool ownName = !field->accessibleName().isEmpty()
+            && field->accessibleName() != field->property(kNamedFromCaption).toString();
+        if (!isField(field) || isInnerField(field, window) || named.contains(field) || ownName)
             continue;
         QLabel *label = labelInLayout(field);
         if (!label)
@@ -143,6 +238,13 @@ void NameFields(QWidget *window)
         if (label) {
             label->setBuddy(field);
             named.insert(field);
+            if (!field->property(kNamedFromCaption).isNull()) {
+                field->setAccessibleName(QString());
+                field->setProperty(kNamedFromCaption, QVariant());
+            }
+        } else if (const QString caption = sharedCaptionOf(field); !caption.isEmpty()) {
+            field->setAccessibleName(caption);
+            field->setProperty(kNamedFromCaption, caption);
         }
     }
 }

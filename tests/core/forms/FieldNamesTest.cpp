@@ -4,9 +4,12 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -131,4 +134,48 @@ TEST(FieldNamesTest, ACaptionNamesOneFieldAndABuddyIsKept)
     EXPECT_EQ(label->buddy(), first);
     NameFields(&window); // again, as on a language change: nothing moves
     EXPECT_EQ(label->buddy(), first);
+}
+
+TEST(FieldNamesTest, FieldsSharingACaptionTakeItsTextAsName)
+{
+    QWidget window;
+    auto *grid = new QGridLayout(&window);
+    auto *to = new QLabel(QStringLiteral("To"));
+    auto *monday = new QLabel(QStringLiteral("Monday:"));
+    auto *tuesday = new QLabel(QStringLiteral("Tuesday："));
+    auto *mondayTo = new QLineEdit, *tuesdayFrom = new QLineEdit, *tuesdayTo = new QLineEdit;
+    grid->addWidget(to, 0, 2);
+    grid->addWidget(monday, 1, 0);
+    grid->addWidget(new QLineEdit, 1, 1);
+    grid->addWidget(mondayTo, 1, 2);
+    grid->addWidget(tuesday, 2, 0);
+    grid->addWidget(tuesdayFrom, 2, 1);
+    grid->addWidget(tuesdayTo, 2, 2);
+    auto *form = new QFormLayout;
+    auto *byNetwork = new QRadioButton(QStringLiteral("&Network"));
+    auto *address = new QLineEdit;
+    form->addRow(byNetwork, address);
+    grid->addLayout(form, 3, 0, 1, 3);
+    auto *group = new QGroupBox(QStringLiteral("New time"));
+    auto *newDate = new QDateEdit;
+    auto *newTime = new QTimeEdit;
+    auto *row = new QHBoxLayout(group);
+    row->addWidget(newDate);
+    row->addWidget(newTime);
+    grid->addWidget(group, 4, 0, 1, 3);
+
+    NameFields(&window);
+    EXPECT_EQ(to->buddy(), mondayTo);
+    EXPECT_EQ(tuesday->buddy(), tuesdayFrom);
+    EXPECT_EQ(tuesdayTo->accessibleName(), "Tuesday To");
+    EXPECT_EQ(address->accessibleName(), "Network");
+    EXPECT_EQ(newDate->accessibleName(), "New time");
+    EXPECT_EQ(newTime->accessibleName(), "New time");
+
+    // A name given here follows the caption's language; one given by the form stays.
+    tuesday->setText(QStringLiteral("星期二："));
+    newDate->setAccessibleName(QStringLiteral("Date"));
+    NameFields(&window);
+    EXPECT_EQ(tuesdayTo->accessibleName(), "星期二 To");
+    EXPECT_EQ(newDate->accessibleName(), "Date");
 }
