@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSet>
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -41,9 +43,15 @@ bool isInnerField(const QWidget *widget, const QWidget *window)
     return false;
 }
 
+// A text with a letter or digit: a lone dash between two fields captions neither.
+bool hasWord(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 bool isCaption(const QLabel *label)
 {
-    return label && label->pixmap().isNull() && !label->text().trimmed().isEmpty() && !label->buddy();
+    return label && label->pixmap().isNull() && hasWord(label->text()) && !label->buddy();
 }
 
 QLabel *labelOf(QLayoutItem *item)
@@ -146,6 +154,8 @@ QString sharedCaption(const QWidget *widget)
         text = label->text();
     else if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget))
         text = static_cast<const QAbstractButton *>(widget)->text();
+    if (!hasWord(text))
+        return {};
     text = text.trimmed();
     text.remove(QLatin1Char('&'));
     while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
@@ -164,8 +174,23 @@ QString gridCaption(QGridLayout *grid, int index)
     QString rowCaption, columnCaption;
     for (int c = column - 1; c >= 0 && rowCaption.isEmpty(); --c)
         rowCaption = captionAt(row, c);
-    for (int r = row - 1; r >= 0 && columnCaption.isEmpty(); --r)
+    // A column's caption heads fields below it; a label naming a field beside it is a row's.
+    const auto headsColumn = [grid, column](int r) {
+        QLayoutItem *item = grid->itemAtPosition(r, column);
+        auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+        if (!label || !label->buddy())
+            return true;
+        int buddyRow = 0, buddyColumn = 0, rowSpan = 0, columnSpan = 0;
+        const int at = grid->indexOf(label->buddy());
+        if (at >= 0)
+            grid->getItemPosition(at, &buddyRow, &buddyColumn, &rowSpan, &columnSpan);
+        return at >= 0 && buddyColumn == column;
+    };
+    for (int r = row - 1; r >= 0 && columnCaption.isEmpty(); --r) {
         columnCaption = captionAt(r, column);
+        if (!columnCaption.isEmpty() && !headsColumn(r))
+            return rowCaption;
+    }
     if (rowCaption.isEmpty() || columnCaption.isEmpty())
         return rowCaption + columnCaption;
     return rowCaption + QLatin1Char(' ') + columnCaption;

@@ -151,6 +151,19 @@ TEST(FieldNamesTest, FieldsSharingACaptionTakeItsTextAsName)
     grid->addWidget(tuesday, 2, 0);
     grid->addWidget(tuesdayFrom, 2, 1);
     grid->addWidget(tuesdayTo, 2, 2);
+    // "Begin:" [date] [time] under "Person:" [person]: the person caption is not the time's.
+    auto *person = new QLabel(QStringLiteral("Person:"));
+    auto *begin = new QLabel(QStringLiteral("Begin:"));
+    auto *beginTime = new QTimeEdit;
+    grid->addWidget(person, 5, 2);
+    grid->addWidget(new QComboBox, 5, 3);
+    grid->addWidget(begin, 6, 0);
+    grid->addWidget(new QDateEdit, 6, 1);
+    grid->addWidget(beginTime, 6, 2);
+    // A dash between two dates captions neither.
+    auto *dash = new QLabel(QStringLiteral("-"));
+    grid->addWidget(dash, 7, 0);
+    grid->addWidget(new QDateEdit, 7, 1);
     auto *form = new QFormLayout;
     auto *byNetwork = new QRadioButton(QStringLiteral("&Network"));
     auto *address = new QLineEdit;
@@ -171,6 +184,8 @@ TEST(FieldNamesTest, FieldsSharingACaptionTakeItsTextAsName)
     EXPECT_EQ(address->accessibleName(), "Network");
     EXPECT_EQ(newDate->accessibleName(), "New time");
     EXPECT_EQ(newTime->accessibleName(), "New time");
+    EXPECT_EQ(beginTime->accessibleName(), "Begin");
+    EXPECT_EQ(dash->buddy(), nullptr);
 
     // A name given here follows the caption's language; one given by the form stays.
     tuesday->setText(QStringLiteral("星期二："));
