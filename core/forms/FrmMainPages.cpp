@@ -5,6 +5,7 @@
 #include "core/database/BackupDatabase.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/ExternalUrl.h"
+#include "core/forms/FieldNames.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NavigationPage.h"
 #include "core/forms/Ribbon.h"
@@ -311,6 +312,7 @@ void TFrmMain::showPage(PageSlot slot, int code)
         pageControl(slot)->setCurrentIndex(code);
         if (const auto loader = m_pageLoaders[int(slot)].value(code))
             loader();
+        NameFields(page(slot, code));
         return;
     }
 }
@@ -339,6 +341,7 @@ void TFrmMain::ShowSettingsPage(int code)
     command(settingsPageButtons()[code])->setChecked(true);
     if (const auto loader = m_pageLoaders[int(PageSlot::Settings)].value(code))
         loader();
+    NameFields(page(PageSlot::Settings, code)); // a page's loader may add fields
 }
 
 void TFrmMain::ShowDataPage(int code)
@@ -351,6 +354,7 @@ void TFrmMain::ShowDataPage(int code)
     command(dataPageButtons()[code])->setChecked(true);
     if (const auto loader = m_pageLoaders[int(PageSlot::Data)].value(code))
         loader();
+    NameFields(page(PageSlot::Data, code)); // a page's loader may add fields
 }
 
 void TFrmMain::ShowWebPage(int kind)

@@ -441,6 +441,7 @@ void TFrmMain::setLanguageList(const QStringList &languages)
 
 void TFrmMain::nameLanguages()
 {
+    C_Language->setAccessibleName(GetLangText("FrmMain", "C_Language.Caption", "语言"));
     for (int i = 0; i < C_Language->count(); ++i)
         C_Language->setItemText(i, LanguageDisplayName(C_Language->itemData(i).toString()));
 }

@@ -1,5 +1,7 @@
 #include "core/forms/TranslateForm.h"
 
+#include "core/forms/FieldNames.h"
+
 #include "core/language/FontSet.h"
 #include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
@@ -133,6 +135,7 @@ void LanguageApplier::apply()
         m_window->setWindowTitle(GetLangText(section, section + QStringLiteral(".Caption"), m_window->windowTitle()));
     for (const Step &step : m_steps)
         step();
+    NameFields(m_window);
 }
 
 void LanguageApplier::translate(QObject *object, const QString &section)

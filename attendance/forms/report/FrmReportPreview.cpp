@@ -63,8 +63,10 @@ TFrmReportPreview::TFrmReportPreview(platform::report::PreparedReport report, QW
     C_Zoom->addItems({QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
                       QStringLiteral("200%"), core::GetLangText("TFrmReportPreview", "ZoomPageWidth", "页宽"),
                       core::GetLangText("TFrmReportPreview", "ZoomWholePage", "整页")});
+    C_Zoom->setAccessibleName(core::GetLangText("TFrmReportPreview", "ZoomName", "缩放"));
     E_Find = new QLineEdit(this);
     E_Find->setObjectName(QStringLiteral("E_Find"));
+    E_Find->setAccessibleName(core::GetLangText("TFrmReportPreview", "FindName", "查找内容"));
     S_Open = button("S_Open", "打开");
     S_Find = button("S_Find", "查找");
     S_Print = button("S_Print", "打印");
