@@ -51,7 +51,7 @@ QTableView *statisticsGrid()
     grid->setModel(new platform::MemTableModel(&core::DM->MemStat, grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     keepHiddenColumns(grid); // a total changed by hand resets the model
-    core::keepSectionsFitToCaptions(grid);
+    core::keepSectionsFitToCaptions(grid->horizontalHeader());
     return grid;
 }
 

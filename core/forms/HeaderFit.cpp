@@ -1,7 +1,6 @@
 #include "core/forms/HeaderFit.h"
 
 #include <QHeaderView>
-#include <QTableView>
 #include <QTimer>
 #include <memory>
 #include <utility>
@@ -19,9 +18,8 @@ void fitSectionsToCaptions(QHeaderView *header)
     }
 }
 
-void keepSectionsFitToCaptions(QTableView *grid)
+void keepSectionsFitToCaptions(QHeaderView *header)
 {
-    QHeaderView *header = grid->horizontalHeader();
     fitSectionsToCaptions(header);
     // After the event loop turn: the header takes the new captions and columns (and the widths
     // the program sets with them) first; a burst of caption changes fits once.
@@ -34,7 +32,7 @@ void keepSectionsFitToCaptions(QTableView *grid)
             fitSectionsToCaptions(header);
         });
     };
-    QAbstractItemModel *model = grid->model();
+    QAbstractItemModel *model = header->model();
     QObject::connect(model, &QAbstractItemModel::headerDataChanged, header, fitLater);
     QObject::connect(model, &QAbstractItemModel::modelReset, header, fitLater);
 }

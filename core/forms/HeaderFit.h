@@ -1,7 +1,6 @@
 #pragma once
 
 class QHeaderView;
-class QTableView;
 
 namespace core {
 
@@ -9,8 +8,8 @@ namespace core {
 // set by the program (or stored) would cut the caption.
 void fitSectionsToCaptions(QHeaderView *header);
 
-// Fits the grid's column headers now and again whenever their captions change (a language change)
+// Fits the header's sections now and again whenever their captions change (a language change)
 // or the columns are reset.
-void keepSectionsFitToCaptions(QTableView *grid);
+void keepSectionsFitToCaptions(QHeaderView *header);
 
 } // namespace core

@@ -1,7 +1,10 @@
 #include "terminals/forms/FoundTerminalsList.h"
 
+#include "core/forms/HeaderFit.h"
+#include "core/forms/TranslateForm.h"
 #include "core/language/LanguageTexts.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace terminals {
@@ -27,6 +30,12 @@ void SetUpFoundTerminalsList(QTreeWidget *list)
                            QStringLiteral("IP"), QStringLiteral("MASK"), QStringLiteral("Gate"), QStringLiteral("MAC"),
                            QStringLiteral("Server IP"), QStringLiteral("Port"), QStringLiteral("Mode"), QStringLiteral("固件版本"),
                            QStringLiteral("DNS"), QStringLiteral("Server URL")});
+    // The headers take the language's captions ("ListViewColumn<n>.Caption" of the form's section).
+    QStringList columnNames;
+    for (int c = 1; c <= list->columnCount(); ++c)
+        columnNames << QStringLiteral("ListViewColumn%1").arg(c);
+    core::setColumnNames(list, columnNames);
+    core::keepSectionsFitToCaptions(list->header());
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -229,6 +229,10 @@ void TFrmSet::FormShow()
     setItems(cbb3, GetLangText("FrmSet", "cbb3.Items.Text", "Input\r\nOutput"));
     setItems(cbb4, GetLangText("FrmSet", "cbb4.Items.Text", "Disable\r\nEnable"));
     setItems(cbb5, GetLangText("FrmSet", "cbb5.Items.Text", "Disable\r\nbig endian wiegand 26\r\nlittle endian wiegand 26\r\nbig endian wiegand 34\r\nlittle endian wiegand 34"));
+    // The translated captions may need more room than the design size.
+    m_content->layout()->invalidate();
+    m_content->layout()->activate();
+    resize(size().expandedTo(m_content->sizeHint() + QSize(0, kCaptionHeight)));
 }
 
 void TFrmSet::setFields(const TerminalParamFields &f)

@@ -115,7 +115,7 @@ public:
         const int widths[] = {80, 80, 100, 120, 70, 100, 70, 80, 100, 100, 80, 80, 100, 100, 80};
         for (int c = 0; c < int(std::size(widths)); ++c)
             grid->setColumnWidth(c, widths[c]);
-        core::keepSectionsFitToCaptions(grid);
+        core::keepSectionsFitToCaptions(grid->horizontalHeader());
         core::startupHooks().loadExportSettings = [this] { loadExportSettings(); };
         loadExportSettings();
         window.bindCommands({{cmd::S_Search, [this] { search(); }},
