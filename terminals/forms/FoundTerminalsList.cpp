@@ -27,13 +27,13 @@ QString modeText(discovery::ReplyMode mode)
 void SetUpFoundTerminalsList(QTreeWidget *list)
 {
     list->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("设备类型"), QStringLiteral("机器号"), QStringLiteral("序列号"),
-                           QStringLiteral("IP"), QStringLiteral("MASK"), QStringLiteral("Gate"), QStringLiteral("MAC"),
-                           QStringLiteral("Server IP"), QStringLiteral("Port"), QStringLiteral("Mode"), QStringLiteral("固件版本"),
-                           QStringLiteral("DNS"), QStringLiteral("Server URL")});
-    // The headers take the language's captions ("ListViewColumn<n>.Caption" of the form's section).
+                           QStringLiteral("IP"), QStringLiteral("子网掩码"), QStringLiteral("网关"), QStringLiteral("MAC"),
+                           QStringLiteral("服务器 IP"), QStringLiteral("端口"), QStringLiteral("模式"), QStringLiteral("固件版本"),
+                           QStringLiteral("DNS"), QStringLiteral("服务器地址")});
+    // The headers take the language's captions ("ListView.Columns[<n>].Caption" of the form's section).
     QStringList columnNames;
-    for (int c = 1; c <= list->columnCount(); ++c)
-        columnNames << QStringLiteral("ListViewColumn%1").arg(c);
+    for (int c = 0; c < list->columnCount(); ++c)
+        columnNames << QStringLiteral("ListView.Columns[%1]").arg(c);
     core::setColumnNames(list, columnNames);
     core::keepSectionsFitToCaptions(list->header());
     list->setSelectionMode(QAbstractItemView::SingleSelection);
