@@ -6,6 +6,7 @@
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/results/AnalysisPageWidgets.h"
 #include "attendance/forms/results/ResultPages.h"
+#include "core/forms/HeaderFit.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
@@ -50,6 +51,7 @@ QTableView *statisticsGrid()
     grid->setModel(new platform::MemTableModel(&core::DM->MemStat, grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     keepHiddenColumns(grid); // a total changed by hand resets the model
+    core::keepSectionsFitToCaptions(grid->horizontalHeader());
     return grid;
 }
 
@@ -252,6 +254,7 @@ void showStatisticsColumns(core::MainFrame &window)
         model->setCaption(columns[std::size_t(c)].field, columns[std::size_t(c)].caption);
         grid->setColumnWidth(c, columns[std::size_t(c)].width);
     }
+    core::fitSectionsToCaptions(grid->horizontalHeader());
 }
 
 } // namespace attendance

@@ -10,6 +10,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/QtTranslation.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/BaseSet.h"
 #include "platform/AppPaths.h"
@@ -469,6 +470,7 @@ void TFrmMain::useBuiltInLanguage()
     const QSignalBlocker blocker(C_Language);
     C_Language->setCurrentIndex(-1);
     setCurrentLanguage(QString());
+    useQtTranslation(QString());
 }
 
 void TFrmMain::ApplySkin(const QString &name)

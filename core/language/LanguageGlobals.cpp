@@ -2,6 +2,7 @@
 
 #include "core/language/FontSet.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/QtTranslation.h"
 #include "core/language/Syshint.h"
 
 namespace core {
@@ -26,6 +27,7 @@ void ChangeLanguage(platform::IniFile &attIni, const QString &language)
 {
     attIni.writeString(QStringLiteral("System"), QStringLiteral("Language"), language);
     setCurrentLanguage(language);
+    useQtTranslation(language);
     FontSet = ReadFontSet();
     LoadLanguageGlobals();
     emit LanguageNotifier::instance()->languageChanged();

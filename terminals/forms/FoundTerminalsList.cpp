@@ -1,7 +1,10 @@
 #include "terminals/forms/FoundTerminalsList.h"
 
+#include "core/forms/HeaderFit.h"
+#include "core/forms/TranslateForm.h"
 #include "core/language/LanguageTexts.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace terminals {
@@ -24,9 +27,15 @@ QString modeText(discovery::ReplyMode mode)
 void SetUpFoundTerminalsList(QTreeWidget *list)
 {
     list->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("设备类型"), QStringLiteral("机器号"), QStringLiteral("序列号"),
-                           QStringLiteral("IP"), QStringLiteral("MASK"), QStringLiteral("Gate"), QStringLiteral("MAC"),
-                           QStringLiteral("Server IP"), QStringLiteral("Port"), QStringLiteral("Mode"), QStringLiteral("固件版本"),
-                           QStringLiteral("DNS"), QStringLiteral("Server URL")});
+                           QStringLiteral("IP"), QStringLiteral("子网掩码"), QStringLiteral("网关"), QStringLiteral("MAC"),
+                           QStringLiteral("服务器 IP"), QStringLiteral("端口"), QStringLiteral("模式"), QStringLiteral("固件版本"),
+                           QStringLiteral("DNS"), QStringLiteral("服务器地址")});
+    // The headers take the language's captions ("ListView.Columns[<n>].Caption" of the form's section).
+    QStringList columnNames;
+    for (int c = 0; c < list->columnCount(); ++c)
+        columnNames << QStringLiteral("ListView.Columns[%1]").arg(c);
+    core::setColumnNames(list, columnNames);
+    core::keepSectionsFitToCaptions(list->header());
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

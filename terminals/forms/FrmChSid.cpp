@@ -19,21 +19,21 @@ constexpr int kCaptionHeight = 30;
 }
 
 TfrmChSid::TfrmChSid(QWidget *parent)
-    : TCaptionDialog(parent, QStringLiteral("frmChSid"), QStringLiteral("Machine NO."), QSize(280, 130), true)
+    : TCaptionDialog(parent, QStringLiteral("frmChSid"), QStringLiteral("机器号"), QSize(280, 130), true)
 {
     m_content = new QWidget(this);
     auto *outer = new QVBoxLayout(m_content);
     auto *form = new QFormLayout;
     auto *lbl1 = core::named<QLabel>("lbl1", m_content);
-    lbl1->setText(QStringLiteral("Machine NO."));
+    lbl1->setText(QStringLiteral("机器号："));
     edt1 = core::digitsEdit("edt1", m_content, 10); // 0..4,294,967,295
     form->addRow(lbl1, edt1);
     outer->addLayout(form);
     auto *buttons = new QHBoxLayout;
     btn2 = core::named<QPushButton>("btn2", m_content);
-    btn2->setText(QStringLiteral("OK"));
+    btn2->setText(QStringLiteral("确定"));
     btn1 = core::named<QPushButton>("btn1", m_content);
-    btn1->setText(QStringLiteral("Cancel"));
+    btn1->setText(QStringLiteral("取消"));
     buttons->addStretch();
     buttons->addWidget(btn2);
     buttons->addWidget(btn1);

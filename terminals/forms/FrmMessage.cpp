@@ -2,6 +2,7 @@
 
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/forms/TranslateForm.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
@@ -89,6 +90,10 @@ TFrmMessage::TFrmMessage(QWidget *parent)
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1DBTableView1->verticalHeader()->hide();
+    QStringList columnNames;
+    for (int c = 1; c <= ColumnCount; ++c)
+        columnNames << QStringLiteral("cxGrid1DBTableView1Column%1").arg(c);
+    core::setColumnNames(cxGrid1DBTableView1, columnNames); // the headers take the language's captions
     outer->addWidget(cxGrid1DBTableView1, 1);
     PB = core::named<QProgressBar>("PB", m_content);
     PB->setValue(0);

@@ -84,12 +84,12 @@ TFrmNetinfo::TFrmNetinfo(QWidget *parent)
     add(CB7, "网络端口：", Edit7);
     add(CB6, "工作方式：", CB6_Flag);
     add(CB5, "服务器IP：", Edit5);
-    add(chk1, "Server URL", edt1);
+    add(chk1, "服务器地址", edt1);
     add(chk2, "DNS", edt2);
     CB4->setEnabled(false);
 
     GroupBox2 = named<QGroupBox>("GroupBox2", m_content);
-    GroupBox2->setTitle(QStringLiteral("wifi 参数"));
+    GroupBox2->setTitle(QStringLiteral("无线网络参数"));
     auto *wifi = new QGridLayout(GroupBox2);
     E_Name = named<QLineEdit>("E_Name", GroupBox2);
     E_Name->setMaxLength(64);

@@ -134,9 +134,9 @@ TFrmNew::TFrmNew(QWidget *parent, const QComboBox *groups, const core::TerminalL
 
     auto *buttons = new QHBoxLayout;
     S_OK = named<QPushButton>("S_OK", m_content);
-    S_OK->setText(QStringLiteral("&OK"));
+    S_OK->setText(QStringLiteral("确定(&O)"));
     S_Exit = named<QPushButton>("S_Exit", m_content);
-    S_Exit->setText(QStringLiteral("&Cancel"));
+    S_Exit->setText(QStringLiteral("取消(&C)"));
     buttons->addStretch();
     buttons->addWidget(S_OK);
     buttons->addWidget(S_Exit);

@@ -115,12 +115,12 @@ TFrmSet::TFrmSet(QWidget *parent)
     add("Label14", "韦根模式：", E_Wiegand);
     add("Label15", "固定韦根区号(0-254)：", E_wghead);
     add("Label16", "锁控延时(0-15 秒)：", E_Locktime);
-    add("lbl1", "Door Contact Alarm Delay(0-250)", EdtMagnetic);
-    add("lbl2", "Input Wiegand Card mode", cbb1);
-    add("lbl3", "Anti-passback", cbb2);
-    add("lbl4", "Wiegand option (G4)", cbb3);
-    add("lbl5", "Save the invalid card record", cbb4);
-    add("lbl6", "Reading Card mode", cbb5);
+    add("lbl1", "门磁报警延时(0-250)：", EdtMagnetic);
+    add("lbl2", "韦根输入卡模式：", cbb1);
+    add("lbl3", "反潜回：", cbb2);
+    add("lbl4", "韦根选项(G4)：", cbb3);
+    add("lbl5", "保存无效卡记录：", cbb4);
+    add("lbl6", "读卡模式：", cbb5);
     QLabel *languageLabel = add("Label4", "语言：", E_language);
     languageLabel->hide();
     E_language->hide();
@@ -229,6 +229,10 @@ void TFrmSet::FormShow()
     setItems(cbb3, GetLangText("FrmSet", "cbb3.Items.Text", "Input\r\nOutput"));
     setItems(cbb4, GetLangText("FrmSet", "cbb4.Items.Text", "Disable\r\nEnable"));
     setItems(cbb5, GetLangText("FrmSet", "cbb5.Items.Text", "Disable\r\nbig endian wiegand 26\r\nlittle endian wiegand 26\r\nbig endian wiegand 34\r\nlittle endian wiegand 34"));
+    // The translated captions may need more room than the design size.
+    m_content->layout()->invalidate();
+    m_content->layout()->activate();
+    resize(size().expandedTo(m_content->sizeHint() + QSize(0, kCaptionHeight)));
 }
 
 void TFrmSet::setFields(const TerminalParamFields &f)

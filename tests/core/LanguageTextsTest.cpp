@@ -2,13 +2,16 @@
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/QtTranslation.h"
 #include "core/language/Syshint.h"
 #include "core/settings/AttIni.h"
 #include "platform/TextCodec.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -197,6 +200,22 @@ TEST_F(LanguageTextsTest, ChangingTheLanguageStoresItAndReadsItsFontAndTexts)
     EXPECT_EQ(Syshint.DayText, QStringLiteral("工作日"));
     EXPECT_EQ(ReadReportFontName(), "MS Sans Serif");
     EXPECT_EQ(changed.count(), 2);
+}
+
+// Qt's own dialogs (file dialog, standard buttons) speak the chosen language too.
+TEST_F(LanguageTextsTest, ChangingTheLanguageSwitchesQtsOwnTexts)
+{
+    auto ini = openAttIni();
+    const auto qtText = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm")))
+        GTEST_SKIP() << "Qt's translations are not installed (scripts/install-deps build)";
+    ChangeLanguage(*ini, QStringLiteral("Chinese"));
+    EXPECT_NE(qtText(), QLatin1String("Look in:"));
+    ChangeLanguage(*ini, QStringLiteral("English"));
+    EXPECT_EQ(qtText(), QLatin1String("Look in:"));
+    ChangeLanguage(*ini, QStringLiteral("Chinese"));
+    EXPECT_NE(qtText(), QLatin1String("Look in:"));
+    EXPECT_EQ(qtTranslationName(QString()), QLatin1String("qtbase_zh_CN")); // built-in texts are Chinese
 }
 
 TEST_F(LanguageTextsTest, NonNumericFontValuesKeepTheirDefaults)

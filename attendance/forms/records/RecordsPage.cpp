@@ -4,6 +4,7 @@
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/report/ExportFileDialog.h"
+#include "core/forms/HeaderFit.h"
 #include "attendance/records/RecordExportFile.h"
 #include "attendance/records/RecordGridModel.h"
 #include "attendance/records/RecordImport.h"
@@ -114,6 +115,7 @@ public:
         const int widths[] = {80, 80, 100, 120, 70, 100, 70, 80, 100, 100, 80, 80, 100, 100, 80};
         for (int c = 0; c < int(std::size(widths)); ++c)
             grid->setColumnWidth(c, widths[c]);
+        core::keepSectionsFitToCaptions(grid->horizontalHeader());
         core::startupHooks().loadExportSettings = [this] { loadExportSettings(); };
         loadExportSettings();
         window.bindCommands({{cmd::S_Search, [this] { search(); }},
@@ -123,8 +125,10 @@ public:
         window.command(cmd::S_ClearInvalid)->setEnabled(false);
         // The page is made before the language is known: its lists take each language's texts.
         window.addLanguageStep([page = QPointer<RecordsPage>(this)] {
-            if (page)
+            if (page) {
                 page->translateItems();
+                core::fitSectionsToCaptions(page->m_window.recordsGrid()->horizontalHeader());
+            }
         });
     }
 

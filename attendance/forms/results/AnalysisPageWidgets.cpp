@@ -1,6 +1,7 @@
 #include "attendance/forms/results/AnalysisPageWidgets.h"
 
 #include "attendance/results/AnalysisColumns.h"
+#include "core/forms/HeaderFit.h"
 #include "platform/memtable/MemTableModel.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ QTableView *makeAnalysisGrid(int grid, platform::AbstractMemTable *table)
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     keepHiddenColumns(view);
+    core::keepSectionsFitToCaptions(view->horizontalHeader());
     return view;
 }
 

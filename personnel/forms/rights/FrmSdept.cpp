@@ -26,6 +26,7 @@ TFrmSdept::TFrmSdept(QWidget *parent, QSqlDatabase db, OperatorScope scope, QStr
     auto *layout = new QVBoxLayout(m_content);
     Label1 = new QLabel(QStringLiteral("请选择要调动到的部门："), m_content);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true); // the narrow dialog takes a longer translation on two lines
     cxTreeView1 = new QTreeView(m_content);
     cxTreeView1->setObjectName(QStringLiteral("cxTreeView1"));
     cxTreeView1->setHeaderHidden(true);

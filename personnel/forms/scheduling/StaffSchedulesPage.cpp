@@ -215,6 +215,7 @@ void TStaffSchedulesPage::showWholeTree()
 void TStaffSchedulesPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    setDayGridHeader(B_List2); // the page is made before the language is known
     ShowPersonSchedule(); // choosing the page again shows the focused person's plan
 }
 

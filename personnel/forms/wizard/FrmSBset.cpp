@@ -72,11 +72,7 @@ TFrmSBset::TFrmSBset(QWidget *parent) : TFrmGuideMode(parent, "FrmSBset")
     pgc1->addTab(ts2, QStringLiteral("搜索设备"));
     auto *search = new QVBoxLayout(ts2);
     ListView = named<QTreeWidget>("ListView", ts2);
-    SetUpFoundTerminalsList(ListView);
-    QStringList columns; // the first twelve take the language's captions; DNS and URL keep theirs
-    for (int i = 0; i < 12; ++i)
-        columns << QStringLiteral("ListView.Columns[%1]").arg(i);
-    core::setColumnNames(ListView, columns);
+    SetUpFoundTerminalsList(ListView); // its headers take the language's captions
     search->addWidget(ListView, 1);
     auto *searchButtons = new QHBoxLayout;
     B_Sel = button("B_Sel", "搜索", ts2);
