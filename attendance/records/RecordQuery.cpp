@@ -130,7 +130,7 @@ QString recordVerifyModeText(const QString &attFlagText)
     else if (v == QLatin1String("20")) text = plus(password(), face());
     else if (v == QLatin1String("24")) text = plus(card(), face());
     else if (v == QLatin1String("32")) text = flagName(6, QStringLiteral("虹膜"));
-    else if (v == QLatin1String("128")) text = flagName(9, QStringLiteral("Invalid record"));
+    else if (v == QLatin1String("128")) text = flagName(9, QStringLiteral("无效记录"));
 
     bool ok = false;
     int flag = v.toInt(&ok);

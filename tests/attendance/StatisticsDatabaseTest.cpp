@@ -187,6 +187,7 @@ TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsI
 
 TEST_P(StatisticsDatabaseTest, AJobReleasesThePreviousResultsOnlyWhenItFillsNewOnes)
 {
+    enginetest::StatScenario params; // rules in minutes, statuses: a run that can build its columns
     exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1)"));
     punch("1", QStringLiteral("2024-05-03 08:00:00"), 0);
     core::JobRunner runner;
