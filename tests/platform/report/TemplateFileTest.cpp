@@ -126,7 +126,7 @@ TEST(TemplateFile, BadFilesAreToldApartAndNamed)
             + objects + "]}]}";
     };
     const std::vector<BadFile> cases = {
-        {"a binary file of another program", QByteArray("\x00\x01" "FRF\x02\xff\xfe garbage", 18), TemplateError::Kind::NotATemplate, "", ""},
+        {"a binary file of another program", QByteArray("\x00\x01" "FRF\x02\xff\xfe garbage", 16), TemplateError::Kind::NotATemplate, "", ""},
         {"another program's JSON", "{\"format\": \"other\", \"version\": 1}", TemplateError::Kind::NotATemplate, "", ""},
         {"an empty file", "", TemplateError::Kind::NotATemplate, "", ""},
         {"ours, cut short", good.left(good.size() / 2), TemplateError::Kind::Damaged, "", ""},
