@@ -136,6 +136,8 @@ void TFrmMain::updateStatusPanels()
         SB_Panels[2]->setText(GetLangText("Resource", "ProvisionalLogin", "未启用登录：以管理员身份运行"));
     else
         SB_Panels[2]->setText(panel(2, "SB_.Panels[2].Text"));
+    // The clock names the weekday: in the language now loaded, not only from its next tick.
+    SB_Panels[3]->setText(clockText(platform::Clock::now()));
 }
 
 std::optional<int> TFrmMain::FormCreate()

@@ -101,7 +101,8 @@ struct LanguageCase {
     const char *exitCaption;
     const char *operatorPanel;
     const char *exitQuestion;
-    const char *clock; // at 2026-03-04 05:06:08, a Wednesday: the day named in the language
+    const char *clockAtShow; // 2026-03-04 05:06:07, a Wednesday: the day named in the language
+    const char *clock;       // a second later
 };
 
 class StartupInLanguageTest : public StartupSequenceTest, public ::testing::WithParamInterface<LanguageCase> {};
@@ -133,6 +134,7 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
     EXPECT_EQ(window.ribbon().tabCaption(0), QString::fromUtf8(c.systemTab));
     EXPECT_EQ(window.command(QStringLiteral("S_Exit"))->text(), QString::fromUtf8(c.exitCaption));
     EXPECT_EQ(window.statusPanelText(0), QString::fromUtf8(c.operatorPanel));
+    EXPECT_EQ(window.statusPanelText(3), QString::fromUtf8(c.clockAtShow)) << "before the clock's first tick";
 
     clock.set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8)));
     window.Timer1Timer();
@@ -161,9 +163,10 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
 INSTANTIATE_TEST_SUITE_P(Languages, StartupInLanguageTest,
                          ::testing::Values(LanguageCase{"English", "System", "Exit", "Operator [ADMIN]",
                                                         "Exit the attendance management system?",
-                                                        "2026-03-04 Wednesday 05:06:08"},
+                                                        "2026-03-04 Wednesday 05:06:07", "2026-03-04 Wednesday 05:06:08"},
                                            LanguageCase{"Chinese", "系统管理", "退出系统", "登录用户[ADMIN]",
-                                                        "确定要退出考勤管理系统吗？", "2026-03-04 星期三 05:06:08"}),
+                                                        "确定要退出考勤管理系统吗？", "2026-03-04 星期三 05:06:07",
+                                                        "2026-03-04 星期三 05:06:08"}),
                          [](const auto &info) { return std::string(info.param.language); });
 
 // The language box names each language in the language shown, and keeps the file it stands for.
