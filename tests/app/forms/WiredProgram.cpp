@@ -60,8 +60,14 @@ bool WiredProgram::start()
     });
     if (m_program->start())
         return false;
-    // The window as a 1366x768 screen shows it, whatever size the offscreen screen has.
-    window().fitToScreen(kScreen, QRect(QPoint(0, 0), kScreen));
+    // The window as a 1366x768 screen shows it, whatever size the offscreen screen has. The
+    // offscreen platform maximises into its own screen (800x800), so the window is given the
+    // screen as a window manager gives a maximised window its screen.
+    const QRect screen(QPoint(0, 0), kScreen);
+    window().fitToScreen(kScreen, screen);
+    window().setWindowState(window().windowState() & ~Qt::WindowMaximized);
+    QApplication::processEvents();
+    window().setGeometry(screen);
     QApplication::processEvents();
     return true;
 }
