@@ -3,6 +3,7 @@
 #include "attendance/reports/GridExport.h"
 #include "core/database/DbDateTime.h"
 #include "platform/DateTimeFormat.h"
+#include "platform/FileNames.h"
 #include "platform/IniFile.h"
 
 
@@ -155,7 +156,7 @@ QString exportExtension(int formatIndex)
 
 QString withExportExtension(const QString &fileName, int formatIndex)
 {
-    return forceExtension(fileName, exportExtension(formatIndex));
+    return platform::forceExtension(fileName, exportExtension(formatIndex));
 }
 
 } // namespace attendance

@@ -8,30 +8,6 @@
 
 namespace attendance {
 
-QString forceExtension(const QString &fileName, const QString &extension)
-{
-    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash + 1 ? fileName.left(dot) : fileName;
-    return stem + extension;
-}
-
-QString qtFileFilter(const QString &filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts[i].trimmed();
-        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')).trimmed();
-        out << (description.contains(QLatin1Char('(') + patterns + QLatin1Char(')'))
-                    ? description
-                    : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
-    }
-    if (out.isEmpty())
-        out << filter;
-    return out.join(QStringLiteral(";;"));
-}
-
 AbsenceTexts AbsenceTexts::read(const platform::IniFile &attIni)
 {
     AbsenceTexts t;

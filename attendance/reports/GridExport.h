@@ -9,14 +9,6 @@ class IniFile;
 
 namespace attendance {
 
-// The file name with exactly the given extension (compared with case): "week" and "week.XLSX"
-// and "week.txt" become "week.xlsx"; a dot in a folder's name is no extension.
-QString forceExtension(const QString &fileName, const QString &extension);
-
-// A file filter in the language files' notation ("Excel文件 (*.xlsx)|*.xlsx") as a Qt file
-// dialog takes it ("Excel文件 (*.xlsx)").
-QString qtFileFilter(const QString &filter);
-
 // [Customization] AbbsentTrue / AbbsentFalse: what page 1's absence column exports instead of the
 // Boolean when either differs from its default ("True", "False"; read only, never written).
 struct AbsenceTexts {

@@ -1,6 +1,13 @@
 #include "core/forms/FileChooser.h"
 
+#include "core/dialogs/OperatorUi.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "platform/FileNames.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace core {
 
@@ -31,16 +38,27 @@ QStringList nameFiltersOf(const QString &dialogFilter)
     return filters;
 }
 
+QString qtNameFilter(const QString &dialogFilter)
+{
+    return nameFiltersOf(dialogFilter).join(QStringLiteral(";;"));
+}
+
 QString ChooseFile(const FileChoice &choice)
 {
     if (installedChooser())
         return installedChooser()(choice);
     QFileDialog dialog(choice.parent);
     dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(choice.mayBeNew || choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (choice.folderOnly) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(choice.mayBeNew || choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setNameFilters(nameFiltersOf(choice.filter));
+    }
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.asksOverwrite);
     if (!choice.title.isEmpty())
         dialog.setWindowTitle(choice.title);
-    dialog.setNameFilters(nameFiltersOf(choice.filter));
     dialog.setDirectory(choice.folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
@@ -50,6 +68,35 @@ QString ChooseFile(const FileChoice &choice)
 void setFileChooser(std::function<QString(const FileChoice &)> chooser)
 {
     installedChooser() = std::move(chooser);
+}
+
+QString askExportPath(QWidget *parent, const PathChooser &chooser, const QString &filter, const QString &extension)
+{
+    FileChoice choice;
+    choice.parent = parent;
+    choice.filter = filter;
+    choice.save = true;
+    choice.asksOverwrite = false;
+    const QString chosen = chooser ? chooser(parent, qtNameFilter(filter)) : ChooseFile(choice);
+    if (chosen.isEmpty())
+        return QString();
+    const QString path = platform::forceExtension(chosen, extension);
+    if (QFileInfo::exists(path)) {
+        const QString question = FormatLangText(
+            GetLangText("Resource", "FileExist", "此文件夹中已包含一个名为\" %s \"的文件,\r\n是否替换现有文件?"),
+            {QFileInfo(path).fileName()});
+        if (AskSure(MsgCaption2, question) != 1)
+            return QString();
+    }
+    return path;
+}
+
+QString askOpenPath(QWidget *parent, const PathChooser &chooser, const QString &filter)
+{
+    FileChoice choice;
+    choice.parent = parent;
+    choice.filter = filter;
+    return chooser ? chooser(parent, qtNameFilter(filter)) : ChooseFile(choice);
 }
 
 } // namespace core

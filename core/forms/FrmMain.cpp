@@ -2,6 +2,7 @@
 
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/CoreCommands.h"
 #include "core/forms/FrmFlash.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/TranslateForm.h"
@@ -258,8 +259,8 @@ void TFrmMain::Exit1Click()
     ExitChoices choices;
     choices.language = chosenLanguage();
     choices.style = m_skin;
-    QAction *backup = command(QStringLiteral("S_BackupToDB"));
-    choices.backupAllowed = backup && backup->isVisible() && HasRight(QStringLiteral("S_BackupToDB"));
+    QAction *backup = command(cmd::S_BackupToDB);
+    choices.backupAllowed = backup && backup->isVisible() && HasRight(cmd::S_BackupToDB);
     m_startup->Exit(choices);
     Timer1->stop();
     Timer2->stop();
@@ -310,7 +311,7 @@ void TFrmMain::removeTrayIcon()
 void TFrmMain::S_HomeClick()
 {
     dxRibbon1->setCurrentTab(0);
-    command(QStringLiteral("S_Guide"))->trigger();
+    command(cmd::S_Guide)->trigger();
 }
 
 void TFrmMain::Timer1Timer()

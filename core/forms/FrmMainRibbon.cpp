@@ -14,6 +14,7 @@
 #include "core/rights/HasRight.h"
 #include "core/settings/BaseSet.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -41,7 +42,7 @@ namespace {
 
 QDateEdit *dateEditor()
 {
-    auto *edit = new QDateEdit(QDate::currentDate());
+    auto *edit = new QDateEdit(platform::Clock::now().date());
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return edit;

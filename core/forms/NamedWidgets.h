@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 namespace core {
@@ -21,6 +22,16 @@ inline QLineEdit *digitsEdit(const char *name, QWidget *parent, int maxLength)
     edit->setMaxLength(maxLength);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     return edit;
+}
+
+// A named tool-bar button with its design caption (the language files replace it), which Enter
+// does not press.
+inline QPushButton *barButton(const char *name, const char *caption, QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
 }
 
 } // namespace core

@@ -6,14 +6,9 @@
 
 namespace core {
 
-// AES-128 (FIPS-197) encryption in ECB mode. The person's QR code enciphers its payload with it;
+// AES-128 encryption in ECB mode (OpenSSL). The person's QR code enciphers its payload with it;
 // the terminals decrypt, so the program only encrypts.
 using AesKey = std::array<std::uint8_t, 16>;
-using AesExpandedKey = std::array<std::uint32_t, 44>; // 11 round keys
-using AesBlock = std::array<std::uint8_t, 16>;
-
-AesExpandedKey AesExpandKey(const AesKey &key);
-AesBlock AesEncryptBlock(const AesExpandedKey &roundKeys, const AesBlock &plain);
 
 // Every 16 bytes of `plain` as one block; a last piece of 1 to 15 bytes is filled with zero bytes.
 // No block is added when the length is a multiple of 16, so an empty input gives an empty output.

@@ -20,7 +20,6 @@
 #include "personnel/people/PeopleTableModel.h"
 
 #include <QAbstractProxyModel>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTableView>
 
@@ -31,16 +30,6 @@ namespace {
 QString resourceText(const char *key, const char *chinese)
 {
     return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(chinese));
-}
-
-// "Excel文件 (*.xlsx)|*.xlsx" (the language file's notation) as a Qt filter.
-QString qtFilter(const QString &filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i];
-    return filters.isEmpty() ? filter : filters.join(QStringLiteral(";;"));
 }
 
 QSqlDatabase db()
@@ -70,21 +59,10 @@ void S_ExportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
 {
     if (jobs.runner().isBusy() || core::OpRunning || !core::DM)
         return;
-    const QString filter = qtFilter(resourceText("Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"));
-    QString path = seams.chooseSaveFile
-        ? seams.chooseSaveFile(window.frameWidget(), filter)
-        : QFileDialog::getSaveFileName(window.frameWidget(), QString(), QString(), filter, nullptr,
-                                       QFileDialog::DontConfirmOverwrite);
+    const QString path = core::askExportPath(window.frameWidget(), seams.chooseSaveFile,
+                                             resourceText("Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"), QStringLiteral(".xlsx"));
     if (path.isEmpty())
         return;
-    const QFileInfo chosen(path);
-    path = chosen.path() + QLatin1Char('/') + chosen.completeBaseName() + QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path)) {
-        const QString question = core::FormatLangText(
-            resourceText("FileExist", "此文件夹中已包含一个名为\" %s \"的文件,\r\n是否替换现有文件?"), {QFileInfo(path).fileName()});
-        if (core::AskSure(core::MsgCaption2, question) != 1)
-            return;
-    }
     QStringList ids = gridPeople(window.personnelArea().people);
     if (ids.isEmpty())
         ids = peopleOfDepartments(db(), core::LoginUser.DeptList);
@@ -137,9 +115,8 @@ void S_ImportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
 {
     if (jobs.runner().isBusy() || core::OpRunning || !core::DM)
         return;
-    const QString filter = qtFilter(resourceText("Opendialog1.Filter3", "Excel 文件 (*.xlsx *.xls)|*.xlsx;*.xls"));
-    const QString path = seams.chooseOpenFile ? seams.chooseOpenFile(window.frameWidget(), filter)
-                                              : QFileDialog::getOpenFileName(window.frameWidget(), QString(), QString(), filter);
+    const QString path = core::askOpenPath(window.frameWidget(), seams.chooseOpenFile,
+                                           resourceText("Opendialog1.Filter3", "Excel 文件 (*.xlsx *.xls)|*.xlsx;*.xls"));
     if (path.isEmpty())
         return;
     if (core::AskSure(core::MsgCaption2,

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "core/forms/FileChooser.h"
 
-class QWidget;
+#include <functional>
 
 namespace core {
 class JobProgressWindow;
@@ -15,8 +14,8 @@ namespace personnel {
 // Where the Excel commands get their file names (tests answer them; unset: the file dialogs)
 // and how the personnel list is read again after an import.
 struct PeopleExcelSeams {
-    std::function<QString(QWidget *parent, const QString &filter)> chooseSaveFile;
-    std::function<QString(QWidget *parent, const QString &filter)> chooseOpenFile;
+    core::PathChooser chooseSaveFile; // unset: the program's dialogs
+    core::PathChooser chooseOpenFile;
     std::function<void()> requeryPeople;
 };
 

@@ -7,6 +7,7 @@
 #include "core/language/LanguageTexts.h"
 #include "personnel/settings/AttParamsEdit.h"
 #include "personnel/settings/ReferenceTables.h"
+#include "platform/Clock.h"
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/params/StatusList.h"
@@ -495,7 +496,7 @@ THolidayPage::THolidayPage(std::function<QSqlDatabase()> database, QWidget *pare
     H_Date = named<QDateEdit>(this, QStringLiteral("H_Date"));
     H_Date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     H_Date->setCalendarPopup(true);
-    H_Date->setDate(QDate::currentDate());
+    H_Date->setDate(platform::Clock::now().date());
     H_Day = named<QSpinBox>(this, QStringLiteral("H_Day"));
     H_Day->setRange(1, 100);
     form->addRow(labelFor(this, H_Name, "名称："), H_Name);

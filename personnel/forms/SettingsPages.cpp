@@ -1,6 +1,7 @@
 #include "personnel/forms/SettingsPages.h"
 
 #include "core/database/DataModule.h"
+#include "core/forms/FileChooser.h"
 #include "core/forms/MainFrame.h"
 #include "core/language/LanguageTexts.h"
 #include "core/startup/StartupHooks.h"
@@ -13,7 +14,6 @@
 #include "platform/AppPaths.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLayout>
 #include <QPointer>
@@ -67,7 +67,12 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, SettingsPagesWiring 
     env.minCloseChanged = std::move(wiring.minCloseChanged);
     env.programFolder = [] { return platform::AppPath(); };
     env.chooseFolder = [&window](const QString &start) {
-        return QFileDialog::getExistingDirectory(window.frameWidget(), core::GetLangText("Resource", "SelectDir", "请选择"), start);
+        core::FileChoice choice;
+        choice.parent = window.frameWidget();
+        choice.folder = start;
+        choice.folderOnly = true;
+        choice.title = core::GetLangText("Resource", "SelectDir", "请选择");
+        return core::ChooseFile(choice);
     };
     pages.systemParams = new TSystemParamsPage(std::move(env));
     window.registerPage({core::PageSlot::Settings, settingsPage::SystemParams, pages.systemParams,

@@ -1,5 +1,6 @@
 #include "platform/report/ReportLayout.h"
 
+#include "platform/Clock.h"
 #include "platform/report/ReportExpression.h"
 #include "platform/report/TextMeasure.h"
 
@@ -486,7 +487,7 @@ LayoutResult layoutReport(const LayoutRequest &request)
     if (!req.measurer)
         req.measurer = &fallback;
     if (!req.now.isValid())
-        req.now = QDateTime::currentDateTime();
+        req.now = platform::Clock::now();
     return Engine(req).run();
 }
 

@@ -6,6 +6,7 @@
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LangItems.h"
 #include "core/language/LanguageTexts.h"
+#include "platform/Clock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -113,8 +114,8 @@ TFrmMessage::TFrmMessage(QWidget *parent)
     connect(S_Delsel, &QPushButton::clicked, this, &TFrmMessage::S_DelselClick);
     connect(S_Delall, &QPushButton::clicked, this, &TFrmMessage::S_DelallClick);
     FormShow();
-    S_Date->setDate(QDate::currentDate());
-    E_Date->setDate(QDate::currentDate());
+    S_Date->setDate(platform::Clock::now().date());
+    E_Date->setDate(platform::Clock::now().date());
 }
 
 void TFrmMessage::resizeEvent(QResizeEvent *event)

@@ -4,6 +4,7 @@
 #include "core/language/LangFormat.h"
 
 #include "core/settings/AttIni.h"
+#include "platform/Clock.h"
 #include "terminals/usb/BackupFields.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ void UsbRun::line(const QString &text) const
 
 void UsbRun::stampedLine(const QString &text) const
 {
-    progress.progressLine(QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(']')
+    progress.progressLine(QLatin1Char('[') + platform::Clock::now().time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(']')
                           + text);
 }
 

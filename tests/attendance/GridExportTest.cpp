@@ -14,24 +14,6 @@ using platform::FieldType;
 
 namespace {
 
-TEST(GridExport, TheExtensionBecomesExactlyXlsx)
-{
-    const std::vector<std::pair<const char *, const char *>> cases = {
-        {"week", "week.xlsx"},           {"week.XLSX", "week.xlsx"},         {"week.txt", "week.xlsx"},
-        {"week.xls", "week.xlsx"},       {"/tmp/a.b/week", "/tmp/a.b/week.xlsx"}, {"/tmp/a.b/w.x.csv", "/tmp/a.b/w.x.xlsx"},
-        {"week.xlsx", "week.xlsx"},      {"/tmp/.hidden", "/tmp/.hidden.xlsx"},
-    };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(forceExtension(QLatin1String(in), QStringLiteral(".xlsx")), QLatin1String(out)) << in;
-}
-
-TEST(GridExport, FiltersInTheLanguageFilesNotationBecomeQtFilters)
-{
-    EXPECT_EQ(qtFileFilter(QStringLiteral("Excel文件 (*.xlsx)|*.xlsx")), QStringLiteral("Excel文件 (*.xlsx)"));
-    EXPECT_EQ(qtFileFilter(QStringLiteral("Excel|*.xlsx|All|*.*")), QStringLiteral("Excel (*.xlsx);;All (*.*)"));
-    EXPECT_EQ(qtFileFilter(QStringLiteral("Text|*.txt;*.csv")), QStringLiteral("Text (*.txt *.csv)"));
-}
-
 TEST(GridExport, TheIdColumnExportsTheIdTextAndCustomAbsenceTextsTheirColumn)
 {
     const std::vector<GridColumn> grid = {{"Ucode", "工号", 60, true, FieldType::Text},

@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/FileNames.h"
 #include "platform/Rounding.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
@@ -17,6 +18,17 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour)
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(platform::roundHalfEven(in), out) << in;
+}
+
+TEST(FileNames, TheExtensionBecomesExactlyTheOneGiven)
+{
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"week", "week.xlsx"},           {"week.XLSX", "week.xlsx"},         {"week.txt", "week.xlsx"},
+        {"week.xls", "week.xlsx"},       {"/tmp/a.b/week", "/tmp/a.b/week.xlsx"}, {"/tmp/a.b/w.x.csv", "/tmp/a.b/w.x.xlsx"},
+        {"week.xlsx", "week.xlsx"},      {"/tmp/.hidden", "/tmp/.hidden.xlsx"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(platform::forceExtension(QLatin1String(in), QStringLiteral(".xlsx")), QLatin1String(out)) << in;
 }
 
 TEST(AppPaths, FilesAreFoundWhateverTheirLetterCase)

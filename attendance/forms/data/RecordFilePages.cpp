@@ -3,7 +3,7 @@
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/data/DataPageParts.h"
 #include "attendance/forms/data/RecordFilePages.h"
-#include "attendance/forms/report/ExportFileDialog.h"
+#include "core/forms/FileChooser.h"
 #include "core/database/DataModule.h"
 #include "core/database/DbConnection.h"
 #include "core/database/OffThread.h"
@@ -80,7 +80,7 @@ private:
     {
         if (!connected())
             return;
-        const QString path = askExportPath(this, m_seams.chooseExportFile,
+        const QString path = core::askExportPath(this, m_seams.chooseExportFile,
                                            res("Savedialog1.Filter1", "文本文件 (*.txt)|*.txt"), QStringLiteral(".txt"));
         if (path.isEmpty())
             return;

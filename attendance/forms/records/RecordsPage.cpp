@@ -3,7 +3,7 @@
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
-#include "attendance/forms/report/ExportFileDialog.h"
+#include "core/forms/FileChooser.h"
 #include "core/forms/HeaderFit.h"
 #include "attendance/records/RecordExportFile.h"
 #include "attendance/records/RecordGridModel.h"
@@ -319,7 +319,7 @@ private:
                                                  {"Savedialog1.Filter2", "CSV文件 (*.csv)|*.csv"},
                                                  {"Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"}};
         const int format = std::clamp(settings.formatIndex, 0, 2);
-        const QString path = askExportPath(m_window.frameWidget(), m_seams.chooseExportFile,
+        const QString path = core::askExportPath(m_window.frameWidget(), m_seams.chooseExportFile,
                                            res(filters[format][0], filters[format][1]),
                                            exportExtension(format));
         if (path.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "attendance/forms/report/ExportFileDialog.h"
+#include "core/forms/FileChooser.h"
 #include "attendance/reports/AttendanceReportCatalog.h"
 #include "attendance/reports/AttendanceReportData.h"
 #include "platform/report/PreparedReport.h"
@@ -18,7 +18,7 @@ class MainFrame;
 namespace attendance {
 
 struct AttendanceReportSeams {
-    FileChooser chooseExportFile = {}; // the preview's save dialog; unset: the real one
+    core::PathChooser chooseExportFile = {}; // the preview's save dialog; unset: the real one
     // Shows a report; unset: the preview window, modal.
     std::function<void(platform::report::PreparedReport report, QWidget *parent)> showPreview = {};
     // Opens the template editor on a report's file; unset: editTemplateFile.

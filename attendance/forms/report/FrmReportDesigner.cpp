@@ -3,6 +3,7 @@
 #include "attendance/forms/report/ReportPagesView.h"
 #include "attendance/reports/ReportMessages.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -104,12 +105,7 @@ TFrmReportDesigner::TFrmReportDesigner(QString path, ReportTemplate tmpl, QWidge
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    const auto button = [&](const char *name, const char *caption) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = [this](const char *name, const char *caption) { return core::barButton(name, caption, this); };
     C_BandKind = new QComboBox(this); // unnamed: its items are the band captions below
     for (BandKind kind : kBandKinds)
         C_BandKind->addItem(bandCaption(kind));

@@ -4,6 +4,7 @@
 #include "attendance/forms/report/ReportPrinting.h"
 #include "attendance/reports/ReportMessages.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
@@ -53,12 +54,7 @@ TFrmReportPreview::TFrmReportPreview(platform::report::PreparedReport report, QW
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    const auto button = [&](const char *name, const char *caption) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = [this](const char *name, const char *caption) { return core::barButton(name, caption, this); };
     C_Zoom = new QComboBox(this); // unnamed: its items are translated here, not by the form
     C_Zoom->addItems({QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
                       QStringLiteral("200%"), core::GetLangText("TFrmReportPreview", "ZoomPageWidth", "页宽"),
@@ -192,7 +188,7 @@ void TFrmReportPreview::print()
 
 void TFrmReportPreview::savePdf()
 {
-    const QString path = askExportPath(this, m_chooser,
+    const QString path = core::askExportPath(this, m_chooser,
                                        core::GetLangText("Resource", "ReportPdfFilter", "PDF文件 (*.pdf)|*.pdf"),
                                        QStringLiteral(".pdf"));
     QString error;
@@ -202,7 +198,7 @@ void TFrmReportPreview::savePdf()
 
 void TFrmReportPreview::saveXlsx()
 {
-    const QString path = askExportPath(this, m_chooser,
+    const QString path = core::askExportPath(this, m_chooser,
                                        core::GetLangText("Resource", "Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"),
                                        QStringLiteral(".xlsx"));
     QString error;
@@ -212,7 +208,7 @@ void TFrmReportPreview::saveXlsx()
 
 void TFrmReportPreview::saveReport()
 {
-    const QString path = askExportPath(this, m_chooser,
+    const QString path = core::askExportPath(this, m_chooser,
                                        core::GetLangText("Resource", "ReportFileFilter", "报表文件 (*.prf)|*.prf"),
                                        QLatin1String(platform::report::kPreparedReportExtension));
     platform::report::TemplateError error;
@@ -222,7 +218,7 @@ void TFrmReportPreview::saveReport()
 
 bool TFrmReportPreview::openReport()
 {
-    const QString path = askOpenPath(this, m_chooser, core::GetLangText("Resource", "ReportFileFilter", "报表文件 (*.prf)|*.prf"));
+    const QString path = core::askOpenPath(this, m_chooser, core::GetLangText("Resource", "ReportFileFilter", "报表文件 (*.prf)|*.prf"));
     if (path.isEmpty())
         return false;
     platform::report::TemplateError error;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "attendance/forms/report/ExportFileDialog.h"
+#include "core/forms/FileChooser.h"
 #include "platform/report/PreparedReport.h"
 
 #include <QDialog>
@@ -29,7 +29,7 @@ public:
     explicit TFrmReportPreview(platform::report::PreparedReport report, QWidget *parent = nullptr);
 
     // Asks for the files to save and to open.
-    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    void setFileChooser(core::PathChooser chooser) { m_chooser = std::move(chooser); }
     void setPrinterSetup(PrinterSetup setup) { m_printerSetup = std::move(setup); }
     ReportPagesView *pagesView() const { return m_view; }
 
@@ -58,7 +58,7 @@ private:
     QLineEdit *E_Find;
     QPushButton *S_Open, *S_Find, *S_Print, *S_SavePdf, *S_SaveXlsx, *S_SaveReport, *S_Close;
     QLabel *L_Pages;
-    FileChooser m_chooser;
+    core::PathChooser m_chooser;
     PrinterSetup m_printerSetup;
     QString m_lastFind;
     int m_findPage = 0;

@@ -131,7 +131,7 @@ void exportAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams)
     if (!grid)
         return;
     platform::AbstractMemTable *table = tableOf(*grid);
-    const QString path = askExportPath(window.frameWidget(), seams.chooseExportFile,
+    const QString path = core::askExportPath(window.frameWidget(), seams.chooseExportFile,
                                        core::GetLangText("Resource", "Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"),
                                        QStringLiteral(".xlsx"));
     if (path.isEmpty())

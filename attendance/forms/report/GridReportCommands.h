@@ -1,6 +1,6 @@
 #pragma once
 
-#include "attendance/forms/report/ExportFileDialog.h"
+#include "core/forms/FileChooser.h"
 #include "attendance/reports/GridPrint.h"
 
 #include <functional>
@@ -16,7 +16,7 @@ class MainFrame;
 namespace attendance {
 
 struct GridReportSeams {
-    FileChooser chooseExportFile = {}; // unset: the save dialog
+    core::PathChooser chooseExportFile = {}; // unset: the save dialog
     // Shows the printout; unset: the preview window, modal.
     std::function<void(platform::report::PreparedReport report, QWidget *parent)> showPreview = {};
     // Where the printout is laid out: the long-work runner's progress window; unset: right away on

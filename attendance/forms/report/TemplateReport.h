@@ -1,6 +1,6 @@
 #pragma once
 
-#include "attendance/forms/report/ExportFileDialog.h"
+#include "core/forms/FileChooser.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportData.h"
 

@@ -137,7 +137,7 @@ TEST_F(ReportFormsTest, AReportSavedAsOurFileOpensInAnotherPreviewInPlaceOfItsPa
 {
     TFrmReportPreview saving(threePages());
     QString next = dir.filePath(QStringLiteral("saved"));
-    const FileChooser chooser = [&next](QWidget *, const QString &) { return next; };
+    const core::PathChooser chooser = [&next](QWidget *, const QString &) { return next; };
     saving.setFileChooser(chooser);
     saving.findChild<QPushButton *>(QStringLiteral("S_SaveReport"))->click();
     const QString saved = dir.filePath(QStringLiteral("saved.prf"));

@@ -27,6 +27,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/WhenShown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,32 +74,6 @@ protected:
         setFileChooser(nullptr);
         setUrlOpener(nullptr);
         Closing = false;
-    }
-
-    // Runs `act` on the modal dialog of type Box once its event loop runs; a box still open after
-    // five seconds is closed so that the test cannot hang on it.
-    template <typename Box>
-    void whenModal(std::function<void(Box *)> act)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(10);
-        auto started = std::make_shared<QElapsedTimer>();
-        started->start();
-        QObject::connect(poll, &QTimer::timeout, [poll, act, started] {
-            auto *box = qobject_cast<Box *>(QApplication::activeModalWidget());
-            if (box && box->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(box);
-            } else if (started->elapsed() > 5000) {
-                poll->stop();
-                poll->deleteLater();
-                ADD_FAILURE() << "the modal box never appeared";
-                if (QWidget *modal = QApplication::activeModalWidget())
-                    modal->close();
-            }
-        });
-        poll->start();
     }
     QString storedConnection() const
     {
@@ -154,7 +129,7 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     EXPECT_TRUE(window.command(QStringLiteral("S_Help"))->isChecked());
 
     QString aboutVersion;
-    whenModal<TFrmAbout>([&](TFrmAbout *about) {
+    testsupport::whenShown<TFrmAbout>([&](TFrmAbout *about) {
         aboutVersion = about->Label2->text();
         about->accept();
     });
@@ -219,7 +194,7 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
     EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("常见问题"))) << browser->toPlainText().toStdString();
 
     QString closeCaption;
-    whenModal<TFrmAbout>([&closeCaption](TFrmAbout *about) {
+    testsupport::whenShown<TFrmAbout>([&closeCaption](TFrmAbout *about) {
         auto *close = testsupport::child<QPushButton>(*about, "S_Close");
         closeCaption = close->isVisible() ? close->text() : QString();
         close->click();

@@ -11,6 +11,7 @@
 #include "core/settings/AttIni.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/WhenShown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,32 +40,6 @@ protected:
         setCurrentLanguage(QString());
         FontSet = savedFontSet;
         LoadLanguageGlobals();
-    }
-
-    // Acts on the modal box of type Box once its event loop runs; a box still open after five
-    // seconds is closed so that no test ever hangs on it.
-    template <typename Box>
-    void whenModal(std::function<void(Box *)> act)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(10);
-        auto started = std::make_shared<QElapsedTimer>();
-        started->start();
-        QObject::connect(poll, &QTimer::timeout, [poll, act, started] {
-            auto *box = qobject_cast<Box *>(QApplication::activeModalWidget());
-            if (box && box->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(box);
-            } else if (started->elapsed() > 5000) {
-                poll->stop();
-                poll->deleteLater();
-                ADD_FAILURE() << "the modal box never appeared";
-                if (QWidget *modal = QApplication::activeModalWidget())
-                    modal->close();
-            }
-        });
-        poll->start();
     }
 };
 
@@ -200,7 +175,7 @@ TEST_F(DialogFormsTest, AskSureThroughTheRealBoxes)
 {
     FormsOperatorUi ui;
     setOperatorUi(&ui);
-    whenModal<TFrmSure>([](TFrmSure *box) {
+    testsupport::whenShown<TFrmSure>([](TFrmSure *box) {
         box->CheckBox1->setChecked(false);
         QTest::mouseClick(box->Button1, Qt::LeftButton);
     });
@@ -208,7 +183,7 @@ TEST_F(DialogFormsTest, AskSureThroughTheRealBoxes)
     EXPECT_EQ(SureChecked, 2);
     EXPECT_EQ(SureBoxState, 2);
 
-    whenModal<TFrmInfo>([](TFrmInfo *box) {
+    testsupport::whenShown<TFrmInfo>([](TFrmInfo *box) {
         EXPECT_EQ(box->Label1->text(), QStringLiteral("操作完成！"));
         QTest::keyClick(box, Qt::Key_Escape);
     });

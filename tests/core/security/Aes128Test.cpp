@@ -1,7 +1,6 @@
 #include "core/security/Aes128.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 namespace {
 
@@ -14,34 +13,15 @@ AesKey keyFrom(const QByteArray &bytes)
     return key;
 }
 
-// OpenSSL's AES-128-ECB without padding, over an input already filled to whole blocks.
-QByteArray openSslEcb(const QByteArray &filled, const AesKey &key)
+TEST(Aes128, Fips197Vectors)
 {
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key.data(), nullptr);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    QByteArray out(filled.size() + 16, '\0');
-    int n = 0, tail = 0;
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n,
-                      reinterpret_cast<const unsigned char *>(filled.constData()), int(filled.size()));
-    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n, &tail);
-    EVP_CIPHER_CTX_free(ctx);
-    return out.left(n + tail);
-}
-
-TEST(Aes128, Fips197AppendixC1)
-{
-    const AesKey key = keyFrom(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"));
-    const QByteArray plain = QByteArray::fromHex("00112233445566778899aabbccddeeff");
-    EXPECT_EQ(core::AesEncryptEcb(plain, key).toHex(), QByteArray("69c4e0d86a7b0430d8cdb78070b4c55a"));
-}
-
-TEST(Aes128, KeyScheduleEndsWithFips197LastRoundKey)
-{
-    // FIPS-197 A.1: the key 2b7e1516... expands to w[40..43] = d014f9a8 c9ee2589 e13f0cc8 b6630ca6.
-    const auto w = core::AesExpandKey(keyFrom(QByteArray::fromHex("2b7e151628aed2a6abf7158809cf4f3c")));
-    EXPECT_EQ(w[40], 0xd014f9a8u);
-    EXPECT_EQ(w[43], 0xb6630ca6u);
+    const std::array<std::array<const char *, 3>, 2> cases = {{
+        {"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff", "69c4e0d86a7b0430d8cdb78070b4c55a"}, // C.1
+        {"2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734", "3925841d02dc09fbdc118597196a0b32"}, // B
+    }};
+    for (const auto &[key, plain, cipher] : cases)
+        EXPECT_EQ(core::AesEncryptEcb(QByteArray::fromHex(plain), keyFrom(QByteArray::fromHex(key))).toHex(), QByteArray(cipher))
+            << key;
 }
 
 TEST(Aes128, LengthsAndZeroFill)
@@ -59,7 +39,7 @@ TEST(Aes128, LengthsAndZeroFill)
         EXPECT_EQ(cipher.size(), c.outputBytes) << c.inputBytes;
         QByteArray filled = plain;
         filled.append(QByteArray(c.outputBytes - c.inputBytes, '\0'));
-        EXPECT_EQ(cipher.toHex(), openSslEcb(filled, key).toHex()) << c.inputBytes;
+        EXPECT_EQ(cipher, core::AesEncryptEcb(filled, key)) << c.inputBytes;
     }
 }
 
