@@ -1,6 +1,9 @@
 #include "core/forms/FileChooser.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <utility>
 
 namespace core {
 
@@ -10,6 +13,27 @@ std::function<QString(const FileChoice &)> &installedChooser()
 {
     static std::function<QString(const FileChoice &)> f;
     return f;
+}
+
+// Qt's own dialog leaves its folder and file-type lists without a label for screen readers: each
+// takes the caption beside it ("Look in:", "Files of type:") as its buddy, as the program's own
+// fields do.
+void nameListsByTheirCaptions(QFileDialog &dialog)
+{
+    for (const auto &[caption, list] : {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+        auto *label = dialog.findChild<QLabel *>(QLatin1String(caption));
+        auto *combo = dialog.findChild<QComboBox *>(QLatin1String(list));
+        if (label && combo && !label->buddy())
+            label->setBuddy(combo);
+    }
+}
+
+QString run(QFileDialog &dialog)
+{
+    nameListsByTheirCaptions(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -42,9 +66,31 @@ QString ChooseFile(const FileChoice &choice)
         dialog.setWindowTitle(choice.title);
     dialog.setNameFilters(nameFiltersOf(choice.filter));
     dialog.setDirectory(choice.folder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    return run(dialog);
+}
+
+QString ChooseSaveFileName(QWidget *parent, const QString &qtFilter)
+{
+    QFileDialog dialog(parent, QString(), QString(), qtFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return run(dialog);
+}
+
+QString ChooseOpenFileName(QWidget *parent, const QString &qtFilter)
+{
+    QFileDialog dialog(parent, QString(), QString(), qtFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return run(dialog);
+}
+
+QString ChooseFolder(QWidget *parent, const QString &title, const QString &start)
+{
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return run(dialog);
 }
 
 void setFileChooser(std::function<QString(const FileChoice &)> chooser)

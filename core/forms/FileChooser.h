@@ -27,4 +27,10 @@ QStringList nameFiltersOf(const QString &dialogFilter);
 QString ChooseFile(const FileChoice &choice);
 void setFileChooser(std::function<QString(const FileChoice &)> chooser);
 
+// The same dialog for a filter in Qt's notation ("Text (*.txt);;All (*)"): a file to write (no
+// question about replacing it: the caller asks), a file to open, a folder. Empty when cancelled.
+QString ChooseSaveFileName(QWidget *parent, const QString &qtFilter);
+QString ChooseOpenFileName(QWidget *parent, const QString &qtFilter);
+QString ChooseFolder(QWidget *parent, const QString &title, const QString &start);
+
 } // namespace core

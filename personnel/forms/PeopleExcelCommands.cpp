@@ -4,6 +4,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
+#include "core/forms/FileChooser.h"
 #include "core/forms/MainFrame.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
@@ -20,7 +21,6 @@
 #include "personnel/people/PeopleTableModel.h"
 
 #include <QAbstractProxyModel>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTableView>
 
@@ -73,8 +73,7 @@ void S_ExportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
     const QString filter = qtFilter(resourceText("Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"));
     QString path = seams.chooseSaveFile
         ? seams.chooseSaveFile(window.frameWidget(), filter)
-        : QFileDialog::getSaveFileName(window.frameWidget(), QString(), QString(), filter, nullptr,
-                                       QFileDialog::DontConfirmOverwrite);
+        : core::ChooseSaveFileName(window.frameWidget(), filter);
     if (path.isEmpty())
         return;
     const QFileInfo chosen(path);
@@ -139,7 +138,7 @@ void S_ImportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
         return;
     const QString filter = qtFilter(resourceText("Opendialog1.Filter3", "Excel 文件 (*.xlsx *.xls)|*.xlsx;*.xls"));
     const QString path = seams.chooseOpenFile ? seams.chooseOpenFile(window.frameWidget(), filter)
-                                              : QFileDialog::getOpenFileName(window.frameWidget(), QString(), QString(), filter);
+                                              : core::ChooseOpenFileName(window.frameWidget(), filter);
     if (path.isEmpty())
         return;
     if (core::AskSure(core::MsgCaption2,

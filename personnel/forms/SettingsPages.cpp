@@ -1,6 +1,7 @@
 #include "personnel/forms/SettingsPages.h"
 
 #include "core/database/DataModule.h"
+#include "core/forms/FileChooser.h"
 #include "core/forms/MainFrame.h"
 #include "core/language/LanguageTexts.h"
 #include "core/startup/StartupHooks.h"
@@ -13,7 +14,6 @@
 #include "platform/AppPaths.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLayout>
 #include <QPointer>
@@ -67,7 +67,7 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, SettingsPagesWiring 
     env.minCloseChanged = std::move(wiring.minCloseChanged);
     env.programFolder = [] { return platform::AppPath(); };
     env.chooseFolder = [&window](const QString &start) {
-        return QFileDialog::getExistingDirectory(window.frameWidget(), core::GetLangText("Resource", "SelectDir", "请选择"), start);
+        return core::ChooseFolder(window.frameWidget(), core::GetLangText("Resource", "SelectDir", "请选择"), start);
     };
     pages.systemParams = new TSystemParamsPage(std::move(env));
     window.registerPage({core::PageSlot::Settings, settingsPage::SystemParams, pages.systemParams,

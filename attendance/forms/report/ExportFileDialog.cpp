@@ -2,23 +2,23 @@
 
 #include "attendance/reports/GridExport.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/FileChooser.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace attendance {
 
 QString chooseSaveFile(QWidget *parent, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return core::ChooseSaveFileName(parent, filter);
 }
 
 QString chooseOpenFile(QWidget *parent, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    return core::ChooseOpenFileName(parent, filter);
 }
 
 QString askExportPath(QWidget *parent, const FileChooser &chooser, const QString &filter, const QString &extension)
