@@ -110,7 +110,7 @@ std::vector<StatGridColumn> StatGridColumns(const QStringList &tableColumns,
         case StatUWorktime: caption += suffix(hour); break;
         default: break;
         }
-        grid.push_back({name, caption, 120});
+        grid.push_back({name, caption, 120, i >= StatFixedColumnCount});
     }
     static const int firstWidths[4] = {100, 80, 70, 100};
     for (std::size_t c = 0; c < 4 && c < grid.size(); ++c)

@@ -35,11 +35,13 @@ struct StatColumnLayout {
     int columnCount() const { return uidS + 1; }
 };
 
-// A column of the statistics grid: the table column it shows, its caption and width.
+// A column of the statistics grid: the table column it shows, its caption and width; a column of
+// a leave class, period, work code or status is headed by that data's name.
 struct StatGridColumn {
     QString field;
     QString caption;
     int width = 120;
+    bool namedByData = false;
 };
 
 struct StatColumns {

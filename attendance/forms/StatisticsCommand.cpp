@@ -247,8 +247,13 @@ void showStatisticsColumns(core::MainFrame &window)
         return;
     const std::vector<StatGridColumn> columns = StatGridColumns(memStatColumnNames(), personnel::StatRules);
     QStringList fields;
-    for (const StatGridColumn &column : columns)
+    QStringList dataCaptions;
+    for (const StatGridColumn &column : columns) {
         fields << column.field;
+        if (column.namedByData)
+            dataCaptions << column.caption;
+    }
+    grid->setProperty("dataTexts", dataCaptions); // the names of shifts, leave classes, work codes
     model->setColumns(fields);
     for (int c = 0; c < int(columns.size()); ++c) {
         model->setCaption(columns[std::size_t(c)].field, columns[std::size_t(c)].caption);

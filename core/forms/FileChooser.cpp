@@ -6,8 +6,11 @@
 #include "core/language/LanguageTexts.h"
 #include "platform/FileNames.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <utility>
 
 namespace core {
 
@@ -17,6 +20,27 @@ std::function<QString(const FileChoice &)> &installedChooser()
 {
     static std::function<QString(const FileChoice &)> f;
     return f;
+}
+
+// Qt's own dialog leaves its folder and file-type lists without a label for screen readers: each
+// takes the caption beside it ("Look in:", "Files of type:") as its buddy, as the program's own
+// fields do.
+void nameListsByTheirCaptions(QFileDialog &dialog)
+{
+    for (const auto &[caption, list] : {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+        auto *label = dialog.findChild<QLabel *>(QLatin1String(caption));
+        auto *combo = dialog.findChild<QComboBox *>(QLatin1String(list));
+        if (label && combo && !label->buddy())
+            label->setBuddy(combo);
+    }
+}
+
+QString run(QFileDialog &dialog)
+{
+    nameListsByTheirCaptions(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -60,9 +84,7 @@ QString ChooseFile(const FileChoice &choice)
     if (!choice.title.isEmpty())
         dialog.setWindowTitle(choice.title);
     dialog.setDirectory(choice.folder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    return run(dialog);
 }
 
 void setFileChooser(std::function<QString(const FileChoice &)> chooser)

@@ -36,7 +36,7 @@ TFrmAbout::TFrmAbout(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::Frameless
     Label2->setStyleSheet(style);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setGeometry(40, 150, 500, 110);
-    Label1 = new QLabel(QStringLiteral("Copyright © 2012 Palvenora Roririzu"), Image1);
+    Label1 = new QLabel(QStringLiteral("版权所有 © 2012 Palvenora Roririzu"), Image1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(style);
     Label1->setGeometry(40, 280, 430, 22);

@@ -26,7 +26,7 @@ TFrmFlash::TFrmFlash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setGeometry(width() - 140, height() - 34, 120, 20);
     Label2->setStyleSheet(QStringLiteral("color: white; font-size: 14pt; background: transparent;"));
-    Label1 = new QLabel(QStringLiteral("Copyright © 2012 Palvenora Roririzu"), this);
+    Label1 = new QLabel(QStringLiteral("版权所有 © 2012 Palvenora Roririzu"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(20, height() - 34, width() - 180, 20);
     Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));

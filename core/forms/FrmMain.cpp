@@ -130,6 +130,7 @@ void TFrmMain::updateStatusPanels()
         return GetLangText(QStringLiteral("FrmMain"), QLatin1String(key), SB_Panels[i]->property("designedText").toString());
     };
     SB_Panels[0]->setText(FormatLangText(panel(0, "SB_.Panels[0].Text"), {LoginUser.OPName}));
+    SB_Panels[0]->setProperty("dataTexts", QStringList{LoginUser.OPName}); // a name, not the program's words
     const auto &versionHook = startupHooks().currentVersion;
     const QString version = versionHook ? versionHook() : QCoreApplication::applicationVersion();
     SB_Panels[1]->setText(FormatLangText(panel(1, "SB_.Panels[1].Text"), {version}));

@@ -80,7 +80,7 @@ void S_updateverClick(const LauncherContext &c, int row)
 {
     core::FileChoice choice;
     choice.parent = c.frame.frameWidget();
-    choice.filter = message("FirmwareFilter", "Firmware file (*.zip)|*.zip");
+    choice.filter = message("FirmwareFilter", "固件文件 (*.zip)|*.zip");
     const QString path = core::ChooseFile(choice);
     if (path.isEmpty())
         return;

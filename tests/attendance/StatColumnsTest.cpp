@@ -75,6 +75,11 @@ TEST_F(StatColumnsTest, RunTimeColumnsFollowTheReferenceTablesAndNamedStatuses)
     EXPECT_EQ(c.layout.firstPeriod, 25);
     EXPECT_EQ(c.layout.statusCount, 2);
     EXPECT_EQ(c.layout.uidS, 30);
+    QStringList headedByData; // their headers are the data's names, the fixed totals' are the program's
+    for (const StatGridColumn &column : c.grid)
+        if (column.namedByData)
+            headedByData << column.caption;
+    EXPECT_EQ(headedByData, (QStringList{"Sick", "Annual", "Day", "Night", "Assembly", "Meeting", "Training"}));
 }
 
 TEST_F(StatColumnsTest, CaptionsCarryTheUnitOfTheirItem)

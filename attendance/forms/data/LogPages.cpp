@@ -73,10 +73,13 @@ public:
         U_Code5->addItem(core::SelAll);
         QSqlQuery q(database());
         q.setForwardOnly(true);
+        QStringList operators;
         if (q.exec(QStringLiteral("SELECT OPName FROM OPinfo ORDER BY ")
                    + core::Dialect::of(database()).orderNoCase(QStringLiteral("OPName"))))
             while (q.next())
-                U_Code5->addItem(q.value(0).toString());
+                operators << q.value(0).toString();
+        U_Code5->addItems(operators);
+        U_Code5->setProperty("dataTexts", operators); // names, not the program's words
         U_Code5->setCurrentIndex(std::max(0, chosen.isEmpty() ? 0 : U_Code5->findText(chosen)));
     }
 

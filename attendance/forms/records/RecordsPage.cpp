@@ -80,6 +80,16 @@ QStringList fieldItemTexts()
     return texts;
 }
 
+// The separators as shown: the characters themselves, the tab and the blank by name. The settings
+// keep the item's index.
+QStringList separatorItemTexts()
+{
+    QStringList texts = exportSeparatorItems();
+    texts[5] = GetLangText(QStringLiteral("FrmMain"), QStringLiteral("E_Space.Items5"), QStringLiteral("制表符"));
+    texts[6] = GetLangText(QStringLiteral("FrmMain"), QStringLiteral("E_Space.Items6"), QStringLiteral("空格"));
+    return texts;
+}
+
 // The E_Field list: one checkable item per field; its value is the mask of the checked ones.
 int fieldMask(const QComboBox *combo)
 {
@@ -142,8 +152,8 @@ protected:
     }
 
 private:
-    // The texts of the record kinds, export formats and fields, and the person list's "all" entry,
-    // in the current language; choices stay.
+    // The texts of the record kinds, export formats, fields and separators, and the person list's
+    // "all" entry, in the current language; choices stay.
     void translateItems()
     {
         const core::RecordsBar bar = m_window.recordsBar();
@@ -159,6 +169,9 @@ private:
         const QStringList fields = fieldItemTexts();
         for (int i = 0; i < fields.size() && i < items.fields->count(); ++i)
             items.fields->setItemText(i, fields.at(i));
+        const QStringList separators = separatorItemTexts();
+        for (int i = 0; i < separators.size() && i < items.separator->count(); ++i)
+            items.separator->setItemText(i, separators.at(i));
     }
 
     void prepareBar()
@@ -195,7 +208,7 @@ private:
         items.dateFormat->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         items.dateFormat->setFixedWidth(std::max(items.dateFormat->width(), items.dateFormat->sizeHint().width()));
         items.separator->clear();
-        items.separator->addItems(exportSeparatorItems());
+        items.separator->addItems(separatorItemTexts());
         items.userIdLength->setMaxLength(2);
         items.userIdLength->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), items.userIdLength));

@@ -54,11 +54,11 @@ CardButtons::CardButtons(QWidget *parent, EditorAccess editor, QLineEdit *cardNu
     : QObject(parent), m_editor(std::move(editor)), m_cardNumber(cardNumber), m_person(std::move(person))
 {
     Btn3 = named<QPushButton>("Btn3", parent);
-    Btn3->setText(QStringLiteral("Card"));
+    Btn3->setText(QStringLiteral("读卡"));
     btn1 = named<QPushButton>("btn1", parent);
-    btn1->setText(QStringLiteral("Write Card"));
+    btn1->setText(QStringLiteral("写卡"));
     Label27 = named<QLabel>("Label27", parent);
-    Label27->setText(QStringLiteral("Please select a device before writing card."));
+    Label27->setText(QStringLiteral("写卡前请先选择设备。"));
     connect(Btn3, &QPushButton::clicked, this, &CardButtons::Btn3Click);
     connect(btn1, &QPushButton::clicked, this, &CardButtons::btn1Click);
 }

@@ -53,7 +53,7 @@ FingerEnrolPage::FingerEnrolPage(QWidget *page, EditorAccess editor) : QObject(p
     rb4->setText(QStringLiteral("USB"));
     rb4->setChecked(true);
     rb5 = named<QRadioButton>("rb5", page);
-    rb5->setText(QStringLiteral("Network"));
+    rb5->setText(QStringLiteral("网络"));
     cbb1 = named<QComboBox>("cbb1", page);
     cbb1->setEnabled(false);
     cbb1->setMinimumWidth(160);

@@ -41,12 +41,12 @@ QrCodePage::QrCodePage(QWidget *page, EditorAccess editor) : QObject(page), m_ed
     auto *layout = new QVBoxLayout(page);
     auto *row = new QHBoxLayout;
     Label28 = named<QLabel>("Label28", page);
-    Label28->setText(QStringLiteral("G9 Device"));
+    Label28->setText(QStringLiteral("G9 设备"));
     cbb3 = named<QComboBox>("cbb3", page);
     cbb3->setMinimumWidth(160);
     cbb3->setProperty("Tag", 1);
     S_QR = named<QPushButton>("S_QR", page);
-    S_QR->setText(QStringLiteral("Create QR Code"));
+    S_QR->setText(QStringLiteral("生成二维码"));
     S_QR->setEnabled(false);
     row->addWidget(Label28);
     row->addWidget(cbb3);

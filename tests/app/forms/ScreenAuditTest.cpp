@@ -36,16 +36,16 @@ namespace {
 using namespace testsupport::screen;
 
 // Latin words that pass in Chinese: protocol and unit names, file types, model names, and the
-// texts the program gives in Latin letters in both languages.
+// texts the program gives in Latin letters in both languages. (Date and time format patterns pass
+// by the checks' own rule.)
 const QStringList kAllowedLatinWords = {
     QStringLiteral("IP"),   QStringLiteral("MAC"), QStringLiteral("DNS"),  QStringLiteral("PIN"),
     QStringLiteral("ID"),   QStringLiteral("USB"), QStringLiteral("TCP"),  QStringLiteral("UDP"),
     QStringLiteral("GPRS"), QStringLiteral("SQL"), QStringLiteral("PostgreSQL"), QStringLiteral("SQLite"),
     QStringLiteral("Excel"), QStringLiteral("txt"), QStringLiteral("xls"), QStringLiteral("xlsx"),
     QStringLiteral("csv"),  QStringLiteral("dat"), QStringLiteral("prf"),  QStringLiteral("pdf"),
-    QStringLiteral("Wiegand"), QStringLiteral("Palvenora"), QStringLiteral("Roririzu"),
-    QStringLiteral("yyyy"), QStringLiteral("MM"),  QStringLiteral("dd"),   QStringLiteral("HH"),
-    QStringLiteral("mm"),   QStringLiteral("ss"),  QStringLiteral("LJ"),
+    QStringLiteral("zip"),  QStringLiteral("Wiegand"), QStringLiteral("Palvenora"), QStringLiteral("Roririzu"),
+    QStringLiteral("LJ"),   QStringLiteral("Mirovela"),
 };
 
 QString languageName(Language language)

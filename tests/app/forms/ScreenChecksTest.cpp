@@ -129,15 +129,52 @@ INSTANTIATE_TEST_SUITE_P(
                      {{}, QStringLiteral("edtName"), QString(), 'd'}},
         PlantedFault{"ColumnNameAsHeader",
                      [](SoundDialog &d) { d.model.setHorizontalHeaderLabels({QStringLiteral("Userid"), QStringLiteral("Name")}); },
+                     {{}, QStringLiteral("grdPeople/QHeaderView"), QStringLiteral("Userid"), 'e'}},
+        PlantedFault{"EnglishWordsBesideDataInChinese",
+                     [](SoundDialog &d) {
+                         d.label->setText(QStringLiteral("Logged in[ADMIN]"));
+                         d.label->setProperty("dataTexts", QStringList{QStringLiteral("ADMIN")});
+                     },
+                     {{}, QStringLiteral("lblName"), QStringLiteral("Logged in[ADMIN]"), 'a'}, Language::Chinese},
+        PlantedFault{"ColumnNameAmongDataHeaders",
+                     [](SoundDialog &d) {
+                         d.model.setHorizontalHeaderLabels({QStringLiteral("Userid"), QStringLiteral("T1")});
+                         d.view->setProperty("dataTexts", QStringList{QStringLiteral("T1")});
+                     },
                      {{}, QStringLiteral("grdPeople/QHeaderView"), QStringLiteral("Userid"), 'e'}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ScreenChecks, WordsThatPassInChinese)
 {
     const QStringList allowed = {QStringLiteral("IP"), QStringLiteral("MAC")};
-    EXPECT_TRUE(englishWords(QStringLiteral("IP地址 MAC"), allowed).isEmpty());
-    EXPECT_TRUE(englishWords(QStringLiteral("型号 LJ82, COM3"), allowed).isEmpty()); // model and port names
-    EXPECT_EQ(englishWords(QStringLiteral("关闭 Close"), allowed), QStringList{QStringLiteral("Close")});
+    const struct {
+        const char *text;
+        QStringList words;
+    } cases[] = {
+        {"IP地址 MAC", {}},
+        {"型号 LJ82, COM3", {}}, // model and port names
+        {"关闭 Close", {"Close"}},
+        {"yy-mm-dd hh:mm:ss", {}}, // date and time format patterns
+        {"yyyymmddhhmmss", {}},
+        {"dd/MM/yyyy HH:mm", {}},
+        {"my day ms", {"my", "day", "ms"}}, // words of format letters are words still
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(englishWords(QString::fromUtf8(c.text), allowed), c.words) << c.text;
+}
+
+// The data a widget marks among its words (an operator's name in a caption, a shift's name as a
+// column header) is neither a foreign word nor a raw column name.
+TEST(ScreenChecks, DataMarkedAmongTheProgramsWordsIsNotJudged)
+{
+    SoundDialog d;
+    d.label->setText(QStringLiteral("登录用户[ADMIN]"));
+    d.label->setProperty("dataTexts", QStringList{QStringLiteral("ADMIN")});
+    d.model.setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("T1")});
+    d.view->setProperty("dataTexts", QStringList{QStringLiteral("T1")});
+    for (const Finding &finding : d.audit(Language::Chinese, {QStringLiteral("t1")}))
+        EXPECT_TRUE(finding.objectName != QLatin1String("lblName") && finding.objectName != QLatin1String("grdPeople/QHeaderView"))
+            << findingLine(finding).toStdString();
 }
 
 TEST(ScreenChecks, AFindingLineReadsBack)

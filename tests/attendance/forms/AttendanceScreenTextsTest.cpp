@@ -274,6 +274,20 @@ TEST_F(AttendanceScreenTextsTest, InChineseTheAttendancePagesShowNoEnglishStatus
     EXPECT_EQ(items(child<QComboBox>(window, "U_Type2")), (QStringList{"上班签到", "下班签退"}));
 }
 
+// The export separator names the tab and the blank in each language; the choice is its index, so it
+// stays what the export writes.
+TEST_F(AttendanceScreenTextsTest, TheSeparatorsTabAndBlankAreNamedInEachLanguage)
+{
+    start("Chinese");
+    QComboBox *separator = window.recordExportItems().separator;
+    EXPECT_EQ(items(separator), (QStringList{",", ";", "_", "/", "-", "制表符", "空格"}));
+    separator->setCurrentIndex(6);
+    ChangeLanguage(window.attIni(), QStringLiteral("English"));
+    window.ApplyLanguage();
+    EXPECT_EQ(items(separator).mid(5), (QStringList{"Tab", "Space"}));
+    EXPECT_EQ(separator->currentIndex(), 6);
+}
+
 // The report footer line is the program's, in each language.
 TEST_F(AttendanceScreenTextsTest, ReportsPrintTheFooterLine)
 {

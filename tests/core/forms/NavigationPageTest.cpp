@@ -307,7 +307,7 @@ TEST(AboutBox, TheNoticeCarriesThisYearAndTheVersionIsAdded)
 
     TFrmAbout about;
     about.show();
-    EXPECT_EQ(about.Label1->text(), QStringLiteral("Copyright © 2031 Palvenora Roririzu"));
+    EXPECT_EQ(about.Label1->text(), QStringLiteral("版权所有 © 2031 Palvenora Roririzu"));
     EXPECT_TRUE(about.Label2->text().endsWith(QStringLiteral("\n\n3.4.5.6")));
     EXPECT_FALSE(about.Image1->picture().isNull());
     QTest::keyClick(&about, Qt::Key_Space);

@@ -1,6 +1,7 @@
 #include "support/forms/ScreenChecks.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace testsupport::screen {
 
@@ -29,6 +30,13 @@ QString sizeText(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+// A token made only of the runs of a date or time format ("yyyy", "MM", "dd", "hh", "mm", "ss").
+bool isFormatPattern(const QString &token)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(?:yyyy|yy|MM|mm|dd|HH|hh|ss|zzz)+$"));
+    return pattern.match(token).hasMatch();
+}
+
 } // namespace
 
 bool hasChineseCharacters(const QString &text)
@@ -47,10 +55,22 @@ QStringList englishWords(const QString &text, const QStringList &allowed)
         const QString token = it.next().captured();
         if (token.size() < 2 || token.contains(QRegularExpression(QStringLiteral("[0-9_]"))))
             continue; // a number, a model name, a port
-        if (!allowed.contains(token, Qt::CaseInsensitive))
+        if (!isFormatPattern(token) && !allowed.contains(token, Qt::CaseInsensitive))
             words << token;
     }
     return words;
+}
+
+QString ownWords(const ScreenText &text)
+{
+    QStringList data = text.data;
+    // A longer part first: a name may hold a shorter one.
+    std::sort(data.begin(), data.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString own = text.text;
+    for (const QString &part : data)
+        if (!part.isEmpty())
+            own.replace(part, QString());
+    return own;
 }
 
 bool hasLineBreak(const QString &text)
@@ -62,8 +82,9 @@ std::vector<Finding> checkLanguage(const ScreenReading &reading, const AuditRule
 {
     std::vector<Finding> findings;
     for (const ScreenText &t : reading.texts) {
-        const bool wrong = rules.language == Language::English ? hasChineseCharacters(t.text)
-                                                                : !englishWords(t.text, rules.allowedLatinWords).isEmpty();
+        const QString own = ownWords(t);
+        const bool wrong = rules.language == Language::English ? hasChineseCharacters(own)
+                                                                : !englishWords(own, rules.allowedLatinWords).isEmpty();
         if (wrong)
             findings.push_back({reading.form, t.objectName, shown(t.text), 'a'});
     }
@@ -108,7 +129,7 @@ std::vector<Finding> checkColumnHeaders(const ScreenReading &reading, const Audi
     for (const ScreenText &t : reading.texts) {
         if (t.kind != TextKind::Header)
             continue;
-        const QString header = t.text.trimmed();
+        const QString header = ownWords(t).trimmed(); // a column named after data is headed by its name
         if (rules.columnNames.contains(header.toLower()) && !rules.languageTexts.contains(header))
             findings.push_back({reading.form, t.objectName, header, 'e'});
     }

@@ -21,6 +21,7 @@ struct ScreenText {
     QString objectName;
     TextKind kind;
     QString text;
+    QStringList data = {}; // parts of the text that are data (an operator's or a shift's name)
 };
 
 // A text and the width it needs and has (pixels).
@@ -77,8 +78,11 @@ struct AuditRules {
 };
 
 bool hasChineseCharacters(const QString &text);
-// The Latin words (two letters or more, no digits) of a text that the allow list does not hold.
+// The Latin words (two letters or more, no digits) of a text that the allow list does not hold; a
+// date or time format pattern ("yyyymmdd", "hh:mm:ss") holds no words.
 QStringList englishWords(const QString &text, const QStringList &allowed);
+// The program's own words of a text: the text without its data parts.
+QString ownWords(const ScreenText &text);
 bool hasLineBreak(const QString &text);
 
 // Each check on its own, then all of them.

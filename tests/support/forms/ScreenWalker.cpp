@@ -55,6 +55,16 @@ bool isDataWidget(const QWidget *w)
     return false;
 }
 
+// The data a widget shows among its own words (an operator's name in a caption, a shift's name as
+// a header), as the widget or a parent marks them in the property dataTexts.
+QStringList dataTextsOf(const QWidget *w)
+{
+    QStringList data;
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        data << p->property("dataTexts").toStringList();
+    return data;
+}
+
 // A field inside another control (a combo's or spin box's own line edit, a view's editor).
 bool isInnerField(const QWidget *w)
 {
@@ -72,7 +82,7 @@ public:
     void add(const QWidget *w, TextKind kind, const QString &text)
     {
         if (!text.trimmed().isEmpty())
-            r.texts.push_back({widgetName(w), kind, text});
+            r.texts.push_back({widgetName(w), kind, text, dataTextsOf(w)});
     }
     void room(const QWidget *w, const QString &text, int needed, int available)
     {
