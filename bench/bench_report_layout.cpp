@@ -117,11 +117,12 @@ void LayoutAndPdf(benchmark::State &state)
     const MonthRows rows;
     QTemporaryDir dir;
     for (auto _ : state) {
+        g_report.reset(); // not alive beside the next run's pages, so not in the peak
         const auto start = std::chrono::steady_clock::now();
         LayoutRequest request;
         request.tmpl = &t;
         request.data = &rows;
-        const LayoutResult result = layoutReport(request);
+        LayoutResult result = layoutReport(request);
         const auto laid = std::chrono::steady_clock::now();
         // PALVENORA_REPORT_PDF keeps the PDF for a look at it.
         const QString keep = qEnvironmentVariable("PALVENORA_REPORT_PDF");
@@ -133,7 +134,7 @@ void LayoutAndPdf(benchmark::State &state)
         g_pdfSeconds = g_pdfSeconds > 0 ? std::min(g_pdfSeconds, pdfSeconds) : pdfSeconds; // the best of the runs
         g_pages = result.report.pages.size();
         g_pdfBytes = QFileInfo(path).size();
-        g_report = result.report;
+        g_report = std::move(result.report);
     }
 }
 BENCHMARK(LayoutAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
