@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes a saved prepared report (.prf) to PDF with reportlab, drawing what ReportPainter draws:
 per page the filled rectangles, the texts (inset, aligned in their boxes, bold drawn twice as the
-synthesised bold of a font without a bold face) and each distinct frame line once.
+synthesised bold of a font without a bold face) and each distinct frame line once, in the
+library's fastest way (one text object per page, one path per line width).
 
 Usage: report_pdf_peer.py REPORT.prf OUT.pdf FONT_FAMILY
 FONT_FAMILY is looked up with fc-match, so the peer embeds the same font file as the program.
@@ -42,71 +43,74 @@ def colour(name, fallback=(0, 0, 0)):
     return tuple(int(name[i:i + 2], 16) / 255.0 for i in (1, 3, 5))
 
 
-def draw_text(c, item, spec, ascent, descent, paper_height):
-    x, y, w, h = (v * PT_PER_MM for v in item["rect"])
+def draw_texts(c, texts, fonts, font_name, paper_height):
+    """One text object for the page's texts, as the fastest use of the library."""
+    face = pdfmetrics.getFont(font_name).face
     inset = TEXT_INSET_MM * PT_PER_MM
-    size = spec["size"]
-    lines = item["text"].split("\n")
-    line_height = (ascent - descent) * size / 1000.0
-    block = line_height * len(lines)
-    valign = item.get("valign", "center")
-    top = y if valign == "top" else y + h - block if valign == "bottom" else y + (h - block) / 2
-    align = item.get("align", "left")
-    offsets = (0.0, 0.5) if spec.get("bold") else (0.0,)
-    for i, line in enumerate(lines):
-        baseline = paper_height - (top + i * line_height + ascent * size / 1000.0)
-        for dx in offsets:
-            if align == "right":
-                c.drawRightString(x + w - inset + dx, baseline, line)
-            elif align == "center":
-                c.drawCentredString(x + w / 2 + dx, baseline, line)
+    text = c.beginText()
+    current = None
+    for item in texts:
+        if item["font"] != current:
+            current = item["font"]
+            spec = fonts[current]
+            size = spec["size"]
+            text.setFont(font_name, size)
+            text.setFillColorRGB(*colour(spec.get("color")))
+            ascent = face.ascent * size / 1000.0
+            line_height = (face.ascent - face.descent) * size / 1000.0
+            offsets = (0.0, 0.5) if spec.get("bold") else (0.0,)
+        x, y, w, h = (v * PT_PER_MM for v in item["rect"])
+        lines = item["text"].split("\n")
+        block = line_height * len(lines)
+        valign = item.get("valign", "center")
+        top = y if valign == "top" else y + h - block if valign == "bottom" else y + (h - block) / 2
+        align = item.get("align", "left")
+        for i, line in enumerate(lines):
+            baseline = paper_height - (top + i * line_height + ascent)
+            if align == "left":
+                left = x + inset
             else:
-                c.drawString(x + inset + dx, baseline, line)
+                width = pdfmetrics.stringWidth(line, font_name, size)
+                left = x + w - inset - width if align == "right" else x + (w - width) / 2
+            for dx in offsets:
+                text.setTextOrigin(left + dx, baseline)
+                text.textOut(line)
+    c.drawText(text)
 
 
 def prepare(report):
     """What is the input's and not the library's work, done before the clock starts: points
-    instead of millimetres, and each shared frame line once (as ReportPainter draws them)."""
+    instead of millimetres, and each shared frame line once, grouped by width (as ReportPainter
+    draws them)."""
     width, height = paper_points(report["page"])
     pages = []
     for page in report["pages"]:
         rects = [([v * PT_PER_MM for v in r["rect"]], colour(r.get("fill"), (1, 1, 1))) for r in page["rects"]]
-        lines, seen = [], set()
+        by_width, seen = {}, set()
         for ln in page["lines"]:
             x1, y1, x2, y2 = (v * PT_PER_MM for v in ln["line"])
             lw = ln.get("width", 0.2) * PT_PER_MM
             key = (round(x1, 2), round(y1, 2), round(x2, 2), round(y2, 2), round(lw, 2))
             if key not in seen:
                 seen.add(key)
-                lines.append((lw, x1, height - y1, x2, height - y2))
-        pages.append((rects, page["texts"], lines))
+                by_width.setdefault(lw, []).append((x1, height - y1, x2, height - y2))
+        pages.append((rects, page["texts"], by_width))
     return (width, height), pages
 
 
 def write(report, pages, paper, out, font_name):
-    face = pdfmetrics.getFont(font_name).face
     width, height = paper
     c = canvas.Canvas(out, pagesize=(width, height), pageCompression=1)
     fonts = report["fonts"]
-    for rects, texts, lines in pages:
+    for rects, texts, lines_by_width in pages:
         for (x, y, w, h), fill in rects:
             c.setFillColorRGB(*fill)
             c.rect(x, height - y - h, w, h, stroke=0, fill=1)
-        current = None
-        for t in texts:
-            if t["font"] != current:
-                current = t["font"]
-                spec = fonts[current]
-                c.setFont(font_name, spec["size"])
-                c.setFillColorRGB(*colour(spec.get("color")))
-            draw_text(c, t, spec, face.ascent, face.descent, height)
-        pen = None
-        for lw, x1, y1, x2, y2 in lines:
-            if lw != pen:
-                c.setLineWidth(lw)
-                c.setLineCap(2)
-                pen = lw
-            c.line(x1, y1, x2, y2)
+        draw_texts(c, texts, fonts, font_name, height)
+        for lw, lines in lines_by_width.items():
+            c.setLineWidth(lw)
+            c.setLineCap(2)
+            c.lines(lines)
         c.showPage()
     c.save()
     return len(pages)
