@@ -1,8 +1,8 @@
 // A whole-company monthly report: 31,000 rows (1,000 people x 31 days) with a group head and sums
 // per person, laid out into pages and rendered to PDF. Prints the pages, the seconds of the layout
 // and of the PDF, and the peak memory; the goal is well under 5 s for both together.
-// PALVENORA_REPORT_PDF=<file> keeps the PDF (the peer's as <file>.peer.pdf, its input as <file>.prf). Also prints the time to wrap a 20,000-character word
-// (goal under 50 ms).
+// PALVENORA_REPORT_PDF=<file> keeps the PDF (the peer's as <file>.peer.pdf, its input as
+// <file>.prf). Also prints the time to wrap a 20,000-character word (goal under 50 ms).
 // The same pages, saved as a prepared report, are then written by a peer PDF library (reportlab,
 // bench/peers/report_pdf_peer.py, with the same font file) when /usr/bin/python3 has it; the goal
 // is at least 0.8 of the peer's pages per second.

@@ -8,6 +8,7 @@
 
 namespace platform::report {
 
+#if defined(__GLIBC__)
 namespace {
 
 // The values glibc's own sliding threshold ends at once a 32 MB block has been freed: setting them
@@ -20,6 +21,7 @@ int writers = 0;
 std::once_flag tuneOnce;
 
 } // namespace
+#endif
 
 PdfWriterHeap::PdfWriterHeap()
 {
