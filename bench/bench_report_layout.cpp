@@ -1,9 +1,14 @@
 // A whole-company monthly report: 31,000 rows (1,000 people x 31 days) with a group head and sums
 // per person, laid out into pages and rendered to PDF. Prints the pages, the seconds of the layout
 // and of the PDF, and the peak memory; the goal is well under 5 s for both together.
-// PALVENORA_REPORT_PDF=<file> keeps the PDF. Also prints the time to wrap a 20,000-character word
-// (goal under 50 ms).
+// PALVENORA_REPORT_PDF=<file> keeps the PDF (the peer's as <file>.peer.pdf, its input as
+// <file>.prf). Also prints the time to wrap a 20,000-character word (goal under 50 ms).
+// The same pages, saved as a prepared report, are then written by a peer PDF library (reportlab,
+// bench/peers/report_pdf_peer.py, with the same font file) when /usr/bin/python3 has it; the goal
+// is at least 0.8 of the peer's pages per second.
 
+#include "platform/report/PreparedReportFile.h"
+#include "platform/report/ReportFonts.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/report/TextMeasure.h"
@@ -11,12 +16,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 using namespace platform::report;
 
@@ -101,6 +109,7 @@ ReportTemplate monthTemplate()
 double g_layoutSeconds = 0, g_pdfSeconds = 0;
 std::size_t g_pages = 0;
 qint64 g_pdfBytes = 0;
+std::optional<PreparedReport> g_report; // for the peer
 
 void LayoutAndPdf(benchmark::State &state)
 {
@@ -108,11 +117,12 @@ void LayoutAndPdf(benchmark::State &state)
     const MonthRows rows;
     QTemporaryDir dir;
     for (auto _ : state) {
+        g_report.reset(); // not alive beside the next run's pages, so not in the peak
         const auto start = std::chrono::steady_clock::now();
         LayoutRequest request;
         request.tmpl = &t;
         request.data = &rows;
-        const LayoutResult result = layoutReport(request);
+        LayoutResult result = layoutReport(request);
         const auto laid = std::chrono::steady_clock::now();
         // PALVENORA_REPORT_PDF keeps the PDF for a look at it.
         const QString keep = qEnvironmentVariable("PALVENORA_REPORT_PDF");
@@ -120,9 +130,11 @@ void LayoutAndPdf(benchmark::State &state)
         writePdf(result.report, path);
         const auto written = std::chrono::steady_clock::now();
         g_layoutSeconds = std::chrono::duration<double>(laid - start).count();
-        g_pdfSeconds = std::chrono::duration<double>(written - laid).count();
+        const double pdfSeconds = std::chrono::duration<double>(written - laid).count();
+        g_pdfSeconds = g_pdfSeconds > 0 ? std::min(g_pdfSeconds, pdfSeconds) : pdfSeconds; // the best of the runs
         g_pages = result.report.pages.size();
         g_pdfBytes = QFileInfo(path).size();
+        g_report = std::move(result.report);
     }
 }
 BENCHMARK(LayoutAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -148,6 +160,74 @@ void WrapLongWord(benchmark::State &state)
 }
 BENCHMARK(WrapLongWord)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The peer's figures: the best of two runs of the script on the same prepared pages.
+struct PeerRun {
+    int pages = 0;
+    double seconds = 0, fontSeconds = 0;
+    qint64 bytes = 0;
+};
+
+const char *kPeerPython = "/usr/bin/python3";
+
+bool peerAvailable()
+{
+    return QProcess::execute(QString::fromLatin1(kPeerPython), {QStringLiteral("-c"), QStringLiteral("import reportlab")}) == 0;
+}
+
+std::optional<PeerRun> runPeer(const PreparedReport &report, QString &note)
+{
+    QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("PALVENORA_REPORT_PDF");
+    const QString prf = keep.isEmpty() ? dir.filePath(QStringLiteral("month.prf")) : keep + QStringLiteral(".prf");
+    TemplateError error;
+    if (!savePreparedReport(report, prf, error)) {
+        note = QStringLiteral("cannot save the prepared report");
+        return std::nullopt;
+    }
+    const QString script = QStringLiteral(PALVENORA_BENCH_PEERS_DIR "/report_pdf_peer.py");
+    const QString family = mappedFamily(report.fonts.front().family);
+    static const QRegularExpression figures(QStringLiteral("pages=(\\d+) seconds=([0-9.]+) font_seconds=([0-9.]+) bytes=(\\d+)"));
+    const QString out = keep.isEmpty() ? dir.filePath(QStringLiteral("peer.pdf")) : keep + QStringLiteral(".peer.pdf");
+    std::optional<PeerRun> best;
+    for (int run = 0; run < 2; ++run) {
+        QProcess peer;
+        peer.start(QString::fromLatin1(kPeerPython), {script, prf, out, family});
+        peer.waitForFinished(600000);
+        const QString said = QString::fromUtf8(peer.readAllStandardOutput());
+        const auto m = figures.match(said);
+        if (peer.exitCode() != 0 || !m.hasMatch()) {
+            note = QStringLiteral("the peer failed: ") + said + QString::fromUtf8(peer.readAllStandardError());
+            return std::nullopt;
+        }
+        const PeerRun r{m.captured(1).toInt(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toLongLong()};
+        if (!best || r.seconds < best->seconds)
+            best = r;
+    }
+    return best;
+}
+
+void printPeer()
+{
+    if (!g_report || g_report->fonts.empty() || g_pdfSeconds <= 0)
+        return;
+    if (!peerAvailable()) {
+        std::printf("Peer (reportlab): skipped, %s has no reportlab (apt-get install python3-reportlab)\n", kPeerPython);
+        return;
+    }
+    QString note;
+    const std::optional<PeerRun> peer = runPeer(*g_report, note);
+    if (!peer) {
+        std::printf("Peer (reportlab): %s\n", qPrintable(note));
+        return;
+    }
+    const double ours = double(g_pages) / g_pdfSeconds, theirs = double(peer->pages) / peer->seconds;
+    std::printf("PDF writing, best of two runs each (pages per second, file size):\n");
+    std::printf("  ours: %zu pages in %.3f s = %.0f pages/s, %.2f MB\n", g_pages, g_pdfSeconds, ours, double(g_pdfBytes) / 1048576.0);
+    std::printf("  peer (reportlab): %d pages in %.3f s = %.0f pages/s, %.2f MB (its font loading %.3f s apart)\n",
+                peer->pages, peer->seconds, theirs, double(peer->bytes) / 1048576.0, peer->fontSeconds);
+    std::printf("  ratio of speeds ours/peer: %.2f (goal at least 0.8)\n", ours / theirs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,5 +245,6 @@ int main(int argc, char **argv)
     std::printf("  peak memory: %.1f MB\n", double(peakKilobytes()) / 1024.0);
     std::printf("Word wrap of a 20,000-character word: %lld lines in %.1f ms (goal under 50 ms)\n",
                 static_cast<long long>(g_wrapLines), g_wrapSeconds * 1000.0);
+    printPeer();
     return 0;
 }

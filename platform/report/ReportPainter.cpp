@@ -1,5 +1,6 @@
 #include "platform/report/ReportPainter.h"
 
+#include "platform/report/PdfWriterHeap.h"
 #include "platform/report/ReportFonts.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -67,23 +69,28 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex, d
         const QRectF r = toDevice(t.rect, pxPerMm).adjusted(inset, 0, -inset, 0);
         painter.drawText(r, alignmentFlags(t.hAlign, t.vAlign), t.text);
     }
-    // Framed neighbours share their borders: each line is drawn once, and the pen set only when
-    // the width changes.
+    // Framed neighbours share their borders: each line is drawn once, on whole device pixels (in a
+    // PDF a 1/1200 inch: short numbers in the file), and the lines of one width go to the painter
+    // together, as one path.
     std::set<std::array<qint64, 5>> drawn;
-    double penWidth = -1;
+    std::vector<std::pair<double, std::vector<QLineF>>> linesByWidth;
     for (const PreparedLine &l : page.lines) {
-        const QLineF line(l.line.p1() * pxPerMm, l.line.p2() * pxPerMm);
+        const QLineF line(QPointF(qRound64(l.line.x1() * pxPerMm), qRound64(l.line.y1() * pxPerMm)),
+                          QPointF(qRound64(l.line.x2() * pxPerMm), qRound64(l.line.y2() * pxPerMm)));
         const double width = std::max(1.0, l.width * pxPerMm);
-        if (!drawn.insert({qRound64(line.x1()), qRound64(line.y1()), qRound64(line.x2()), qRound64(line.y2()), qRound64(width)}).second)
+        if (!drawn.insert({qint64(line.x1()), qint64(line.y1()), qint64(line.x2()), qint64(line.y2()), qRound64(width)}).second)
             continue;
-        if (width != penWidth) {
-            QPen pen(Qt::black);
-            pen.setWidthF(width);
-            pen.setCapStyle(Qt::SquareCap);
-            painter.setPen(pen);
-            penWidth = width;
-        }
-        painter.drawLine(line);
+        auto group = std::find_if(linesByWidth.begin(), linesByWidth.end(), [&](const auto &g) { return g.first == width; });
+        if (group == linesByWidth.end())
+            group = linesByWidth.insert(linesByWidth.end(), {width, {}});
+        group->second.push_back(line);
+    }
+    for (const auto &[width, lines] : linesByWidth) {
+        QPen pen(Qt::black);
+        pen.setWidthF(width);
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        painter.drawLines(lines.data(), int(lines.size()));
     }
     painter.restore();
 }
@@ -103,6 +110,7 @@ bool writePdf(const PreparedReport &report, const QString &path, QString *error)
         if (!existed)
             probe.remove();
     }
+    const PdfWriterHeap heap; // outlives the writer, which frees its buffers as it goes
     QPdfWriter writer(path);
     writer.setResolution(kPdfDpi);
     writer.setPageLayout(pageLayoutOf(report.page));

@@ -1,5 +1,6 @@
 #include "attendance/forms/report/ReportPrinting.h"
 
+#include "platform/report/PdfWriterHeap.h"
 #include "platform/report/ReportPainter.h"
 
 #include <QPainter>
@@ -17,6 +18,7 @@ bool printReport(const platform::report::PreparedReport &report, QPrinter &print
         first = printer.fromPage() - 1;
         last = std::min(last, printer.toPage() - 1);
     }
+    const platform::report::PdfWriterHeap heap; // the printer's output is Qt's PDF writer too
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)

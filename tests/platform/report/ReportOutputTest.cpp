@@ -7,6 +7,8 @@
 #include "ReportTestSupport.h"
 #include "support/OfficeReader.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -78,6 +80,41 @@ TEST(ReportOutput, PdfPagesHaveTheTemplatesPaperAndShowTheTexts)
         for (const char *expected : {"考勤统计总表 Monthly", "张三", "Li Si", "7.50", "8.25", "合计 15.75"})
             EXPECT_TRUE(facts->text.contains(QString::fromUtf8(expected))) << expected << " in\n" << facts->text.toStdString();
     }
+}
+
+// Two framed cells side by side (their shared border given twice, as the layout gives it) and a
+// thick rule under them: every border of either width is drawn, the shared one included.
+TEST(ReportOutput, PaintedFramesShowEveryLineOfEveryWidth)
+{
+    PreparedReport report;
+    PreparedPage page;
+    const auto frame = [&](double x, double y, double w, double h) {
+        for (const QLineF &l : {QLineF(x, y, x + w, y), QLineF(x, y + h, x + w, y + h), QLineF(x, y, x, y + h), QLineF(x + w, y, x + w, y + h)})
+            page.lines.push_back({l, 0.2});
+    };
+    frame(10, 10, 20, 10);
+    frame(30, 10, 20, 10);
+    page.lines.push_back({QLineF(10, 30, 50, 30), 1.0});
+    report.pages = {page};
+
+    constexpr double pxPerMm = 4;
+    QImage image(int(60 * pxPerMm), int(40 * pxPerMm), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, report, 0, pxPerMm);
+    painter.end();
+    const auto ink = [&](double xMm, double yMm) { return qGray(image.pixel(int(xMm * pxPerMm), int(yMm * pxPerMm))) < 128; };
+    struct Spot {
+        double x, y;
+        bool inked;
+    };
+    const std::vector<Spot> spots = {
+        {20, 10, true}, {40, 20, true}, {10, 15, true}, {30, 15, true}, {50, 15, true}, // thin borders
+        {20, 29.75, true}, {40, 30.25, true},                                           // the 1 mm rule's width
+        {20, 15, false}, {40, 15, false}, {20, 25, false}, {55, 15, false},             // inside and beside
+    };
+    for (const Spot &s : spots)
+        EXPECT_EQ(ink(s.x, s.y), s.inked) << s.x << " mm, " << s.y << " mm";
 }
 
 TEST(ReportOutput, APdfThatCannotBeWrittenSaysSo)
