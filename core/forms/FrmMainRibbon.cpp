@@ -61,8 +61,12 @@ QAction *TFrmMain::addCommand(const QString &name, const QString &caption, int i
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(name);
-    if (icon >= 0)
-        action->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    if (icon >= 0) {
+        auto known = m_standardIcons.constFind(icon);
+        if (known == m_standardIcons.constEnd())
+            known = m_standardIcons.insert(icon, style()->standardIcon(QStyle::StandardPixmap(icon)));
+        action->setIcon(*known);
+    }
     action->setEnabled(false); // until its handler is connected
     m_commands.insert(name, action);
     return action;
@@ -477,7 +481,9 @@ void TFrmMain::ApplySkin(const QString &name)
 {
     const QString skin = normalisedSkinName(name);
     m_skin = skin;
-    setStyleSheet(skinStyleSheet(skin));
+    // Setting a sheet polishes every widget of the window again, even when the sheet is the same.
+    if (const QString sheet = skinStyleSheet(skin); sheet != styleSheet())
+        setStyleSheet(sheet);
     lbl5->adjustSize(); // the skin's padding
     setEnabled(false);
     // A skin whose background is missing keeps the background shown before.
