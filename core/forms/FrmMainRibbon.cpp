@@ -486,8 +486,10 @@ void TFrmMain::ApplySkin(const QString &name)
         setStyleSheet(sheet);
     lbl5->adjustSize(); // the skin's padding
     setEnabled(false);
-    // A skin whose background is missing keeps the background shown before.
-    Img_back->loadFromFile(platform::appFile(QStringLiteral("Images/BackGround_") + skin + QStringLiteral(".png")));
+    // A skin whose background is missing keeps the background shown before; the one shown is not decoded again.
+    if (const QString background = platform::appFile(QStringLiteral("Images/BackGround_") + skin + QStringLiteral(".png"));
+        background != Img_back->fileName())
+        Img_back->loadFromFile(background);
     QAction *button = skin == QLatin1String("Black") ? S_Black : skin == QLatin1String("Silver") ? S_Silver : S_blue;
     button->setChecked(true);
     setDialogSkin(dialogSkinFor(skin));
