@@ -1,5 +1,5 @@
 // The program's start as a user waits for it, offscreen, with the real login dialog answered by a
-// script: the time from the start to the login dialog's first paint, and from the login accepted
+// script: the time from the start to the login dialog's first exposure, and from the login accepted
 // (the dialog hidden after the password check) to the main window's first paint. Goals: 0.5 s and
 // 0.3 s, on a new database and on one of 10,000 people with pictures and 1,000,000 punches.
 //
@@ -12,7 +12,7 @@
 // The databases are made once, by the program itself, in build/bench/cache (the name carries a hash of
 // the creation script; delete the folder to make them again). Run by hand: build/bench/bench_startup.
 
-#include "WiredProgram.h"
+#include "app/forms/WiredProgram.h"
 
 #include "core/forms/FrmLogin.h"
 #include "core/forms/FrmMain.h"
