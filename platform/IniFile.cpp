@@ -260,15 +260,23 @@ QStringList IniFile::sections() const
 
 QStringList IniFile::keys(const QString &section) const
 {
+    QStringList out;
+    for (const auto &entry : entries(section))
+        out << entry.first;
+    return out;
+}
+
+QList<std::pair<QString, QString>> IniFile::entries(const QString &section) const
+{
     QMutexLocker lock(&m_doc->mutex);
     m_doc->refreshIfChanged();
-    QStringList out;
+    QList<std::pair<QString, QString>> out;
     const int s = m_doc->findSection(section);
     if (s < 0)
         return out;
     for (size_t i = size_t(s) + 1; i < m_doc->lines.size() && m_doc->lines[i].kind != Line::Section; ++i)
         if (m_doc->lines[i].kind == Line::Entry)
-            out << m_doc->lines[i].name;
+            out.append({m_doc->lines[i].name, m_doc->lines[i].value});
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QFileDevice>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -41,6 +42,8 @@ public:
     bool valueExists(const QString &section, const QString &key) const;
     QStringList sections() const;
     QStringList keys(const QString &section) const;
+    // The section's keys with their raw values in file order, in one pass (duplicate keys included).
+    QList<std::pair<QString, QString>> entries(const QString &section) const;
 
     // Each write saves the file; false when the file could not be written.
     bool writeString(const QString &section, const QString &key, const QString &value);

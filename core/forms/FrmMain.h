@@ -4,6 +4,7 @@
 #include "core/startup/Startup.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QTreeView>
 #include <QPointer>
@@ -189,6 +190,7 @@ private:
     std::unique_ptr<TStartup> m_startup;
     std::unique_ptr<LanguageApplier> m_applier;
     QHash<QString, QAction *> m_commands;
+    QHash<int, QIcon> m_standardIcons; // the style decodes a standard icon anew at each request
     QHash<int, std::function<void()>> m_pageLoaders[4]; // by PageSlot, then code
     QActionGroup *m_skinGroup = nullptr;
     QSystemTrayIcon *m_tray = nullptr;

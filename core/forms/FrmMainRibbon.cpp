@@ -62,8 +62,12 @@ QAction *TFrmMain::addCommand(const QString &name, const QString &caption, int i
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(name);
-    if (icon >= 0)
-        action->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    if (icon >= 0) {
+        auto known = m_standardIcons.constFind(icon);
+        if (known == m_standardIcons.constEnd())
+            known = m_standardIcons.insert(icon, style()->standardIcon(QStyle::StandardPixmap(icon)));
+        action->setIcon(*known);
+    }
     action->setEnabled(false); // until its handler is connected
     m_commands.insert(name, action);
     return action;
@@ -478,11 +482,15 @@ void TFrmMain::ApplySkin(const QString &name)
 {
     const QString skin = normalisedSkinName(name);
     m_skin = skin;
-    setStyleSheet(skinStyleSheet(skin));
+    // Setting a sheet polishes every widget of the window again, even when the sheet is the same.
+    if (const QString sheet = skinStyleSheet(skin); sheet != styleSheet())
+        setStyleSheet(sheet);
     lbl5->adjustSize(); // the skin's padding
     setEnabled(false);
-    // A skin whose background is missing keeps the background shown before.
-    Img_back->loadFromFile(platform::appFile(QStringLiteral("Images/BackGround_") + skin + QStringLiteral(".png")));
+    // A skin whose background is missing keeps the background shown before; the one shown is not decoded again.
+    if (const QString background = platform::appFile(QStringLiteral("Images/BackGround_") + skin + QStringLiteral(".png"));
+        background != Img_back->fileName())
+        Img_back->loadFromFile(background);
     QAction *button = skin == QLatin1String("Black") ? S_Black : skin == QLatin1String("Silver") ? S_Silver : S_blue;
     button->setChecked(true);
     setDialogSkin(dialogSkinFor(skin));

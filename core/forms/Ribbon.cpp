@@ -52,13 +52,17 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(font());
         const QString text = defaultAction() ? defaultAction()->text().remove(QLatin1Char('&')) : QString();
+        // Layouts ask many times; measuring every split is what costs.
+        if (m_hint.isValid() && text == m_hintText && font() == m_hintFont && iconSize() == m_hintIconSize)
+            return m_hint;
+        const QFontMetrics metrics(font());
         // The narrowest split into at most two lines.
         // A line may break at a blank, or between two Chinese characters.
-        int width = metrics.horizontalAdvance(text);
+        const int whole = metrics.horizontalAdvance(text);
+        int width = whole;
         const int oneLine = metrics.horizontalAdvance(QStringLiteral("MMMMMM")); // short captions stay on one line
-        for (int i = 1; i < text.size() && metrics.horizontalAdvance(text) > oneLine; ++i) {
+        for (int i = 1; i < text.size() && whole > oneLine; ++i) {
             const bool blank = text[i] == QLatin1Char(' ');
             if (!blank && !(isCjk(text[i - 1]) && isCjk(text[i])))
                 continue;
@@ -66,7 +70,11 @@ public:
             width = std::min(width, split);
         }
         width = std::max({width + 8, iconSize().width() + 8, 44});
-        return QSize(width, iconSize().height() + 2 * metrics.height() + 10);
+        m_hintText = text;
+        m_hintFont = font();
+        m_hintIconSize = iconSize();
+        m_hint = QSize(width, iconSize().height() + 2 * metrics.height() + 10);
+        return m_hint;
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -89,6 +97,12 @@ protected:
         painter.drawItemText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, palette(), isEnabled(),
                              QString(text).remove(QLatin1Char('&')), QPalette::ButtonText);
     }
+
+private:
+    mutable QString m_hintText; // what the kept hint was measured for
+    mutable QFont m_hintFont;
+    mutable QSize m_hintIconSize;
+    mutable QSize m_hint;
 };
 
 // A group's caption: whole when the group is wide enough, else cut with "..." (it never makes

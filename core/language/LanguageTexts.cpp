@@ -72,11 +72,11 @@ struct LanguageCache {
             return;
         const platform::IniFile file(path);
         for (const QString &section : file.sections()) {
-            for (const QString &key : file.keys(section)) {
+            for (const auto &[key, value] : file.entries(section)) {
                 const QString id = cacheKey(section, key);
                 if (texts.contains(id))
                     continue; // the first of duplicate keys wins, as in the profile functions
-                texts.insert(id, processed(file.readString(section, key)));
+                texts.insert(id, processed(value));
             }
         }
     }

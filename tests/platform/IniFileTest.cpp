@@ -40,6 +40,16 @@ TEST_F(IniFileTest, NamesMatchWithoutRegardToCaseAndValuesAreTrimmedAndUnquoted)
     EXPECT_EQ(ini.readString("Nope", "Style", "dflt"), "dflt");
 }
 
+TEST_F(IniFileTest, EntriesGiveTheFirstSectionsKeysAndValuesAsReadStringSeesThem)
+{
+    write("[Texts]\r\nA = one \r\n; note\r\nb=\"two\"\r\nA=again\r\n[Other]\r\nC=3\r\n[TEXTS]\r\nD=late\r\n");
+    IniFile ini(path());
+    using Entries = QList<std::pair<QString, QString>>;
+    EXPECT_EQ(ini.entries("texts"), (Entries{{"A", "one"}, {"b", "two"}, {"A", "again"}}));
+    EXPECT_EQ(ini.readString("Texts", "A"), ini.entries("Texts").front().second); // the first duplicate wins
+    EXPECT_EQ(ini.entries("Missing"), Entries{});
+}
+
 TEST_F(IniFileTest, IntegersAndBooleansFallBackToDefaultsWhenNotNumeric)
 {
     write("[S]\nA=12\nB=-3\nC=abc\nD=\nE=0\nF=7\nG=$1F\nH=0x10\nI= 5 \nJ=3x\n");

@@ -12,6 +12,8 @@
 #include "support/forms/WhenShown.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -38,6 +40,13 @@ WiredProgram::WiredProgram(Options options)
     core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), options.language);
     if (!options.usbDiskAttached)
         m_usbDisk.detach();
+    if (!options.database.isEmpty()) {
+        const QString target = m_folder.file(QStringLiteral("DB/Palvenora.db"));
+        if (!QDir().mkpath(m_folder.file(QStringLiteral("DB"))) || !QFile::copy(options.database, target))
+            qFatal("cannot copy %s to %s", qPrintable(options.database), qPrintable(target));
+    }
+    if (options.assembling)
+        options.assembling();
     m_program = std::make_unique<app::ProgramAssembly>(
         app::ProgramSeams{.faceServer = nullptr, .drives = m_usbDisk.drives(), .operatorUi = &m_ui});
 }
@@ -53,6 +62,7 @@ bool WiredProgram::start()
     // The administrator logs on with the initial password, as after an installation.
     const QString password = core::InitialOperatorPassword(window().attIni());
     testsupport::whenShown<core::TFrmLogin>([password](core::TFrmLogin *login) {
+        (void)QTest::qWaitForWindowExposed(login); // typed into the dialog on the screen, as a user would
         login->U_Name->setText(QStringLiteral("admin"));
         QTest::keyClick(login->U_Name, Qt::Key_Return);
         login->U_Pass->setText(password);

@@ -6,6 +6,7 @@
 #include "support/UsbDiskFixture.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace core {
@@ -23,6 +24,8 @@ public:
         QString language = QStringLiteral("English");
         bool usbDiskAttached = false;
         bool firstRun = false; // the start runs the setup wizard
+        QString database = {};  // copied in as the program's database before it is assembled; empty: a new one
+        std::function<void()> assembling = {}; // called just before the program is assembled
     };
     WiredProgram() : WiredProgram(Options{}) {}
     explicit WiredProgram(Options options);
