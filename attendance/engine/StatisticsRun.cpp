@@ -101,7 +101,6 @@ StatisticsRun::Outcome StatisticsRun::execute(const StatRunRequest &request, cor
         if (m_onBegin)
             m_onBegin();
         clearResultTables(m_results);
-        reserveResultTables(m_results, people.size(), std::size_t(request.from.daysTo(request.to) + 1), run.LongRange);
         detached.detach(m_results);
         m_repo.prepareSqlMemStat();
 
@@ -153,20 +152,6 @@ void clearResultTables(const ResultTables &tables)
     tables.MemDay->clear();
     tables.MemDayHour->clear();
     tables.MemDayList2->clear();
-}
-
-void reserveResultTables(const ResultTables &tables, std::size_t people, std::size_t days, bool longRange)
-{
-    // A row per person and day in the day tables, a row per person in the totals; a long range
-    // fills no month sheet.
-    tables.MemUClass->reserve(people * days);
-    tables.MemRec2->reserve(people * days);
-    tables.MemStat->reserve(people);
-    if (longRange)
-        return;
-    tables.MemDayList2->reserve(people * days);
-    tables.MemDay->reserve(people);
-    tables.MemDayHour->reserve(people);
 }
 
 StatisticsRun::Outcome StatisticsRun::runPeople(RunContext &run, const std::vector<Person> &people,

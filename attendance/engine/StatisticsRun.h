@@ -87,8 +87,6 @@ private:
 
 // The result tables emptied before a run or a reload (MemStat's columns are rebuilt apart).
 void clearResultTables(const ResultTables &tables);
-// Room in the result tables for a run of `people` over `days`, before they are filled.
-void reserveResultTables(const ResultTables &tables, std::size_t people, std::size_t days, bool longRange);
 // The result tables in the order the pages and reports show them, at the end of a run or reload.
 void sortResultTables(const ResultTables &tables);
 

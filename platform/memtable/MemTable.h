@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/memtable/MemField.h"
+#include "platform/memtable/RowStore.h"
 
 #include <QObject>
 #include <algorithm>
@@ -81,19 +82,11 @@ public:
     void clear()
     {
         structural([&] {
-            std::vector<Row>().swap(m_rows);
+            m_rows.clear();
             std::vector<std::size_t>().swap(m_view);
             m_nextAutoInc = 1;
         });
     }
-    // Room for `rows` rows, so that a fill of a known size does not regrow (old and new storage
-    // alive at once).
-    void reserve(std::size_t rows)
-    {
-        m_rows.reserve(rows);
-        m_view.reserve(rows);
-    }
-
     // Exchanges fields, indexes, rows and the auto-increment count with another table of the row
     // type (one filled apart, on another thread, before it is handed over). Each table keeps its
     // filter, applied again, and its bound views, which see one reset.
@@ -145,14 +138,14 @@ public:
     void removeAt(int row)
     {
         structural([&] {
-            m_rows.erase(m_rows.begin() + std::ptrdiff_t(m_view[std::size_t(row)]));
+            m_rows.erase(m_view[std::size_t(row)]);
             rebuildView();
         });
     }
 
     const Row &row(int visibleRow) const { return m_rows[m_view[std::size_t(visibleRow)]]; }
     // Every row, filter or not, in table order.
-    const std::vector<Row> &allRows() const { return m_rows; }
+    const RowStore<Row> &allRows() const { return m_rows; }
 
     // Filter: only rows for which the predicate holds are visible.
     void setFilter(const QString &name, Predicate predicate)
@@ -298,7 +291,7 @@ private:
 
     FieldList<Row> m_fields;
     std::vector<IndexDef> m_indexes;
-    std::vector<Row> m_rows;
+    RowStore<Row> m_rows;
     std::vector<std::size_t> m_view;
     QString m_filterName;
     Predicate m_filter;

@@ -118,7 +118,8 @@ protected:
         core::SilentJobProgress progress;
         ASSERT_EQ(command.execute(may(), progress), StatisticsRun::Outcome::Completed) << command.failure().toStdString();
         const ResultTables t = run.tables();
-        const SavedResults rows{t.MemRecord2->allRows(), t.MemUClass->allRows(), t.MemAbnor->allRows()};
+        const SavedResults rows{t.MemRecord2->allRows().toVector(), t.MemUClass->allRows().toVector(),
+                                t.MemAbnor->allRows().toVector()};
         ASSERT_EQ(saveResults(s->db(), rows, SaveTexts::load(), progress).outcome, SaveOutcome::Completed);
     }
     ReloadResult reload(const StatRunRequest &request)

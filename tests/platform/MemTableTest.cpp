@@ -199,6 +199,46 @@ TEST_F(MemTableTest, ATableFilledApartIsSwappedInWithOneResetAndTheFilterKept)
     EXPECT_EQ(apart.row(0).Uname, "old");
 }
 
+// Rows are kept in blocks: a table of several blocks keeps every row and its place through
+// appends, removals that shift rows across a block's edge, sorting, and emptying.
+TEST_F(MemTableTest, ManyRowsKeepTheirOrderAcrossStorageBlocks)
+{
+    const int count = int(3 * RowStore<Person>::kRowsPerBlock) + 7;
+    for (int i = 0; i < count; ++i)
+        add(QString::number(count - i), QStringLiteral("p%1").arg(count - i), count - i);
+    ASSERT_EQ(t.rowCount(), count);
+    EXPECT_EQ(t.row(count - 1).Uname, "p1");
+    EXPECT_EQ(t.row(count - 1).Lsh, count);
+
+    const int edge = int(RowStore<Person>::kRowsPerBlock);
+    const QString afterEdge = t.row(edge).Uname;
+    t.removeAt(edge - 1); // the first row of the next block moves into this one
+    t.removeAt(0);
+    ASSERT_EQ(t.rowCount(), count - 2);
+    EXPECT_EQ(t.row(edge - 2).Uname, afterEdge);
+    EXPECT_EQ(t.row(count - 3).Uname, "p1");
+
+    ASSERT_TRUE(t.sortBy({"Uid"}));
+    std::vector<double> uids;
+    for (const Person &p : t.allRows())
+        uids.push_back(p.Uid);
+    ASSERT_EQ(uids.size(), std::size_t(count - 2));
+    EXPECT_TRUE(std::is_sorted(uids.begin(), uids.end()));
+    EXPECT_EQ(t.row(0).Uname, "p1");
+    EXPECT_EQ(t.row(count - 3).Uname, QStringLiteral("p%1").arg(count - 1));
+    EXPECT_EQ(t.allRows().toVector().size(), std::size_t(count - 2));
+
+    while (t.rowCount() > 0) // down to nothing, one block given back after another
+        t.removeAt(t.rowCount() - 1);
+    add("9", "again");
+    EXPECT_EQ(names(), QStringList({"again"}));
+    t.clear();
+    EXPECT_EQ(t.rowCount(), 0);
+    EXPECT_TRUE(t.allRows().empty());
+    add("8", "fresh");
+    EXPECT_EQ(names(), QStringList({"fresh"}));
+}
+
 TEST(DynamicMemTable, ColumnsMadeAtRunTime)
 {
     MemTable<DynamicRow> stat("MemStat");

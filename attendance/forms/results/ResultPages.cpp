@@ -491,7 +491,8 @@ private:
         core::DM->MemRecord2.clearFilter();
         core::DM->MemUClass.clearFilter();
         core::DM->MemAbnor.clearFilter();
-        SavedResults rows{core::DM->MemRecord2.allRows(), core::DM->MemUClass.allRows(), core::DM->MemAbnor.allRows()};
+        SavedResults rows{core::DM->MemRecord2.allRows().toVector(), core::DM->MemUClass.allRows().toVector(),
+                          core::DM->MemAbnor.allRows().toVector()};
         const core::StatisticsBar bar = m_window.statisticsBar();
         const QDate from = bar.from->date(), to = bar.to->date();
         SaveTexts texts = SaveTexts::load();
