@@ -2,9 +2,10 @@
 // 10 ms from a thread of its own and times each answer:
 // - crafted streams of 1 MiB on one connection: a header no terminal sends, again and again; the
 //   same with a keep-alive between every nine (so that the bad-frame rule never closes it); long
-//   reply headers whose announced data hides the next ones. Prints the CPU time the server's
-//   threads spent on each (goal: under 100 ms) and the largest keep-alive answer delay (goal: under
-//   100 ms);
+//   reply headers whose announced data hides the next ones. Each is sent 20 times (--runs N), each
+//   time on a new connection; prints the median CPU time the server's threads spent on one stream
+//   (goal: under 30 ms), in how many runs the largest keep-alive answer delay stayed under 100 ms
+//   (goal: all) and the load average at the time (other processes' load stretches the delays);
 // - a flood of 4,000,000 pushes from 20 registered terminals, written as fast as TCP takes them.
 //   Every push must be stored exactly once; prints the time, the peak memory of the process (goal:
 //   under 150 MB: the server stops reading pushing connections while the store is behind) and the
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 #include <sys/resource.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -197,10 +199,34 @@ QByteArray repeatedTo(const QByteArray &pattern, qint64 size)
     return out;
 }
 
+constexpr double kServerGoalMs = 30;
+constexpr double kKeepAliveGoalMs = 100;
+
+// The first three fields of /proc/loadavg: the load over 1, 5 and 15 minutes.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).split(QLatin1Char(' ')).mid(0, 3).join(QLatin1Char(' '));
+}
+
 struct Figures {
     QString name;
-    double serverMs = 0;
-    double worstKeepAliveMs = 0;
+    std::vector<double> serverMs;        // per run
+    std::vector<double> worstKeepAliveMs; // per run
+    QString load;                        // when the last run ended
+
+    double medianServerMs() const
+    {
+        std::vector<double> sorted = serverMs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+    long runsWithinKeepAliveGoal() const
+    {
+        return std::count_if(worstKeepAliveMs.begin(), worstKeepAliveMs.end(), [](double ms) { return ms < kKeepAliveGoalMs; });
+    }
 };
 
 } // namespace
@@ -208,7 +234,10 @@ struct Figures {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const bool withFlood = !app.arguments().contains(QStringLiteral("--attacks-only"));
+    const QStringList args = app.arguments();
+    const bool withFlood = !args.contains(QStringLiteral("--attacks-only"));
+    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+    const int runs = runsAt > 0 ? std::max(1, args.value(runsAt + 1).toInt()) : 20;
     testsupport::TempProgramFolder folder;
     core::DbConnectionInfo info;
     info.database = folder.file(QStringLiteral("DB/Palvenora.db"));
@@ -257,15 +286,22 @@ int main(int argc, char **argv)
             {"long reply headers hiding each other", repeatedTo(QByteArray::fromHex("a500000007c4007d00").repeated(3) + keepAlive, kMiB)},
         };
         for (const auto &[label, bytes] : patterns) {
-            observer->worstNs = 0;
-            const double before = serverThreadsCpuMs();
-            auto *attack = new Attack(server.port(), bytes);
-            attack->moveToThread(&peers);
-            QMetaObject::invokeMethod(attack, [attack] { attack->start(); });
-            waitUntil([&] { return attack->done.load(); }, 60000);
-            waitUntil([&] { return server.connectionCount() == 1; }, 60000); // the server read it all
-            attacks.push_back({QString::fromLatin1(label), serverThreadsCpuMs() - before, observer->worstNs / 1e6});
-            QMetaObject::invokeMethod(attack, [attack] { delete attack; }, Qt::BlockingQueuedConnection);
+            Figures figures;
+            figures.name = QString::fromLatin1(label);
+            for (int run = 0; run < runs; ++run) {
+                observer->worstNs = 0;
+                const double before = serverThreadsCpuMs();
+                auto *attack = new Attack(server.port(), bytes);
+                attack->moveToThread(&peers);
+                QMetaObject::invokeMethod(attack, [attack] { attack->start(); });
+                waitUntil([&] { return attack->done.load(); }, 60000);
+                waitUntil([&] { return server.connectionCount() == 1; }, 60000); // the server read it all
+                figures.serverMs.push_back(serverThreadsCpuMs() - before);
+                figures.worstKeepAliveMs.push_back(observer->worstNs / 1e6);
+                QMetaObject::invokeMethod(attack, [attack] { delete attack; }, Qt::BlockingQueuedConnection);
+            }
+            figures.load = loadAverage();
+            attacks.push_back(std::move(figures));
         }
 
         if (withFlood) {
@@ -293,10 +329,15 @@ int main(int argc, char **argv)
     }
     core::closeDatabase(name);
 
-    std::printf("crafted streams of 1 MiB (goals: server time under 100 ms, keep-alive delay under 100 ms):\n");
+    std::printf("crafted streams of 1 MiB, %d runs each (goals: median server time under %.0f ms, keep-alive delay under "
+                "%.0f ms in every run):\n",
+                runs, kServerGoalMs, kKeepAliveGoalMs);
     for (const Figures &f : attacks)
-        std::printf("  %-42s server %7.1f ms, largest keep-alive delay %6.1f ms\n", qPrintable(f.name), f.serverMs,
-                    f.worstKeepAliveMs);
+        std::printf("  %-42s server %6.1f ms (median), keep-alive delay under %.0f ms in %ld of %zu runs "
+                    "(largest %.1f ms), load %s\n",
+                    qPrintable(f.name), f.medianServerMs(), kKeepAliveGoalMs, f.runsWithinKeepAliveGoal(),
+                    f.worstKeepAliveMs.size(), *std::max_element(f.worstKeepAliveMs.begin(), f.worstKeepAliveMs.end()),
+                    qPrintable(f.load));
     if (!withFlood)
         return 0;
     std::printf("flood of %d pushes from %d terminals: %.1f s, %lld rows, %lld shown, largest keep-alive delay %.1f ms\n",

@@ -47,13 +47,35 @@ constexpr std::array<StateMatrix, kRunLevels> makeZeroRuns()
     return runs;
 }
 
-const std::array<StateMatrix, kRunLevels> kZeroRuns = makeZeroRuns();
+// The same matrices applied a byte of the state at a time: the image of every low and every high
+// byte. Two look-ups per level instead of sixteen tested bits: a reader tests a candidate frame
+// for every start byte it meets.
+struct ByteImages {
+    std::array<quint16, 256> low{};
+    std::array<quint16, 256> high{};
+};
+
+constexpr std::array<ByteImages, kRunLevels> makeZeroRunImages()
+{
+    const std::array<StateMatrix, kRunLevels> runs = makeZeroRuns();
+    std::array<ByteImages, kRunLevels> images{};
+    for (int k = 0; k < kRunLevels; ++k)
+        for (int b = 0; b < 256; ++b) {
+            images[size_t(k)].low[size_t(b)] = applyMatrix(runs[size_t(k)], quint16(b));
+            images[size_t(k)].high[size_t(b)] = applyMatrix(runs[size_t(k)], quint16(b << 8));
+        }
+    return images;
+}
+
+constexpr std::array<ByteImages, kRunLevels> kZeroRunImages = makeZeroRunImages();
 
 quint16 overZeros(quint16 state, qsizetype count)
 {
     for (int k = 0; count != 0 && k < kRunLevels; ++k, count >>= 1)
-        if (count & 1)
-            state = applyMatrix(kZeroRuns[size_t(k)], state);
+        if (count & 1) {
+            const ByteImages &images = kZeroRunImages[size_t(k)];
+            state = quint16(images.low[state & 0xFF] ^ images.high[state >> 8]);
+        }
     return state;
 }
 

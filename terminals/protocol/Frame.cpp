@@ -70,10 +70,10 @@ std::optional<Frame> ParseFrame(QByteArrayView bytes, FrameLayout layout)
     const quint16 sent = quint16(quint8(bytes[body]) | (quint8(bytes[body + 1]) << 8));
     if (CalcCRC16(bytes.first(body)) != sent)
         return std::nullopt;
-    return FrameFromCheckedBytes(bytes, layout);
+    return FrameFromCheckedBytes(bytes.toByteArray(), layout);
 }
 
-Frame FrameFromCheckedBytes(QByteArrayView bytes, FrameLayout layout)
+Frame FrameFromCheckedBytes(const QByteArray &bytes, FrameLayout layout)
 {
     const int header = layout == FrameLayout::Request ? kRequestHeaderSize : kReplyHeaderSize;
     const int length = qFromBigEndian<quint16>(bytes.data() + header - 2);
@@ -82,8 +82,8 @@ Frame FrameFromCheckedBytes(QByteArrayView bytes, FrameLayout layout)
     frame.id = TerminalIdFromBytes(bytes.data() + 1);
     frame.command = quint8(bytes[5]);
     frame.returnCode = layout == FrameLayout::Reply ? quint8(bytes[6]) : 0;
-    frame.data = bytes.sliced(header, length).toByteArray();
-    frame.raw = bytes.toByteArray();
+    frame.data = bytes.sliced(header, length);
+    frame.raw = bytes;
     return frame;
 }
 

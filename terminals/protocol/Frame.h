@@ -40,8 +40,9 @@ QByteArray KeepAliveAnswerFrame(quint32 id);
 // Reads exactly one whole frame of the given layout; nothing when the size, start byte or checksum
 // is wrong.
 std::optional<Frame> ParseFrame(QByteArrayView bytes, FrameLayout layout);
-// The same for bytes whose size and checksum the caller has already checked.
-Frame FrameFromCheckedBytes(QByteArrayView bytes, FrameLayout layout);
+// The same for bytes whose size and checksum the caller has already checked; the frame's raw
+// bytes share them.
+Frame FrameFromCheckedBytes(const QByteArray &bytes, FrameLayout layout);
 
 // The layout of a frame arriving from a terminal: the reply layout, except for the keep-alive.
 FrameLayout LayoutFromTerminal(quint8 command);

@@ -51,10 +51,13 @@ FrameReader::FrameReader(FrameSource source, int maxDataLength)
 void FrameReader::append(QByteArrayView bytes)
 {
     m_buffer.append(bytes);
-    quint16 state = m_states.back();
+    const size_t first = m_states.size();
+    m_states.resize(first + size_t(bytes.size()));
+    quint16 state = m_states[first - 1];
+    quint16 *out = m_states.data() + first;
     for (char b : bytes) {
         state = Crc16Step(state, quint8(b));
-        m_states.push_back(state);
+        *out++ = state;
     }
     m_checksummed += bytes.size();
 }

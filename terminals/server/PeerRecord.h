@@ -48,7 +48,7 @@ public:
     int keepAlives = 0;
     // Server thread only: what the server's limits look at.
     bool identified = false;      // a greeting reply or a keep-alive gave its id
-    QDateTime lastKeepAlive;
+    std::optional<qint64> lastKeepAliveMs; // program clock, since the epoch
     qint64 keepAlivePeriodMs = 0; // the longest gap between its keep-alives so far
     int badInRow = 0;             // bad frames since the last good one
     int badLogged = 0;            // of those, written to the traffic log one by one

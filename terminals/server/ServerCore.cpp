@@ -182,18 +182,19 @@ void ServerCore::onReadyRead(const Record &record)
     QTcpSocket *socket = record->socket;
     if (!socket || record->paused)
         return; // a paused connection's bytes wait in its bounded socket buffer
+    const ReadTime now(platform::Clock::now());
     record->reader.append(socket->readAll());
-    readFrames(record);
+    readFrames(record, now);
     // A frame left incomplete starts its clock here; the sweep gives up on it when it stays so.
     if (record->reader.pending() == 0) {
         record->stallPosition = -1;
     } else if (record->stallPosition != record->reader.position()) {
         record->stallPosition = record->reader.position();
-        record->stallSince = platform::Clock::now();
+        record->stallSince = now.at;
     }
 }
 
-void ServerCore::readFrames(const Record &record)
+void ServerCore::readFrames(const Record &record, const ReadTime &now)
 {
     while (!record->paused) {
         if (core::Closing)
@@ -205,8 +206,8 @@ void ServerCore::readFrames(const Record &record)
         case FrameReader::Verdict::Frame:
             flushBadFrameSummary(record);
             record->badInRow = 0;
-            record->LastFrameTime = platform::Clock::now();
-            handleFrame(record, item->frame);
+            record->LastFrameTime = now.at;
+            handleFrame(record, item->frame, now);
             break;
         case FrameReader::Verdict::Garbage:
             break;
@@ -244,16 +245,15 @@ void ServerCore::flushBadFrameSummary(const Record &record)
     record->badLogged = 0;
 }
 
-void ServerCore::handleFrame(const Record &record, const Frame &frame)
+void ServerCore::handleFrame(const Record &record, const Frame &frame, const ReadTime &now)
 {
     ++record->framesIn;
     switch (frame.command) {
     case cmd::KeepAlive: {
         ++record->keepAlives;
-        const QDateTime now = platform::Clock::now();
-        if (record->lastKeepAlive.isValid())
-            record->keepAlivePeriodMs = std::max(record->keepAlivePeriodMs, record->lastKeepAlive.msecsTo(now));
-        record->lastKeepAlive = now;
+        if (record->lastKeepAliveMs)
+            record->keepAlivePeriodMs = std::max(record->keepAlivePeriodMs, now.msecs - *record->lastKeepAliveMs);
+        record->lastKeepAliveMs = now.msecs;
         if (frame.id != 0)
             bindTo(record, frame.id, false);
         if (record->socket)
@@ -308,15 +308,15 @@ void ServerCore::handlePush(const Record &record, const Frame &frame)
 
 void ServerCore::resumeReading()
 {
-    const QDateTime now = platform::Clock::now();
+    const ReadTime now(platform::Clock::now());
     for (const Record &record : std::exchange(m_paused, {})) {
         if (record->heldPush && m_pushes->add(*std::exchange(record->heldPush, std::nullopt)))
             emit pushesWaiting();
         record->paused = false;
         if (!record->socket)
             continue; // it ended while it waited
-        record->LastFrameTime = now; // the wait was the server's, not the terminal's silence
-        readFrames(record);
+        record->LastFrameTime = now.at; // the wait was the server's, not the terminal's silence
+        readFrames(record, now);
         onReadyRead(record); // what its socket buffered meanwhile
     }
     emit readingPaused(int(m_paused.size()));
@@ -343,7 +343,7 @@ void ServerCore::sweep()
             if (std::optional<FrameReader::Item> item = record->reader.abandonStart())
                 noteBadFrame(record, item->span, item->bytes);
             if (record->socket) {
-                readFrames(record);
+                readFrames(record, ReadTime(now));
                 record->stallPosition = record->reader.pending() > 0 ? record->reader.position() : -1;
                 record->stallSince = now;
             }

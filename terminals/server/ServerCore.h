@@ -60,14 +60,21 @@ signals:
 
 private:
     using Record = std::shared_ptr<TPeerRecord>;
+    // When bytes were read. Reading the local clock and turning a local time into a count each cost
+    // a time-zone lookup, far more than a frame: one reading serves every frame read at once.
+    struct ReadTime {
+        explicit ReadTime(QDateTime now) : at(std::move(now)), msecs(at.toMSecsSinceEpoch()) {}
+        QDateTime at;
+        qint64 msecs; // of `at`, since the epoch
+    };
 
     void onNewConnection();
     bool makeRoomForConnection();
     bool boundToUnregisteredId(const TPeerRecord &record) const;
     void onReadyRead(const Record &record);
-    void readFrames(const Record &record);
+    void readFrames(const Record &record, const ReadTime &now);
     void onDisconnected(const Record &record);
-    void handleFrame(const Record &record, const Frame &frame);
+    void handleFrame(const Record &record, const Frame &frame, const ReadTime &now);
     void handlePush(const Record &record, const Frame &frame);
     void noteBadFrame(const Record &record, qsizetype span, const QByteArray &head);
     void flushBadFrameSummary(const Record &record);

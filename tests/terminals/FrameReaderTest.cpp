@@ -243,6 +243,27 @@ TEST(Crc16, AnyStretchFromTheRunningStates)
     }
 }
 
+// Each power of two in a stretch's length takes a step of its own: every step up to 2^17 bytes,
+// far beyond any frame, with the lengths on either side of it.
+TEST(Crc16, StretchesAroundEveryPowerOfTwo)
+{
+    std::mt19937 rng(78);
+    QByteArray stream(2 * (1 << 16) + 64, '\0');
+    for (char &ch : stream)
+        ch = char(rng());
+    std::vector<quint16> states{0xBEEF};
+    for (char ch : stream)
+        states.push_back(Crc16Step(states.back(), quint8(ch)));
+    for (qsizetype power = 1; power <= (1 << 17); power *= 2)
+        for (qsizetype length : {power - 1, power, power + 1}) {
+            if (length > stream.size())
+                continue;
+            const qsizetype from = stream.size() - length;
+            EXPECT_EQ(Crc16OfStretch(states[size_t(from)], states.back(), length), CalcCRC16(QByteArrayView(stream).sliced(from)))
+                << length;
+        }
+}
+
 TEST(FrameReader, LimitIsConfigurable)
 {
     const QByteArray f = BuildReply(3, 0xC8, 0, QByteArray(100, 'x'));
