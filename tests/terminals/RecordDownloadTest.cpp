@@ -57,12 +57,12 @@ protected:
         machine.MachineNo = 3;
         machine.Model = QStringLiteral("K8");
         ctx = std::make_unique<CommandContext>(CommandContext{*link, machine, QStringLiteral("3[Gate]"), &report});
-        writer = std::make_unique<core::PunchWriter>(database->db());
+        store = std::make_unique<RecordStore>(database->db());
     }
 
     RecordSink sink()
     {
-        RecordSink s{*writer, RecordStorageRules{machine.Model, 0, machine.ClientNumber, false}};
+        RecordSink s{*store, RecordStorageRules{machine.Model, 0, machine.ClientNumber, false}};
         s.onStored = [this](const core::PunchRecord &p) { shown.push_back(p.Userid); };
         return s;
     }
@@ -82,7 +82,7 @@ protected:
     {
         ctx.reset();
         link.reset();
-        writer.reset();
+        store.reset();
         database.reset();
         sim = std::make_shared<SimTerminal>();
         report = RecordingReport{};
@@ -96,7 +96,7 @@ protected:
     TMachineInfo machine;
     RecordingReport report;
     std::unique_ptr<CommandContext> ctx;
-    std::unique_ptr<core::PunchWriter> writer;
+    std::unique_ptr<RecordStore> store;
     std::vector<QString> shown;
 };
 
