@@ -28,15 +28,16 @@ struct StoreReport {
 // on first use and closed with the store. Batches are stored in the order they were handed over,
 // gathered into transactions of at most kGroupMs milliseconds (and kGroupRecords records), each
 // batch all or nothing (a savepoint): a commit rewrites every index page the punches touched, and
-// punches of many people touch many; a transaction that short never holds pushes back for long.
+// punches of many people touch many, so commits are what storing costs beyond the inserts. Other
+// writers (the push store's thread, the user's edits) wait at most that long for the database.
 // A refused batch ends the download's storing: the batches before it are committed, nothing after
 // it is stored. One download at a time: begin() starts one, flush() ends it, waiting until
 // everything handed over is committed (only then may the terminal's new-record marks be cleared).
 // The calls are made from one thread, the exchange's; none pumps events.
 class RecordStore {
 public:
-    static constexpr int kGroupMs = 250;
-    static constexpr int kGroupRecords = 10000;
+    static constexpr int kGroupMs = 1000;
+    static constexpr int kGroupRecords = 50000;
     // The exchange waits when this many batches are still to store, so memory stays flat.
     static constexpr int kMaxPendingBatches = 400;
 
