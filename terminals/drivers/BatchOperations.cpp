@@ -1,6 +1,5 @@
 #include "terminals/drivers/BatchOperations.h"
 
-#include "core/database/PunchStore.h"
 #include "core/timezone/TimeZones.h"
 #include "platform/Clock.h"
 #include "terminals/commands/ClockCommands.h"

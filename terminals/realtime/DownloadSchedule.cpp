@@ -1,6 +1,5 @@
 #include "terminals/realtime/DownloadSchedule.h"
 
-#include "core/database/PunchStore.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/BaseSet.h"
 #include "platform/Clock.h"

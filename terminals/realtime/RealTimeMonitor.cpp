@@ -1,6 +1,5 @@
 #include "terminals/realtime/RealTimeMonitor.h"
 
-#include "core/database/PunchStore.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "terminals/commands/InfoCommands.h"

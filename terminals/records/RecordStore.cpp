@@ -23,6 +23,8 @@ QString nextThreadName()
 } // namespace
 
 struct RecordStore::Worker {
+    explicit Worker(QString other) : otherConnection(std::move(other)) {}
+
     QString otherConnection;
     QString connectionName;
     std::unique_ptr<core::PunchWriter> writer;
@@ -40,9 +42,9 @@ struct RecordStore::Worker {
     }
 };
 
-RecordStore::RecordStore(const QSqlDatabase &db) : m_worker(std::make_unique<Worker>()), m_queue(nextThreadName())
+RecordStore::RecordStore(const QSqlDatabase &db)
+    : m_worker(std::make_unique<Worker>(db.connectionName())), m_queue(nextThreadName())
 {
-    m_worker->otherConnection = db.connectionName();
 }
 
 RecordStore::~RecordStore()
