@@ -50,9 +50,10 @@ struct RecordSink {
     bool storeFailed = false;
 };
 
-// Decodes one batch of records and hands it to the store (received: the records it came with).
-// False once storing has failed (this batch or an earlier one; lastError): nothing more is stored.
+// Decodes one batch of records and hands it to the store. False once storing has failed (this
+// batch or an earlier one; lastError): nothing more is stored.
 bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &records);
+// The same for rows already made; received: the records they came from, counted into RecRead.
 bool StorePunchBatch(RecordSink &sink, std::vector<core::PunchRecord> punches, int received);
 // Commits what is open and waits for everything handed over. False when storing failed.
 bool FinishStoring(RecordSink &sink);
