@@ -182,6 +182,24 @@ DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectio
     return result;
 }
 
+DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &connectionName)
+{
+    DbOpenResult result;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(otherConnection, connectionName);
+        if (!db.open())
+            result.error = db.lastError().text();
+        else if (db.driverName() == QLatin1String("QSQLITE"))
+            result.ok = exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), &result.error)
+                && exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error);
+        else
+            result.ok = exec(db, QStringLiteral("SET client_min_messages TO WARNING"), &result.error);
+    }
+    if (!result.ok)
+        closeDatabase(connectionName);
+    return result;
+}
+
 void closeDatabase(const QString &connectionName)
 {
     {

@@ -32,6 +32,11 @@ DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectio
 const QStringList &ourTableNames();
 bool isOurDatabase(QSqlDatabase &db, QString *error);
 
+// Opens, on the calling thread, a second connection to the database of the open connection
+// otherConnection (its driver and settings), under connectionName, with this program's SQLite
+// settings. For a thread that works beside the owner of otherConnection.
+DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &connectionName);
+
 // Closes and removes a connection. Every QSqlQuery on it must be gone.
 void closeDatabase(const QString &connectionName);
 

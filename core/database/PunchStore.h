@@ -34,7 +34,7 @@ struct PunchBatchResult {
 // is all or nothing: its own short transaction, or, between beginGroup() and commitGroup(), a
 // savepoint inside the group's transaction, so that a download gathers its batches into fewer
 // commits while a refused batch still leaves the earlier ones to be committed. A group is short
-// (a fraction of a second, about a thousand punches), never a whole download. The statements are
+// (a second at most), never a whole download. The statements are
 // prepared once per writer; on SQLite they run on the connection's own handle. Use one writer per
 // connection and thread, and end it before the connection closes.
 class PunchWriter {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/jobs/Job.h"
+#include "core/jobs/WorkQueue.h"
 #include "core/settings/ConnectionString.h"
 
 #include <QObject>
@@ -44,11 +45,11 @@ signals:
 
 private:
     friend class JobContext;
-    class Thread;
+    void runJob(Job *job, std::optional<DbConnectionInfo> database);
     void deliver(const JobEnd &end);
 
     QString m_threadName;
-    std::unique_ptr<Thread> m_thread;
+    std::unique_ptr<WorkQueue> m_queue;
     std::unique_ptr<Job> m_job; // user-interface thread; the worker runs it between post and deliver
     std::atomic<bool> m_stop{false};
     bool m_shutDown = false;

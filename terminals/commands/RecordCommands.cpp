@@ -17,7 +17,7 @@ struct BatchPlan {
 
 enum class BatchOutcome { Stored, Empty, Failed, StoreFailed };
 
-// One batch: the request, its repeats while replies come broken, then the records stored.
+// One batch: the request, its repeats while replies come broken, then the records handed to the store.
 BatchOutcome runBatch(const CommandContext &ctx, const BatchPlan &plan, int requested, RecordSink &sink, int &received)
 {
     CommandReply reply = SendCommand(ctx, plan.command, plan.data);
@@ -46,7 +46,8 @@ struct DownloadPlan {
 
 enum class DownloadEnd { Complete, Stopped, Failed, StoreFailed };
 
-// Asks for the batches one after the other; what they bring waits in the sink's open transaction.
+// Asks for the batches one after the other; the store thread stores each while the next is asked
+// for, and counts it into RecRead once stored. The gauge shows the records received.
 DownloadEnd fetchBatches(const CommandContext &ctx, const DownloadPlan &plan, RecordSink &sink)
 {
     for (int batch = 0; batch * kMaxRecordsPerList < plan.total; ++batch) {
@@ -64,7 +65,6 @@ DownloadEnd fetchBatches(const CommandContext &ctx, const DownloadPlan &plan, Re
         case BatchOutcome::Stored:
             break;
         }
-        sink.RecRead += received;
         if (plan.gauge && ctx.report)
             ctx.report->gaugeAdvance(received);
     }

@@ -1,6 +1,5 @@
 #include "terminals/drivers/BatchOperations.h"
 
-#include "core/database/PunchStore.h"
 #include "core/timezone/TimeZones.h"
 #include "platform/Clock.h"
 #include "terminals/commands/ClockCommands.h"
@@ -26,8 +25,8 @@ OperationOutcome download(const CommandContext &ctx, QSqlDatabase db, Download r
         ctx.line(ctx.texts.Msg15);
         return OperationOutcome::Failed;
     }
-    core::PunchWriter writer(db);
-    RecordSink sink(writer, RecordStorageRules{ctx.machine.Model, ReadRecStatus(db, ctx.machine.MachineNo),
+    RecordStore store(db);
+    RecordSink sink(store, RecordStorageRules{ctx.machine.Model, ReadRecStatus(db, ctx.machine.MachineNo),
                                                 ctx.machine.ClientNumber, false});
     return outcomeOf(run(sink));
 }

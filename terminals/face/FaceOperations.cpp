@@ -5,6 +5,7 @@
 #include "terminals/face/IFaceServer.h"
 
 #include <QThread>
+#include <utility>
 
 namespace terminals {
 
@@ -28,23 +29,9 @@ bool readRecords(const CommandContext &ctx, RecordSink &sink, bool newOnly)
     };
     FaceChannel channel(ctx.face);
     std::vector<core::PunchRecord> pending;
-    bool storeFailed = false;
     const auto flush = [&] {
-        if (pending.empty())
-            return;
-        const core::PunchBatchResult r = sink.writer.store(pending);
-        if (!r.ok) {
-            storeFailed = true;
-            sink.lastError = r.error;
-        } else {
-            sink.stored += r.stored;
-            sink.duplicates += r.duplicates;
-            if (sink.onStored)
-                for (std::size_t i = 0; i < pending.size(); ++i)
-                    if (r.inserted[i])
-                        sink.onStored(pending[i]);
-        }
-        pending.clear();
+        if (!pending.empty())
+            StorePunchBatch(sink, std::exchange(pending, {}), 0);
     };
     channel.onRecord = [&](const FaceRecordItem &item, int checkType) {
         QString time = item.recTime.trimmed();
@@ -67,6 +54,7 @@ bool readRecords(const CommandContext &ctx, RecordSink &sink, bool newOnly)
         return s.readRecords(sn, newOnly ? kNoTime : kAllRecordsFrom, kNoTime, false);
     });
     flush();
+    const bool storeFailed = !FinishStoring(sink);
     sink.RecTotal = channel.RecTotal();
     sink.RecRead = channel.RecRead();
     if (storeFailed) {

@@ -1,6 +1,5 @@
 #include "terminals/realtime/DownloadSchedule.h"
 
-#include "core/database/PunchStore.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/BaseSet.h"
 #include "platform/Clock.h"
@@ -64,7 +63,7 @@ void RunScheduledDownload(JobContext &job, std::vector<TMachineInfo> terminals, 
         job.line(stamp() + job.databaseError());
         return;
     }
-    core::PunchWriter writer(db);
+    RecordStore store(db);
     JobCommandReport report(job, false);
     for (TMachineInfo &machine : terminals) {
         if (job.stopRequested())
@@ -81,11 +80,11 @@ void RunScheduledDownload(JobContext &job, std::vector<TMachineInfo> terminals, 
         CommandContext ctx{session, machine, caption, &report, false, texts.commands};
         if (machine.DeviceType == core::DeviceType::Face) {
             ctx.face = FaceTarget{options.face, session.FaceDevSn(), [&job] { return job.stopRequested(); }};
-            RecordSink sink(writer, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
+            RecordSink sink(store, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
                                                         machine.ClientNumber, false});
             FaceReadNewRecords(ctx, sink);
         } else if (ReadMachineModel(ctx)) {
-            RecordSink sink(writer, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
+            RecordSink sink(store, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
                                                         machine.ClientNumber, false});
             ReadNewRecords(ctx, sink);
         }

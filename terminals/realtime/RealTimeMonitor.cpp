@@ -1,6 +1,5 @@
 #include "terminals/realtime/RealTimeMonitor.h"
 
-#include "core/database/PunchStore.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "terminals/commands/InfoCommands.h"
@@ -24,9 +23,9 @@ std::shared_ptr<LiveChannel> LiveChannel::make()
 void RunRealTimeCycle(JobContext &job, std::vector<TMachineInfo> terminals, LiveChannel &out)
 {
     QSqlDatabase db = job.database();
-    std::unique_ptr<core::PunchWriter> writer;
+    std::unique_ptr<RecordStore> store;
     if (db.isValid())
-        writer = std::make_unique<core::PunchWriter>(db);
+        store = std::make_unique<RecordStore>(db);
     JobCommandReport report(job, true);
     for (TMachineInfo &machine : terminals) {
         if (job.stopRequested())
@@ -42,16 +41,16 @@ void RunRealTimeCycle(JobContext &job, std::vector<TMachineInfo> terminals, Live
         MachineIcon icon = MachineIcon::Online;
         if (machine.DeviceType == core::DeviceType::Face) {
             ctx.face = FaceTarget{options.face, session.FaceDevSn(), [&job] { return job.stopRequested(); }};
-            if (writer) {
-                RecordSink sink(*writer, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
+            if (store) {
+                RecordSink sink(*store, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
                                                             machine.ClientNumber, false});
                 sink.onStored = [&](const core::PunchRecord &p) {
                     emit out.punch(LivePunch{p, machine.MachineNo, machine.ClientNumber, machine.ClientName, false});
                 };
                 FaceReadNewRecords(ctx, sink);
             }
-        } else if (ReadMachineModel(ctx) && writer) {
-            RecordSink sink(*writer, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
+        } else if (ReadMachineModel(ctx) && store) {
+            RecordSink sink(*store, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
                                                         machine.ClientNumber, false});
             sink.onStored = [&](const core::PunchRecord &p) {
                 emit out.punch(LivePunch{p, machine.MachineNo, machine.ClientNumber, machine.ClientName, false});

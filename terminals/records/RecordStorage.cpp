@@ -74,6 +74,26 @@ int ReadRecStatus(const QSqlDatabase &db, qint64 machineNo)
     return q.value(0).toInt();
 }
 
+namespace {
+
+// Takes what the store did since the last look into the sink's counts.
+void takeReport(RecordSink &sink)
+{
+    StoreReport report = sink.store.take();
+    sink.RecRead += report.received;
+    sink.stored += report.stored;
+    sink.duplicates += report.duplicates;
+    if (sink.onStored)
+        for (const core::PunchRecord &p : report.newRows)
+            sink.onStored(p);
+    if (report.failed) {
+        sink.storeFailed = true;
+        sink.lastError = report.error;
+    }
+}
+
+} // namespace
+
 bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &records)
 {
     std::vector<core::PunchRecord> punches;
@@ -81,46 +101,21 @@ bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &rec
     for (const AttendanceRecord &r : records)
         if (auto p = PunchFromRecord(r, sink.rules))
             punches.push_back(std::move(*p));
-    RecordSink::Group &group = sink.group;
-    if (!sink.writer.inGroup()) {
-        if (!sink.writer.beginGroup()) {
-            sink.lastError = sink.writer.lastError();
-            return false;
-        }
-        group.age.start();
-    }
-    const core::PunchBatchResult result = sink.writer.store(punches);
-    if (!result.ok) {
-        sink.lastError = result.error;
-        FinishStoring(sink); // the batches before it are good
-        return false;
-    }
-    group.records += int(punches.size());
-    group.stored += result.stored;
-    group.duplicates += result.duplicates;
-    for (size_t i = 0; i < punches.size(); ++i)
-        if (result.inserted[i])
-            group.newRows.push_back(std::move(punches[i]));
-    if (group.records >= RecordSink::kGroupRecords || group.age.elapsed() >= RecordSink::kGroupMs)
-        return FinishStoring(sink);
-    return true;
+    return StorePunchBatch(sink, std::move(punches), int(records.size()));
+}
+
+bool StorePunchBatch(RecordSink &sink, std::vector<core::PunchRecord> punches, int received)
+{
+    const bool handed = !sink.storeFailed && sink.store.submit(std::move(punches), received);
+    takeReport(sink);
+    return handed && !sink.storeFailed;
 }
 
 bool FinishStoring(RecordSink &sink)
 {
-    RecordSink::Group group = std::exchange(sink.group, {});
-    if (!sink.writer.inGroup())
-        return true;
-    if (!sink.writer.commitGroup()) {
-        sink.lastError = sink.writer.lastError();
-        return false;
-    }
-    sink.stored += group.stored;
-    sink.duplicates += group.duplicates;
-    if (sink.onStored)
-        for (const core::PunchRecord &p : group.newRows)
-            sink.onStored(p);
-    return true;
+    sink.store.flush();
+    takeReport(sink);
+    return !sink.storeFailed;
 }
 
 } // namespace terminals

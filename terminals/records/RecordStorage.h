@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/database/PunchStore.h"
+#include "terminals/records/RecordStore.h"
 #include "terminals/protocol/Record.h"
 
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -28,21 +28,16 @@ std::optional<core::PunchRecord> PunchFromRecord(const AttendanceRecord &record,
 // FingerClient.RecStatus of the terminal with that machine number; 0 when there is none.
 int ReadRecStatus(const QSqlDatabase &db, qint64 machineNo);
 
-// Where downloaded records go: one writer and the rules of the terminal. A download's batches are
-// gathered into transactions of at most kGroupMs milliseconds (and kGroupRecords records), each
-// batch still all or nothing: a commit rewrites every index page the punches touched, and punches
-// of many people touch many, so a commit every 25 records made storing the bottleneck of a fast
-// link. A transaction that short never holds pushes back for long. FinishStoring commits what is
-// open and must run before the new-record marks are cleared. stored, duplicates and onStored (every
-// punch stored as a new row, for the real-time grid) count a batch once its transaction is
-// committed.
+// Where a download's records go: the store and the rules of the terminal. The exchange decodes
+// each batch and hands it to the store's thread, which stores it while the next batch is asked for.
+// RecRead, stored, duplicates and onStored (every punch stored as a new row, for the real-time
+// grid) follow what the store reports: RecRead counts a batch once it is stored, the others once
+// its transaction is committed. FinishStoring waits for all of it and must run before the
+// new-record marks are cleared.
 struct RecordSink {
-    static constexpr int kGroupMs = 250;
-    static constexpr int kGroupRecords = 10000;
+    RecordSink(RecordStore &s, RecordStorageRules r = {}) : store(s), rules(std::move(r)) { store.begin(); }
 
-    RecordSink(core::PunchWriter &w, RecordStorageRules r = {}) : writer(w), rules(std::move(r)) {}
-
-    core::PunchWriter &writer;
+    RecordStore &store;
     RecordStorageRules rules;
     std::function<void(const core::PunchRecord &)> onStored;
 
@@ -52,22 +47,15 @@ struct RecordSink {
     int stored = 0;
     int duplicates = 0;
     QString lastError; // the database's reason when a batch could not be stored
-
-    // The open transaction's batches.
-    struct Group {
-        int records = 0;
-        int stored = 0;
-        int duplicates = 0;
-        std::vector<core::PunchRecord> newRows;
-        QElapsedTimer age;
-    } group;
+    bool storeFailed = false;
 };
 
-// Stores one batch of decoded records inside the sink's open transaction (opening one when none is
-// open, committing it when it is full or old). False when the database refused the batch (nothing
-// of it is stored; the earlier batches are committed) or the commit failed.
+// Decodes one batch of records and hands it to the store. False once storing has failed (this
+// batch or an earlier one; lastError): nothing more is stored.
 bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &records);
-// Commits the open transaction. False when the database refused it (lastError).
+// The same for rows already made; received: the records they came from, counted into RecRead.
+bool StorePunchBatch(RecordSink &sink, std::vector<core::PunchRecord> punches, int received);
+// Commits what is open and waits for everything handed over. False when storing failed.
 bool FinishStoring(RecordSink &sink);
 
 } // namespace terminals

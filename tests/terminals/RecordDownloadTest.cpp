@@ -2,12 +2,15 @@
 // query, the new-record mark and what happens when a batch, the link or the database fails.
 
 #include "CommandTestSupport.h"
+#include "core/database/DbConnection.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/protocol/CommandCodes.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace terminals;
@@ -57,12 +60,12 @@ protected:
         machine.MachineNo = 3;
         machine.Model = QStringLiteral("K8");
         ctx = std::make_unique<CommandContext>(CommandContext{*link, machine, QStringLiteral("3[Gate]"), &report});
-        writer = std::make_unique<core::PunchWriter>(database->db());
+        store = std::make_unique<RecordStore>(database->db());
     }
 
     RecordSink sink()
     {
-        RecordSink s{*writer, RecordStorageRules{machine.Model, 0, machine.ClientNumber, false}};
+        RecordSink s{*store, RecordStorageRules{machine.Model, 0, machine.ClientNumber, false}};
         s.onStored = [this](const core::PunchRecord &p) { shown.push_back(p.Userid); };
         return s;
     }
@@ -82,7 +85,7 @@ protected:
     {
         ctx.reset();
         link.reset();
-        writer.reset();
+        store.reset();
         database.reset();
         sim = std::make_shared<SimTerminal>();
         report = RecordingReport{};
@@ -96,7 +99,7 @@ protected:
     TMachineInfo machine;
     RecordingReport report;
     std::unique_ptr<CommandContext> ctx;
-    std::unique_ptr<core::PunchWriter> writer;
+    std::unique_ptr<RecordStore> store;
     std::vector<QString> shown;
 };
 
@@ -361,6 +364,87 @@ TEST_P(RecordDownload, QueryByUserAndDays)
     EXPECT_EQ(batches[1].mid(13), hex("00001907"));
     EXPECT_TRUE(sim->requestsOf(cmd::ClearRecords).empty()) << "the query clears no mark";
     EXPECT_EQ(simNewRecords(), 35);
+}
+
+// The store thread stores while the next batches are asked for; what reaches the real-time grid
+// comes in the order the terminal sent it, across batches and transactions.
+TEST_P(RecordDownload, StoredRowsComeInTheTerminalsOrder)
+{
+    std::vector<AttendanceRecord> records = punches(130);
+    std::reverse(records.begin(), records.end()); // not the order of user ids or times
+    records.insert(records.begin() + 60, records[10]); // a duplicate inside the download
+    sim->addRecords(records);
+    RecordSink s = sink();
+    ASSERT_TRUE(ReadNewRecords(*ctx, s));
+
+    std::vector<QString> expected;
+    for (int i = 130; i >= 1; --i)
+        expected.push_back(QString::number(i));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(s.RecRead, 131);
+    EXPECT_EQ(s.stored, 130);
+    EXPECT_EQ(s.duplicates, 1);
+    EXPECT_EQ(rows(), 130);
+}
+
+// When the terminal is told to clear its marks, every record of the download is committed: a
+// second connection already sees all of them.
+TEST_P(RecordDownload, MarksAreClearedOnlyAfterEverythingIsCommitted)
+{
+    sim->addRecords(punches(260));
+    const QString probedConnection = database->connectionName();
+    auto committedAtClear = std::make_shared<std::atomic<int>>(-1);
+    const SimTerminal::Handler clear = sim->handler(cmd::ClearRecords);
+    sim->registerCommand(cmd::ClearRecords, [clear, committedAtClear, probedConnection](SimRequest &r) {
+        const QString probe = QStringLiteral("probe-at-clear");
+        if (core::openSiblingDatabase(probedConnection, probe).ok) {
+            QSqlQuery q(QSqlDatabase::database(probe, false));
+            if (q.exec(QStringLiteral("select count(*) from Checkinout")) && q.next())
+                committedAtClear->store(q.value(0).toInt());
+        }
+        core::closeDatabase(probe);
+        return clear(r);
+    });
+    RecordSink s = sink();
+    ASSERT_TRUE(ReadNewRecords(*ctx, s));
+    EXPECT_EQ(committedAtClear->load(), 260);
+    EXPECT_EQ(simNewRecords(), 0);
+}
+
+// A batch the database refuses in the middle of a long download: the batches before it stay,
+// nothing after it is stored, the marks stay; the next download stores the rest exactly once.
+TEST_P(RecordDownload, RefusedBatchMidwayLosesAndDoublesNothing)
+{
+    QSqlQuery q(database->db());
+    const bool sqlite = std::get<1>(GetParam()) == Backend::Sqlite;
+    if (sqlite) {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_punch BEFORE INSERT ON Checkinout WHEN NEW.Userid = '60' "
+                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION refuse_punch() RETURNS trigger AS $$ BEGIN IF NEW.userid = '60' "
+                                          "THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_punch BEFORE INSERT ON checkinout FOR EACH ROW "
+                                          "EXECUTE FUNCTION refuse_punch()")));
+    }
+    sim->addRecords(punches(500));
+    RecordSink s = sink();
+    EXPECT_FALSE(ReadNewRecords(*ctx, s));
+    EXPECT_EQ(rows(), 50) << "the two batches before the refused one";
+    EXPECT_EQ(s.RecRead, 50);
+    EXPECT_EQ(s.stored, 50);
+    EXPECT_EQ(shown.size(), 50u);
+    EXPECT_TRUE(sim->requestsOf(cmd::ClearRecords).empty());
+    EXPECT_EQ(simNewRecords(), 500);
+    EXPECT_TRUE(report.lines.last().contains(QStringLiteral("disk full"))) << report.lines.last().toStdString();
+
+    ASSERT_TRUE(q.exec(sqlite ? QStringLiteral("DROP TRIGGER refuse_punch")
+                              : QStringLiteral("DROP TRIGGER refuse_punch ON checkinout")));
+    RecordSink next = sink();
+    ASSERT_TRUE(ReadNewRecords(*ctx, next));
+    EXPECT_EQ(next.stored, 450);
+    EXPECT_EQ(next.duplicates, 50);
+    EXPECT_EQ(rows(), 500);
+    EXPECT_EQ(simNewRecords(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, RecordDownload,

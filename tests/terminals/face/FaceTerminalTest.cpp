@@ -237,8 +237,8 @@ protected:
     int count(const char *sql, const QVariantList &values = {}) { return value(sql, values).toInt(); }
     bool readNew()
     {
-        core::PunchWriter writer(database->db());
-        RecordSink sink(writer, RecordStorageRules{QString(), recStatus, kClient, false});
+        RecordStore store(database->db());
+        RecordSink sink(store, RecordStorageRules{QString(), recStatus, kClient, false});
         return FaceReadNewRecords(*ctx, sink);
     }
     void addPerson(const QString &id, const QString &name, bool right = true)
@@ -274,8 +274,8 @@ TEST_P(FaceOperationsDb, NewRecordsAreStoredOnceWithTheFaceFlag)
     EXPECT_EQ(report.gaugeMax, 4);
 
     // The same records again (all records): nothing twice.
-    core::PunchWriter writer(database->db());
-    RecordSink sink(writer, RecordStorageRules{QString(), 0, kClient, false});
+    RecordStore store(database->db());
+    RecordSink sink(store, RecordStorageRules{QString(), 0, kClient, false});
     ASSERT_TRUE(FaceReadAllRecords(*ctx, sink));
     EXPECT_EQ(sink.duplicates, 3);
     EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 3);

@@ -330,8 +330,8 @@ TEST_P(TerminalServerTest, ADownloadOverTheServerConnectionWhileTheTerminalPushe
     machine.Model = QStringLiteral("LJ82");
     TerminalSession session(machine, fastOptions(server->peers()));
     ASSERT_TRUE(session.ConnectMachine());
-    core::PunchWriter writer(database->db());
-    RecordSink sink(writer, RecordStorageRules{machine.Model, 0, 1, false});
+    RecordStore store(database->db());
+    RecordSink sink(store, RecordStorageRules{machine.Model, 0, 1, false});
     CommandContext ctx{session, machine, QStringLiteral("1[Gate]")};
     const bool ok = ReadNewRecords(ctx, sink);
     downloading = false;
