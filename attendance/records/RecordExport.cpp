@@ -1,6 +1,7 @@
 #include "attendance/records/RecordExport.h"
 
 #include "attendance/reports/GridExport.h"
+#include "attendance/settings/AttendanceSettings.h"
 #include "core/database/DbDateTime.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/FileNames.h"
@@ -11,7 +12,6 @@ namespace attendance {
 
 namespace {
 
-const QString kSection = QStringLiteral("ExportSetting");
 constexpr int kAllFields = (1 << kExportFieldCount) - 1;
 
 // A small count from a text that may come from the settings file or a paste.
@@ -70,28 +70,29 @@ const QStringList &exportSeparatorItems()
 
 ExportSettings LoadExportSettings(const platform::IniFile &ini)
 {
+    using namespace AttendanceSettings;
     ExportSettings s;
-    s.formatIndex = std::clamp(ini.readInteger(kSection, QStringLiteral("FormatIndex"), 0), 0, 2);
-    s.fieldsValue = std::clamp(ini.readInteger(kSection, QStringLiteral("FieldsValue"), 45), 0, kAllFields);
-    if (s.fieldsValue == 45)
+    s.formatIndex = std::clamp(ExportFormatIndex.read(ini), 0, 2);
+    s.fieldsValue = std::clamp(ExportFieldsValue.read(ini), 0, kAllFields);
+    if (s.fieldsValue == ExportFieldsValue.defaultValue)
         s.fieldsValue = 89;
-    s.dateTimeFormat = ini.readString(kSection, QStringLiteral("FormatDateTime"), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-    s.userIdLength = clampedText(ini.readString(kSection, QStringLiteral("LengthUid"), QStringLiteral("0")), 99,
-                                 QStringLiteral("0"));
-    s.separatorIndex = std::clamp(ini.readInteger(kSection, QStringLiteral("SpaceCharIndex"), 0), 0, 6);
-    s.separatorLength = clampedText(ini.readString(kSection, QStringLiteral("LengthSpace"), QStringLiteral("1")), 9,
-                                    QStringLiteral("1"));
+    s.dateTimeFormat = ExportDateTimeFormat.read(ini);
+    s.userIdLength = clampedText(ExportUserIdLength.read(ini), 99, QString::fromLatin1(ExportUserIdLength.defaultValue));
+    s.separatorIndex = std::clamp(ExportSeparatorIndex.read(ini), 0, 6);
+    s.separatorLength =
+        clampedText(ExportSeparatorLength.read(ini), 9, QString::fromLatin1(ExportSeparatorLength.defaultValue));
     return s;
 }
 
 void SaveExportSettings(platform::IniFile &ini, const ExportSettings &s)
 {
-    ini.writeInteger(kSection, QStringLiteral("FormatIndex"), s.formatIndex);
-    ini.writeInteger(kSection, QStringLiteral("FieldsValue"), s.fieldsValue);
-    ini.writeString(kSection, QStringLiteral("FormatDateTime"), s.dateTimeFormat);
-    ini.writeString(kSection, QStringLiteral("LengthUid"), s.userIdLength);
-    ini.writeInteger(kSection, QStringLiteral("SpaceCharIndex"), s.separatorIndex);
-    ini.writeString(kSection, QStringLiteral("LengthSpace"), s.separatorLength);
+    using namespace AttendanceSettings;
+    ExportFormatIndex.write(ini, s.formatIndex);
+    ExportFieldsValue.write(ini, s.fieldsValue);
+    ExportDateTimeFormat.write(ini, s.dateTimeFormat);
+    ExportUserIdLength.write(ini, s.userIdLength);
+    ExportSeparatorIndex.write(ini, s.separatorIndex);
+    ExportSeparatorLength.write(ini, s.separatorLength);
 }
 
 QString exportSeparator(const ExportSettings &s)

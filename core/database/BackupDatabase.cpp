@@ -9,6 +9,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/CoreSettings.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ BackupReport BackupDatabase(platform::IniFile &attIni, const BackupRequest &requ
 
     report.outcome = BackupOutcome::Done;
     report.finishedAt = platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    attIni.writeString(QStringLiteral("System"), QStringLiteral("DataBackDate"), report.finishedAt);
+    CoreSettings::DataBackDate.write(attIni, report.finishedAt);
     BaseSet.DataBackDate = report.finishedAt;
     run.step(GetLangText("Resource", "CommProcess2", "操作完成"));
     return report;

@@ -6,6 +6,7 @@
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
+#include "core/settings/CoreSettings.h"
 #include "core/startup/AppState.h"
 
 #include <QUuid>
@@ -100,7 +101,7 @@ DbApplyOutcome ApplyDatabaseSettings(platform::IniFile &attIni, const DbPageFiel
         ShowInfoBox(MsgCaption1, text(DbTexts::LinkDBError), 2);
         return DbApplyOutcome::NotOpened;
     }
-    attIni.writeString(QStringLiteral("System"), QStringLiteral("DBConnection"), storedFromConnectionString(wanted));
+    CoreSettings::DBConnection.write(attIni, storedFromConnectionString(wanted));
     MainState.DBConnStr = wanted;
     AddOpLog(GetLangText("Resource", "WriteOPLog1", "改变数据库连接"));
     ShowInfoBox(MsgCaption1, GetLangText("Resource", "LinkDB", "数据库设置成功，需要重新登录软件！"), 1);

@@ -4,6 +4,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/language/QtTranslation.h"
 #include "core/language/Syshint.h"
+#include "core/settings/CoreSettings.h"
 
 namespace core {
 
@@ -25,7 +26,7 @@ void LoadLanguageGlobals()
 
 void ChangeLanguage(platform::IniFile &attIni, const QString &language)
 {
-    attIni.writeString(QStringLiteral("System"), QStringLiteral("Language"), language);
+    CoreSettings::Language.write(attIni, language);
     setCurrentLanguage(language);
     useQtTranslation(language);
     FontSet = ReadFontSet();

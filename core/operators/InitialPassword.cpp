@@ -1,14 +1,13 @@
 #include "core/operators/InitialPassword.h"
 
-#include "core/settings/SettingsKeys.h"
+#include "core/settings/CoreSettings.h"
 
 namespace core {
 
 QString InitialOperatorPassword(const platform::IniFile &attIni)
 {
-    const QString password = attIni.readString(QLatin1String(SettingsKeys::System), QLatin1String(InitialPasswordKey),
-                                               QLatin1String(DefaultInitialPassword));
-    return password.isEmpty() ? QLatin1String(DefaultInitialPassword) : password;
+    const QString password = CoreSettings::InitialPassword.read(attIni);
+    return password.isEmpty() ? QString::fromLatin1(CoreSettings::InitialPassword.defaultValue) : password;
 }
 
 } // namespace core

@@ -7,9 +7,7 @@
 namespace core {
 
 // The password a new operator, a reset operator and the shipped "admin" get: Att.ini
-// [System] "InitialPassword", "407316" when missing or empty. README asks to change it.
-inline constexpr char InitialPasswordKey[] = "InitialPassword";
-inline constexpr char DefaultInitialPassword[] = "407316";
+// [System] "InitialPassword", its default when missing or empty. README asks to change it.
 
 QString InitialOperatorPassword(const platform::IniFile &attIni);
 

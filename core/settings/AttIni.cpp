@@ -1,5 +1,6 @@
 #include "core/settings/AttIni.h"
 
+#include "core/settings/CoreSettings.h"
 #include "core/settings/SettingsKeys.h"
 #include "platform/AppPaths.h"
 #include "platform/TextCodec.h"
@@ -18,7 +19,7 @@ std::unique_ptr<platform::IniFile> openAttIni()
 
 int ReadSysCodePage(const platform::IniFile &ini)
 {
-    const int cp = ini.readInteger(QString::fromLatin1(SettingsKeys::System), QStringLiteral("SysCodePage"), 936) == 950 ? 950 : 936;
+    const int cp = CoreSettings::SysCodePage.read(ini) == 950 ? 950 : 936;
     platform::setSystemCodePage(cp);
     return cp;
 }

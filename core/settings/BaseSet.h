@@ -1,44 +1,46 @@
 #pragma once
 
+#include "core/settings/CoreSettings.h"
+
 #include <QString>
 #include <array>
 
 namespace core {
 
-// The communication, download and export settings of Att.ini held in memory. The pages that
-// change a setting update the field together with the file.
+// The communication, download and export settings of Att.ini held in memory, starting at the
+// defaults of CoreSettings. The pages that change a setting update the field together with the file.
 struct TBaseSet {
-    bool AutoDisconnect = true;
-    int COM_RespTimeout = 3;   // seconds
-    int NET_RespTimeout = 5;   // seconds
-    int RS485DelayTime = 250;  // milliseconds
-    bool EnableLog = false;
-    int NETPort = 5010;
-    int FACENETPort = 33302;
-    int ServerMaxConnections = 500; // terminal server connections at once
-    int TrafficLogLimitMB = 100;    // the traffic log stops growing at this size a day
+    bool AutoDisconnect = CoreSettings::AutoDisconnect.defaultValue;
+    int COM_RespTimeout = CoreSettings::COM_RespTimeout.defaultValue; // seconds
+    int NET_RespTimeout = CoreSettings::NET_RespTimeout.defaultValue; // seconds
+    int RS485DelayTime = CoreSettings::RS485DelayTime.defaultValue; // milliseconds
+    bool EnableLog = CoreSettings::EnableLog.defaultValue;
+    int NETPort = CoreSettings::NETPort.defaultValue;
+    int FACENETPort = CoreSettings::FACENETPort.defaultValue;
+    int ServerMaxConnections = CoreSettings::ServerMaxConnections.defaultValue; // terminal server connections at once
+    int TrafficLogLimitMB = CoreSettings::TrafficLogLimitMB.defaultValue; // the traffic log stops growing at this size a day
     std::array<QString, 5> DownloadTime; // "HH:mm" or empty
     QString NextDownloadTime;            // chosen by the scheduled download; not stored
-    bool EnableExport = false;
+    bool EnableExport = CoreSettings::EnableExport.defaultValue;
     QString ExportPath; // with a trailing "/" when set
-    int LenNumber = 0;
+    int LenNumber = CoreSettings::LenNumber.defaultValue;
     QString FormatTime;
-    bool EnableStatus = false;
-    int LenStatus = 0;
-    bool EnableSensorID = false;
-    int LenSensorID = 0;
-    int SpaceCharIndex = 1;
-    QString LogonUser = QStringLiteral("ADMIN");
-    bool Enable1N = true;
+    bool EnableStatus = CoreSettings::EnableStatus.defaultValue;
+    int LenStatus = CoreSettings::LenStatus.defaultValue;
+    bool EnableSensorID = CoreSettings::EnableSensorID.defaultValue;
+    int LenSensorID = CoreSettings::LenSensorID.defaultValue;
+    int SpaceCharIndex = CoreSettings::SpaceCharIndex.defaultValue;
+    QString LogonUser = QString::fromLatin1(CoreSettings::LogonUser.defaultValue);
+    bool Enable1N = CoreSettings::Enable1N.defaultValue;
     bool TemplatesLoaded = false; // not stored
-    bool AutoBackupDB = true;
-    bool ViewTenFinger = true;
+    bool AutoBackupDB = CoreSettings::AutoBackupDB.defaultValue;
+    bool ViewTenFinger = CoreSettings::ViewTenFinger.defaultValue;
     QString ntpServer;
-    int RealTimeSecond = 5;
+    int RealTimeSecond = CoreSettings::RealTimeSecond.defaultValue;
     QString DataBackDate;
     int LanguageIndex = -1; // not stored
-    int DelayTime = 20;     // milliseconds
-    int ExportOrder = 0;
+    int DelayTime = CoreSettings::DelayTime.defaultValue; // milliseconds
+    int ExportOrder = CoreSettings::ExportOrder.defaultValue;
 };
 
 extern TBaseSet BaseSet;

@@ -3,6 +3,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
 #include "core/settings/ConnectionString.h"
+#include "core/settings/CoreSettings.h"
 #include "core/settings/SettingsKeys.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
@@ -14,10 +15,6 @@
 namespace core {
 
 namespace {
-
-const QString kSystem = QString::fromLatin1(SettingsKeys::System);
-const QString kComm = QString::fromLatin1(SettingsKeys::CommSetting);
-const QString kForm = QString::fromLatin1(SettingsKeys::FormSetting);
 
 QString normaliseExportPath(QString path)
 {
@@ -32,46 +29,53 @@ QString normaliseExportPath(QString path)
 
 // A port outside 1-65535 would be cut to 16 bits somewhere else (99999999 became 57599): it is
 // refused, the default kept and err.log says so.
-int readPort(platform::IniFile &ini, const QString &key, int defaultPort)
+int readPort(const platform::IniFile &ini, const IntSetting &setting)
 {
-    const int port = ini.readInteger(kComm, key, defaultPort);
+    const int port = setting.read(ini);
     if (port >= 1 && port <= 65535)
         return port;
+    const QString key = QString::fromLatin1(setting.key);
     WriteErrLog(QStringLiteral("Settings ") + key,
                 QStringLiteral("%1=%2 is not a port (1-65535); %3 is used")
-                    .arg(key, ini.readString(kComm, key))
-                    .arg(defaultPort));
-    return defaultPort;
+                    .arg(key, ini.readString(QString::fromLatin1(setting.section), key))
+                    .arg(setting.defaultValue));
+    return setting.defaultValue;
 }
 
-int readAtLeastOne(platform::IniFile &ini, const QString &key, int defaultValue)
+int readAtLeastOne(const platform::IniFile &ini, const IntSetting &setting)
 {
-    const int value = ini.readInteger(kComm, key, defaultValue);
-    return value >= 1 ? value : defaultValue;
+    const int value = setting.read(ini);
+    return value >= 1 ? value : setting.defaultValue;
 }
 
 // The language names a file in Languages/: a value that would lead elsewhere counts as missing.
-QString readLanguage(platform::IniFile &ini, const QString &section, const QString &key, const QString &defaultLanguage)
+QString languageOr(const QString &language, const QString &fallback)
 {
-    const QString language = ini.readString(section, key, defaultLanguage);
-    return IsLanguageName(language) ? language : defaultLanguage;
+    return IsLanguageName(language) ? language : fallback;
+}
+
+QString readLanguage(const platform::IniFile &ini, const StringSetting &setting)
+{
+    return languageOr(setting.read(ini), QString::fromLatin1(setting.defaultValue));
 }
 
 void firstRun(platform::IniFile &ini, const SettingsHooks &hooks)
 {
-    const QString regPath = ini.readString(kSystem, QStringLiteral("RegPath"), QString::fromLatin1(SettingsKeys::DefaultRegPath));
+    const QString regPath = CoreSettings::RegPath.read(ini);
     if (hooks.registryLanguageId) {
         if (const auto id = hooks.registryLanguageId(regPath)) {
             const QString lcid = id->trimmed().isEmpty() ? QString::fromLatin1(SettingsKeys::DefaultLanguageLcid) : id->trimmed();
-            const QString language = readLanguage(ini, QString::fromLatin1(SettingsKeys::LanguageId), lcid,
-                                                  QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage));
-            ini.writeString(kSystem, QStringLiteral("Language"), language);
+            // [LanguageId] is keyed by the installer's id, so its keys are not in the table.
+            const QString fallback = QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage);
+            const QString language =
+                languageOr(ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid, fallback), fallback);
+            CoreSettings::Language.write(ini, language);
             if (hooks.selectLanguage)
                 hooks.selectLanguage(language);
         }
     }
     if (hooks.runSetupWizard)
-        hooks.runSetupWizard(readLanguage(ini, kSystem, QStringLiteral("Language"), QString::fromLatin1(SettingsKeys::DefaultLanguage)));
+        hooks.runSetupWizard(readLanguage(ini, CoreSettings::Language));
     if (hooks.closeDatabase)
         hooks.closeDatabase();
 }
@@ -85,8 +89,8 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &b, const SettingsH
     out.fontSet = TFontSet{};
 
     // 2-3. Skin and closing behaviour. The skin name compares exactly.
-    out.style = ini.readString(kSystem, QStringLiteral("Style"), QStringLiteral("Blue"));
-    out.minClose = ini.readInteger(kSystem, QStringLiteral("MinClose"), 0);
+    out.style = CoreSettings::Style.read(ini);
+    out.minClose = CoreSettings::MinClose.read(ini);
     out.minCloseChecked = out.minClose == 1;
     if (out.style == QLatin1String("Black"))
         out.skin = QStringLiteral("Black");
@@ -99,42 +103,42 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &b, const SettingsH
         out.backgroundImage = background;
 
     // 4. First run: the installer's language, then the setup wizard.
-    out.firstRun = ini.readString(kSystem, QStringLiteral("firstTime")).isEmpty();
+    out.firstRun = CoreSettings::FirstTime.read(ini).isEmpty();
     if (out.firstRun)
         firstRun(ini, hooks);
 
     // 5. Language.
-    const QString language = readLanguage(ini, kSystem, QStringLiteral("Language"), QString::fromLatin1(SettingsKeys::DefaultLanguage));
+    const QString language = readLanguage(ini, CoreSettings::Language);
     b.LanguageIndex = int(hooks.languages.indexOf(language));
 
     // 6. Communication.
-    b.AutoDisconnect = ini.readBool(kComm, QStringLiteral("AutoDisconnect"), true);
-    b.COM_RespTimeout = ini.readInteger(kComm, QStringLiteral("COM_RespTimeout"), 3);
-    b.NET_RespTimeout = ini.readInteger(kComm, QStringLiteral("NET_RespTimeout"), 5);
-    b.RS485DelayTime = ini.readInteger(kComm, QStringLiteral("RS485DelayTime"), 250);
-    b.DelayTime = ini.readInteger(kComm, QStringLiteral("DelayTime"), 20);
-    if (b.DelayTime == 20)
-        ini.writeInteger(kComm, QStringLiteral("DelayTime"), 20);
-    b.EnableLog = ini.readBool(kComm, QStringLiteral("EnableLog"), false);
-    b.NETPort = readPort(ini, QStringLiteral("NETPort"), 5010);
-    b.FACENETPort = readPort(ini, QStringLiteral("FACENETPort"), 33302);
-    b.ServerMaxConnections = readAtLeastOne(ini, QStringLiteral("ServerMaxConnections"), 500);
-    b.TrafficLogLimitMB = readAtLeastOne(ini, QStringLiteral("TrafficLogLimitMB"), 100);
+    b.AutoDisconnect = CoreSettings::AutoDisconnect.read(ini);
+    b.COM_RespTimeout = CoreSettings::COM_RespTimeout.read(ini);
+    b.NET_RespTimeout = CoreSettings::NET_RespTimeout.read(ini);
+    b.RS485DelayTime = CoreSettings::RS485DelayTime.read(ini);
+    b.DelayTime = CoreSettings::DelayTime.read(ini);
+    if (b.DelayTime == CoreSettings::DelayTime.defaultValue)
+        CoreSettings::DelayTime.write(ini, b.DelayTime);
+    b.EnableLog = CoreSettings::EnableLog.read(ini);
+    b.NETPort = readPort(ini, CoreSettings::NETPort);
+    b.FACENETPort = readPort(ini, CoreSettings::FACENETPort);
+    b.ServerMaxConnections = readAtLeastOne(ini, CoreSettings::ServerMaxConnections);
+    b.TrafficLogLimitMB = readAtLeastOne(ini, CoreSettings::TrafficLogLimitMB);
 
     // 7. Download and export.
-    for (int i = 0; i < 5; ++i)
-        b.DownloadTime[size_t(i)] = ini.readString(kComm, QStringLiteral("DownloadTime%1").arg(i + 1));
-    b.FormatTime = ini.readString(kComm, QStringLiteral("FormatTime"));
-    b.ExportPath = ini.readString(kComm, QStringLiteral("ExportPath"));
-    b.EnableExport = ini.readBool(kComm, QStringLiteral("EnableExport"), false);
-    b.EnableStatus = ini.readBool(kComm, QStringLiteral("EnableStatus"), false);
-    b.EnableSensorID = ini.readBool(kComm, QStringLiteral("EnableSensorID"), false);
-    b.LenNumber = ini.readInteger(kComm, QStringLiteral("LenNumber"), 0);
-    b.LenStatus = ini.readInteger(kComm, QStringLiteral("LenStatus"), 0);
-    b.LenSensorID = ini.readInteger(kComm, QStringLiteral("LenSensorID"), 0);
-    b.SpaceCharIndex = ini.readInteger(kComm, QStringLiteral("SpaceCharIndex"), 1);
-    b.RealTimeSecond = ini.readInteger(kComm, QStringLiteral("RealTimeSecond"), 5);
-    b.DataBackDate = ini.readString(kSystem, QStringLiteral("DataBackDate"));
+    for (size_t i = 0; i < b.DownloadTime.size(); ++i)
+        b.DownloadTime[i] = CoreSettings::DownloadTimes[i].read(ini);
+    b.FormatTime = CoreSettings::FormatTime.read(ini);
+    b.ExportPath = CoreSettings::ExportPath.read(ini);
+    b.EnableExport = CoreSettings::EnableExport.read(ini);
+    b.EnableStatus = CoreSettings::EnableStatus.read(ini);
+    b.EnableSensorID = CoreSettings::EnableSensorID.read(ini);
+    b.LenNumber = CoreSettings::LenNumber.read(ini);
+    b.LenStatus = CoreSettings::LenStatus.read(ini);
+    b.LenSensorID = CoreSettings::LenSensorID.read(ini);
+    b.SpaceCharIndex = CoreSettings::SpaceCharIndex.read(ini);
+    b.RealTimeSecond = CoreSettings::RealTimeSecond.read(ini);
+    b.DataBackDate = CoreSettings::DataBackDate.read(ini);
 
     // 8. Polling interval of at least a second.
     if (b.RealTimeSecond < 1)
@@ -145,29 +149,29 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &b, const SettingsH
     b.ExportPath = normaliseExportPath(b.ExportPath);
 
     // 10. Personnel form.
-    b.LogonUser = ini.readString(kForm, QStringLiteral("LogonUser"), QStringLiteral("ADMIN"));
-    b.ViewTenFinger = ini.readBool(kForm, QStringLiteral("ViewTenFinger"), true);
+    b.LogonUser = CoreSettings::LogonUser.read(ini);
+    b.ViewTenFinger = CoreSettings::ViewTenFinger.read(ini);
 
     // 11.
     if (b.ExportPath.isEmpty())
         b.EnableExport = false;
 
     // 12.
-    b.AutoBackupDB = ini.readBool(kSystem, QStringLiteral("AutoBackupDB"), true);
-    b.Enable1N = ini.readBool(kSystem, QStringLiteral("Enable1N"), true);
-    b.ntpServer = ini.readString(kComm, QStringLiteral("ntpServer"), QString::fromLatin1(SettingsKeys::DefaultNtpServer));
+    b.AutoBackupDB = CoreSettings::AutoBackupDB.read(ini);
+    b.Enable1N = CoreSettings::Enable1N.read(ini);
+    b.ntpServer = CoreSettings::NtpServer.read(ini);
 
     // 13. The database connection.
-    const QString stored = ini.readString(kSystem, QStringLiteral("DBConnection"));
+    const QString stored = CoreSettings::DBConnection.read(ini);
     out.dbConnStr = stored.isEmpty() ? defaultConnectionString() : connectionStringFromStored(stored);
 
     // 14. Per-terminal time zones.
-    out.timezoneOn = ini.readInteger(kSystem, QStringLiteral("Timezone"), -1);
-    if (out.timezoneOn == -1)
-        ini.writeInteger(kSystem, QStringLiteral("Timezone"), -1);
+    out.timezoneOn = CoreSettings::Timezone.read(ini);
+    if (out.timezoneOn == CoreSettings::Timezone.defaultValue)
+        CoreSettings::Timezone.write(ini, out.timezoneOn);
 
     // 15.
-    b.ExportOrder = ini.readInteger(kComm, QStringLiteral("ExportOrder"), 0);
+    b.ExportOrder = CoreSettings::ExportOrder.read(ini);
     return out;
 }
 
@@ -184,12 +188,12 @@ std::optional<QString> InstallerLanguageId(const QString &regPath)
 
 void SaveMinClose(platform::IniFile &ini, bool checked)
 {
-    ini.writeInteger(kSystem, QStringLiteral("MinClose"), checked ? 1 : 0);
+    CoreSettings::MinClose.write(ini, checked ? 1 : 0);
 }
 
 void SaveAutoBackupDB(platform::IniFile &ini, TBaseSet &baseSet, bool checked)
 {
-    ini.writeBool(kSystem, QStringLiteral("AutoBackupDB"), checked);
+    CoreSettings::AutoBackupDB.write(ini, checked);
     baseSet.AutoBackupDB = checked;
 }
 

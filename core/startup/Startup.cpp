@@ -14,6 +14,7 @@
 #include "core/operators/LoginUser.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/CoreSettings.h"
 #include "core/settings/OversizedSettings.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
@@ -67,8 +68,7 @@ std::optional<int> TStartup::FormCreate()
     if (wizardLeft)
         return 0; // the wizard was closed before its end: the program ends as the operator chose
     if (m_settings.firstRun && !hooks.runSetupWizard)
-        m_ini.writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
-                          platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        CoreSettings::FirstTime.write(m_ini, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     MainState.DBConnStr = m_settings.dbConnStr;
     m_frame.applySettings(m_settings);
 
@@ -198,12 +198,11 @@ void TStartup::Exit(const ExitChoices &choices)
 
 void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style)
 {
-    const QString system = QStringLiteral("System");
-    attIni.writeString(system, QStringLiteral("LastRunTime"), platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    attIni.writeString(system, QStringLiteral("Language"), language);
-    attIni.writeString(system, QStringLiteral("Style"), style);
+    CoreSettings::LastRunTime.write(attIni, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    CoreSettings::Language.write(attIni, language);
+    CoreSettings::Style.write(attIni, style);
     if (!LoginUser.OPName.isEmpty())
-        attIni.writeString(QStringLiteral("FormSetting"), QStringLiteral("LogonUser"), LoginUser.OPName);
+        CoreSettings::LogonUser.write(attIni, LoginUser.OPName);
     runHook(startupHooks().stopServer);
 }
 

@@ -1,5 +1,6 @@
 #include "core/update/UpdateCheck.h"
 
+#include "core/settings/CoreSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -12,9 +13,6 @@
 namespace core {
 
 namespace {
-
-const QString kServer = QStringLiteral("Server");
-const QString kCurrentVer = QStringLiteral("CurrentVer");
 
 int todayNumber()
 {
@@ -31,7 +29,7 @@ QString updateClientIniPath()
 QString GetCurrentVersion()
 {
     const platform::IniFile ini(updateClientIniPath());
-    return ini.readString(kCurrentVer, QStringLiteral("Version"), QStringLiteral("1.0.0.0"));
+    return CoreSettings::UpdateVersion.read(ini);
 }
 
 std::optional<qint64> parseVersionNumber(const QString &text)
@@ -78,12 +76,12 @@ void TUpdateCheck::check()
 {
     m_available = false;
     const platform::IniFile ini(updateClientIniPath());
-    const QString url = ini.readString(kServer, QStringLiteral("URL"));
-    if (ini.readString(kServer, QStringLiteral("NeverPrompt"), QStringLiteral("2")).trimmed() == QLatin1String("1"))
+    const QString url = CoreSettings::UpdateServerUrl.read(ini);
+    if (CoreSettings::UpdateNeverPrompt.read(ini).trimmed() == QLatin1String("1"))
         return finish(false);
-    if (todayNumber() - ini.readInteger(kServer, QStringLiteral("PromptDate"), 20000101) < 0)
+    if (todayNumber() - CoreSettings::UpdatePromptDate.read(ini) < 0)
         return finish(false);
-    const auto current = parseVersionNumber(ini.readString(kCurrentVer, QStringLiteral("VerNumber"), QStringLiteral("0")));
+    const auto current = parseVersionNumber(CoreSettings::UpdateVerNumber.read(ini));
     if (!current)
         return finish(false);
     m_currentNumber = *current;

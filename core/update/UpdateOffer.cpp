@@ -5,6 +5,7 @@
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
+#include "core/settings/CoreSettings.h"
 #include "core/startup/WorkFolders.h"
 #include "core/update/UpdateCheck.h"
 #include "platform/AppPaths.h"
@@ -25,8 +26,8 @@ void UpdateThreadDone(bool updateAvailable, const std::function<void()> &runUpda
     if (ok && runUpdater)
         runUpdater();
     platform::IniFile ini(updateClientIniPath());
-    ini.writeInteger(QStringLiteral("Server"), QStringLiteral("NeverPrompt"), SureBoxState == 1 ? 1 : 2);
-    ini.writeString(QStringLiteral("Server"), QStringLiteral("PromptDate"), platform::Clock::now().date().toString(QStringLiteral("yyyyMMdd")));
+    CoreSettings::UpdateNeverPrompt.write(ini, SureBoxState == 1 ? QStringLiteral("1") : QStringLiteral("2"));
+    CoreSettings::UpdatePromptDate.write(ini, platform::Clock::now().date().toString(QStringLiteral("yyyyMMdd")).toInt());
 }
 
 bool S_UpdateProgClick(const ProgramStarter &start)

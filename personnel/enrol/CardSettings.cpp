@@ -8,8 +8,6 @@ namespace personnel {
 
 namespace {
 
-const QString kSection = QStringLiteral("Card");
-
 CardScramble parseScramble(const QString &text, const CardScramble &fallback)
 {
     const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -44,18 +42,19 @@ CardScramble parseScramble(const QString &text, const CardScramble &fallback)
 
 CardSettings LoadCardSettings(const platform::IniFile &ini)
 {
+    using namespace PersonnelSettings;
     CardSettings s;
-    const QString cardKey = ini.readString(kSection, QStringLiteral("CardKey"), s.cardKey).trimmed();
+    const QString cardKey = CardKey.read(ini).trimmed();
     if (QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{12}$")).match(cardKey).hasMatch())
         s.cardKey = cardKey.toUpper();
-    const QString qrKey = ini.readString(kSection, QStringLiteral("QRKey"), s.qrKey);
+    const QString qrKey = QRKey.read(ini);
     if (!qrKey.isEmpty())
         s.qrKey = qrKey;
-    const QString password = ini.readString(kSection, QStringLiteral("TerminalPassword"), s.terminalPassword).trimmed();
+    const QString password = TerminalPassword.read(ini).trimmed();
     if (!password.isEmpty())
         s.terminalPassword = password;
-    s.reader = ini.readString(kSection, QStringLiteral("Reader")).trimmed();
-    s.scramble = parseScramble(ini.readString(kSection, QStringLiteral("Scramble")), s.scramble);
+    s.reader = Reader.read(ini).trimmed();
+    s.scramble = parseScramble(Scramble.read(ini), s.scramble);
     return s;
 }
 

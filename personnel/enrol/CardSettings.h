@@ -1,5 +1,6 @@
 #pragma once
 
+#include "personnel/settings/PersonnelSettings.h"
 #include "platform/IniFile.h"
 
 #include <QString>
@@ -19,10 +20,11 @@ struct CardScramble {
 
 // Secrets of the cards and QR codes, read from Att.ini [Card]. Never written to a log.
 struct CardSettings {
-    QString cardKey = QStringLiteral("3C9A71E05B4D");     // every sector's key, 12 hex digits
-    QString qrKey = QStringLiteral("Brisk0Fennel7Tq2");    // AES key text of the QR payload
-    QString terminalPassword = QStringLiteral("529361");  // when the checked terminal has none
-    QString reader;                                       // the PC/SC reader's name; empty: the first
+    QString cardKey = QString::fromLatin1(PersonnelSettings::CardKey.defaultValue); // every sector's key, 12 hex digits
+    QString qrKey = QString::fromLatin1(PersonnelSettings::QRKey.defaultValue);     // AES key text of the QR payload
+    // Used when the checked terminal has none.
+    QString terminalPassword = QString::fromLatin1(PersonnelSettings::TerminalPassword.defaultValue);
+    QString reader; // the PC/SC reader's name; empty: the first
     CardScramble scramble;
 };
 

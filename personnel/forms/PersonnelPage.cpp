@@ -8,6 +8,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
+#include "core/settings/CoreSettings.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/PersonnelCommandNames.h"
@@ -28,9 +29,6 @@
 namespace personnel {
 
 namespace {
-
-const QString FormSetting = QStringLiteral("FormSetting");
-const QString ViewTenFinger = QStringLiteral("ViewTenFinger");
 
 QAction *menuAction(QMenu *menu, const char *name, const char *text)
 {
@@ -83,7 +81,7 @@ PersonnelPage::PersonnelPage(core::MainFrame &window, TerminalUserBatch terminal
     m_menu->addSeparator();
     m_tenFinger = menuAction(m_menu, "S_TenFinger", "显示十枚指纹");
     m_tenFinger->setCheckable(true);
-    m_tenFinger->setChecked(window.attIni().readBool(FormSetting, ViewTenFinger, true));
+    m_tenFinger->setChecked(core::CoreSettings::ViewTenFinger.read(window.attIni()));
     connect(m_tenFinger, &QAction::triggered, this, &PersonnelPage::S_TenFingerClick);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](const QPoint &at) { m_menu->popup(grid->viewport()->mapToGlobal(at)); });
@@ -265,7 +263,7 @@ void PersonnelPage::removeSelected(Removal kind)
 void PersonnelPage::S_TenFingerClick(bool down)
 {
     showTenFingers(down);
-    m_window.attIni().writeBool(FormSetting, ViewTenFinger, down);
+    core::CoreSettings::ViewTenFinger.write(m_window.attIni(), down);
 }
 
 void PersonnelPage::showTenFingers(bool show)

@@ -5,6 +5,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/CoreSettings.h"
 #include "core/settings/LoadSettings.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/CustomFields.h"
@@ -227,7 +228,7 @@ void TSystemParamsPage::load()
     C_Separator->setCurrentIndex(b.SpaceCharIndex);
     C_BackupDB->setChecked(b.AutoBackupDB);
     if (m_env.ini)
-        chk1->setChecked(m_env.ini->readInteger(QStringLiteral("System"), QStringLiteral("MinClose"), 0) == 1);
+        chk1->setChecked(core::CoreSettings::MinClose.read(*m_env.ini) == 1);
 }
 
 void TSystemParamsPage::Button1Click()

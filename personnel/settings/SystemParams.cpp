@@ -1,17 +1,11 @@
 #include "personnel/settings/SystemParams.h"
 
+#include "core/settings/CoreSettings.h"
 #include "platform/IniFile.h"
 
 #include <QRegularExpression>
 
 namespace personnel {
-
-namespace {
-
-const QString kComm = QStringLiteral("CommSetting");
-const QString kSystem = QStringLiteral("System");
-
-} // namespace
 
 int Rs485DelayIndex(int milliseconds)
 {
@@ -68,12 +62,12 @@ QString ExportFolderText(const QString &chosen)
 CommApplyResult ApplyCommParams(platform::IniFile &ini, core::TBaseSet &baseSet, const CommParamsInput &input)
 {
     CommApplyResult result;
-    const auto port = ParsePortText(input.port, 5010);
+    const auto port = ParsePortText(input.port, core::CoreSettings::NETPort.defaultValue);
     if (!port) {
         result.refused = CommField::Port;
         return result;
     }
-    const auto facePort = ParsePortText(input.facePort, 33302);
+    const auto facePort = ParsePortText(input.facePort, core::CoreSettings::FACENETPort.defaultValue);
     if (!facePort) {
         result.refused = CommField::FacePort;
         return result;
@@ -88,12 +82,13 @@ CommApplyResult ApplyCommParams(platform::IniFile &ini, core::TBaseSet &baseSet,
     baseSet.RS485DelayTime = rs485;
     baseSet.NETPort = *port;
     baseSet.FACENETPort = *facePort;
-    ini.writeInteger(kComm, QStringLiteral("COM_RespTimeout"), baseSet.COM_RespTimeout);
-    ini.writeInteger(kComm, QStringLiteral("NET_RespTimeout"), baseSet.NET_RespTimeout);
-    ini.writeString(kComm, QStringLiteral("RS485DelayTime"), QString::number(rs485));
-    ini.writeInteger(kComm, QStringLiteral("NETPort"), baseSet.NETPort);
-    ini.writeInteger(kComm, QStringLiteral("FaceNETPort"), baseSet.FACENETPort);
-    ini.writeInteger(kSystem, QStringLiteral("Timezone"), result.timezoneOn);
+    using namespace core::CoreSettings;
+    COM_RespTimeout.write(ini, baseSet.COM_RespTimeout);
+    NET_RespTimeout.write(ini, baseSet.NET_RespTimeout);
+    RS485DelayTime.write(ini, rs485);
+    NETPort.write(ini, baseSet.NETPort);
+    FACENETPort.write(ini, baseSet.FACENETPort);
+    Timezone.write(ini, result.timezoneOn);
     return result;
 }
 
@@ -126,23 +121,24 @@ DownloadApplyResult ApplyDownloadParams(platform::IniFile &ini, core::TBaseSet &
     baseSet.EnableSensorID = input.enableSensorId;
     baseSet.LenSensorID = input.lenSensorId;
     baseSet.SpaceCharIndex = input.separatorIndex;
+    using namespace core::CoreSettings;
     for (std::size_t i = 0; i < times.size(); ++i)
-        ini.writeString(kComm, QStringLiteral("DownloadTime%1").arg(i + 1), times[i]);
-    ini.writeBool(kComm, QStringLiteral("EnableExport"), baseSet.EnableExport);
-    ini.writeBool(kComm, QStringLiteral("EnableStatus"), baseSet.EnableStatus);
-    ini.writeBool(kComm, QStringLiteral("EnableSensorID"), baseSet.EnableSensorID);
-    ini.writeString(kComm, QStringLiteral("ExportPath"), baseSet.ExportPath);
-    ini.writeString(kComm, QStringLiteral("FormatTime"), baseSet.FormatTime);
-    ini.writeInteger(kComm, QStringLiteral("LenNumber"), baseSet.LenNumber);
-    ini.writeInteger(kComm, QStringLiteral("LenStatus"), baseSet.LenStatus);
-    ini.writeInteger(kComm, QStringLiteral("LenSensorID"), baseSet.LenSensorID);
-    ini.writeInteger(kComm, QStringLiteral("SpaceCharIndex"), baseSet.SpaceCharIndex);
+        DownloadTimes[i].write(ini, times[i]);
+    EnableExport.write(ini, baseSet.EnableExport);
+    EnableStatus.write(ini, baseSet.EnableStatus);
+    EnableSensorID.write(ini, baseSet.EnableSensorID);
+    ExportPath.write(ini, baseSet.ExportPath);
+    FormatTime.write(ini, baseSet.FormatTime);
+    LenNumber.write(ini, baseSet.LenNumber);
+    LenStatus.write(ini, baseSet.LenStatus);
+    LenSensorID.write(ini, baseSet.LenSensorID);
+    SpaceCharIndex.write(ini, baseSet.SpaceCharIndex);
     return result;
 }
 
 int ReadTimezoneOn(const platform::IniFile &ini)
 {
-    return ini.readInteger(kSystem, QStringLiteral("Timezone"), -1);
+    return core::CoreSettings::Timezone.read(ini);
 }
 
 } // namespace personnel

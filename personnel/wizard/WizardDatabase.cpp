@@ -3,6 +3,7 @@
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
 #include "core/database/ServerDatabase.h"
+#include "core/settings/CoreSettings.h"
 #include "platform/IniFile.h"
 
 #include <QSqlError>
@@ -96,7 +97,7 @@ bool ApplyWizardDatabase(platform::IniFile &attIni, const QString &connectionStr
             return false;
         }
     }
-    attIni.writeString(QStringLiteral("System"), QStringLiteral("DBConnection"), core::storedFromConnectionString(connectionString));
+    core::CoreSettings::DBConnection.write(attIni, core::storedFromConnectionString(connectionString));
     return true;
 }
 

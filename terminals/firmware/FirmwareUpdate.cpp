@@ -3,6 +3,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "platform/Clock.h"
+#include "terminals/settings/TerminalSettings.h"
 #include "terminals/protocol/CommandCodes.h"
 
 #include <QCryptographicHash>
@@ -100,8 +101,9 @@ FirmwareTexts FirmwareTexts::builtIn()
 qint64 FirmwareTimeoutSecs()
 {
     const auto ini = core::openAttIni();
-    const int minutes = ini ? ini->readInteger(QStringLiteral("CommSetting"), QStringLiteral("FirmwareTimeout"), 10) : 10;
-    return qint64(minutes > 0 ? minutes : 10) * 60;
+    const int fallback = TerminalSettings::FirmwareTimeout.defaultValue;
+    const int minutes = ini ? TerminalSettings::FirmwareTimeout.read(*ini) : fallback;
+    return qint64(minutes > 0 ? minutes : fallback) * 60;
 }
 
 QString FirmwareOutcomeText(FirmwareOutcome outcome, const FirmwareTexts &texts)

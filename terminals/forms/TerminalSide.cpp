@@ -4,6 +4,7 @@
 #include "core/forms/MainFrame.h"
 #include "core/operators/LoginUser.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/CoreSettings.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
@@ -35,7 +36,7 @@ DriverEnvironment driverEnvironment(core::MainFrame &frame)
                 return std::nullopt;
             return core::DM->connectionInfo();
         },
-        [&frame] { return frame.attIni().readInteger(QStringLiteral("System"), QStringLiteral("Timezone"), -1); },
+        [&frame] { return core::CoreSettings::Timezone.read(frame.attIni()); },
         {}};
 }
 

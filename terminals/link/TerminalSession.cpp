@@ -1,7 +1,6 @@
 #include "terminals/link/TerminalSession.h"
 
 #include "core/settings/BaseSet.h"
-#include "core/settings/SettingsKeys.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "platform/IniFile.h"
 #include "terminals/face/FaceControl.h"
@@ -12,6 +11,7 @@
 #include "terminals/link/TrafficLog.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/protocol/TerminalId.h"
+#include "terminals/settings/TerminalSettings.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -64,7 +64,7 @@ std::unique_ptr<ILink> standardLink(TMachineInfo &m, const SessionOptions &o)
 
 QString DefaultCommPassword()
 {
-    return QStringLiteral("68093");
+    return QString::fromLatin1(TerminalSettings::DefaultCommPwd.defaultValue);
 }
 
 QByteArray LoginData(const QString &password)
@@ -81,8 +81,7 @@ SessionOptions SessionOptions::standard(const core::TBaseSet &settings, const pl
     o.env.cancelled = [] { return core::Closing.load(); };
     if (attIni) {
         o.comPorts = ReadComPortMap(*attIni);
-        const QString pwd = attIni->readString(QLatin1String(core::SettingsKeys::CommSetting),
-                                               QStringLiteral("DefaultCommPwd"), DefaultCommPassword());
+        const QString pwd = TerminalSettings::DefaultCommPwd.read(*attIni);
         if (!pwd.isEmpty())
             o.defaultCommPassword = pwd;
     }

@@ -5,6 +5,7 @@
 
 #include "core/settings/AttIni.h"
 #include "platform/Clock.h"
+#include "terminals/settings/TerminalSettings.h"
 #include "terminals/usb/BackupFields.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ void UsbRun::endRefusals() const
 qint64 UsbCsvMaxBytes()
 {
     const auto ini = core::openAttIni();
-    const int megabytes = ini ? ini->readInteger(QStringLiteral("CommSetting"), QStringLiteral("UsbCsvMaxMB"), 0) : 0;
+    const int megabytes = ini ? TerminalSettings::UsbCsvMaxMB.read(*ini) : TerminalSettings::UsbCsvMaxMB.defaultValue;
     return megabytes > 0 ? qint64(megabytes) * 1024 * 1024 : kDefaultCsvMaxBytes;
 }
 

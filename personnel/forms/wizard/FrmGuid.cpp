@@ -3,6 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageTexts.h"
+#include "core/settings/CoreSettings.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -248,8 +249,7 @@ void TFrmGuid::done(int result)
     if (!m_closed) {
         m_closed = true;
         tmr1->stop();
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
-                             platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        core::CoreSettings::FirstTime.write(*core::openAttIni(), platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         m_completed = m_bar.currentStep() >= StepBar::kSteps;
     }
     TCaptionDialog::done(result);

@@ -88,7 +88,7 @@ TEST_F(SystemParamsApply, CommunicationWritesEveryKeyAndEmptyPortsTakeTheirDefau
     EXPECT_EQ(comm("NET_RespTimeout"), "5");
     EXPECT_EQ(comm("RS485DelayTime"), "250");
     EXPECT_EQ(comm("NETPort"), "5010");
-    EXPECT_EQ(comm("FACENETPort"), "33302"); // written as FaceNETPort, read in any case
+    EXPECT_EQ(comm("FACENETPort"), "33302"); // older files spell it FaceNETPort: keys match in any case
     EXPECT_EQ(ini.readInteger("System", "Timezone", -1), 1);
     EXPECT_EQ(baseSet.NETPort, 5010);
     EXPECT_EQ(baseSet.NET_RespTimeout, 5);
