@@ -53,6 +53,7 @@ TEST(FileChooser, AnExportPathGetsItsExtensionAndReplacesAFileOnlyWhenTheOperato
     ui.setNextAnswer(true);
     EXPECT_EQ(core::askExportPath(nullptr, chooser, filter, QStringLiteral(".xlsx")), dir.filePath(QStringLiteral("week.xlsx")));
     EXPECT_EQ(ui.questions().size(), 2u);
+}
 
 // The caption a screen reader reads for a field: the text of its label.
 QString labelledBy(QWidget *field)
