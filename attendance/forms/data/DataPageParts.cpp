@@ -25,16 +25,6 @@
 
 namespace attendance::datapage {
 
-QString res(const char *key, const char *fallback)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
-
-QString msg(const char *key, const char *fallback)
-{
-    return core::GetLangText(QStringLiteral("Message"), QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
-
 QSqlDatabase database()
 {
     return core::DM ? core::DM->ADOConnection1() : QSqlDatabase();

@@ -26,8 +26,6 @@ namespace attendance {
 // The pieces the data pages share.
 namespace datapage {
 
-QString res(const char *key, const char *fallback);
-QString msg(const char *key, const char *fallback);
 // The data module's connection (closed when no database is connected).
 QSqlDatabase database();
 bool connected();
