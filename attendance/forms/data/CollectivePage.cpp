@@ -36,11 +36,6 @@ namespace {
 
 using namespace datapage;
 
-QString caption(const char *name, const char *text)
-{
-    return GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"), QString::fromUtf8(text));
-}
-
 class CollectivePage : public QWidget {
 public:
     explicit CollectivePage(core::MainFrame &window) : m_model(new QStandardItemModel(0, 2, this))

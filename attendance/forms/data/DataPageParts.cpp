@@ -35,6 +35,12 @@ bool connected()
     return core::DM && core::DM->ADOConnection1().isOpen();
 }
 
+QString caption(const char *name, const char *text)
+{
+    return core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
+                             QString::fromUtf8(text));
+}
+
 QDateEdit *datePicker(const char *name, QWidget *parent)
 {
     auto *edit = core::named<QDateEdit>(name, parent);
@@ -88,8 +94,7 @@ void captionGrid(QTableView *view, std::initializer_list<const char *> texts)
 QLabel *fieldLabel(const char *name, const char *text, QWidget *buddy, QWidget *parent)
 {
     auto *label = core::named<QLabel>(name, parent);
-    label->setText(core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
-                                     QString::fromUtf8(text)));
+    label->setText(caption(name, text));
     label->setBuddy(buddy);
     return label;
 }

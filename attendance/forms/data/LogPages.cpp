@@ -7,7 +7,6 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
 #include "core/language/SectionTexts.h"
 #include "platform/Clock.h"
 #include "terminals/params/StatusDisplay.h"
@@ -27,12 +26,6 @@ namespace attendance {
 namespace {
 
 using namespace datapage;
-
-QString caption(const char *name, const char *text)
-{
-    return core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
-                             QString::fromUtf8(text));
-}
 
 class OperationLogPage : public QWidget {
 public:

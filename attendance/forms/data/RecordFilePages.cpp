@@ -13,7 +13,6 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
 #include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "platform/Clock.h"
@@ -34,12 +33,6 @@ namespace attendance {
 namespace {
 
 using namespace datapage;
-
-QString caption(const char *name, const char *text)
-{
-    return core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
-                             QString::fromUtf8(text));
-}
 
 class TextExportPage : public QWidget {
 public:
