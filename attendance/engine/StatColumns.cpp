@@ -3,6 +3,7 @@
 #include "attendance/engine/EngineData.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/language/Syshint.h"
 
 #include <QSet>
@@ -30,11 +31,6 @@ const ColumnSpec kFixed[StatFixedColumnCount] = {
     {"Busyleave", FieldType::Float, 0},    {"Leave", FieldType::Float, 0},      {"Worktime", FieldType::Float, 0},
     {"UWorktime", FieldType::Float, 0},    {"Attrate", FieldType::Float, 0},
 };
-
-QString resourceText(const char *key, const char *defaultText)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
 
 QString unitOf(int item, const std::array<personnel::TRULE, personnel::kStatItemCount> &rules)
 {
@@ -92,13 +88,13 @@ std::vector<StatGridColumn> StatGridColumns(const QStringList &tableColumns,
         case StatAbsenttime: caption += suffix(unitOf(personnel::ItemAbsent, rules)); break;
         case StatOvertime: caption += suffix(unitOf(personnel::ItemOvertime, rules)); break;
         case StatOvertime1:
-            caption = resourceText("OTLevel1", "Overtime1") + suffix(unitOf(personnel::ItemOvertime, rules));
+            caption = core::resourceText("OTLevel1", "Overtime1") + suffix(unitOf(personnel::ItemOvertime, rules));
             break;
         case StatOvertime2:
-            caption = resourceText("OTLevel2", "Overtime2") + suffix(unitOf(personnel::ItemOvertime, rules));
+            caption = core::resourceText("OTLevel2", "Overtime2") + suffix(unitOf(personnel::ItemOvertime, rules));
             break;
         case StatOvertime3:
-            caption = resourceText("OTLevel3", "Overtime3") + suffix(unitOf(personnel::ItemOvertime, rules));
+            caption = core::resourceText("OTLevel3", "Overtime3") + suffix(unitOf(personnel::ItemOvertime, rules));
             break;
         case StatFreeovertime: caption += suffix(unitOf(personnel::ItemFreeOT, rules)); break;
         case StatNoin:
@@ -156,11 +152,11 @@ StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &s
     for (const FieldDef &d : defs) {
         const QString key = d.name.trimmed().toLower();
         if (key.isEmpty())
-            throw EngineError(resourceText("StatAttEmptyColumn",
+            throw EngineError(core::resourceText("StatAttEmptyColumn",
                                            "假类、时间段、工作代码或考勤状态中有空名称，无法建立统计列，统计已停止。"));
         if (seen.contains(key))
             throw EngineError(core::FormatLangText(
-                resourceText("StatAttDuplicateColumn",
+                core::resourceText("StatAttDuplicateColumn",
                              "名称“%s”在统计列中重复（假类、时间段、工作代码、考勤状态和统计项目的名称不能相同），统计已停止。"),
                 {d.name}));
         seen.insert(key);

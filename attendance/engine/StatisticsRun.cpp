@@ -3,16 +3,11 @@
 #include "core/dialogs/ProgressRun.h"
 #include "core/jobs/JobProgress.h"
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/LangTextTable.h"
 
 namespace attendance {
 
 namespace {
-
-QString resourceText(const char *key, const char *defaultText)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
 
 // The result tables' views are left alone while the run fills them (no signal per row) and see
 // the rows once, when they are reattached.
@@ -42,16 +37,19 @@ private:
 
 } // namespace
 
+// Where each text lives in the language file, and its built-in text.
+constexpr core::LangTextEntry<StatRunTexts> kStatRunTexts[] = {
+    {&StatRunTexts::caption, "Resource", "StatAtt", "考勤统计分析"},
+    {&StatRunTexts::start, "Resource", "StatAttProcess1", "正在进行考勤统计分析，请稍等……"},
+    {&StatRunTexts::person, "Resource", "StatAttProcess2", "正在审核员工 %s 的考勤数据……"},
+    {&StatRunTexts::completed, "Resource", "StatAttProcess3", "考勤统计分析完成！ "},
+    {&StatRunTexts::stopped, "Resource", "CommProcess3", "考勤统计分析被终止！ "},
+    {&StatRunTexts::failed, "Resource", "StatAttFailed", "考勤统计分析出错，统计已停止。"},
+};
+
 StatRunTexts StatRunTexts::load()
 {
-    StatRunTexts t;
-    t.caption = resourceText("StatAtt", "考勤统计分析");
-    t.start = resourceText("StatAttProcess1", "正在进行考勤统计分析，请稍等……");
-    t.person = resourceText("StatAttProcess2", "正在审核员工 %s 的考勤数据……");
-    t.completed = resourceText("StatAttProcess3", "考勤统计分析完成！ ");
-    t.stopped = resourceText("CommProcess3", "考勤统计分析被终止！ ");
-    t.failed = resourceText("StatAttFailed", "考勤统计分析出错，统计已停止。");
-    return t;
+    return core::loadLangTexts(kStatRunTexts);
 }
 
 StatRunSnapshot StatRunSnapshot::take()

@@ -12,7 +12,7 @@
 #include "core/forms/MainFrame.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/forms/MainDeptTrees.h"
@@ -106,25 +106,6 @@ QStringList memStatColumnNames()
     return names;
 }
 
-QString resourceText(const char *key, const char *defaultText)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
-
-QString messageCaption()
-{
-    return core::MsgCaption1.isEmpty()
-               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption1"), QStringLiteral("系统提示"))
-               : core::MsgCaption1;
-}
-
-QString confirmCaption()
-{
-    return core::MsgCaption2.isEmpty()
-               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption2"), QStringLiteral("请确认..."))
-               : core::MsgCaption2;
-}
-
 // Before the run: the first analysis page shown, the commands that need results disabled.
 ResultCommandStates prepareCommands(core::MainFrame &window, const StatRunRequest &request)
 {
@@ -151,10 +132,10 @@ void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTa
     window.setRibbonEnabled(true);
     switch (result.outcome) {
     case StatisticsRun::Outcome::NoPeople:
-        core::ShowInfoBox(messageCaption(), resourceText("NoUser", "选择的部门没有员工，请重新选择！"), 1);
+        core::ShowInfoBox(core::infoCaption(), core::resourceText("NoUser", "选择的部门没有员工，请重新选择！"), 1);
         break;
     case StatisticsRun::Outcome::Failed:
-        core::ShowInfoBox(messageCaption(), result.failure, 2);
+        core::ShowInfoBox(core::infoCaption(), result.failure, 2);
         break;
     case StatisticsRun::Outcome::NotStarted:
     case StatisticsRun::Outcome::Completed:
@@ -205,10 +186,10 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
                                               core::LoginUser.DeptList);
         if (!request.validRange())
             return;
-        if (core::AskSure(confirmCaption(), resourceText("AskStatAtt", "确定要进行考勤统计分析吗？")) != 1)
+        if (core::AskSure(core::confirmCaption(), core::resourceText("AskStatAtt", "确定要进行考勤统计分析吗？")) != 1)
             return;
         if (!core::DM->connected()) { // nothing for a worker to connect to
-            core::ShowInfoBox(messageCaption(), dbFailureText(core::DM->lastError()), 2);
+            core::ShowInfoBox(core::infoCaption(), dbFailureText(core::DM->lastError()), 2);
             return;
         }
 

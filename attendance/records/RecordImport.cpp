@@ -1,7 +1,7 @@
 #include "attendance/records/RecordImport.h"
 
 #include "core/database/PunchStore.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -62,11 +62,6 @@ std::optional<core::PunchRecord> punchOf(const ImportFields &f)
     return punch;
 }
 
-QString lang(const char *key, const QString &fallback)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), fallback);
-}
-
 } // namespace
 
 ImportFields CutImportLine(const QString &line)
@@ -92,9 +87,9 @@ ImportFields CutImportLine(const QString &line)
 
 ImportTexts currentImportTexts()
 {
-    return {lang("Information10", QStringLiteral("该记录中员工编号不存在：")),
-            lang("Information11", QStringLiteral("重复记录：")),
-            lang("ImportInvalidLine", QStringLiteral("无效记录："))};
+    return {core::resourceText("Information10", "该记录中员工编号不存在："),
+            core::resourceText("Information11", "重复记录："),
+            core::resourceText("ImportInvalidLine", "无效记录：")};
 }
 
 ImportOutcome ImportRecordFile(QSqlDatabase db, const QString &path, const ImportTexts &texts,

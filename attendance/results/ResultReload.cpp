@@ -9,7 +9,7 @@
 #include "attendance/results/SavedRows.h"
 #include "core/jobs/JobContext.h"
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -173,11 +173,6 @@ std::vector<core::TMemRecordRow> loadSavedPunches(QSqlDatabase db, const PersonC
     return rows;
 }
 
-QString resource(const char *key, const char *defaultText)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
-
 // One person's saved rows through the run's builders, in the run's order: month rows, day rows
 // with the stored punches listed, record copy and day work time, totals from the stored rows,
 // shift results, monthly sheet and day hours.
@@ -272,10 +267,10 @@ QString reloadNotesText(const SavedStatNotes &notes)
 {
     QStringList lines;
     if (!notes.unknownColumns.isEmpty())
-        lines << core::FormatLangText(resource("SearchResultNoColumn", "以下时间段已不存在，未计入统计：%s"),
+        lines << core::FormatLangText(core::resourceText("SearchResultNoColumn", "以下时间段已不存在，未计入统计：%s"),
                                       {notes.unknownColumns.join(QStringLiteral(", "))});
     if (notes.dayOutsideMonth)
-        lines << resource("SearchResultDayOutside", "有不排班记录不在查询日期范围内，未计入日工时。");
+        lines << core::resourceText("SearchResultDayOutside", "有不排班记录不在查询日期范围内，未计入日工时。");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -1,7 +1,7 @@
 #include "attendance/results/ResultSave.h"
 
 #include "core/jobs/JobContext.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/LangTextTable.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,11 +9,6 @@
 namespace attendance {
 
 namespace {
-
-QString resource(const char *key, const char *defaultText)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
 
 int flag(bool b)
 {
@@ -116,16 +111,19 @@ PassEnd savePass(QSqlDatabase db, const QString &label, const std::vector<Row> &
 
 } // namespace
 
+// Where each text lives in the language file, and its built-in text.
+constexpr core::LangTextEntry<SaveTexts> kSaveTexts[] = {
+    {&SaveTexts::passRecords, "Resource", "SaveResultProcess1", "正在保存记录表，请稍等……"},
+    {&SaveTexts::passShifts, "Resource", "SaveResultProcess2", "正在保存班次表，请稍等……"},
+    {&SaveTexts::passIntervals, "Resource", "SaveResultProcess3", "正在保存异常表，请稍等……"},
+    {&SaveTexts::done, "Resource", "SaveResultProcess4", "保存考勤统计结果完成！"},
+    {&SaveTexts::stopped, "Resource", "CommProcess3", "保存考勤统计结果被终止！"},
+    {&SaveTexts::opLog, "Resource", "WriteOPLog8", "保存考勤统计结果"},
+};
+
 SaveTexts SaveTexts::load()
 {
-    SaveTexts t;
-    t.passRecords = resource("SaveResultProcess1", "正在保存记录表，请稍等……");
-    t.passShifts = resource("SaveResultProcess2", "正在保存班次表，请稍等……");
-    t.passIntervals = resource("SaveResultProcess3", "正在保存异常表，请稍等……");
-    t.done = resource("SaveResultProcess4", "保存考勤统计结果完成！");
-    t.stopped = resource("CommProcess3", "保存考勤统计结果被终止！");
-    t.opLog = resource("WriteOPLog8", "保存考勤统计结果");
-    return t;
+    return core::loadLangTexts(kSaveTexts);
 }
 
 QString savedUid(const QString &userid, const QString &uidS, double uid)

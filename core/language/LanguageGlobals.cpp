@@ -14,6 +14,16 @@ QString SelAll = QStringLiteral("<全部>");
 QString LeaveStaff = QStringLiteral("离职人员");
 QString DisposeRecordText = QStringLiteral("删除");
 
+QString infoCaption()
+{
+    return MsgCaption1.isEmpty() ? GetLangText("Message", "MsgCaption1", "系统提示") : MsgCaption1;
+}
+
+QString confirmCaption()
+{
+    return MsgCaption2.isEmpty() ? GetLangText("Message", "MsgCaption2", "请确认...") : MsgCaption2;
+}
+
 void LoadLanguageGlobals()
 {
     MsgCaption1 = GetLangText("Message", "MsgCaption1", "系统提示");

@@ -13,6 +13,11 @@ extern QString SelAll;            // the "all" entry of the person pickers
 extern QString LeaveStaff;        // the leaving-staff node of the department trees
 extern QString DisposeRecordText; // the plan of a punch that is dropped or to be deleted
 
+// The captions of information and confirmation boxes: MsgCaption1 / MsgCaption2, or the language
+// file's text while they are not loaded (empty).
+QString infoCaption();
+QString confirmCaption();
+
 // Reads the texts above and Syshint from the current language.
 void LoadLanguageGlobals();
 

@@ -1,16 +1,11 @@
 #include "personnel/enrol/ScannerEnroll.h"
 
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "platform/Clock.h"
 
 namespace personnel {
 
 namespace {
-
-QString message(const char *key, const char *builtIn)
-{
-    return core::GetLangText(QStringLiteral("Message"), QString::fromLatin1(key), QString::fromUtf8(builtIn));
-}
 
 bool allZero(const QByteArray &bytes)
 {
@@ -48,7 +43,7 @@ void ScannerEnroll::startRound()
         m_view.image(1, {});
     }
     if (m_view.prompt)
-        m_view.prompt(message("Msg94", "请按手指..."), false);
+        m_view.prompt(core::messageText("Msg94", "请按手指..."), false);
     m_pressStart = platform::Clock::now();
     enter(Phase::FirstPress);
 }
@@ -97,11 +92,11 @@ ScannerEnroll::Outcome ScannerEnroll::tick()
     const bool first = m_phase == Phase::FirstPress || m_phase == Phase::FirstConfirm;
     if (m_pressStart.msecsTo(platform::Clock::now()) > kPressMs) {
         if (m_view.prompt)
-            m_view.prompt(message("Msg149", "登记超时！"), true);
+            m_view.prompt(core::messageText("Msg149", "登记超时！"), true);
         finish(Outcome::TimedOut);
         return m_outcome;
     }
-    showCountdown(first ? message("Msg94", "请按手指...") : message("Msg150", "请再按手指..."));
+    showCountdown(first ? core::messageText("Msg94", "请按手指...") : core::messageText("Msg150", "请再按手指..."));
     switch (m_phase) {
     case Phase::FirstPress:
     case Phase::SecondPress:
@@ -135,7 +130,7 @@ void ScannerEnroll::pressAccepted(const QByteArray &bytes)
         if (m_view.image)
             m_view.image(0, m_scanner.lastImage());
         if (m_view.prompt)
-            m_view.prompt(message("Msg150", "请再按手指..."), false);
+            m_view.prompt(core::messageText("Msg150", "请再按手指..."), false);
         m_pressStart = platform::Clock::now();
         enter(Phase::Lift);
         return;
@@ -156,17 +151,17 @@ void ScannerEnroll::pressAccepted(const QByteArray &bytes)
     for (QByteArray &t : target)
         t.append(QByteArray(IFingerScanner::kTemplateBytes - t.size(), '\0'));
     if (m_view.prompt)
-        m_view.prompt(message("Msg95", "登记成功！"), false);
+        m_view.prompt(core::messageText("Msg95", "登记成功！"), false);
     finish(Outcome::Enrolled);
 }
 
 bool ScannerEnroll::refusal(QString &text) const
 {
     if (!m_scanner.match(m_a, m_b)) {
-        text = message("Msg151", "两次手指比对失败，需要重新登记！");
+        text = core::messageText("Msg151", "两次手指比对失败，需要重新登记！");
         return true;
     }
-    const QString duplicate = message("Msg152", "指纹重复，需要重新登记！");
+    const QString duplicate = core::messageText("Msg152", "指纹重复，需要重新登记！");
     if (m_table) {
         const int slot = m_scanner.matchN(m_b, m_table->templates());
         if (slot >= 0 && slot < m_table->count() && m_table->userid(slot) != m_userid) {

@@ -1,6 +1,6 @@
 #include "personnel/enrol/TerminalEnroll.h"
 
-#include "core/language/LanguageTexts.h"
+#include "core/language/LangTextTable.h"
 #include "terminals/commands/UserCommands.h"
 #include "terminals/commands/UtilityCommands.h"
 #include "terminals/models/ModelFeatures.h"
@@ -16,11 +16,6 @@ using namespace terminals;
 constexpr int kFeatureOneFingerOnly = 31;
 constexpr int kFaceEnrolNumber = 10;   // RemoteEnroll's number of a face
 constexpr int kFaceTemplateSlot = 11;  // the template download's number of a face
-
-QString message(const char *key, const char *builtIn, const char *section = "Message")
-{
-    return core::GetLangText(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromUtf8(builtIn));
-}
 
 // Closes the link however the enrolment ends.
 class ConnectedSession {
@@ -61,19 +56,22 @@ TerminalEnrolResult shown(const EnrolLine &line, TerminalEnrolResult r)
 
 } // namespace
 
+// Where each text lives in the language file, and its built-in text.
+constexpr core::LangTextEntry<TerminalEnrolTexts> kTerminalEnrolTexts[] = {
+    {&TerminalEnrolTexts::pressFinger, "Message", "Msg94", "请按手指..."},
+    {&TerminalEnrolTexts::pressAgain, "Message", "Msg150", "请再按手指..."},
+    {&TerminalEnrolTexts::enrolled, "Message", "Msg95", "登记成功!"},
+    {&TerminalEnrolTexts::timeout, "Message", "Msg149", "登记超时！"},
+    {&TerminalEnrolTexts::noFeature, "Message", "Msg99", "该机型无此功能"},
+    {&TerminalEnrolTexts::userExists, "Resource", "ImportUserProcess4", "人员已存在!"},
+    {&TerminalEnrolTexts::fingerExists, "Message", "Msg152", "指纹已存在!"},
+    {&TerminalEnrolTexts::enrolFace, "Message", "Msg258", "请登记人脸..."},
+    {&TerminalEnrolTexts::faceExists, "Message", "Msg259", "模板已存在！"},
+};
+
 TerminalEnrolTexts TerminalEnrolTexts::current()
 {
-    TerminalEnrolTexts t;
-    t.pressFinger = message("Msg94", "请按手指...");
-    t.pressAgain = message("Msg150", "请再按手指...");
-    t.enrolled = message("Msg95", "登记成功!");
-    t.timeout = message("Msg149", "登记超时！");
-    t.noFeature = message("Msg99", "该机型无此功能");
-    t.userExists = message("ImportUserProcess4", "人员已存在!", "Resource");
-    t.fingerExists = message("Msg152", "指纹已存在!");
-    t.enrolFace = message("Msg258", "请登记人脸...");
-    t.faceExists = message("Msg259", "模板已存在！");
-    return t;
+    return core::loadLangTexts(kTerminalEnrolTexts);
 }
 
 TerminalEnrolResult TerminalEnroll(TMachineInfo machine, SessionOptions options, int finger, quint64 userId,

@@ -3,16 +3,11 @@
 #include "core/dialogs/ProgressRun.h"
 #include "core/jobs/JobContext.h"
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/LangTextTable.h"
 
 namespace personnel {
 
 namespace {
-
-QString resourceText(const char *key, const char *chinese)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(chinese));
-}
 
 int percent(int done, int total)
 {
@@ -31,16 +26,19 @@ bool openDatabase(core::JobContext &context, QSqlDatabase &db)
 
 } // namespace
 
+// Where each text lives in the language file, and its built-in text.
+constexpr core::LangTextEntry<PeopleJobTexts> kPeopleJobTexts[] = {
+    {&PeopleJobTexts::done, "Resource", "CommProcess2", "操作完成"},
+    {&PeopleJobTexts::stopped, "Resource", "CommProcess3", "操作被终止"},
+    {&PeopleJobTexts::failed, "Resource", "ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！"},
+    {&PeopleJobTexts::existing, "Resource", "ImportUserProcess4", "人员已存在:"},
+    {&PeopleJobTexts::rowError, "Resource", "ImportUserRowError", "第 %d 行（%s）未导入：%s"},
+    {&PeopleJobTexts::summary, "Resource", "ImportUserProcess2", "人员资料总数：%d ；导入成功：%d"},
+};
+
 PeopleJobTexts PeopleJobTexts::current()
 {
-    PeopleJobTexts t;
-    t.done = resourceText("CommProcess2", "操作完成");
-    t.stopped = resourceText("CommProcess3", "操作被终止");
-    t.failed = resourceText("ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
-    t.existing = resourceText("ImportUserProcess4", "人员已存在:");
-    t.rowError = resourceText("ImportUserRowError", "第 %d 行（%s）未导入：%s");
-    t.summary = resourceText("ImportUserProcess2", "人员资料总数：%d ；导入成功：%d");
-    return t;
+    return core::loadLangTexts(kPeopleJobTexts);
 }
 
 PeopleExportJob::PeopleExportJob(QStringList userids, QString path, PeopleSheetHeadings headings, PeopleJobTexts texts,

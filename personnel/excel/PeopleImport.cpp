@@ -2,7 +2,7 @@
 
 #include "core/database/Dialect.h"
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "personnel/excel/PeopleWorkbook.h"
 #include "personnel/people/CustomFields.h"
 #include "personnel/people/PersonStore.h"
@@ -23,11 +23,6 @@ using platform::spreadsheet::SheetRows;
 QString cell(const QStringList &row, int column)
 {
     return row.value(column).trimmed();
-}
-
-QString message(const char *key, const char *chinese)
-{
-    return core::GetLangText(QStringLiteral("Message"), QString::fromLatin1(key), QString::fromUtf8(chinese));
 }
 
 // What the import looks up once instead of once a row.
@@ -174,7 +169,7 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
             continue;
         }
         if (existing && !lookups.operatorDepts.contains(existing->Deptid)) {
-            problem(message("ImportOutsideDepts", "此人员不在您管理的部门中，不能覆盖。"));
+            problem(core::messageText("ImportOutsideDepts", "此人员不在您管理的部门中，不能覆盖。"));
             if (!goOn())
                 break;
             continue;
@@ -198,7 +193,7 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
 
         QString cause;
         if (!birthday || !employDate) {
-            cause = core::FormatLangText(message("ImportBadDate", "日期“%s”无法识别。"),
+            cause = core::FormatLangText(core::messageText("ImportBadDate", "日期“%s”无法识别。"),
                                          {!birthday ? cell(row, 7) : cell(row, 8)});
         } else if (const PersonProblem check = ValidatePerson(person, !existing, customValues, store);
                    check != PersonProblem::None) {

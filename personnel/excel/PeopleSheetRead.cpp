@@ -3,7 +3,7 @@
 #include "core/dialogs/ProgressRun.h"
 #include "core/jobs/JobContext.h"
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/LangTextTable.h"
 #include "personnel/excel/PeopleImport.h"
 #include "personnel/excel/PeopleWorkbook.h"
 
@@ -12,11 +12,6 @@ namespace personnel {
 using platform::spreadsheet::SheetRefusal;
 
 namespace {
-
-QString resourceText(const char *key, const char *chinese)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(chinese));
-}
 
 } // namespace
 
@@ -27,16 +22,19 @@ platform::spreadsheet::SheetLimits peopleSheetLimits(int customFieldCount)
     return limits;
 }
 
+// Where each text lives in the language file, and its built-in text.
+constexpr core::LangTextEntry<PeopleSheetTexts> kPeopleSheetTexts[] = {
+    {&PeopleSheetTexts::failed, "Resource", "ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！"},
+    {&PeopleSheetTexts::stopped, "Resource", "CommProcess3", "操作被终止"},
+    {&PeopleSheetTexts::tooManyRows, "Resource", "ExcelTooManyRows", "工作表第 %d 行以下还有数据，超出人员表的容量，不予读取。"},
+    {&PeopleSheetTexts::tooManyCells, "Resource", "ExcelTooManyCells", "工作表的单元格超过 %d 个，超出人员表的容量，不予读取。"},
+    {&PeopleSheetTexts::tooMuchData, "Resource", "ExcelTooMuchData", "工作簿解压后超过 %d MB，不予读取。"},
+    {&PeopleSheetTexts::tooManyStrings, "Resource", "ExcelTooManyStrings", "工作簿的文本超过 %d 个，多于工作表能用的，不予读取。"},
+};
+
 PeopleSheetTexts PeopleSheetTexts::current()
 {
-    PeopleSheetTexts t;
-    t.failed = resourceText("ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
-    t.stopped = resourceText("CommProcess3", "操作被终止");
-    t.tooManyRows = resourceText("ExcelTooManyRows", "工作表第 %d 行以下还有数据，超出人员表的容量，不予读取。");
-    t.tooManyCells = resourceText("ExcelTooManyCells", "工作表的单元格超过 %d 个，超出人员表的容量，不予读取。");
-    t.tooMuchData = resourceText("ExcelTooMuchData", "工作簿解压后超过 %d MB，不予读取。");
-    t.tooManyStrings = resourceText("ExcelTooManyStrings", "工作簿的文本超过 %d 个，多于工作表能用的，不予读取。");
-    return t;
+    return core::loadLangTexts(kPeopleSheetTexts);
 }
 
 QString sheetReadCause(const QString &error, SheetRefusal refusal, const platform::spreadsheet::SheetLimits &limits,

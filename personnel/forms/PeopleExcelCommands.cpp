@@ -7,7 +7,7 @@
 #include "core/forms/MainFrame.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/excel/PeopleExcelJobs.h"
@@ -26,11 +26,6 @@
 namespace personnel {
 
 namespace {
-
-QString resourceText(const char *key, const char *chinese)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(chinese));
-}
 
 QSqlDatabase db()
 {
@@ -60,19 +55,19 @@ void S_ExportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
     if (jobs.runner().isBusy() || core::OpRunning || !core::DM)
         return;
     const QString path = core::askExportPath(window.frameWidget(), seams.chooseSaveFile,
-                                             resourceText("Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"), QStringLiteral(".xlsx"));
+                                             core::resourceText("Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"), QStringLiteral(".xlsx"));
     if (path.isEmpty())
         return;
     QStringList ids = gridPeople(window.personnelArea().people);
     if (ids.isEmpty())
         ids = peopleOfDepartments(db(), core::LoginUser.DeptList);
     if (ids.isEmpty()) {
-        core::ShowInfoBox(core::MsgCaption1, resourceText("NoUser", "选择的部门没有员工，请重新选择！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::resourceText("NoUser", "选择的部门没有员工，请重新选择！"), 1);
         return;
     }
 
     PeopleJobTexts texts = PeopleJobTexts::current();
-    texts.title = resourceText("ExportUser", "导出人员资料");
+    texts.title = core::resourceText("ExportUser", "导出人员资料");
     const QString caption = texts.title;
     auto job = std::make_unique<PeopleExportJob>(ids, path, peopleSheetHeadings(BasePar.CustomField), std::move(texts),
                                                  [&window](const PeopleExportResult &) { window.setRibbonEnabled(true); });
@@ -92,17 +87,17 @@ void importSheet(core::MainFrame &window, core::JobProgressWindow &jobs, const P
     options.customFieldNames = customFieldNames;
     if (hasExistingPeople)
         options.overwrite =
-            core::AskSure(core::MsgCaption2, resourceText("ImportUserProcess3", "发现考勤号相同的人员，是否进行覆盖？")) == 1;
+            core::AskSure(core::MsgCaption2, core::resourceText("ImportUserProcess3", "发现考勤号相同的人员，是否进行覆盖？")) == 1;
 
     PeopleJobTexts texts = PeopleJobTexts::current();
-    texts.title = resourceText("ImportUser", "导入人员资料");
+    texts.title = core::resourceText("ImportUser", "导入人员资料");
     const QString caption = texts.title;
     auto job = std::make_unique<PeopleImportJob>(std::move(rows), std::move(options), std::move(texts),
                                                  [&window, seams, path](const PeopleImportResult &result) {
                                                      window.setRibbonEnabled(true);
                                                      if (!result.stopped)
                                                          core::AddOpLog(core::FormatLangText(
-                                                             resourceText("WriteOPLog10", "由文件“ %s ”导入员工"), {path}));
+                                                             core::resourceText("WriteOPLog10", "由文件“ %s ”导入员工"), {path}));
                                                      if (seams.requeryPeople)
                                                          seams.requeryPeople();
                                                  });
@@ -116,17 +111,17 @@ void S_ImportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
     if (jobs.runner().isBusy() || core::OpRunning || !core::DM)
         return;
     const QString path = core::askOpenPath(window.frameWidget(), seams.chooseOpenFile,
-                                           resourceText("Opendialog1.Filter3", "Excel 文件 (*.xlsx *.xls)|*.xlsx;*.xls"));
+                                           core::resourceText("Opendialog1.Filter3", "Excel 文件 (*.xlsx *.xls)|*.xlsx;*.xls"));
     if (path.isEmpty())
         return;
     if (core::AskSure(core::MsgCaption2,
-                      resourceText("ImportUserProcess1", "导入人员资料前，需要保证部门资料已建立完善！\r\n确定要继续导入人员资料吗？"))
+                      core::resourceText("ImportUserProcess1", "导入人员资料前，需要保证部门资料已建立完善！\r\n确定要继续导入人员资料吗？"))
         != 1)
         return;
     // The sheet is read and checked on the runner; the overwrite question and the import follow.
     const QStringList customFieldNames = ParseCustomFieldNames(BasePar.CustomField);
     PeopleSheetTexts readTexts = PeopleSheetTexts::current();
-    readTexts.title = resourceText("ImportUser", "导入人员资料");
+    readTexts.title = core::resourceText("ImportUser", "导入人员资料");
     const QString caption = readTexts.title;
     auto read = std::make_unique<PeopleSheetReadJob>(
         path, peopleSheetLimits(int(customFieldNames.size())), std::move(readTexts),

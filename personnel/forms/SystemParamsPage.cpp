@@ -3,6 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/settings/BaseSet.h"
 #include "core/settings/CoreSettings.h"
@@ -78,7 +79,7 @@ QLineEdit *portEdit(QWidget *parent, const char *name)
 
 void info(const char *key, const char *defaultText)
 {
-    core::ShowInfoBox(core::MsgCaption1, GetLangText(QStringLiteral("Resource"), QLatin1String(key), QString::fromUtf8(defaultText)), 1);
+    core::ShowInfoBox(core::MsgCaption1, core::resourceText(key, defaultText), 1);
 }
 
 } // namespace

@@ -1,18 +1,13 @@
 #include "terminals/access/AccessTransfer.h"
 
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/LangTextTable.h"
 #include "terminals/drivers/UserTransfer.h"
 #include "terminals/protocol/CommandCodes.h"
 
 namespace terminals {
 
 namespace {
-
-QString text(const char *section, const char *key, const char *defaultText)
-{
-    return core::GetLangText(QLatin1String(section), QLatin1String(key), QString::fromUtf8(defaultText));
-}
 
 // The window's current step, when the report is the batch's.
 void step(const CommandContext &ctx, const QString &label)
@@ -40,30 +35,25 @@ void gaugeAdvance(const CommandContext &ctx, int steps)
 
 } // namespace
 
+// Where each text lives in the language file, and its built-in text.
+constexpr core::LangTextEntry<AccessTexts> kAccessTexts[] = {
+    {&AccessTexts::zonesStep, "Resource", "UpdateAccessTimeProcess", "正在更新开门时间段设置，请稍等……"},
+    {&AccessTexts::groupsStep, "Resource", "UpdateAccessGroupProcess", "正在更新门禁组设置，请稍等……"},
+    {&AccessTexts::peopleStep, "Resource", "UpdateAccessUserProcess", "正在更新人员资料，请稍等……"},
+    {&AccessTexts::Msg9, "Message", "Msg9", "设置开门时间段失败"},
+    {&AccessTexts::Msg11, "Message", "Msg11", "设置组失败"},
+    {&AccessTexts::done, "Resource", "UpdateAccessOK", "更新门禁设置完成"},
+    {&AccessTexts::badTime, "Message", "AccessTimeInvalid", "门禁时段 %d 的时间“%s”无效，请在门禁管理中修改"},
+};
+
 AccessTexts AccessTexts::current()
 {
-    AccessTexts t;
-    t.zonesStep = text("Resource", "UpdateAccessTimeProcess", "正在更新开门时间段设置，请稍等……");
-    t.groupsStep = text("Resource", "UpdateAccessGroupProcess", "正在更新门禁组设置，请稍等……");
-    t.peopleStep = text("Resource", "UpdateAccessUserProcess", "正在更新人员资料，请稍等……");
-    t.Msg9 = text("Message", "Msg9", "设置开门时间段失败");
-    t.Msg11 = text("Message", "Msg11", "设置组失败");
-    t.done = text("Resource", "UpdateAccessOK", "更新门禁设置完成");
-    t.badTime = text("Message", "AccessTimeInvalid", "门禁时段 %d 的时间“%s”无效，请在门禁管理中修改");
-    return t;
+    return core::loadLangTexts(kAccessTexts);
 }
 
 AccessTexts AccessTexts::builtIn()
 {
-    AccessTexts t;
-    t.zonesStep = QStringLiteral("正在更新开门时间段设置，请稍等……");
-    t.groupsStep = QStringLiteral("正在更新门禁组设置，请稍等……");
-    t.peopleStep = QStringLiteral("正在更新人员资料，请稍等……");
-    t.Msg9 = QStringLiteral("设置开门时间段失败");
-    t.Msg11 = QStringLiteral("设置组失败");
-    t.done = QStringLiteral("更新门禁设置完成");
-    t.badTime = QStringLiteral("门禁时段 %d 的时间“%s”无效，请在门禁管理中修改");
-    return t;
+    return core::builtInLangTexts(kAccessTexts);
 }
 
 std::optional<QByteArray> AccessZoneRequest(const AccessZone &zone, int *badIndex)

@@ -5,6 +5,7 @@
 #include "core/dialogs/ProgressRun.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/settings/BaseSet.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "terminals/commands/InfoCommands.h"
@@ -24,11 +25,6 @@
 namespace terminals {
 
 namespace {
-
-QString messageText(const char *key, const char *defaultText)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(defaultText));
-}
 
 // The batch loop's reports, leaving the worker thread as the job's queued signals.
 class JobBatchReport : public IBatchReport {
@@ -154,11 +150,11 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     const int checked = m_list.CountCheckedMachines();
     if (checked == 0) {
         if (core::SureChecked == 2)
-            core::ShowInfoBox(core::MsgCaption1, messageText("Msg40", "尚未选择考勤机！"), 1);
+            core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg40", "尚未选择考勤机！"), 1);
         return false;
     }
     if (batch::WorksOnSelectedPeople(code) && taken.people.userids.isEmpty()) {
-        core::ShowInfoBox(core::MsgCaption1, messageText("NoPersonSelected", "尚未选择人员！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("NoPersonSelected", "尚未选择人员！"), 1);
         return false;
     }
 
@@ -176,7 +172,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
 
     if (core::SureChecked == 2) {
         const QString question = BatchConfirmationText(
-            messageText("Msg00", "本操作将处理所有选择的机器：%s确定要继续吗？"), captions);
+            core::messageText("Msg00", "本操作将处理所有选择的机器：%s确定要继续吗？"), captions);
         if (core::AskSure(core::MsgCaption2, question) != 1)
             return false;
     }
@@ -184,8 +180,8 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     const BatchTitle title = BatchTitleOf(code);
     plan.code = code;
     plan.title = core::GetLangText(QStringLiteral("Resource"), title.key, title.defaultText);
-    plan.currentUnit = messageText("CurrentUnit", "正在处理终端：");
-    plan.msg42 = messageText("Msg42", "连接不到机器");
+    plan.currentUnit = core::messageText("CurrentUnit", "正在处理终端：");
+    plan.msg42 = core::messageText("Msg42", "连接不到机器");
     plan.operation = std::move(operation);
     plan.texts = CommandTexts::current();
     plan.realTimeMode = m_env.realTimeMode && m_env.realTimeMode();
@@ -239,7 +235,7 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
     open->texts = CommandTexts::current();
     const QString cachedModel = m_list.subItem(row, subitem::Model);
     const QString cachedFirmware = m_list.subItem(row, subitem::DeviceInfo);
-    const QString msg42 = messageText("Msg42", "连接不到机器");
+    const QString msg42 = core::messageText("Msg42", "连接不到机器");
     const QString failureText = SingleCommandFailureText(code);
 
     // What the worker found, shown on the user-interface thread.

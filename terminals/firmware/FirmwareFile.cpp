@@ -1,7 +1,7 @@
 #include "terminals/firmware/FirmwareFile.h"
 
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "platform/ZipCheck.h"
 
 #include <QCryptographicHash>
@@ -11,11 +11,6 @@
 namespace terminals {
 
 namespace {
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
-}
 
 } // namespace
 
@@ -86,25 +81,25 @@ QString FirmwareFaultText(const FirmwareFile &file)
     case FirmwareFault::None:
         return {};
     case FirmwareFault::Unreadable:
-        return core::FormatLangText(message("FirmwareUnreadable", "无法读取固件文件 %s"), {file.path});
+        return core::FormatLangText(core::messageText("FirmwareUnreadable", "无法读取固件文件 %s"), {file.path});
     case FirmwareFault::Empty:
-        return core::FormatLangText(message("FirmwareEmpty", "固件文件 %s 是空的"), {file.name});
+        return core::FormatLangText(core::messageText("FirmwareEmpty", "固件文件 %s 是空的"), {file.name});
     case FirmwareFault::NotZip:
-        return core::FormatLangText(message("FirmwareNotZip", "固件文件 %s 不是有效的 ZIP 文件"), {file.name});
+        return core::FormatLangText(core::messageText("FirmwareNotZip", "固件文件 %s 不是有效的 ZIP 文件"), {file.name});
     case FirmwareFault::TooLarge:
-        return core::FormatLangText(message("FirmwareTooLarge", "固件文件 %s 太大"), {file.name});
+        return core::FormatLangText(core::messageText("FirmwareTooLarge", "固件文件 %s 太大"), {file.name});
     case FirmwareFault::EntryOutside:
-        return core::FormatLangText(message("FirmwareEntryOutside", "固件文件 %s 中有指向包外的文件名（如“../”或“/”开头），不予发送"),
+        return core::FormatLangText(core::messageText("FirmwareEntryOutside", "固件文件 %s 中有指向包外的文件名（如“../”或“/”开头），不予发送"),
                                     {file.name});
     case FirmwareFault::Bomb:
-        return core::FormatLangText(message("FirmwareBomb", "固件文件 %s 解压后的大小与文件大小相差悬殊，不予发送"), {file.name});
+        return core::FormatLangText(core::messageText("FirmwareBomb", "固件文件 %s 解压后的大小与文件大小相差悬殊，不予发送"), {file.name});
     }
     return {};
 }
 
 QString FirmwareFileDescription(const FirmwareFile &file)
 {
-    return core::FormatLangText(message("FirmwareFile", "固件文件：%s，大小：%d 字节，SHA-256：%s"),
+    return core::FormatLangText(core::messageText("FirmwareFile", "固件文件：%s，大小：%d 字节，SHA-256：%s"),
                                 {file.name, file.size, file.sha256});
 }
 

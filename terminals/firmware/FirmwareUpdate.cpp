@@ -1,6 +1,6 @@
 #include "terminals/firmware/FirmwareUpdate.h"
 
-#include "core/language/LanguageTexts.h"
+#include "core/language/LangTextTable.h"
 #include "core/settings/AttIni.h"
 #include "platform/Clock.h"
 #include "terminals/settings/TerminalSettings.h"
@@ -12,11 +12,6 @@
 namespace terminals {
 
 namespace {
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
-}
 
 FirmwareOutcome finish(const CommandContext &ctx, FirmwareOutcome outcome, const QString &text)
 {
@@ -70,32 +65,26 @@ std::optional<FirmwareOutcome> waitInstalled(const CommandContext &ctx, const Fi
 
 } // namespace
 
+// Where each text lives in the language file, and its built-in text.
+constexpr core::LangTextEntry<FirmwareTexts> kFirmwareTexts[] = {
+    {&FirmwareTexts::starting, "Message", "Msg260", "Starting..."},
+    {&FirmwareTexts::stopped, "Message", "Msg261", "Stop."},
+    {&FirmwareTexts::failed, "Message", "Msg262", "Update failed."},
+    {&FirmwareTexts::completed, "Message", "Msg263", "Update completed."},
+    {&FirmwareTexts::restarting, "Message", "Msg264", "Reboot device..."},
+    {&FirmwareTexts::restartUnconfirmed, "Message", "FirmwareRestartUnconfirmed", "固件已安装，但终端未确认重启"},
+    {&FirmwareTexts::timedOut, "Message", "FirmwareTimedOut", "等待终端安装固件超时，未重启终端"},
+    {&FirmwareTexts::fileChanged, "Message", "FirmwareFileChanged", "固件文件已改变，未重启终端"},
+};
+
 FirmwareTexts FirmwareTexts::current()
 {
-    FirmwareTexts t;
-    t.starting = message("Msg260", "Starting...");
-    t.stopped = message("Msg261", "Stop.");
-    t.failed = message("Msg262", "Update failed.");
-    t.completed = message("Msg263", "Update completed.");
-    t.restarting = message("Msg264", "Reboot device...");
-    t.restartUnconfirmed = message("FirmwareRestartUnconfirmed", "固件已安装，但终端未确认重启");
-    t.timedOut = message("FirmwareTimedOut", "等待终端安装固件超时，未重启终端");
-    t.fileChanged = message("FirmwareFileChanged", "固件文件已改变，未重启终端");
-    return t;
+    return core::loadLangTexts(kFirmwareTexts);
 }
 
 FirmwareTexts FirmwareTexts::builtIn()
 {
-    FirmwareTexts t;
-    t.starting = QStringLiteral("Starting...");
-    t.stopped = QStringLiteral("Stop.");
-    t.failed = QStringLiteral("Update failed.");
-    t.completed = QStringLiteral("Update completed.");
-    t.restarting = QStringLiteral("Reboot device...");
-    t.restartUnconfirmed = QStringLiteral("固件已安装，但终端未确认重启");
-    t.timedOut = QStringLiteral("等待终端安装固件超时，未重启终端");
-    t.fileChanged = QStringLiteral("固件文件已改变，未重启终端");
-    return t;
+    return core::builtInLangTexts(kFirmwareTexts);
 }
 
 qint64 FirmwareTimeoutSecs()

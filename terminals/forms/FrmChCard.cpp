@@ -3,7 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "terminals/protocol/UtilityCodec.h"
 
 #include <QFormLayout>
@@ -58,11 +58,8 @@ void TfrmChCard::btn2Click()
     const QString del = edt2->text();
     if (add.isEmpty() && del.isEmpty())
         return;
-    const auto text = [](const char *key, const char *builtIn) {
-        return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(builtIn));
-    };
     if (!ManagementCardsRequest(add, del)) {
-        core::ShowInfoBox(core::MsgCaption1, text("CardNumberRange", "卡号必须在 0 到 4294967295 之间！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("CardNumberRange", "卡号必须在 0 到 4294967295 之间！"), 1);
         return;
     }
     const bool ok = write && write(add, del);
@@ -72,7 +69,7 @@ void TfrmChCard::btn2Click()
         accept();
         return;
     }
-    core::ShowInfoBox(core::MsgCaption1, text("Msg256", "设置参数失败！"), 2);
+    core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg256", "设置参数失败！"), 2);
 }
 
 } // namespace terminals

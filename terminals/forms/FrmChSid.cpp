@@ -3,7 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "terminals/registry/MachineNumbers.h"
 
 #include <QFormLayout>
@@ -52,16 +52,13 @@ void TfrmChSid::btn2Click()
 {
     if (edt1->text().isEmpty())
         return;
-    const auto text = [](const char *key, const char *builtIn) {
-        return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(builtIn));
-    };
     const std::optional<quint32> number = ParseMachineNumber(edt1->text());
     if (!number) {
-        core::ShowInfoBox(core::MsgCaption1, text("MachineNumberRange", "机器编号必须在 0 到 4294967295 之间！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("MachineNumberRange", "机器编号必须在 0 到 4294967295 之间！"), 1);
         return;
     }
     if (isTaken && isTaken(*number)) {
-        core::ShowInfoBox(core::MsgCaption1, text("Msg86", "机器编号或机器序号已经存在！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg86", "机器编号或机器序号已经存在！"), 1);
         return;
     }
     if (write && write(*number)) {
@@ -70,7 +67,7 @@ void TfrmChSid::btn2Click()
         accept();
         return;
     }
-    core::ShowInfoBox(core::MsgCaption1, text("Msg256", "设置参数失败！"), 2);
+    core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg256", "设置参数失败！"), 2);
     if (onWriteFailed)
         onWriteFailed();
 }

@@ -3,9 +3,9 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
-#include "core/language/LanguageGlobals.h"
 #include "core/language/LangItems.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/SectionTexts.h"
 #include "platform/Clock.h"
 
 #include <QComboBox>
@@ -30,11 +30,6 @@ namespace {
 constexpr int kCaptionHeight = 30;
 constexpr int kPrivate = 0;
 constexpr int kPublic = 1;
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
-}
 
 QLabel *label(const char *name, const char *text, QWidget *parent)
 {
@@ -145,7 +140,7 @@ void TFrmMessage::E_FlagChange()
 
 void TFrmMessage::S_AddClick()
 {
-    const QString incomplete = message("Msg142", "消息资料输入不完整！");
+    const QString incomplete = core::messageText("Msg142", "消息资料输入不完整！");
     if (E_Userid->text().isEmpty()) {
         core::ShowInfoBox(core::MsgCaption1, incomplete, 1);
         E_Userid->setFocus();
@@ -159,7 +154,7 @@ void TFrmMessage::S_AddClick()
     // Public messages always go to everybody, whatever the field holds.
     const QString userId = E_Flag->currentIndex() == kPublic ? QStringLiteral("0") : E_Userid->text();
     if (userId != QLatin1String("0") && !(personExists && personExists(userId))) {
-        core::ShowInfoBox(core::MsgCaption1, message("Msg115", "输入的人员编号不存在，请检查！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg115", "输入的人员编号不存在，请检查！"), 1);
         E_Userid->setFocus();
         return;
     }
@@ -171,7 +166,7 @@ void TFrmMessage::S_AddClick()
     S_Add->setEnabled(false);
     const bool ok = addMessage && addMessage(m);
     S_Add->setEnabled(true);
-    core::ShowInfoBox(core::MsgCaption1, ok ? message("Msg141", "增加消息成功！") : message("Msg140", "增加消息失败！"), 1);
+    core::ShowInfoBox(core::MsgCaption1, ok ? core::messageText("Msg141", "增加消息成功！") : core::messageText("Msg140", "增加消息失败！"), 1);
 }
 
 void TFrmMessage::S_ReadClick()
@@ -180,7 +175,7 @@ void TFrmMessage::S_ReadClick()
     MemMessage->removeRows(0, MemMessage->rowCount());
     std::vector<core::TMemMessageRow> rows;
     if (!listMessages || !listMessages(rows)) {
-        core::ShowInfoBox(core::MsgCaption1, message("Msg103", "读取消息索引失败"), 2);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg103", "读取消息索引失败"), 2);
         S_Read->setEnabled(true);
         return;
     }
@@ -213,7 +208,7 @@ void TFrmMessage::S_DelselClick()
     QList<QModelIndex> selected = cxGrid1DBTableView1->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    if (core::AskSure(core::MsgCaption2, message("Msg145", " 确定要删除选中的消息吗？")) != 1)
+    if (core::AskSure(core::MsgCaption2, core::messageText("Msg145", " 确定要删除选中的消息吗？")) != 1)
         return;
     PB->setRange(0, int(selected.size()));
     PB->setValue(0);
@@ -222,7 +217,7 @@ void TFrmMessage::S_DelselClick()
     for (const QModelIndex &index : selected) {
         const int id = MemMessage->item(index.row(), ColId)->text().toInt();
         if (!deleteMessage || !deleteMessage(id)) {
-            core::ShowInfoBox(core::MsgCaption1, message("Msg146", "删除消息失败！"), 2);
+            core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg146", "删除消息失败！"), 2);
             S_Delsel->setEnabled(true);
             return; // every row stays listed
         }
@@ -235,18 +230,18 @@ void TFrmMessage::S_DelselClick()
     for (int row : rows)
         MemMessage->removeRow(row);
     S_Delsel->setEnabled(true);
-    core::ShowInfoBox(core::MsgCaption1, message("Msg147", "删除消息完成！"), 1);
+    core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg147", "删除消息完成！"), 1);
 }
 
 void TFrmMessage::S_DelallClick()
 {
-    if (core::AskSure(core::MsgCaption2, message("Msg148", " 确定要删除所有的消息吗？")) != 1)
+    if (core::AskSure(core::MsgCaption2, core::messageText("Msg148", " 确定要删除所有的消息吗？")) != 1)
         return;
     S_Delall->setEnabled(false);
     const bool ok = deleteMessage && deleteMessage(kAllMessages);
     MemMessage->removeRows(0, MemMessage->rowCount());
     S_Delall->setEnabled(true);
-    core::ShowInfoBox(core::MsgCaption1, ok ? message("Msg147", "删除消息完成！") : message("Msg146", "删除消息失败！"), 1);
+    core::ShowInfoBox(core::MsgCaption1, ok ? core::messageText("Msg147", "删除消息完成！") : core::messageText("Msg146", "删除消息失败！"), 1);
 }
 
 } // namespace terminals

@@ -2,9 +2,9 @@
 
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
-#include "core/language/LanguageGlobals.h"
 #include "core/language/LangItems.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/SectionTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,11 +24,6 @@ namespace {
 using core::named;
 
 constexpr int kCaptionHeight = 30;
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
-}
 
 QLineEdit *addressEdit(const char *name, QWidget *parent)
 {
@@ -148,7 +143,7 @@ void TFrmNetinfo::load(const NetworkRead &read)
     Edit4->setText(MacText(QByteArrayView(r).sliced(12, 6)));
     Edit5->setText(Ipv4Text(QByteArrayView(r).sliced(18, 4)));
     QStringList modes = core::GetLangItems("FrmNetinfo", "CB6_Flag.Items.Text", {QStringLiteral("服务器"), QStringLiteral("客户端")});
-    modes << message("Msg253", "Client+DDNS") << message("Msg255", "Client+WIFI");
+    modes << core::messageText("Msg253", "Client+DDNS") << core::messageText("Msg255", "Client+WIFI");
     CB6_Flag->clear();
     CB6_Flag->addItems(modes);
     CB6_Flag->setCurrentIndex(quint8(r[25]) < 4 ? quint8(r[25]) : -1);
@@ -183,7 +178,7 @@ void TFrmNetinfo::CB6_FlagChange()
             // Nothing to build a write on: the fields stay unchecked and the operator is told.
             chk1->setChecked(false);
             chk2->setChecked(false);
-            core::ShowInfoBox(core::MsgCaption1, terminalCaption + message("Msg123", "获取网络参数失败"), 2);
+            core::ShowInfoBox(core::MsgCaption1, terminalCaption + core::messageText("Msg123", "获取网络参数失败"), 2);
         }
         break;
     case netmode::ClientWifi: {
@@ -199,7 +194,7 @@ void TFrmNetinfo::CB6_FlagChange()
             GroupBox2->setEnabled(false);
             E_Name->clear();
             E_pwd->clear();
-            core::ShowInfoBox(core::MsgCaption1, terminalCaption + message("Msg99", "该机型无此功能"), 1);
+            core::ShowInfoBox(core::MsgCaption1, terminalCaption + core::messageText("Msg99", "该机型无此功能"), 1);
             CB6_Flag->setCurrentIndex(netmode::Server);
         }
         break;
@@ -253,7 +248,7 @@ void TFrmNetinfo::S_OKClick()
                   {Field::DdnsNotRead, edt1, "DdnsNotRead", "尚未从终端读取动态域名设置，不能写入。请重新选择 Client+DDNS 读取。"}};
     for (const auto &err : errors) {
         if (plan.invalid == err.field) {
-            core::ShowInfoBox(core::MsgCaption1, message(err.key, err.text), 1);
+            core::ShowInfoBox(core::MsgCaption1, core::messageText(err.key, err.text), 1);
             err.edit->setFocus();
             return;
         }
@@ -272,7 +267,7 @@ void TFrmNetinfo::S_OKClick()
         return;
     }
     if (!ok) {
-        core::ShowInfoBox(core::MsgCaption1, message("Msg57", "设置网络参数失败！"), 2);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg57", "设置网络参数失败！"), 2);
         if (onWriteFailed)
             onWriteFailed();
         return; // OK stays disabled
@@ -280,7 +275,7 @@ void TFrmNetinfo::S_OKClick()
     S_OK->setEnabled(true);
     if (onWritten)
         onWritten(Edit1->text(), e.ipChecked);
-    core::ShowInfoBox(core::MsgCaption1, message("Msg58", "设置网络参数成功，需要重新启动考勤机！"), 1);
+    core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg58", "设置网络参数成功，需要重新启动考勤机！"), 1);
     accept();
 }
 

@@ -3,7 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "terminals/photos/PhotoKey.h"
 
 #include <QHBoxLayout>
@@ -23,11 +23,6 @@ namespace terminals {
 namespace {
 
 constexpr int kCaptionHeight = 30;
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
-}
 
 QPushButton *button(const char *name, const char *text, QWidget *parent)
 {
@@ -118,7 +113,7 @@ bool Tfrmphotomang::keysValid(const std::vector<int> &rows) const
     for (int row : rows) {
         if (!PhotoKeyFromText(keyTextOf(row))) {
             core::ShowInfoBox(core::MsgCaption1,
-                              message("PhotoKeyInvalid", "图像编号不合法，必须是 18 位十六进制数字！") + QLatin1Char('\n')
+                              core::messageText("PhotoKeyInvalid", "图像编号不合法，必须是 18 位十六进制数字！") + QLatin1Char('\n')
                                   + keyTextOf(row),
                               1);
             return false;
@@ -173,7 +168,7 @@ void Tfrmphotomang::btnS_DelselClick()
     std::vector<int> rows = selectedRows();
     if (rows.empty() || !deletePhoto || !keysValid(rows))
         return;
-    if (core::AskSure(core::MsgCaption2, message("PhotoDeleteSelected", "确定要删除选中的图像吗？")) != 1)
+    if (core::AskSure(core::MsgCaption2, core::messageText("PhotoDeleteSelected", "确定要删除选中的图像吗？")) != 1)
         return;
     std::sort(rows.rbegin(), rows.rend()); // remove from the bottom so the rows keep their places
     for (int row : rows) {

@@ -4,7 +4,7 @@
 #include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "platform/IniFile.h"
 
 #include <QCheckBox>
@@ -30,11 +30,6 @@ T *named(const QString &name, QWidget *parent)
     auto *w = new T(parent);
     w->setObjectName(name);
     return w;
-}
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
 }
 
 } // namespace
@@ -153,13 +148,13 @@ void TFrmSetRing::S_AddClick()
     switch (AddBell(list, T_Ringtime->text(), editorMask())) {
     case AddBellResult::InvalidTime:
         core::ShowInfoBox(core::MsgCaption1,
-                          message("Msg257", "%s is not a valid time.").replace(QLatin1String("%s"), T_Ringtime->text()), 1);
+                          core::messageText("Msg257", "%s is not a valid time.").replace(QLatin1String("%s"), T_Ringtime->text()), 1);
         return;
     case AddBellResult::Full:
-        core::ShowInfoBox(core::MsgCaption1, message("Msg90", "最多只能设置30个打铃时间！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg90", "最多只能设置30个打铃时间！"), 1);
         return;
     case AddBellResult::Duplicate:
-        core::ShowInfoBox(core::MsgCaption1, message("Msg91", "该打铃时间设置重复！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg91", "该打铃时间设置重复！"), 1);
         return;
     case AddBellResult::Added:
         addRow(list.back());
@@ -172,7 +167,7 @@ void TFrmSetRing::S_DelClick()
     const QList<QTreeWidgetItem *> selected = ListView1->selectedItems();
     if (selected.isEmpty())
         return;
-    if (core::AskSure(core::MsgCaption2, message("Msg98", " 确定要删除选择的打铃时间吗?")) != 1)
+    if (core::AskSure(core::MsgCaption2, core::messageText("Msg98", " 确定要删除选择的打铃时间吗?")) != 1)
         return;
     for (int i = ListView1->topLevelItemCount() - 1; i >= 0; --i)
         if (ListView1->topLevelItem(i)->isSelected())

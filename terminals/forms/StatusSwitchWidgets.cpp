@@ -3,7 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -12,11 +12,6 @@
 namespace terminals {
 
 namespace {
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
-}
 
 } // namespace
 
@@ -61,13 +56,13 @@ SwitchWindow windowOf(const QTimeEdit *start, const QTimeEdit *end)
 void tellSwitchRead(bool ok)
 {
     core::ShowInfoBox(core::MsgCaption1,
-                      ok ? message("Msg175", "获取考勤状态切换设置成功") : message("Msg174", "获取考勤状态切换设置失败"), 1);
+                      ok ? core::messageText("Msg175", "获取考勤状态切换设置成功") : core::messageText("Msg174", "获取考勤状态切换设置失败"), 1);
 }
 
 void tellSwitchWritten(bool ok)
 {
     core::ShowInfoBox(core::MsgCaption1,
-                      ok ? message("Msg173", "设置考勤状态切换成功") : message("Msg172", "设置考勤状态切换失败"), 1);
+                      ok ? core::messageText("Msg173", "设置考勤状态切换成功") : core::messageText("Msg172", "设置考勤状态切换失败"), 1);
 }
 
 } // namespace terminals

@@ -4,7 +4,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
 #include "terminals/commands/InfoCommands.h"
@@ -33,11 +33,6 @@
 namespace terminals {
 
 namespace {
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
-}
 
 // The row the menu and the double click act on: the selected (highlighted) row.
 int selectedRow(const QTreeView *view)
@@ -78,7 +73,7 @@ void openDoor(const Context &c, QAction *action, int row)
             c.drivers.CloseSingleCommand();
             if (guarded)
                 guarded->setEnabled(true);
-            core::ShowInfoBox(core::MsgCaption1, message("Msg6", "软件开门成功"), 1);
+            core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg6", "软件开门成功"), 1);
         } else if (guarded) {
             guarded->setEnabled(true);
         }
@@ -89,13 +84,13 @@ void openDoor(const Context &c, QAction *action, int row)
 
 void clearAdministrators(const Context &c, int row)
 {
-    if (core::AskSure(core::MsgCaption2, message("Msg162", "确定要清除设备上的管理员吗？")) != 1)
+    if (core::AskSure(core::MsgCaption2, core::messageText("Msg162", "确定要清除设备上的管理员吗？")) != 1)
         return;
     c.drivers.RunSingleCommand(single::ClearAdministrators, row, [c](bool ok) {
         if (!ok)
             return;
         c.drivers.CloseSingleCommand();
-        core::ShowInfoBox(core::MsgCaption1, message("Msg164", "清除管理员成功"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg164", "清除管理员成功"), 1);
     });
 }
 
@@ -231,7 +226,7 @@ void showParameterDialog(const Context &c, const ParameterRead &read)
 void S_SetClick(const Context &c)
 {
     if (c.list.CountCheckedMachines() != 1) {
-        core::ShowInfoBox(core::MsgCaption1, message("Msg52", "请只选择一个考勤机！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg52", "请只选择一个考勤机！"), 1);
         return;
     }
     const int row = c.list.checkedRows().front();
@@ -260,7 +255,7 @@ void S_SetClick(const Context &c)
 void S_SetRingClick(const Context &c)
 {
     if (c.list.CountCheckedMachines() == 0) {
-        core::ShowInfoBox(core::MsgCaption1, message("Msg40", "尚未选择考勤机！"), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg40", "尚未选择考勤机！"), 1);
         return;
     }
     TFrmSetRing dialog(c.frame.frameWidget());

@@ -6,6 +6,7 @@
 #include "core/forms/MainFrame.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/MessagePeople.h"
 #include "terminals/commands/NetworkCommands.h"
@@ -32,11 +33,6 @@
 namespace terminals {
 
 namespace {
-
-QString message(const char *key, const char *text)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(text));
-}
 
 QSqlDatabase database()
 {
@@ -80,7 +76,7 @@ void S_updateverClick(const LauncherContext &c, int row)
 {
     core::FileChoice choice;
     choice.parent = c.frame.frameWidget();
-    choice.filter = message("FirmwareFilter", "固件文件 (*.zip)|*.zip");
+    choice.filter = core::messageText("FirmwareFilter", "固件文件 (*.zip)|*.zip");
     const QString path = core::ChooseFile(choice);
     if (path.isEmpty())
         return;
@@ -92,7 +88,7 @@ void S_updateverClick(const LauncherContext &c, int row)
     }
     const QString description = FirmwareFileDescription(file);
     const QString question = description + QLatin1Char('\n')
-        + message("FirmwareConfirm", "确定要把这个固件发送到终端并安装吗？（无法校验厂商签名）");
+        + core::messageText("FirmwareConfirm", "确定要把这个固件发送到终端并安装吗？（无法校验厂商签名）");
     if (core::AskSure(core::MsgCaption2, question) != 1)
         return;
     const QString caption = c.list.item(row).caption();

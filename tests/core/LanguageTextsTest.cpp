@@ -1,8 +1,10 @@
 #include "core/language/FontSet.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LangItems.h"
+#include "core/language/LangTextTable.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/QtTranslation.h"
+#include "core/language/SectionTexts.h"
 #include "core/language/Syshint.h"
 #include "core/settings/AttIni.h"
 #include "platform/TextCodec.h"
@@ -73,6 +75,60 @@ TEST_F(LanguageTextsTest, ValuesLineBreaksAndDefaults)
             << "value " << (c.value ? c.value : "(missing)");
         ++i;
     }
+}
+
+struct SampleTexts {
+    QString title;
+    QString done;
+    QString failed;
+};
+
+constexpr LangTextEntry<SampleTexts> kSampleTexts[] = {
+    {&SampleTexts::title, "Resource", "Title", "标题"},
+    {&SampleTexts::done, "Message", "Done", "完成"},
+    {&SampleTexts::failed, "Message", "Failed", "失败"},
+};
+
+TEST_F(LanguageTextsTest, TextTablesFillEachFieldFromItsSectionOrItsDefault)
+{
+    // "Done" is also in [Resource]: a field reads its own section only. "Failed" is missing.
+    useLanguage(QStringLiteral("Test"), QStringLiteral("[Resource]\nTitle=Title\nDone=Wrong section\n"
+                                                        "[Message]\nDone=Done\n"));
+    const SampleTexts loaded = loadLangTexts(kSampleTexts);
+    EXPECT_EQ(loaded.title, "Title");
+    EXPECT_EQ(loaded.done, "Done");
+    EXPECT_EQ(loaded.failed, QStringLiteral("失败"));
+
+    const SampleTexts builtIn = builtInLangTexts(kSampleTexts);
+    EXPECT_EQ(builtIn.title, QStringLiteral("标题"));
+    EXPECT_EQ(builtIn.done, QStringLiteral("完成"));
+    EXPECT_EQ(builtIn.failed, QStringLiteral("失败"));
+}
+
+TEST_F(LanguageTextsTest, ResourceAndMessageTextsReadTheirOwnSection)
+{
+    useLanguage(QStringLiteral("Test"), QStringLiteral("[Resource]\nKey=Resource text\n[Message]\nKey=Message text\n"));
+    EXPECT_EQ(resourceText("Key", "默认"), "Resource text");
+    EXPECT_EQ(messageText("Key", "默认"), "Message text");
+    EXPECT_EQ(resourceText(QStringLiteral("Missing"), QStringLiteral("默认")), QStringLiteral("默认"));
+    EXPECT_EQ(messageText(QStringLiteral("Missing"), QStringLiteral("默认")), QStringLiteral("默认"));
+}
+
+TEST_F(LanguageTextsTest, BoxCaptionsAreTheLoadedGlobalsOrTheFilesTexts)
+{
+    const QString info = MsgCaption1;
+    const QString confirm = MsgCaption2;
+    useLanguage(QStringLiteral("Test"), QStringLiteral("[Message]\nMsgCaption1=Notice\nMsgCaption2=Confirm\n"));
+    MsgCaption1 = QStringLiteral("Loaded notice");
+    MsgCaption2 = QStringLiteral("Loaded confirm");
+    EXPECT_EQ(infoCaption(), "Loaded notice");
+    EXPECT_EQ(confirmCaption(), "Loaded confirm");
+    MsgCaption1.clear();
+    MsgCaption2.clear();
+    EXPECT_EQ(infoCaption(), "Notice");
+    EXPECT_EQ(confirmCaption(), "Confirm");
+    MsgCaption1 = info;
+    MsgCaption2 = confirm;
 }
 
 TEST(SplitLangItemsTest, AnyLineBreakSeparatesItems)

@@ -8,6 +8,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/operators/LoginUser.h"
 
 #include <QButtonGroup>
@@ -34,11 +35,6 @@ namespace attendance {
 namespace {
 
 using namespace datapage;
-
-QString caption(const char *name, const char *text)
-{
-    return GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"), QString::fromUtf8(text));
-}
 
 class CollectivePage : public QWidget {
 public:
@@ -217,8 +213,8 @@ private:
         if (!connected() || ids.isEmpty())
             return;
         const bool late = RB1->isChecked();
-        const QString question = late ? res("DoLate", "确实要对选中的员工进行 “集体迟到” 处理吗？")
-                                      : res("DoEarly", "确实要对选中的员工进行 “集体早退” 处理吗？");
+        const QString question = late ? core::resourceText("DoLate", "确实要对选中的员工进行 “集体迟到” 处理吗？")
+                                      : core::resourceText("DoEarly", "确实要对选中的员工进行 “集体早退” 处理吗？");
         if (core::AskSure(core::MsgCaption2, question) != 1)
             return;
         m_grid->setEnabled(false);
@@ -226,17 +222,17 @@ private:
         Process->setValue(0);
         const CollectiveCorrection correction{dateTimeOf(SDate3, Stime3),
                                               dateTimeOf(EDate3, Etime3), dateTimeOf(Fdate3, Ftime3), late ? 0 : 1,
-                                              res("RecordEditWhys2", "集体迟到/早退处理"), core::LoginUser.OPName};
+                                              core::resourceText("RecordEditWhys2", "集体迟到/早退处理"), core::LoginUser.OPName};
         const CollectiveOutcome outcome = CorrectCollectively(database(), ids, correction, [this](int done) {
             Process->setValue(done);
             if (core::OperatorUi *ui = core::operatorUi())
                 ui->pumpEvents();
         });
         m_grid->setEnabled(true);
-        QString text = res("Information5", "操作完成！");
+        QString text = core::resourceText("Information5", "操作完成！");
         if (!outcome.failed.isEmpty())
             text += QStringLiteral("\n")
-                    + core::FormatLangText(res("GroupAttFailed", "以下员工的记录未修改：%s"),
+                    + core::FormatLangText(core::resourceText("GroupAttFailed", "以下员工的记录未修改：%s"),
                                            {outcome.failed.join(QStringLiteral(", "))});
         core::ShowInfoBox(core::MsgCaption1, text, 1);
     }

@@ -25,16 +25,6 @@
 
 namespace attendance::datapage {
 
-QString res(const char *key, const char *fallback)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
-
-QString msg(const char *key, const char *fallback)
-{
-    return core::GetLangText(QStringLiteral("Message"), QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
-
 QSqlDatabase database()
 {
     return core::DM ? core::DM->ADOConnection1() : QSqlDatabase();
@@ -43,6 +33,12 @@ QSqlDatabase database()
 bool connected()
 {
     return core::DM && core::DM->ADOConnection1().isOpen();
+}
+
+QString caption(const char *name, const char *text)
+{
+    return core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
+                             QString::fromUtf8(text));
 }
 
 QDateEdit *datePicker(const char *name, QWidget *parent)
@@ -98,8 +94,7 @@ void captionGrid(QTableView *view, std::initializer_list<const char *> texts)
 QLabel *fieldLabel(const char *name, const char *text, QWidget *buddy, QWidget *parent)
 {
     auto *label = core::named<QLabel>(name, parent);
-    label->setText(core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
-                                     QString::fromUtf8(text)));
+    label->setText(caption(name, text));
     label->setBuddy(buddy);
     return label;
 }

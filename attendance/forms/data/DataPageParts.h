@@ -26,8 +26,9 @@ namespace attendance {
 // The pieces the data pages share.
 namespace datapage {
 
-QString res(const char *key, const char *fallback);
-QString msg(const char *key, const char *fallback);
+// [FrmMain] "<name>.Caption": the main window's text of a data page component.
+QString caption(const char *name, const char *text);
+
 // The data module's connection (closed when no database is connected).
 QSqlDatabase database();
 bool connected();

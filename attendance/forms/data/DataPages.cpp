@@ -10,6 +10,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/SectionTexts.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
 
@@ -33,7 +34,7 @@ void installClearInvalid(core::MainFrame &window)
     window.bindCommand(cmd::S_ClearInvalid, [&window] {
         if (!datapage::connected())
             return;
-        if (core::AskSure(core::MsgCaption2, datapage::msg("Msg268", "Are you sure to delete the invalid records?")) != 1)
+        if (core::AskSure(core::MsgCaption2, core::messageText("Msg268", "Are you sure to delete the invalid records?")) != 1)
             return;
         const core::RecordsBar bar = window.recordsBar();
         DeleteInvalidPunches(datapage::database(), bar.from->date(), bar.to->date());

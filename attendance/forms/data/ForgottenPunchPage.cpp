@@ -5,6 +5,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/settings/LeaveClassChoices.h"
 #include "terminals/params/StatusDisplay.h"
@@ -92,24 +93,24 @@ private:
             return;
         const auto id = m_people->personId();
         if (!id || U_Code2->currentText().isEmpty()) {
-            core::ShowInfoBox(core::MsgCaption1, res("SelectUser", "请选择要进行 “忘签到/签退处理” 的员工！"), 1);
+            core::ShowInfoBox(core::MsgCaption1, core::resourceText("SelectUser", "请选择要进行 “忘签到/签退处理” 的员工！"), 1);
             return;
         }
         ForgottenPunch punch{*id,
                              dateTimeOf(U_date2, U_time2),
                              std::max(0, U_Type2->currentIndex()),
                              U_workcode2->currentIndex() > 0 ? U_workcode2->currentData().toInt() : 0,
-                             res("RecordEditWhys1", "忘记签到/签退处理"),
+                             core::resourceText("RecordEditWhys1", "忘记签到/签退处理"),
                              core::LoginUser.OPName};
         switch (StoreForgottenPunch(database(), punch)) {
         case ForgottenPunchResult::Stored:
-            core::ShowInfoBox(core::MsgCaption1, res("AddOK", "增加记录成功！"), 1);
+            core::ShowInfoBox(core::MsgCaption1, core::resourceText("AddOK", "增加记录成功！"), 1);
             return;
         case ForgottenPunchResult::Exists:
-            core::ShowInfoBox(core::MsgCaption1, res("AddError", "增加记录失败，可能是该记录已经存在！"), 2);
+            core::ShowInfoBox(core::MsgCaption1, core::resourceText("AddError", "增加记录失败，可能是该记录已经存在！"), 2);
             return;
         case ForgottenPunchResult::Failed:
-            core::ShowInfoBox(core::MsgCaption1, res("AddPunchError", "增加记录失败！"), 2);
+            core::ShowInfoBox(core::MsgCaption1, core::resourceText("AddPunchError", "增加记录失败！"), 2);
             return;
         }
     }

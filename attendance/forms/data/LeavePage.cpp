@@ -11,6 +11,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "personnel/forms/LeaveClassCombo.h"
 
 #include <QComboBox>
@@ -164,7 +165,7 @@ private:
         m_model->removeRows(0, m_model->rowCount());
         if (!rows)
             return;
-        const QString trip = res("Beaway", "公出");
+        const QString trip = core::resourceText("Beaway", "公出");
         for (const LeaveRow &row : *rows) {
             QList<QStandardItem *> items;
             for (const QString &text : {row.deptName, row.userId, row.name, row.begin.text(), row.end.text(),
@@ -206,18 +207,18 @@ private:
         if (!connected() || SDate2->date() > EDate2->date())
             return;
         if (U_Dept->currentText().isEmpty() || U_type->currentText().isEmpty()) {
-            info(res("Nodept", "请先选择部门和人员各请假类型！"));
+            info(core::resourceText("Nodept", "请先选择部门和人员各请假类型！"));
             return;
         }
         LeaveRequest request{{}, period(), chosenClass().value_or(0), U_why->text()};
         if (!request.period.isValid()) {
-            info(res("LeaveTimeError", "请假的开始时间必须早于结束时间！"));
+            info(core::resourceText("LeaveTimeError", "请假的开始时间必须早于结束时间！"));
             return;
         }
         if (m_people->allChosen()) {
             request.userIds = m_people->listedIds();
             if (request.userIds.isEmpty()) {
-                info(res("NoUser", "选择的部门没有员工，请重新选择！"));
+                info(core::resourceText("NoUser", "选择的部门没有员工，请重新选择！"));
                 return;
             }
         } else if (const auto id = m_people->personId()) {
@@ -231,11 +232,11 @@ private:
             F_SearchClick();
             return;
         case LeaveWriteOutcome::Result::Conflict:
-            info(res("LeaveError", "选择的请假时间范围与已有的请假记录重复！") + QStringLiteral("\n")
+            info(core::resourceText("LeaveError", "选择的请假时间范围与已有的请假记录重复！") + QStringLiteral("\n")
                  + outcome.conflicting.join(QStringLiteral(", ")));
             return;
         default:
-            info(core::FormatLangText(res("LeaveSaveError", "保存请假记录失败：%s"), {outcome.error}));
+            info(core::FormatLangText(core::resourceText("LeaveSaveError", "保存请假记录失败：%s"), {outcome.error}));
             return;
         }
     }
@@ -246,7 +247,7 @@ private:
         if (!connected() || lsh.size() != 1)
             return;
         if (U_Dept->currentText().isEmpty()) {
-            info(res("Nodept", "请先选择部门和人员！"));
+            info(core::resourceText("Nodept", "请先选择部门和人员！"));
             return;
         }
         const auto id = m_people->personId();
@@ -256,14 +257,14 @@ private:
         const LeaveWriteOutcome outcome = RewriteLeavePeriod(database(), lsh.first().toLongLong(), request);
         switch (outcome.result) {
         case LeaveWriteOutcome::Result::Stored:
-            info(res("Information18", "修改成功！"));
+            info(core::resourceText("Information18", "修改成功！"));
             F_SearchClick();
             return;
         case LeaveWriteOutcome::Result::InvalidPeriod:
-            info(res("LeaveTimeError", "请假的开始时间必须早于结束时间！"));
+            info(core::resourceText("LeaveTimeError", "请假的开始时间必须早于结束时间！"));
             return;
         default:
-            info(res("LeaveError", "选择的请假时间范围与已有的请假记录重复！"));
+            info(core::resourceText("LeaveError", "选择的请假时间范围与已有的请假记录重复！"));
             return;
         }
     }
@@ -273,7 +274,7 @@ private:
         const QList<QVariant> values = selectedValues(m_grid, ColLsh);
         if (!connected() || values.isEmpty())
             return;
-        if (core::AskSure(core::MsgCaption2, msg("Msg0", "确定要继续吗？")) != 1)
+        if (core::AskSure(core::MsgCaption2, core::messageText("Msg0", "确定要继续吗？")) != 1)
             return;
         QList<qint64> lsh;
         for (const QVariant &v : values)

@@ -7,7 +7,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "platform/Clock.h"
 #include "terminals/params/StatusDisplay.h"
 
@@ -26,12 +26,6 @@ namespace attendance {
 namespace {
 
 using namespace datapage;
-
-QString caption(const char *name, const char *text)
-{
-    return core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
-                             QString::fromUtf8(text));
-}
 
 class OperationLogPage : public QWidget {
 public:
@@ -157,7 +151,7 @@ private:
             return;
         static const char *const kinds[][2] = {{"RecordEditType1", "增加"}, {"RecordEditType2", "修改"}, {"RecordEditType3", "删除"}};
         for (const EditLogRow &r : *rows) {
-            const QString kind = r.opFlag >= 1 && r.opFlag <= 3 ? res(kinds[r.opFlag - 1][0], kinds[r.opFlag - 1][1]) : QString();
+            const QString kind = r.opFlag >= 1 && r.opFlag <= 3 ? core::resourceText(kinds[r.opFlag - 1][0], kinds[r.opFlag - 1][1]) : QString();
             QList<QStandardItem *> items;
             for (const QString &text : {r.deptName, r.userId, r.name, r.checkTime, terminals::StatusDisplayText(r.statusText),
                                         kind, r.whys, r.opName, r.dTime})
@@ -172,7 +166,7 @@ private:
         const QList<QVariant> ids = selectedValues(m_grid, 0);
         if (!connected() || ids.isEmpty())
             return;
-        if (core::AskSure(core::MsgCaption2, res("RestoreRecord", "确定要恢复选中的记录吗？")) != 1)
+        if (core::AskSure(core::MsgCaption2, core::resourceText("RestoreRecord", "确定要恢复选中的记录吗？")) != 1)
             return;
         QList<qint64> logIds;
         for (const QVariant &id : ids)
@@ -183,7 +177,7 @@ private:
         Button11Click();
         if (!outcome.failed.isEmpty())
             core::ShowInfoBox(core::MsgCaption1,
-                              core::FormatLangText(res("RestoreRecordFailed", "%d 条记录未能恢复，仍保留在修改日志中。"),
+                              core::FormatLangText(core::resourceText("RestoreRecordFailed", "%d 条记录未能恢复，仍保留在修改日志中。"),
                                                    {int(outcome.failed.size())}),
                               2);
     }

@@ -13,7 +13,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "platform/Clock.h"
 
@@ -33,12 +33,6 @@ namespace attendance {
 namespace {
 
 using namespace datapage;
-
-QString caption(const char *name, const char *text)
-{
-    return core::GetLangText(QStringLiteral("FrmMain"), QString::fromLatin1(name) + QStringLiteral(".Caption"),
-                             QString::fromUtf8(text));
-}
 
 class TextExportPage : public QWidget {
 public:
@@ -81,7 +75,7 @@ private:
         if (!connected())
             return;
         const QString path = core::askExportPath(this, m_seams.chooseExportFile,
-                                           res("Savedialog1.Filter1", "文本文件 (*.txt)|*.txt"), QStringLiteral(".txt"));
+                                           core::resourceText("Savedialog1.Filter1", "文本文件 (*.txt)|*.txt"), QStringLiteral(".txt"));
         if (path.isEmpty())
             return;
         const TextExportSelection selection{RB5->isChecked(), E_Date->date()};
@@ -92,7 +86,7 @@ private:
         // before anything is marked.
         m_window.setRibbonEnabled(false);
         setEnabled(false);
-        const QString title = res("ExportRecord", "导出考勤记录");
+        const QString title = core::resourceText("ExportRecord", "导出考勤记录");
         core::ProgressRun run(100);
         run.caption(title);
         run.step(title);
@@ -126,17 +120,17 @@ private:
             // The record query's export starts again from the next query that finds punches.
             if (m_window.hasCommand(cmd::S_Export))
                 m_window.command(cmd::S_Export)->setEnabled(false);
-            core::ShowInfoBox(core::MsgCaption1, core::FormatLangText(res("OutFile", "记录已成功导出到“ %s ”"), {path}), 1);
+            core::ShowInfoBox(core::MsgCaption1, core::FormatLangText(core::resourceText("OutFile", "记录已成功导出到“ %s ”"), {path}), 1);
             return;
         case TextExportOutcome::Result::NoRecord:
-            core::ShowInfoBox(core::MsgCaption1, res("NoRecord", "没有找到适合的考勤记录"), 0);
+            core::ShowInfoBox(core::MsgCaption1, core::resourceText("NoRecord", "没有找到适合的考勤记录"), 0);
             return;
         case TextExportOutcome::Result::Stopped:
-            core::ShowInfoBox(core::MsgCaption1, res("CommProcess3", "导出考勤记录被终止！"), 1);
+            core::ShowInfoBox(core::MsgCaption1, core::resourceText("CommProcess3", "导出考勤记录被终止！"), 1);
             return;
         default:
             core::ShowInfoBox(core::MsgCaption1,
-                              core::FormatLangText(res("ExportRecordError", "导出考勤记录失败：%s"), {outcome.error}), 2);
+                              core::FormatLangText(core::resourceText("ExportRecordError", "导出考勤记录失败：%s"), {outcome.error}), 2);
             return;
         }
     }
@@ -188,11 +182,11 @@ private:
         if (!connected())
             return;
         if (!CleanupCutoffAllowed(today(), EDate4->date())) {
-            core::ShowInfoBox(core::MsgCaption1, res("ClearData", "只能清除一个月以前的数据，请重新选择截止日期！"), 1);
+            core::ShowInfoBox(core::MsgCaption1, core::resourceText("ClearData", "只能清除一个月以前的数据，请重新选择截止日期！"), 1);
             return;
         }
         if (core::AskSure(core::MsgCaption2,
-                          res("ClearHint", "清除过期数据将删除指定日期以前的考勤记录，排班信息以及管理员操作日志，\r\n确定要清除吗？"))
+                          core::resourceText("ClearHint", "清除过期数据将删除指定日期以前的考勤记录，排班信息以及管理员操作日志，\r\n确定要清除吗？"))
             != 1)
             return;
         static const char *const steps[][2] = {{"ClearRecProcess1", "正在清除过期的考勤记录……"},
@@ -200,17 +194,17 @@ private:
                                                {"ClearRecProcess3", "正在清除过期的员工排班记录……"},
                                                {"ClearRecProcess4", "正在清除过期的管理员操作日志……"}};
         const QString error = CleanUpBefore(database(), EDate4->date(), [this](int step) {
-            Label119->setText(res(steps[step - 1][0], steps[step - 1][1]));
+            Label119->setText(core::resourceText(steps[step - 1][0], steps[step - 1][1]));
             Label119->repaint();
         });
         if (!error.isEmpty()) {
             Label119->clear();
-            core::ShowInfoBox(core::MsgCaption1, core::FormatLangText(res("ClearDataError", "清除过期数据失败：%s"), {error}), 2);
+            core::ShowInfoBox(core::MsgCaption1, core::FormatLangText(core::resourceText("ClearDataError", "清除过期数据失败：%s"), {error}), 2);
             return;
         }
-        Label119->setText(res("ClearRecProcess5", "清除过期数据完成！"));
+        Label119->setText(core::resourceText("ClearRecProcess5", "清除过期数据完成！"));
         const QString day = EDate4->date().toString(QStringLiteral("yyyy-MM-dd"));
-        core::AddOpLog(core::FormatLangText(res("WriteOPLog12", "清除 “ %s ” 之前的数据"), {day}));
+        core::AddOpLog(core::FormatLangText(core::resourceText("WriteOPLog12", "清除 “ %s ” 之前的数据"), {day}));
     }
 
     DataPagesSeams m_seams;

@@ -18,6 +18,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "core/startup/StartupHooks.h"
@@ -48,11 +49,6 @@ namespace attendance {
 
 namespace {
 
-QString res(const char *key, const char *fallback)
-{
-    return GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(fallback));
-}
-
 QStringList recordKindTexts()
 {
     static const char *const defaults[] = {"全部", "考勤", "门禁", "考勤和门禁"};
@@ -65,8 +61,8 @@ QStringList recordKindTexts()
 
 QStringList exportFormatTexts()
 {
-    return {res("ExportFormat0", "文本文件(*.txt)"), res("ExportFormat1", "CSV 文件(*.csv)"),
-            res("ExportFormat2", "Excel 文件(*.xlsx)")};
+    return {core::resourceText("ExportFormat0", "文本文件(*.txt)"), core::resourceText("ExportFormat1", "CSV 文件(*.csv)"),
+            core::resourceText("ExportFormat2", "Excel 文件(*.xlsx)")};
 }
 
 QStringList fieldItemTexts()
@@ -333,13 +329,13 @@ private:
                                                  {"Savedialog1.Filter3", "Excel文件 (*.xlsx)|*.xlsx"}};
         const int format = std::clamp(settings.formatIndex, 0, 2);
         const QString path = core::askExportPath(m_window.frameWidget(), m_seams.chooseExportFile,
-                                           res(filters[format][0], filters[format][1]),
+                                           core::resourceText(filters[format][0], filters[format][1]),
                                            exportExtension(format));
         if (path.isEmpty())
             return;
 
         setBusy(true);
-        const QString title = res("ExportRecord", "导出考勤记录");
+        const QString title = core::resourceText("ExportRecord", "导出考勤记录");
         core::ProgressRun run(m_model->rowCount());
         run.caption(title);
         run.step(title);
@@ -354,11 +350,11 @@ private:
         }, outcome.error);
         QString result;
         if (!outcome.error.isEmpty())
-            result = core::FormatLangText(res("ExportRecordError", "导出考勤记录失败：%s"), {outcome.error});
+            result = core::FormatLangText(core::resourceText("ExportRecordError", "导出考勤记录失败：%s"), {outcome.error});
         else if (outcome.stopped)
-            result = res("CommProcess3", "导出考勤记录被终止！");
+            result = core::resourceText("CommProcess3", "导出考勤记录被终止！");
         else
-            result = core::FormatLangText(res("OutFile", "记录已成功导出到“ %s ”"), {path});
+            result = core::FormatLangText(core::resourceText("OutFile", "记录已成功导出到“ %s ”"), {path});
         run.line(core::ProgressMemoLine(QString(), result));
         run.step(result);
         run.setPosition(m_model->rowCount());
@@ -374,13 +370,13 @@ private:
             return;
         core::FileChoice choice;
         choice.parent = m_window.frameWidget();
-        choice.filter = res("Opendialog1.Filter1", "文本文档 (*.txt)|*.txt");
+        choice.filter = core::resourceText("Opendialog1.Filter1", "文本文档 (*.txt)|*.txt");
         const QString path = core::ChooseFile(choice);
         if (path.isEmpty())
             return;
 
         setBusy(true);
-        const QString title = res("ImportRecord", "导入考勤记录");
+        const QString title = core::resourceText("ImportRecord", "导入考勤记录");
         core::ProgressRun run(100);
         run.caption(title);
         run.step(title);
@@ -420,13 +416,13 @@ private:
         drain();
         QString result;
         if (!outcome.error.isEmpty()) {
-            result = core::FormatLangText(res("ImportRecordError", "导入考勤记录失败：%s"), {outcome.error});
+            result = core::FormatLangText(core::resourceText("ImportRecordError", "导入考勤记录失败：%s"), {outcome.error});
         } else if (outcome.stopped) {
-            result = res("CommProcess3", "导入考勤记录被终止");
+            result = core::resourceText("CommProcess3", "导入考勤记录被终止");
         } else {
-            result = core::FormatLangText(res("ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"),
+            result = core::FormatLangText(core::resourceText("ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"),
                                           {outcome.ImportTotal, outcome.ImportedCount});
-            core::AddOpLog(core::FormatLangText(res("WriteOpLog9", "由文件“ %s ”导入考勤记录"), {path}));
+            core::AddOpLog(core::FormatLangText(core::resourceText("WriteOpLog9", "由文件“ %s ”导入考勤记录"), {path}));
         }
         run.setPosition(100);
         run.line(core::ProgressMemoLine(QString(), result));

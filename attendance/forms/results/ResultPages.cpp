@@ -20,6 +20,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/people/PersonPicker.h"
@@ -49,25 +50,6 @@
 namespace attendance {
 
 namespace {
-
-QString resource(const char *key, const char *defaultText)
-{
-    return core::GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(defaultText));
-}
-
-QString infoCaption()
-{
-    return core::MsgCaption1.isEmpty()
-               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption1"), QStringLiteral("系统提示"))
-               : core::MsgCaption1;
-}
-
-QString sureCaption()
-{
-    return core::MsgCaption2.isEmpty()
-               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption2"), QStringLiteral("请确认..."))
-               : core::MsgCaption2;
-}
 
 // The export and print buttons of the four analysis pages.
 const char *const kOutputButtons[] = {"Button19", "Button20", "Button29", "Button41",
@@ -372,8 +354,8 @@ private:
         if (count == 0)
             return false;
         const QString question = core::FormatLangText(
-            resource("Information9", "你选择了 %d 条记录，\r\n确定要继续吗？"), {int(count)});
-        return core::AskSure(sureCaption(), question) == 1;
+            core::resourceText("Information9", "你选择了 %d 条记录，\r\n确定要继续吗？"), {int(count)});
+        return core::AskSure(core::confirmCaption(), question) == 1;
     }
 
     void setPlan(int code)
@@ -406,11 +388,11 @@ private:
         QApplication::restoreOverrideCursor();
         m_records->clearSelection();
         if (!outcome.error.isEmpty())
-            core::ShowInfoBox(infoCaption(),
-                              core::FormatLangText(resource("TreatPunchFailed", "处理考勤记录时出错：%s"), {outcome.error}), 2);
+            core::ShowInfoBox(core::infoCaption(),
+                              core::FormatLangText(core::resourceText("TreatPunchFailed", "处理考勤记录时出错：%s"), {outcome.error}), 2);
         else if (outcome.notFound > 0)
-            core::ShowInfoBox(infoCaption(),
-                              core::FormatLangText(resource("TreatPunchNotFound", "有 %d 条记录在原始记录中找不到，未处理。"),
+            core::ShowInfoBox(core::infoCaption(),
+                              core::FormatLangText(core::resourceText("TreatPunchNotFound", "有 %d 条记录在原始记录中找不到，未处理。"),
                                                    {outcome.notFound}),
                               1);
     }
@@ -437,7 +419,7 @@ private:
         const auto row = singleShiftRow();
         if (!row || !m_shiftNormal->isEnabled())
             return;
-        if (core::AskSure(sureCaption(),
+        if (core::AskSure(core::confirmCaption(),
                           core::GetLangText(QStringLiteral("Message"), QStringLiteral("Information6"), QStringLiteral("Sure?")))
             != 1)
             return;
@@ -481,10 +463,10 @@ private:
     {
         if (!core::DM || m_jobs.runner().isBusy() || core::OpRunning)
             return;
-        if (core::AskSure(sureCaption(), resource("AskSaveResult", "确定要保存当前的考勤统计结果吗？")) != 1)
+        if (core::AskSure(core::confirmCaption(), core::resourceText("AskSaveResult", "确定要保存当前的考勤统计结果吗？")) != 1)
             return;
         if (!core::DM->connected()) {
-            core::ShowInfoBox(infoCaption(), dbFailureText(core::DM->lastError()), 2);
+            core::ShowInfoBox(core::infoCaption(), dbFailureText(core::DM->lastError()), 2);
             return;
         }
         // The review filters stay off after a save: every row is saved and shown.
@@ -502,11 +484,11 @@ private:
             if (r.outcome == SaveOutcome::Completed)
                 core::AddOpLog(logLine);
             else if (r.outcome == SaveOutcome::Failed)
-                core::ShowInfoBox(infoCaption(),
-                                  core::FormatLangText(resource("SaveResultFailed", "保存考勤统计结果失败：%s"), {r.error}), 2);
+                core::ShowInfoBox(core::infoCaption(),
+                                  core::FormatLangText(core::resourceText("SaveResultFailed", "保存考勤统计结果失败：%s"), {r.error}), 2);
         });
         m_window.setRibbonEnabled(false);
-        if (!m_jobs.post(resource("SaveResult", "保存考勤统计结果"), std::move(job), core::DM->connectionInfo()))
+        if (!m_jobs.post(core::resourceText("SaveResult", "保存考勤统计结果"), std::move(job), core::DM->connectionInfo()))
             m_window.setRibbonEnabled(true);
     }
 
@@ -524,10 +506,10 @@ private:
         request.departmentIds = departmentIds(statisticsDeptSelection(m_window), core::LoginUser.DeptList);
         if (!request.validRange())
             return;
-        if (core::AskSure(sureCaption(), resource("AskSearchResult", "确定要查询考勤统计结果吗？")) != 1)
+        if (core::AskSure(core::confirmCaption(), core::resourceText("AskSearchResult", "确定要查询考勤统计结果吗？")) != 1)
             return;
         if (!core::DM->connected()) {
-            core::ShowInfoBox(infoCaption(), dbFailureText(core::DM->lastError()), 2);
+            core::ShowInfoBox(core::infoCaption(), dbFailureText(core::DM->lastError()), 2);
             return;
         }
         m_window.showPage(core::PageSlot::Results, 0);
@@ -540,7 +522,7 @@ private:
                                                          reloadEnded(result, tables, before);
                                                      });
         m_window.setRibbonEnabled(false);
-        if (!m_jobs.post(resource("SearchResult", "考勤结果查询"), std::move(job), core::DM->connectionInfo())) {
+        if (!m_jobs.post(core::resourceText("SearchResult", "考勤结果查询"), std::move(job), core::DM->connectionInfo())) {
             m_window.setRibbonEnabled(true);
             before.restore();
         }
@@ -558,11 +540,11 @@ private:
         }
         m_window.setRibbonEnabled(true);
         if (result.outcome == StatisticsRun::Outcome::NoPeople)
-            core::ShowInfoBox(infoCaption(), resource("NoUser", "选择的部门没有员工"), 1);
+            core::ShowInfoBox(core::infoCaption(), core::resourceText("NoUser", "选择的部门没有员工"), 1);
         else if (result.outcome == StatisticsRun::Outcome::Failed)
-            core::ShowInfoBox(infoCaption(), result.failure, 2);
+            core::ShowInfoBox(core::infoCaption(), result.failure, 2);
         else if (const QString notes = reloadNotesText(result.notes); !notes.isEmpty())
-            core::ShowInfoBox(infoCaption(), notes, 1);
+            core::ShowInfoBox(core::infoCaption(), notes, 1);
     }
 
     core::MainFrame &m_window;

@@ -3,7 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageGlobals.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "personnel/enrol/CardReader.h"
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/EnrolledTemplates.h"
@@ -27,11 +27,6 @@ std::shared_ptr<terminals::IScsiDriveSource> &usbDrives()
 {
     static std::shared_ptr<terminals::IScsiDriveSource> drives;
     return drives;
-}
-
-QString msg(const QString &key, const QString &builtIn)
-{
-    return core::GetLangText(QStringLiteral("Message"), key, builtIn);
 }
 
 QByteArray storedTemplate(QSqlDatabase db, const QString &userid, int fingerid)
@@ -92,16 +87,16 @@ void CardButtons::Btn3Click()
             switch (UsbCardOutcome(out.usbCard)) {
             case UsbCardOutcome::Read: m_cardNumber->setText(QString::number(out.card)); break;
             case UsbCardOutcome::TimedOut:
-                core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg254"), QStringLiteral("Time out.")), 1);
+                core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg254", "Time out."), 1);
                 break;
             default:
-                core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("CardTerminalUnreachable"), QStringLiteral("连接不到机器")), 1);
+                core::ShowInfoBox(core::MsgCaption1, core::messageText("CardTerminalUnreachable", "连接不到机器"), 1);
                 break;
             }
         });
     if (!started) { // no terminal side to ask
         Btn3->setEnabled(true);
-        core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("CardTerminalUnreachable"), QStringLiteral("连接不到机器")), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("CardTerminalUnreachable", "连接不到机器"), 1);
     }
 }
 
@@ -112,7 +107,7 @@ void CardButtons::btn1Click()
         all = EnrolTerminals().terminals();
     const auto checked = std::find_if(all.begin(), all.end(), [](const EnrolTerminal &t) { return t.checked; });
     if (checked == all.end()) {
-        core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg40"), QStringLiteral("尚未选择考勤机！")), 1);
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg40", "尚未选择考勤机！"), 1);
         return;
     }
     const CardSettings settings = CurrentCardSettings();
@@ -129,7 +124,7 @@ void CardButtons::btn1Click()
         return;
     }
     m_cardNumber->setText(QString::number(result.serial));
-    core::ShowInfoBox(core::MsgCaption1, msg(QStringLiteral("Msg269"), QStringLiteral("Write card completed.")), 1);
+    core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg269", "Write card completed."), 1);
 }
 
 } // namespace personnel

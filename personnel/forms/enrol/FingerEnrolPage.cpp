@@ -3,6 +3,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/settings/BaseSet.h"
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/TemplateTable.h"
@@ -28,11 +29,6 @@ namespace {
 using core::named;
 
 const QString Section = QStringLiteral("FrmEditUser");
-
-QString msg(const QString &key, const QString &builtIn)
-{
-    return core::GetLangText(QStringLiteral("Message"), key, builtIn);
-}
 
 QLabel *picture(const char *name, QWidget *parent)
 {
@@ -177,14 +173,14 @@ bool FingerEnrolPage::openScanner()
     const bool open = m_scanner->findDevice() && m_scanner->openDevice();
     if (!open) {
         m_scanner.reset();
-        ShowPrompt(Label21, msg(QStringLiteral("Msg93"), QStringLiteral("指纹仪未连接！")), true);
+        ShowPrompt(Label21, core::messageText("Msg93", "指纹仪未连接！"), true);
         return false;
     }
     m_scanner->openLed();
-    ShowPrompt(Label21, msg(QStringLiteral("Msg92"), QStringLiteral("指纹仪连接正常")), false);
+    ShowPrompt(Label21, core::messageText("Msg92", "指纹仪连接正常"), false);
     if (core::BaseSet.Enable1N && !core::BaseSet.TemplatesLoaded) {
         if (m_editor.statusNote)
-            m_editor.statusNote(msg(QStringLiteral("Msg153"), QStringLiteral("正在加载指纹模板...")));
+            m_editor.statusNote(core::messageText("Msg153", "正在加载指纹模板..."));
         core::OpRunning = true;
         LoadTemplateTable(m_editor.db, SharedTemplateTable());
         core::BaseSet.TemplatesLoaded = true;
@@ -229,7 +225,7 @@ void FingerEnrolPage::rb5Click()
         if (cbb1->count() == 0 || !rb5->isChecked())
             return;
         cbb1->setCurrentIndex(0);
-        ShowPrompt(Label21, msg(QStringLiteral("Msg92"), QStringLiteral("指纹仪连接正常")), false);
+        ShowPrompt(Label21, core::messageText("Msg92", "指纹仪连接正常"), false);
         setEnrolButtons(true);
     });
 }

@@ -5,6 +5,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
 #include "personnel/excel/PeopleImport.h"
@@ -24,11 +25,6 @@ namespace {
 using core::named;
 
 const QString kSystem = QStringLiteral("System");
-
-QString msg(const char *key, const char *builtIn)
-{
-    return core::GetLangText(QStringLiteral("Message"), QLatin1String(key), QString::fromUtf8(builtIn));
-}
 
 QLabel *hint(const char *name, const char *text, QWidget *parent)
 {
@@ -91,16 +87,16 @@ void TFrmYGset::img2Click()
     // QFile::copy never replaces a file: saving over an existing one fails.
     if (QFile::copy(source, target)) {
         m_savedTemplate = target;
-        core::ShowInfoBox(kSystem, core::FormatLangText(msg("Msg240", "成功保存到%s"), {target}), 1);
+        core::ShowInfoBox(kSystem, core::FormatLangText(core::messageText("Msg240", "成功保存到%s"), {target}), 1);
     } else {
-        core::ShowInfoBox(kSystem, msg("Msg241", "保存失败"), 1);
+        core::ShowInfoBox(kSystem, core::messageText("Msg241", "保存失败"), 1);
     }
 }
 
 void TFrmYGset::btn1Click()
 {
     stepResult().CanNext = false;
-    stepResult().Message = msg("Msg235", "正在导入员工数据");
+    stepResult().Message = core::messageText("Msg235", "正在导入员工数据");
     core::FileChoice choice;
     choice.parent = this;
     choice.filter = core::GetLangText("Resource", "Opendialog1.Filter3", "Excel 文件 (*.xlsx *.xls)|*.xlsx;*.xls");
@@ -114,7 +110,7 @@ void TFrmYGset::btn1Click()
         m_readerWindow = std::make_unique<core::JobProgressWindow>(*m_reader);
     }
     PeopleSheetTexts texts = PeopleSheetTexts::current();
-    texts.title = msg("Msg235", "正在导入员工数据");
+    texts.title = core::messageText("Msg235", "正在导入员工数据");
     const QString caption = texts.title;
     auto read = std::make_unique<PeopleSheetReadJob>(path, peopleSheetLimits(0), std::move(texts), [this](PeopleSheetRead &sheet) {
         img1->setEnabled(true);
@@ -134,13 +130,13 @@ void TFrmYGset::importRows(const platform::spreadsheet::SheetRows &rows)
 {
     PeopleImportOptions options;
     options.newPeopleOnly = true;
-    const QString importing = msg("Msg243", "%d行员工正在导入;");
+    const QString importing = core::messageText("Msg243", "%d行员工正在导入;");
     const PeopleImportResult result = importPeopleSheet(WizardDatabase(), rows, options, [this, &importing](int rowsRead) {
         lbl12->setText(core::FormatLangText(importing, {rowsRead + 2}));
         lbl12->repaint();
         return true;
     });
-    QString text = core::FormatLangText(msg("Msg242", "导入结果:%d个员工成功导入,%d个员工信息有误!"),
+    QString text = core::FormatLangText(core::messageText("Msg242", "导入结果:%d个员工成功导入,%d个员工信息有误!"),
                                         {result.imported, int(result.problems.size())});
     const QString rowText = core::GetLangText("Resource", "ImportUserRowError", "第 %d 行（%s）未导入：%s");
     for (const ImportRowProblem &p : result.problems)

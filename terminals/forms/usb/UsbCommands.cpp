@@ -19,20 +19,6 @@ namespace terminals {
 
 namespace {
 
-QString messageCaption()
-{
-    return core::MsgCaption1.isEmpty()
-               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption1"), QStringLiteral("系统提示"))
-               : core::MsgCaption1;
-}
-
-QString confirmCaption()
-{
-    return core::MsgCaption2.isEmpty()
-               ? core::GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption2"), QStringLiteral("请确认..."))
-               : core::MsgCaption2;
-}
-
 void fillDrives(QComboBox *box, const usb::IRemovableDrives &drives)
 {
     box->clear();
@@ -56,7 +42,7 @@ public:
     {
         refresh();
         if (m_window.usbDrives()->count() == 0)
-            core::ShowInfoBox(messageCaption(),
+            core::ShowInfoBox(core::infoCaption(),
                               core::GetLangText(QStringLiteral("Message"), QStringLiteral("NoUsbDisk"), QStringLiteral("没有找到U盘！")), 1);
     }
 
@@ -66,18 +52,18 @@ public:
         if (box->count() == 0)
             refresh();
         if (box->count() == 0) {
-            core::ShowInfoBox(messageCaption(),
+            core::ShowInfoBox(core::infoCaption(),
                               core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg193"), QStringLiteral("请先插入U盘！")), 1);
             return;
         }
         if (!core::DM || m_jobs.runner().isBusy() || core::OpRunning)
             return;
-        if (core::AskSure(confirmCaption(),
+        if (core::AskSure(core::confirmCaption(),
                           core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg0"), QStringLiteral("确定要继续吗？")))
             != 1)
             return;
         if (transfer == usb::UsbTransfer::BackupPeople && usb::CountPeople(core::DM->ADOConnection1()) == 0) {
-            core::ShowInfoBox(messageCaption(),
+            core::ShowInfoBox(core::infoCaption(),
                               core::GetLangText(QStringLiteral("Message"), QStringLiteral("Msg197"), QStringLiteral("数据库中没有人员！")),
                               1);
             return;

@@ -27,14 +27,57 @@ struct UsedKey {
 // One C++ string literal, optionally inside QStringLiteral(...) or with a u / u8 prefix.
 const QString kLiteral = QStringLiteral(R"re((?:QStringLiteral\s*\(\s*)?(?:u8|u|L)?"((?:[^"\\\n]|\\.)*)"\s*\)?)re");
 
+// The ways the sources name a text by literal key; section is empty where the pattern captures it.
+// The texts asked for through the section helpers and texts tables keep defaults of their own
+// (e.g. a "stopped" line naming the work that stopped), so only their keys are checked.
+struct KeyPattern {
+    QRegularExpression call;
+    QString section;
+    bool compareDefault = false;
+};
+
+std::vector<KeyPattern> keyPatterns()
+{
+    const QString comma = QStringLiteral(R"(\s*,\s*)");
+    return {
+        // GetLangText( "Section" , "Key" , "default" ) spread over any number of lines; GetLangItems
+        // takes a list of defaults, so only its key is checked.
+        {QRegularExpression(QStringLiteral(R"(\bGetLang(?:Text|Items)\s*\(\s*)") + kLiteral + comma + kLiteral + comma), {}, true},
+        {QRegularExpression(QStringLiteral(R"(\bresourceText\s*\(\s*)") + kLiteral + comma), QStringLiteral("Resource")},
+        {QRegularExpression(QStringLiteral(R"(\bmessageText\s*\(\s*)") + kLiteral + comma), QStringLiteral("Message")},
+        // A texts struct's table entry: { &Texts::field, "Section", "Key", "default" }.
+        {QRegularExpression(QStringLiteral(R"(\{\s*&[\w:]+\s*,\s*)") + kLiteral + comma + kLiteral + comma), {}},
+    };
+}
+
+// The keys one source file asks for, where names the file in the messages.
+void scanSource(const QString &source, const QString &where, std::vector<UsedKey> &used)
+{
+    static const std::vector<KeyPattern> patterns = keyPatterns();
+    static const QRegularExpression plainDefault(QStringLiteral(R"(^)") + kLiteral + QStringLiteral(R"(\s*\))"));
+    for (const KeyPattern &pattern : patterns) {
+        auto matches = pattern.call.globalMatch(source);
+        while (matches.hasNext()) {
+            const auto m = matches.next();
+            UsedKey key = pattern.section.isEmpty() ? UsedKey{m.captured(1), m.captured(2), std::nullopt, QString()}
+                                                    : UsedKey{pattern.section, m.captured(1), std::nullopt, QString()};
+            const int line = int(source.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            key.where = where + QLatin1Char(':') + QString::number(line);
+            const auto d = plainDefault.match(source.mid(m.capturedEnd(), 2000));
+            if (pattern.compareDefault && d.hasMatch()) {
+                QString text = d.captured(1);
+                text.replace(QLatin1String("\\\""), QLatin1String("\""));
+                // "\r\n" in the source is written the same way in the file; other escapes are not compared.
+                if (!QString(text).remove(QLatin1String("\\r\\n")).contains(QLatin1Char('\\')))
+                    key.defaultText = text;
+            }
+            used.push_back(key);
+        }
+    }
+}
+
 std::vector<UsedKey> scanSources()
 {
-    // GetLangText( "Section" , "Key" , "default" ) spread over any number of lines; GetLangItems
-    // takes a list of defaults, so only its key is checked.
-    const QRegularExpression call(QStringLiteral(R"(\bGetLang(?:Text|Items)\s*\(\s*)") + kLiteral + QStringLiteral(R"(\s*,\s*)")
-                                  + kLiteral + QStringLiteral(R"(\s*,\s*)"));
-    const QRegularExpression plainDefault(QStringLiteral(R"(^)") + kLiteral + QStringLiteral(R"(\s*\))"));
-
     std::vector<UsedKey> used;
     const QString root = QStringLiteral(PALVENORA_SOURCE_DIR);
     for (const char *folder : {"app", "core", "codepage", "terminals", "personnel", "attendance", "platform"}) {
@@ -43,25 +86,8 @@ std::vector<UsedKey> scanSources()
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString source = QString::fromUtf8(file.readAll());
-            auto matches = call.globalMatch(source);
-            while (matches.hasNext()) {
-                const auto m = matches.next();
-                UsedKey key{m.captured(1), m.captured(2), std::nullopt, QString()};
-                const int line = int(source.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
-                key.where = path.mid(root.size() + 1) + QLatin1Char(':') + QString::number(line);
-                const auto d = plainDefault.match(source.mid(m.capturedEnd(), 2000));
-                if (d.hasMatch()) {
-                    QString text = d.captured(1);
-                    text.replace(QLatin1String("\\\""), QLatin1String("\""));
-                    // "\r\n" in the source is written the same way in the file; other escapes are not compared.
-                    if (!QString(text).remove(QLatin1String("\\r\\n")).contains(QLatin1Char('\\')))
-                        key.defaultText = text;
-                }
-                used.push_back(key);
-            }
+            if (file.open(QIODevice::ReadOnly))
+                scanSource(QString::fromUtf8(file.readAll()), path.mid(root.size() + 1), used);
         }
     }
     return used;
@@ -122,9 +148,7 @@ TEST(LanguageKeysTest, EveryKeyTheDialogsAskForIsInBothLanguageFiles)
 
 TEST(LanguageKeysTest, TheScanFindsCallsSpreadOverLines)
 {
-    // The pattern itself, on a sample written the ways the sources write calls.
-    const QRegularExpression call(QStringLiteral(R"(\bGetLangText\s*\(\s*)") + kLiteral + QStringLiteral(R"(\s*,\s*)")
-                                  + kLiteral + QStringLiteral(R"(\s*,\s*)"));
+    // The patterns themselves, on a sample written the ways the sources write calls.
     const QString sample = QStringLiteral(R"sample(
         a = GetLangText("Resource", "One", "x");
         b = GetLangText(
@@ -134,14 +158,22 @@ TEST(LanguageKeysTest, TheScanFindsCallsSpreadOverLines)
         c = GetLangText(section, "NotLiteral", "z");
         d = GetLangText("Resource",
                         "Three", QStringLiteral("w"));
+        e = core::resourceText("Four", "v");
+        f = messageText(
+                "Five", "u");
+        g = messageText(key, "NotLiteral");
+        constexpr core::LangTextEntry<Texts> kTexts[] = {
+            {&Texts::done, "Message", "Six", "t"},
+        };
     )sample");
+    std::vector<UsedKey> used;
+    scanSource(sample, QStringLiteral("sample"), used);
     QStringList found;
-    auto it = call.globalMatch(sample);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        found << m.captured(1) + QLatin1Char('/') + m.captured(2);
-    }
-    EXPECT_EQ(found, (QStringList{"Resource/One", "Message/Two", "Resource/Three"}));
+    for (const UsedKey &k : used)
+        found << k.section + QLatin1Char('/') + k.key + QLatin1Char('=') + k.defaultText.value_or(QStringLiteral("-"));
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"Message/Five=-", "Message/Six=-", "Message/Two=-", "Resource/Four=-",
+                                  "Resource/One=x", "Resource/Three=w"}));
 }
 
 } // namespace
