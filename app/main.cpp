@@ -6,6 +6,7 @@
 #include "core/settings/AttIni.h"
 #include "core/settings/OversizedSettings.h"
 #include "core/startup/ExitSignals.h"
+#include "core/startup/GraphicalSession.h"
 #include "core/startup/SingleInstance.h"
 #include "platform/AppPaths.h"
 
@@ -26,6 +27,10 @@ void plainMessage(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    if (!core::HasGraphicalSession(core::CurrentSessionEnvironment(argc, argv))) {
+        std::fprintf(stderr, "%s\n", qPrintable(core::NoGraphicalSessionMessage()));
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Palvenora Roririzu"));
     QApplication::setApplicationVersion(QStringLiteral(PALVENORA_VERSION));

@@ -2,16 +2,14 @@
 // so this is a QGuiApplication on the offscreen platform: no display, and no widgets are linked.
 
 #include "core/startup/QuitProgram.h"
+#include "support/TestProcess.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", "/tmp");
+    const testsupport::TestProcess process; // offscreen, time zone, private runtime folder
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
     // The program ending (exit command, a new database) is not for the tests' process: quitting

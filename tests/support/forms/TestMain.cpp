@@ -1,16 +1,14 @@
 // gtest entry of the forms test executables: Qt runs offscreen, with a QApplication for the widgets.
 
 #include "core/startup/QuitProgram.h"
+#include "support/TestProcess.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", "/tmp");
+    const testsupport::TestProcess process; // offscreen, time zone, private runtime folder
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // The program ending (exit command, a new database) is not for the tests' process: quitting
