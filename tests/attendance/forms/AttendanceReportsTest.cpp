@@ -15,8 +15,10 @@
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
+#include "core/jobs/JobProgress.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
@@ -25,14 +27,12 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "platform/report/TemplateFile.h"
-#include "terminals/params/StatusList.h"
-#include "core/jobs/JobProgress.h"
-#include "core/language/LanguageTexts.h"
 #include "support/OfficeReader.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/ProgramState.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,8 +87,7 @@ protected:
     void TearDown() override
     {
         runner.shutdown(10000);
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
+        testsupport::resetProgramState();
     }
     void runStatistics()
     {

@@ -13,6 +13,7 @@
 #include "attendance/reports/AttendanceReportCatalog.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FormsOperatorUi.h"
+#include "core/forms/FrmInfo.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/FrmProcess.h"
 #include "core/forms/Ribbon.h"
@@ -27,11 +28,12 @@
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "platform/report/TextMeasure.h"
-#include "terminals/params/StatusList.h"
 #include "support/ChildLookup.h"
-#include "support/ProgramState.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -147,8 +149,7 @@ protected:
     void TearDown() override
     {
         runner.shutdown(10000);
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
+        testsupport::resetProgramState();
     }
     void waitFor(const QString &command)
     {
@@ -322,22 +323,14 @@ TEST_F(AttendanceScreenTextsTest, TheProgressWindowClosesWhenTheReportIsShownOrF
     file.close();
     edited.replace("[Cell100]", "[NoSuchField]");
     folder.writeFile(QStringLiteral("Reports/frReport5.frf"), edited);
-    bool progressShownWithMessage = true, told = false;
-    QTimer::singleShot(0, [&] { // the message box: checked, then closed
-        QTimer *poll = new QTimer(&window);
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            if (QWidget *box = QApplication::activeModalWidget()) {
-                told = true;
-                progressShownWithMessage = FrmProcess->isVisible();
-                box->close();
-                poll->deleteLater();
-            }
-        });
-        poll->start(20);
+    bool progressShownWithMessage = true;
+    const auto told = testsupport::whenShown<TFrmInfo>([&progressShownWithMessage](TFrmInfo *box) { // checked, then closed
+        progressShownWithMessage = FrmProcess->isVisible();
+        box->close();
     });
     waitFor(QStringLiteral("R_StatReport"));
     EXPECT_EQ(previewed.size(), 2u) << "no preview of a failed report";
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(*told);
     EXPECT_FALSE(progressShownWithMessage);
     EXPECT_FALSE(FrmProcess->isVisible());
     setOperatorUi(&ui);

@@ -19,7 +19,7 @@
 #include "support/ChildLookup.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/ProgramState.h"
 
 #include <QAction>
 #include <QBrush>
@@ -69,8 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
+        testsupport::resetProgramState();
     }
     void exec(const char *sql)
     {

@@ -20,7 +20,7 @@
 #include "platform/TextCodec.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/ProgramState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -71,9 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
-        setFileChooser(nullptr);
+        testsupport::resetProgramState();
     }
     void chooseSales()
     {

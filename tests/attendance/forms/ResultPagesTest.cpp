@@ -2,10 +2,10 @@
 // fills the record and schedule grids, a punch is treated and a shift made normal from the side
 // panels, the filters act on the grids, and the results are saved as a job.
 
+#include "attendance/engine/StatColumns.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/results/ResultPages.h"
-#include "attendance/engine/StatColumns.h"
 #include "attendance/results/ResultColours.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -22,13 +22,13 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/params/AttParamLoaders.h"
-#include "terminals/params/StatusDisplay.h"
-#include "terminals/params/StatusList.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/ProgramState.h"
+#include "terminals/params/StatusDisplay.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,7 +57,6 @@ protected:
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
         ASSERT_EQ(window.FormCreate(), std::nullopt);
-        languageBefore = currentLanguage();
         LoginUser.DeptList = QStringLiteral("0,1,2");
         for (const char *sql : {
                  "Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)",
@@ -88,10 +87,8 @@ protected:
     }
     void TearDown() override
     {
-        setCurrentLanguage(languageBefore);
         runner.shutdown(10000);
-        startupHooks() = StartupHooks{};
-        setOpLogTarget({});
+        testsupport::resetProgramState();
     }
     void exec(const char *sql)
     {
@@ -157,7 +154,6 @@ protected:
     JobRunner runner;
     JobProgressWindow jobs{runner};
     personnel::MainDeptTrees *trees = nullptr;
-    QString languageBefore;
 };
 
 } // namespace

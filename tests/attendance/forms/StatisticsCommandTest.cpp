@@ -17,11 +17,11 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/params/AttParamLoaders.h"
-#include "terminals/params/StatusList.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/ProgramState.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,8 +86,7 @@ protected:
     void TearDown() override
     {
         runner.shutdown(10000);
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
+        testsupport::resetProgramState();
     }
     void install(attendance::StatisticsCommandSources sources = {})
     {

@@ -4,8 +4,8 @@
 // on the desktop reader through pcscd; the photo dialogs.
 
 #include "core/database/DataModule.h"
-#include "core/forms/FrmMain.h"
 #include "core/forms/FileChooser.h"
+#include "core/forms/FrmMain.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorStore.h"
@@ -28,15 +28,16 @@
 #include "personnel/forms/enrol/FrmPicture.h"
 #include "personnel/forms/enrol/PhotoView.h"
 #include "personnel/forms/enrol/QrCodePage.h"
-#include "support/PgTestDatabase.h"
-#include "support/ProgramState.h"
 #include "support/ChildLookup.h"
+#include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/enrol/FakeFingerScanner.h"
 #include "support/enrol/QrDecode.h"
 #include "support/enrol/VirtualStorageCard.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 #include "support/scsi/FakeScsiDrives.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/protocol/CommandCodes.h"
@@ -85,10 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        SetFingerScannerFactory(nullptr);
-        SetCardReaderFactory(nullptr);
-        SetEnrolTerminalAccess({});
-        core::startupHooks() = core::StartupHooks{};
+        testsupport::resetProgramState();
     }
 
     // Opens the editor for a new person 7 and runs the work in it; saves: the work saves the person.
@@ -96,9 +94,7 @@ protected:
     {
         if (saves)
             ui.setNextAnswer(false); // Msg100: no further person
-        QTimer::singleShot(0, [work] {
-            auto *form = qobject_cast<TFrmEditUser *>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
+        testsupport::whenShown<TFrmEditUser>([work](TFrmEditUser *form) {
             form->L_bh->setText(QStringLiteral("7"));
             form->L_xm->setText(QStringLiteral("Ann"));
             work(*form);
@@ -286,8 +282,6 @@ TEST_F(TerminalEnrolmentEditorTest, AnAbsentDeviceIsToldInAWholeSentence)
         QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "L_qr")->text(),
                                   QStringLiteral("3[Gate] cannot be reached (127.0.0.1:1)"), 10000);
     }, false);
-    CardButtons::setUsbDrives(nullptr);
-    core::setCurrentLanguage(QString());
 }
 
 TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWithoutAReaderFails)
@@ -307,7 +301,6 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWitho
         ASSERT_FALSE(ui.infoMessages().isEmpty());
         EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Error: 257")) << "no desktop card reader";
     }, false);
-    CardButtons::setUsbDrives(nullptr);
 }
 
 TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroughPcscd)
@@ -337,7 +330,6 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroug
     EXPECT_EQ(card->block(1), QByteArray("00000007").append(8, '\0')) << "person 7's number first";
     card.reset();
     EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
-    core::setCurrentLanguage(QString());
 }
 
 TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
@@ -395,9 +387,7 @@ TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)
     ASSERT_TRUE(picture.save(png));
     core::setFileChooser([png](const core::FileChoice &) { return png; });
     withNewPerson([](TFrmEditUser &form) {
-        QTimer::singleShot(0, [] {
-            auto *dialog = qobject_cast<TFrmPicture *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+        testsupport::whenShown<TFrmPicture>([](TFrmPicture *dialog) {
             dialog->S_Select->click();
             dialog->ImageEnView1->setSelection(QRect(0, 0, 300, 420));
             dialog->S_Cut->click();

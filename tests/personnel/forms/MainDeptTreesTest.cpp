@@ -16,10 +16,10 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
 
 #include <QComboBox>
 #include <QSqlError>
@@ -74,8 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        core::startupHooks() = core::StartupHooks{};
-        core::setCurrentLanguage(QString());
+        testsupport::resetProgramState();
         core::LoadLanguageGlobals();
     }
     void exec(const QString &sql)

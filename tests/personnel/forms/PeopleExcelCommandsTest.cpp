@@ -6,6 +6,9 @@
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
@@ -13,6 +16,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/excel/PeopleExcelJobs.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PeopleExcelCommands.h"
 #include "personnel/forms/PersonnelCommandNames.h"
@@ -21,14 +25,10 @@
 #include "platform/spreadsheet/SheetReader.h"
 #include "platform/spreadsheet/XlsxWriter.h"
 #include "support/CraftedZip.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "core/jobs/JobProgressWindow.h"
-#include "core/jobs/JobRunner.h"
-#include "core/language/LangFormat.h"
-#include "personnel/excel/PeopleExcelJobs.h"
+#include "support/forms/ProgramState.h"
 
 #include <QAction>
 #include <QFile>
@@ -67,8 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        core::startupHooks() = core::StartupHooks{};
-        BasePar = TBasePar{};
+        testsupport::resetProgramState();
     }
 
     void exec(const QString &sql)

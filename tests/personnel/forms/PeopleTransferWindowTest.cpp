@@ -22,11 +22,12 @@
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/PersonnelTransfers.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/face/FakeFaceServer.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/face/FaceControl.h"
 #include "terminals/face/FaceUsers.h"
@@ -65,7 +66,6 @@ protected:
     void SetUp() override
     {
         testsupport::resetProgramState();
-        core::SureChecked = 2;
         testsupport::markStartedBefore();
         sim->withState([](simterminal::SimState &s) {
             s.machineNo = 1;
@@ -128,11 +128,7 @@ protected:
         side.reset();
         window.reset();
         dm.reset();
-        terminals::SetProgramFaceServer(nullptr);
-        core::startupHooks() = core::StartupHooks{};
-        core::Closing = false;
-        core::OpRunning = false;
-        core::SureChecked = 2;
+        testsupport::resetProgramState();
     }
 
     void exec(const QString &sql)
@@ -298,9 +294,7 @@ TEST_P(PeopleTransferWindow, AnAdministratorSavedUnchangedGoesUpAsHeIs)
                                        "AND UserFlag = 3 AND Pwd = '123' AND Cardnum = '4242' AND Groupid = 1");
     ASSERT_EQ(count(row), 1);
     selectPeople({QStringLiteral("1")});
-    QTimer::singleShot(0, [] {
-        auto *form = qobject_cast<TFrmEditUser *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
+    testsupport::whenShown<TFrmEditUser>([](TFrmEditUser *form) {
         form->S_OK->click();
     });
     window->command(cmd::S_ModifyU)->trigger();

@@ -21,10 +21,11 @@
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParams.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,17 +42,6 @@
 namespace {
 
 using namespace personnel;
-
-// Runs `act` on the dialog of type T once its event loop runs.
-template <typename T>
-void onNextDialog(std::function<void(T &)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
-}
 
 class RightsDialogsWindow : public ::testing::Test {
 protected:
@@ -95,8 +85,7 @@ protected:
     }
     void TearDown() override
     {
-        core::startupHooks() = core::StartupHooks{};
-        BasePar = TBasePar{};
+        testsupport::resetProgramState();
     }
 
     void exec(const QString &sql)
@@ -151,15 +140,15 @@ TEST(RightsDialogsAtStart, TheSelectionCommandsAreOffUntilSomebodyIsSelected)
 TEST_F(RightsDialogsWindow, UntickingATerminalDeletesThereAndUploadsToTheRest)
 {
     std::vector<std::pair<int, bool>> shown;
-    onNextDialog<TFrmSetPower>([&shown](TFrmSetPower &dialog) {
-        QTreeWidgetItem *group = dialog.cxTreeView1->topLevelItem(0);
+    testsupport::whenShown<TFrmSetPower>([&shown](TFrmSetPower *dialog) {
+        QTreeWidgetItem *group = dialog->cxTreeView1->topLevelItem(0);
         for (int i = 0; group && i < group->childCount(); ++i) {
             QTreeWidgetItem *t = group->child(i);
             shown.push_back({t->data(0, TFrmSetPower::ClientNumberRole).toInt(), t->checkState(0) == Qt::Checked});
             if (t->data(0, TFrmSetPower::ClientNumberRole).toInt() == 5)
                 t->setCheckState(0, Qt::Unchecked);
         }
-        dialog.S_OK->click();
+        dialog->S_OK->click();
     });
     window.command(cmd::S_SetPower)->trigger();
 
@@ -179,15 +168,15 @@ TEST_F(RightsDialogsWindow, ARightsSaveTheDatabaseRefusesNamesThePersonAndStarts
 {
     exec(QStringLiteral("create trigger refuse_100 before insert on UserPower when NEW.Userid = '100' "
                         "begin select raise(abort, 'disk full'); end"));
-    onNextDialog<TFrmSetPower>([this](TFrmSetPower &dialog) {
-        dialog.cxTreeView1->topLevelItem(0)->child(1)->setCheckState(0, Qt::Unchecked);
-        dialog.S_OK->click();
-        EXPECT_TRUE(dialog.isVisible());
+    testsupport::whenShown<TFrmSetPower>([this](TFrmSetPower *dialog) {
+        dialog->cxTreeView1->topLevelItem(0)->child(1)->setCheckState(0, Qt::Unchecked);
+        dialog->S_OK->click();
+        EXPECT_TRUE(dialog->isVisible());
         ASSERT_EQ(ui.infos().size(), 1u);
         EXPECT_EQ(ui.infos()[0].icon, 2);
         EXPECT_TRUE(ui.infos()[0].message.startsWith(QString::fromUtf8("保存人员 100 失败：")));
         EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("disk full"))) << ui.infos()[0].message.toStdString();
-        dialog.S_Exit->click();
+        dialog->S_Exit->click();
     });
     window.command(cmd::S_SetPower)->trigger();
     EXPECT_TRUE(batches.empty()) << "neither the deletion nor the upload starts";
@@ -196,12 +185,12 @@ TEST_F(RightsDialogsWindow, ARightsSaveTheDatabaseRefusesNamesThePersonAndStarts
 
 TEST_F(RightsDialogsWindow, CopyFromAPersonOutsideTheDepartmentsIsRefused)
 {
-    onNextDialog<TFrmCopyPower>([this](TFrmCopyPower &dialog) {
-        dialog.E_UID->setText(QStringLiteral("200"));
-        dialog.S_OK->click();
-        EXPECT_TRUE(dialog.isVisible()); // refused: the dialog stays
+    testsupport::whenShown<TFrmCopyPower>([this](TFrmCopyPower *dialog) {
+        dialog->E_UID->setText(QStringLiteral("200"));
+        dialog->S_OK->click();
+        EXPECT_TRUE(dialog->isVisible()); // refused: the dialog stays
         EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("该人员不属于您管理的部门，不能复制其权限！")});
-        dialog.S_Exit->click();
+        dialog->S_Exit->click();
     });
     window.command(cmd::S_Copypower)->trigger();
     EXPECT_TRUE(ui.questions().empty());
@@ -210,17 +199,17 @@ TEST_F(RightsDialogsWindow, CopyFromAPersonOutsideTheDepartmentsIsRefused)
 
 TEST_F(RightsDialogsWindow, TransferOnlyIntoAManagedDepartment)
 {
-    onNextDialog<TFrmSdept>([](TFrmSdept &dialog) {
+    testsupport::whenShown<TFrmSdept>([](TFrmSdept *dialog) {
         const auto node = [&dialog](const QString &name) {
-            const QModelIndexList found = dialog.cxTreeView1->model()->match(
-                dialog.cxTreeView1->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive);
+            const QModelIndexList found = dialog->cxTreeView1->model()->match(
+                dialog->cxTreeView1->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive);
             return found.value(0);
         };
-        dialog.cxTreeView1->setCurrentIndex(node(QStringLiteral("Theirs")));
-        dialog.S_OK->click();
-        EXPECT_TRUE(dialog.isVisible()); // an unmanaged department does nothing
-        dialog.cxTreeView1->setCurrentIndex(node(QStringLiteral("Mine")));
-        dialog.S_OK->click();
+        dialog->cxTreeView1->setCurrentIndex(node(QStringLiteral("Theirs")));
+        dialog->S_OK->click();
+        EXPECT_TRUE(dialog->isVisible()); // an unmanaged department does nothing
+        dialog->cxTreeView1->setCurrentIndex(node(QStringLiteral("Mine")));
+        dialog->S_OK->click();
     });
     window.command(cmd::S_Move)->trigger();
     EXPECT_EQ(deptOf("100"), 3);
@@ -229,11 +218,11 @@ TEST_F(RightsDialogsWindow, TransferOnlyIntoAManagedDepartment)
 TEST_F(RightsDialogsWindow, AnUnreadableDepartmentListIsToldAndMovesNobody)
 {
     exec(QStringLiteral("alter table Dept rename to DeptGone"));
-    onNextDialog<TFrmSdept>([](TFrmSdept &dialog) {
-        EXPECT_EQ(dialog.cxTreeView1->model()->rowCount(), 0);
-        dialog.S_OK->click();
-        EXPECT_TRUE(dialog.isVisible()) << "no department to move to";
-        dialog.S_Exit->click();
+    testsupport::whenShown<TFrmSdept>([](TFrmSdept *dialog) {
+        EXPECT_EQ(dialog->cxTreeView1->model()->rowCount(), 0);
+        dialog->S_OK->click();
+        EXPECT_TRUE(dialog->isVisible()) << "no department to move to";
+        dialog->S_Exit->click();
     });
     window.command(cmd::S_Move)->trigger();
     ASSERT_EQ(ui.infos().size(), 1u);

@@ -19,10 +19,11 @@
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParams.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/forms/PeopleBatchOnTerminals.h"
 #include "terminals/forms/TerminalSide.h"
@@ -98,10 +99,7 @@ protected:
         side.reset();
         window.reset();
         dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::Closing = false;
-        core::OpRunning = false;
-        BasePar = TBasePar{};
+        testsupport::resetProgramState();
     }
 
     void exec(const QString &sql)
@@ -135,9 +133,7 @@ TEST_F(RightsTerminalsWindow, UntickedTerminalLosesThePersonAndTheOtherGetsHim)
 {
     sims[3]->withState([](simterminal::SimState &s) { s.users.clear(); }); // to see the upload
     QSignalSpy finished(&side->jobs(), &terminals::TerminalJobRunner::finished);
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<TFrmSetPower *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    testsupport::whenShown<TFrmSetPower>([](TFrmSetPower *dialog) {
         QTreeWidgetItem *group = dialog->cxTreeView1->topLevelItem(0);
         for (int i = 0; group && i < group->childCount(); ++i)
             if (group->child(i)->data(0, TFrmSetPower::ClientNumberRole).toInt() == 5)

@@ -22,14 +22,14 @@
 #include "personnel/forms/SystemParamsPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/params/AttParams.h"
-#include "support/ProgramState.h"
-#include "support/forms/ChooseLanguage.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ChooseLanguage.h"
+#include "support/forms/ProgramState.h"
 #include "terminals/forms/TerminalRealTime.h"
-#include "terminals/params/StatusList.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/params/StatusList.h"
 #include "terminals/worker/TerminalJobRunner.h"
 #include "terminals/worker/TerminalWorker.h"
 
@@ -80,9 +80,7 @@ protected:
         realTime->server().stop();
         realTime.reset();
         worker.shutdown(3000);
-        core::startupHooks() = core::StartupHooks{};
-        BasePar = TBasePar{};
-        core::BaseSet = core::TBaseSet{};
+        testsupport::resetProgramState();
     }
 
     void exec(const QString &sql)

@@ -11,13 +11,13 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
-#include "support/forms/ChooseLanguage.h"
-#include "support/GateTerminal.h"
-#include "support/ProgramState.h"
 #include "support/ChildLookup.h"
+#include "support/GateTerminal.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ChooseLanguage.h"
+#include "support/forms/ProgramState.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/forms/access/AccessPage.h"
@@ -76,9 +76,7 @@ protected:
         side.reset();
         window.reset();
         dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::Closing = false;
-        core::OpRunning = false;
+        testsupport::resetProgramState();
     }
 
     void exec(const QString &sql, const QVariantList &values = {})

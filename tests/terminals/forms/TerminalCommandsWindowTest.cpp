@@ -16,10 +16,10 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "support/GateTerminal.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/MachineListView.h"
@@ -84,11 +84,7 @@ protected:
         drivers.reset();
         window.reset();
         dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::setRightsCheck(nullptr);
-        core::setOpLogTarget({});
-        core::Closing = false;
-        core::OpRunning = false;
+        testsupport::resetProgramState();
     }
 
     void addRecords(int n)

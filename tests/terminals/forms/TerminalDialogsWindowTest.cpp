@@ -15,22 +15,22 @@
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
 #include "support/GateTerminal.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/StoredZip.h"
 #include "support/TempProgramFolder.h"
 #include "support/face/FakeFaceServer.h"
+#include "support/forms/ProgramState.h"
 #include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
-#include "terminals/forms/FrmNetinfo.h"
-#include "terminals/forms/FrmSet.h"
 #include "terminals/forms/FrmChCard.h"
 #include "terminals/forms/FrmChSid.h"
 #include "terminals/forms/FrmGprs.h"
 #include "terminals/forms/FrmMessage.h"
+#include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmPhotoMang.h"
+#include "terminals/forms/FrmSet.h"
 #include "terminals/forms/FrmSetRing.h"
 #include "terminals/forms/FrmSetStatus.h"
 #include "terminals/forms/FrmSetStatus2.h"
@@ -73,7 +73,6 @@ protected:
     void SetUp() override
     {
         testsupport::resetProgramState();
-        core::SureChecked = 2;
         testsupport::markStartedBefore();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
 
@@ -113,11 +112,7 @@ protected:
         drivers.reset();
         window.reset();
         dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::setRightsCheck(nullptr);
-        core::LoginUser = core::TLoginUser{};
-        core::Closing = false;
-        core::OpRunning = false;
+        testsupport::resetProgramState();
     }
     QTreeView *view() const { return window->terminalListPanel().terminals; }
     QAction *menuItem(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }

@@ -14,11 +14,11 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/UsbDiskFixture.h"
+#include "support/forms/ProgramState.h"
 #include "terminals/forms/TerminalCommandNames.h"
 #include "terminals/forms/usb/UsbCommands.h"
 
@@ -47,9 +47,7 @@ protected:
     void TearDown() override
     {
         runner.shutdown(10000);
-        core::startupHooks() = core::StartupHooks{};
-        core::setRightsCheck(nullptr);
-        core::OpRunning = false;
+        testsupport::resetProgramState();
     }
 
     void showTerminalTab()
