@@ -32,6 +32,7 @@
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 #include "terminals/params/StatusList.h"
 
 #include <QAction>
@@ -268,10 +269,7 @@ TEST_F(AttendanceReportsInTheEditorTest, TheDesignSwitchOpensTheEditorOnTheRepor
     const QString path = folder.file(QStringLiteral("Reports/frReport1.frf"));
     QString shownTitle, fileTitle;
     bool saved = false;
-    QTimer::singleShot(0, &window, [&] {
-        auto *designer = qobject_cast<attendance::TFrmReportDesigner *>(QApplication::activeModalWidget());
-        if (!designer)
-            return;
+    testsupport::whenShown<attendance::TFrmReportDesigner>([&](attendance::TFrmReportDesigner *designer) {
         const auto close = qScopeGuard([designer] { designer->reject(); });
         // The file, written from the built-in template just before, is what the editor shows.
         platform::report::TemplateError error;

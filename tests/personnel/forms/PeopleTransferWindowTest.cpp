@@ -23,10 +23,8 @@
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/PersonnelTransfers.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
 #include "support/face/FakeFaceServer.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/face/FaceControl.h"
@@ -61,12 +59,11 @@ const QString kFaceSerial = QStringLiteral("FACE-SN-1");
 
 enum class Link { Tcp, Serial, Face };
 
-class PeopleTransferWindow : public ::testing::TestWithParam<Link> {
+class PeopleTransferWindow : public testsupport::MainWindowTest, public ::testing::WithParamInterface<Link> {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         sim->withState([](simterminal::SimState &s) {
             s.machineNo = 1;
             s.model = QStringLiteral("LJ82");
@@ -92,12 +89,10 @@ protected:
             terminalRow = QStringLiteral("1, '10.0.0.9', NULL, 1");
         }
 
-        dm = std::make_unique<core::TDM>();
-        window = std::make_unique<core::TFrmMain>();
         side = std::make_unique<terminals::TerminalSide>(*window);
         InstallDeptTrees(*window);
         page = InstallPersonnelPageWithTransfers(*window, side->drivers());
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(core::MainState.DBConnected);
         core::LoginUser.DeptList = QStringLiteral("0,1");
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
@@ -126,16 +121,9 @@ protected:
     void TearDown() override
     {
         side.reset();
-        window.reset();
-        dm.reset();
-        testsupport::resetProgramState();
+        MainWindowTest::TearDown();
     }
 
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(core::DM->ADOConnection1());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-    }
     int count(const QString &sql)
     {
         QSqlQuery q(core::DM->ADOConnection1());
@@ -218,13 +206,9 @@ protected:
             sim->withState([&](simterminal::SimState &s) { s.templates[{id, 1}] = bytes; });
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
     testsupport::FakeFaceServer face;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
-    std::unique_ptr<core::TDM> dm;
-    std::unique_ptr<core::TFrmMain> window;
     std::unique_ptr<terminals::TerminalSide> side;
     PersonnelPage *page = nullptr;
 };
