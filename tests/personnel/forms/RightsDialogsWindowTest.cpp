@@ -24,6 +24,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/ProgramState.h"
 #include "support/forms/WhenShown.h"
 
@@ -43,7 +44,7 @@ namespace {
 
 using namespace personnel;
 
-class RightsDialogsWindow : public ::testing::Test {
+class RightsDialogsWindow : public testsupport::MainWindowTest {
 protected:
     struct Batch {
         int code;
@@ -53,18 +54,17 @@ protected:
 
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
-        InstallDeptTrees(window);
-        page = InstallPersonnelPage(window);
-        InstallRightsDialogs(window, *page,
+        MainWindowTest::SetUp();
+        InstallDeptTrees(*window);
+        page = InstallPersonnelPage(*window);
+        InstallRightsDialogs(*window, *page,
                              [this](int code, const std::set<int> &terminals, const terminals::PeopleSelection &people,
                                     std::function<void()> then) {
                                  batches.push_back({code, terminals, people});
                                  then();
                                  return true;
                              });
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
 
         exec(QStringLiteral("insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Theirs', 0), (3, 'Mine', 1)"));
         core::LoginUser.DeptList = QStringLiteral("0,1,3");
@@ -77,21 +77,11 @@ protected:
         exec(QStringLiteral("insert into Userinfo (Userid, Name, Deptid, Groupid) values ('100', 'Ann', 1, 4), ('200', 'Bob', 2, 6)"));
         for (int number : {3, 5, 9})
             exec(QStringLiteral("insert into UserPower (Userid, ClientNumber, PowerFlag) values ('100', %1, 0)").arg(number));
-        window.show();
-        window.personnelSearch().name->setText(QStringLiteral("Ann"));
-        window.command(cmd::S_SearchU)->trigger();
+        window->show();
+        window->personnelSearch().name->setText(QStringLiteral("Ann"));
+        window->command(cmd::S_SearchU)->trigger();
         ASSERT_EQ(page->model().rowCount(), 1);
-        window.personnelArea().people->selectRow(0);
-    }
-    void TearDown() override
-    {
-        testsupport::resetProgramState();
-    }
-
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(core::DM->ADOConnection1());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+        window->personnelArea().people->selectRow(0);
     }
     std::set<int> rightsOf(const char *userid)
     {
@@ -109,10 +99,6 @@ protected:
         return q.next() ? q.value(0).toInt() : -9;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    core::TDM dm;
-    core::TFrmMain window;
     PersonnelPage *page = nullptr;
     std::vector<Batch> batches;
 };
@@ -150,7 +136,7 @@ TEST_F(RightsDialogsWindow, UntickingATerminalDeletesThereAndUploadsToTheRest)
         }
         dialog->S_OK->click();
     });
-    window.command(cmd::S_SetPower)->trigger();
+    window->command(cmd::S_SetPower)->trigger();
 
     EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{3, true}, {5, true}})); // 9 is another operator's
     ASSERT_EQ(batches.size(), 2u);
@@ -178,7 +164,7 @@ TEST_F(RightsDialogsWindow, ARightsSaveTheDatabaseRefusesNamesThePersonAndStarts
         EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("disk full"))) << ui.infos()[0].message.toStdString();
         dialog->S_Exit->click();
     });
-    window.command(cmd::S_SetPower)->trigger();
+    window->command(cmd::S_SetPower)->trigger();
     EXPECT_TRUE(batches.empty()) << "neither the deletion nor the upload starts";
     EXPECT_EQ(rightsOf("100"), (std::set<int>{3, 5, 9}));
 }
@@ -192,7 +178,7 @@ TEST_F(RightsDialogsWindow, CopyFromAPersonOutsideTheDepartmentsIsRefused)
         EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("该人员不属于您管理的部门，不能复制其权限！")});
         dialog->S_Exit->click();
     });
-    window.command(cmd::S_Copypower)->trigger();
+    window->command(cmd::S_Copypower)->trigger();
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_EQ(rightsOf("100"), (std::set<int>{3, 5, 9}));
 }
@@ -211,7 +197,7 @@ TEST_F(RightsDialogsWindow, TransferOnlyIntoAManagedDepartment)
         dialog->cxTreeView1->setCurrentIndex(node(QStringLiteral("Mine")));
         dialog->S_OK->click();
     });
-    window.command(cmd::S_Move)->trigger();
+    window->command(cmd::S_Move)->trigger();
     EXPECT_EQ(deptOf("100"), 3);
 }
 
@@ -224,7 +210,7 @@ TEST_F(RightsDialogsWindow, AnUnreadableDepartmentListIsToldAndMovesNobody)
         EXPECT_TRUE(dialog->isVisible()) << "no department to move to";
         dialog->S_Exit->click();
     });
-    window.command(cmd::S_Move)->trigger();
+    window->command(cmd::S_Move)->trigger();
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QString::fromUtf8("读取部门列表错误！"));
     EXPECT_EQ(ui.infos()[0].icon, 2);
