@@ -26,9 +26,7 @@
 #include "platform/spreadsheet/XlsxWriter.h"
 #include "support/CraftedZip.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QFile>
@@ -42,14 +40,13 @@ namespace {
 
 using namespace personnel;
 
-class PeopleExcelCommandsTest : public ::testing::Test {
+class PeopleExcelCommandsTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
-        InstallDeptTrees(window);
-        page = InstallPersonnelPage(window);
+        MainWindowTest::SetUp();
+        InstallDeptTrees(*window);
+        page = InstallPersonnelPage(*window);
         PeopleExcelSeams seams;
         seams.chooseSaveFile = [this](QWidget *, const QString &filter) {
             EXPECT_TRUE(filter.contains(QStringLiteral("*.xlsx"))) << filter.toStdString();
@@ -57,17 +54,13 @@ protected:
         };
         seams.chooseOpenFile = [this](QWidget *, const QString &) { return openPath; };
         seams.requeryPeople = [this] { page->requeryPeople(); };
-        InstallPeopleExcelCommands(window, jobs, seams);
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        InstallPeopleExcelCommands(*window, jobs, seams);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
         for (const char *sql : {"insert into Userinfo (Userid, UserCode, Name, Deptid) values ('1', '1', 'One', 1)",
                                 "insert into Userinfo (Userid, UserCode, Name, Deptid) values ('2', '2', 'Two', 1)"})
             exec(QString::fromUtf8(sql));
-        window.command(cmd::S_SearchU)->trigger();
-    }
-    void TearDown() override
-    {
-        testsupport::resetProgramState();
+        window->command(cmd::S_SearchU)->trigger();
     }
 
     void exec(const QString &sql)
@@ -78,7 +71,7 @@ protected:
     // Triggers the command and waits for the jobs it posted (reading, then storing), if any.
     void run(const QString &command)
     {
-        window.command(command)->trigger();
+        window->command(command)->trigger();
         waitForJobs();
     }
     void waitForJobs()
@@ -107,14 +100,10 @@ protected:
         return q.value(0).toString();
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     QTemporaryDir dir;
     QString openPath;
-    core::TDM dm;
     core::JobRunner runner;
     core::JobProgressWindow jobs{runner};
-    core::TFrmMain window;
     PersonnelPage *page = nullptr;
 };
 
@@ -214,7 +203,7 @@ TEST_F(PeopleExcelCommandsTest, WorkbookIsReadOnTheRunnerAndRefusedInTheLanguage
                                R"(<c r="D2" t="inlineStr"><is><t>changed</t></is></c></row>)",
                            "                ", 1'500'000, "</sheetData></worksheet>"}); // 24 MB
     ui.setNextAnswer(true);
-    window.command(cmd::S_ImportUser)->trigger();
+    window->command(cmd::S_ImportUser)->trigger();
     EXPECT_TRUE(runner.isBusy());
     EXPECT_EQ(ui.questions().size(), 2u) << "read on the user-interface thread";
     ui.pressStop();
