@@ -31,12 +31,10 @@
 #include "support/ChildLookup.h"
 #include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
 #include "support/enrol/FakeFingerScanner.h"
 #include "support/enrol/QrDecode.h"
 #include "support/enrol/VirtualStorageCard.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 #include "support/scsi/FakeScsiDrives.h"
 #include "support/simterminal/SimHost.h"
@@ -65,28 +63,20 @@ using namespace personnel;
 using testsupport::FakeFingerScanner;
 using testsupport::FakeScannerState;
 
-class EnrolmentEditorTest : public ::testing::Test {
+class EnrolmentEditorTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
+        MainWindowTest::SetUp();
         SetCardReaderFactory([] { return std::make_unique<NoCardReader>(); }); // no desktop card reader
         core::BaseSet.Enable1N = true;
         core::BaseSet.TemplatesLoaded = false;
-        SharedEnrolmentBuffers() = {};
-        SharedTemplateTable().clear();
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
-                                        QStringLiteral("2026-01-01 00:00:00"));
-        InstallDeptTrees(window);
-        InstallPersonnelPage(window, [](int, const QStringList &, const std::vector<TerminalRight> &) {});
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        InstallDeptTrees(*window);
+        InstallPersonnelPage(*window, [](int, const QStringList &, const std::vector<TerminalRight> &) {});
+        ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
-        window.show();
-    }
-    void TearDown() override
-    {
-        testsupport::resetProgramState();
+        window->show();
     }
 
     // Opens the editor for a new person 7 and runs the work in it; saves: the work saves the person.
@@ -101,7 +91,7 @@ protected:
             if (form->isVisible())
                 form->reject();
         });
-        window.command(cmd::S_AddU)->trigger();
+        window->command(cmd::S_AddU)->trigger();
     }
 
     QByteArray storedTemplate(int fingerid)
@@ -112,10 +102,6 @@ protected:
         return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray("<none>");
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    core::TDM dm;
-    core::TFrmMain window;
 };
 
 TEST_F(EnrolmentEditorTest, FingerFromTheScannerIsSavedWithThePerson)
@@ -152,7 +138,7 @@ TEST_F(EnrolmentEditorTest, FingerFromTheScannerIsSavedWithThePerson)
 
 TEST_F(EnrolmentEditorTest, LoadingTheTemplateTableShowsItsNoteInTheStatusBar)
 {
-    const QString usual = window.statusPanelText(2);
+    const QString usual = window->statusPanelText(2);
     auto notes = std::make_shared<QStringList>();
     auto state = std::make_shared<FakeScannerState>();
     SetFingerScannerFactory([state] { return std::make_unique<FakeFingerScanner>(state); });
@@ -161,14 +147,14 @@ TEST_F(EnrolmentEditorTest, LoadingTheTemplateTableShowsItsNoteInTheStatusBar)
             // What the page hands to the main window, and what the window shows meanwhile.
             form.statusNote = [this, notes, forward = form.statusNote](const QString &note) {
                 forward(note);
-                *notes << window.statusPanelText(2);
+                *notes << window->statusPanelText(2);
             };
             form.PageControl1->setCurrentWidget(form.TabSheet3);
             QTRY_VERIFY(core::BaseSet.TemplatesLoaded);
         },
         false);
     EXPECT_EQ(*notes, QStringList({QStringLiteral("正在加载指纹模板..."), usual}));
-    EXPECT_EQ(window.statusPanelText(2), usual) << "the panel's own text again";
+    EXPECT_EQ(window->statusPanelText(2), usual) << "the panel's own text again";
 }
 
 TEST_F(EnrolmentEditorTest, WithoutAScannerThePageSaysSoAndCannotEnrol)
@@ -344,7 +330,7 @@ TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
-    TFrmPicture dialog(&window, QByteArray());
+    TFrmPicture dialog(window.get(), QByteArray());
     EXPECT_FALSE(dialog.hasPicture()) << "no photo and no preset picture: empty";
     EXPECT_FALSE(dialog.loadFile(text));
     ASSERT_EQ(ui.infos().size(), 1u);
@@ -367,7 +353,7 @@ TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
 
 TEST_F(EnrolmentEditorTest, EveryWritableTypeTheFileDialogOffersLoads)
 {
-    TFrmPicture dialog(&window, QByteArray());
+    TFrmPicture dialog(window.get(), QByteArray());
     QImage picture(300, 420, QImage::Format_RGB32);
     picture.fill(Qt::darkBlue);
     for (const char *suffix : {"jpg", "jpeg", "bmp", "png", "tif", "tiff"}) { // no writer for gif
@@ -407,7 +393,7 @@ TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)
 
 TEST_F(EnrolmentEditorTest, CameraDialogWithoutCamerasDisablesItsTools)
 {
-    TFrmPhoto dialog(&window);
+    TFrmPhoto dialog(window.get());
     dialog.show();
     if (testsupport::child<QComboBox>(dialog, "C_sxt")->count() > 0)
         GTEST_SKIP() << "this computer has a camera";
