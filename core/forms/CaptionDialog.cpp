@@ -16,8 +16,8 @@ namespace core {
 
 namespace {
 
-DialogSkin g_skin = DialogSkin::Blue;
-QColor g_captionTextColor = QColor(21, 66, 139);
+DialogSkin g_skin = kDefaultDialogSkin;
+QColor g_captionTextColor = kDefaultDialogCaptionTextColor;
 
 constexpr int kCaptionHeight = 30;
 

@@ -9,9 +9,11 @@ namespace core {
 
 // The skin the main window's skin buttons chose; dialogs paint their caption bar with it.
 enum class DialogSkin { None, Blue, Black, Silver };
+inline constexpr DialogSkin kDefaultDialogSkin = DialogSkin::Blue;
 void setDialogSkin(DialogSkin skin);
 DialogSkin dialogSkin();
 // The colour of the caption text (the main window's ribbon group-header font).
+inline constexpr QColor kDefaultDialogCaptionTextColor = QColor(21, 66, 139);
 void setDialogCaptionTextColor(const QColor &color);
 
 // Moves a window as if its title bar had been grabbed.

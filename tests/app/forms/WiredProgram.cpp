@@ -8,7 +8,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/Registry.h"
-#include "support/ProgramState.h"
+#include "support/forms/ProgramState.h"
 #include "support/forms/WhenShown.h"
 
 #include <QApplication>

@@ -15,8 +15,10 @@
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
+#include "core/jobs/JobProgress.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
@@ -25,14 +27,13 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "platform/report/TemplateFile.h"
-#include "terminals/params/StatusList.h"
-#include "core/jobs/JobProgress.h"
-#include "core/language/LanguageTexts.h"
 #include "support/OfficeReader.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,8 +88,7 @@ protected:
     void TearDown() override
     {
         runner.shutdown(10000);
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
+        testsupport::resetProgramState();
     }
     void runStatistics()
     {
@@ -269,10 +269,7 @@ TEST_F(AttendanceReportsInTheEditorTest, TheDesignSwitchOpensTheEditorOnTheRepor
     const QString path = folder.file(QStringLiteral("Reports/frReport1.frf"));
     QString shownTitle, fileTitle;
     bool saved = false;
-    QTimer::singleShot(0, &window, [&] {
-        auto *designer = qobject_cast<attendance::TFrmReportDesigner *>(QApplication::activeModalWidget());
-        if (!designer)
-            return;
+    testsupport::whenShown<attendance::TFrmReportDesigner>([&](attendance::TFrmReportDesigner *designer) {
         const auto close = qScopeGuard([designer] { designer->reject(); });
         // The file, written from the built-in template just before, is what the editor shows.
         platform::report::TemplateError error;

@@ -13,6 +13,7 @@
 #include "attendance/reports/AttendanceReportCatalog.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FormsOperatorUi.h"
+#include "core/forms/FrmInfo.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/FrmProcess.h"
 #include "core/forms/Ribbon.h"
@@ -27,11 +28,10 @@
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "platform/report/TextMeasure.h"
-#include "terminals/params/StatusList.h"
 #include "support/ChildLookup.h"
-#include "support/ProgramState.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
+#include "support/forms/WhenShown.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -95,30 +95,28 @@ QStringList pageTexts(const QWidget *page)
     return texts;
 }
 
-class AttendanceScreenTextsTest : public ::testing::Test {
+class AttendanceScreenTextsTest : public testsupport::MainWindowTest {
 protected:
     void start(const char *language)
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
         openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QString::fromLatin1(language));
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
         // The pages are made before the window knows its language, as the program makes them.
-        personnel::InstallDeptTrees(window);
-        attendance::installStatisticsCommand(window, jobs);
-        attendance::installResultPages(window, jobs);
+        personnel::InstallDeptTrees(*window);
+        attendance::installStatisticsCommand(*window, jobs);
+        attendance::installResultPages(*window, jobs);
         // The previews are kept, with whether the progress window still showed when they came.
         const auto preview = [this](PreparedReport report, QWidget *) {
             progressShownWithReport = core::FrmProcess && core::FrmProcess->isVisible();
             previewed.push_back(std::move(report));
         };
-        attendance::installGridReports(window, {.showPreview = preview, .jobs = &jobs});
-        attendance::installAttendanceReports(window, {.showPreview = preview, .jobs = &jobs});
-        attendance::installGridLayouts(window);
-        attendance::installRecordsPage(window);
-        attendance::installDataPages(window);
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        attendance::installGridReports(*window, {.showPreview = preview, .jobs = &jobs});
+        attendance::installAttendanceReports(*window, {.showPreview = preview, .jobs = &jobs});
+        attendance::installGridLayouts(*window);
+        attendance::installRecordsPage(*window);
+        attendance::installDataPages(*window);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_EQ(currentLanguage(), QString::fromLatin1(language));
         LoginUser.DeptList = QStringLiteral("0,1");
         LoginUser.OPName = QStringLiteral("ADMIN");
@@ -139,21 +137,20 @@ protected:
         }
         personnel::LoadBasePara();
         terminals::LoadStatusTable();
-        window.statisticsBar().from->setDate(QDate(2026, 3, 2));
-        window.statisticsBar().to->setDate(QDate(2026, 3, 3));
-        window.recordsBar().from->setDate(QDate(2026, 3, 1));
-        window.recordsBar().to->setDate(QDate(2026, 3, 31));
+        window->statisticsBar().from->setDate(QDate(2026, 3, 2));
+        window->statisticsBar().to->setDate(QDate(2026, 3, 3));
+        window->recordsBar().from->setDate(QDate(2026, 3, 1));
+        window->recordsBar().to->setDate(QDate(2026, 3, 31));
     }
     void TearDown() override
     {
         runner.shutdown(10000);
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
+        MainWindowTest::TearDown();
     }
     void waitFor(const QString &command)
     {
         QSignalSpy finished(&runner, &JobRunner::finished);
-        window.command(command)->trigger();
+        window->command(command)->trigger();
         ASSERT_TRUE(finished.wait(20000)) << command.toStdString();
     }
     void runStatistics()
@@ -163,14 +160,10 @@ protected:
     }
     QWidget *dataPage(const char *command, const char *page)
     {
-        window.command(QString::fromLatin1(command))->trigger();
-        return child<QWidget>(window, page);
+        window->command(QString::fromLatin1(command))->trigger();
+        return child<QWidget>(*window, page);
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    TDM dm;
-    TFrmMain window;
     JobRunner runner;
     JobProgressWindow jobs{runner};
     std::vector<PreparedReport> previewed;
@@ -190,8 +183,8 @@ TEST_F(AttendanceScreenTextsTest, InEnglishTheAttendancePagesShowNoChinese)
 {
     start("English");
     runStatistics();
-    const RecordsBar bar = window.recordsBar();
-    const RecordExportItems exportItems = window.recordExportItems();
+    const RecordsBar bar = window->recordsBar();
+    const RecordExportItems exportItems = window->recordExportItems();
     for (const QComboBox *combo : {bar.recordFlag, bar.person, exportItems.format, exportItems.fields})
         for (const QString &text : items(combo))
             EXPECT_FALSE(hasChinese(text)) << combo->objectName().toStdString() << ": " << text.toStdString();
@@ -200,9 +193,9 @@ TEST_F(AttendanceScreenTextsTest, InEnglishTheAttendancePagesShowNoChinese)
     EXPECT_EQ(exportItems.fields->itemText(0), QStringLiteral("User ID"));
 
     for (const char *grid : {"cxGridDBTableView1", "cxGridDBTableView2", "cxGridDBTableView3", "cxGrid4"})
-        for (const QString &text : headers(child<QTableView>(window, grid)))
+        for (const QString &text : headers(child<QTableView>(*window, grid)))
             EXPECT_FALSE(hasChinese(text)) << grid << ": " << text.toStdString();
-    EXPECT_EQ(headers(child<QTableView>(window, "cxGridDBTableView1")).first(), QStringLiteral("Serial No."));
+    EXPECT_EQ(headers(child<QTableView>(*window, "cxGridDBTableView1")).first(), QStringLiteral("Serial No."));
 
     for (const DataPageOpener &opener : kDataPages) {
         QWidget *page = dataPage(opener.command, opener.page);
@@ -210,7 +203,7 @@ TEST_F(AttendanceScreenTextsTest, InEnglishTheAttendancePagesShowNoChinese)
         for (const QString &text : pageTexts(page))
             EXPECT_FALSE(hasChinese(text)) << opener.page << ": " << text.toStdString();
     }
-    EXPECT_EQ(child<QAbstractButton>(window, "RB6")->text(), QStringLiteral("Punches from")) << "the radio box has a text";
+    EXPECT_EQ(child<QAbstractButton>(*window, "RB6")->text(), QStringLiteral("Punches from")) << "the radio box has a text";
 
     // The month detail's progress window takes the report's English title.
     waitFor(QStringLiteral("R_DayReport2"));
@@ -223,7 +216,7 @@ TEST_F(AttendanceScreenTextsTest, TheStatisticsGridIsCaptionedInEachLanguage)
 {
     start("English");
     runStatistics();
-    auto *grid = child<QTableView>(window, "cxGrid4");
+    auto *grid = child<QTableView>(*window, "cxGrid4");
     QStringList shown = headers(grid);
     ASSERT_GE(shown.size(), 22);
     EXPECT_EQ(shown.mid(0, 4), (QStringList{"Department", "Code", "User ID", "Name"}));
@@ -233,11 +226,11 @@ TEST_F(AttendanceScreenTextsTest, TheStatisticsGridIsCaptionedInEachLanguage)
         EXPECT_FALSE(shown.contains(QString::fromLatin1(field))) << field;
     EXPECT_TRUE(shown.contains(QStringLiteral("Day"))) << "the period's column";
 
-    ChangeLanguage(window.attIni(), QStringLiteral("Chinese"));
-    window.ApplyLanguage();
+    ChangeLanguage(window->attIni(), QStringLiteral("Chinese"));
+    window->ApplyLanguage();
     shown = headers(grid);
     EXPECT_EQ(shown.mid(0, 4), (QStringList{"部门", "人员编号", "考勤号", "姓名"}));
-    EXPECT_EQ(headers(child<QTableView>(window, "cxGridDBTableView2")).at(26), QStringLiteral("休息时间"));
+    EXPECT_EQ(headers(child<QTableView>(*window, "cxGridDBTableView2")).at(26), QStringLiteral("休息时间"));
 
     // A reload shows the same captions.
     ui.setNextAnswer(true);
@@ -251,11 +244,11 @@ TEST_F(AttendanceScreenTextsTest, InChineseTheAttendancePagesShowNoEnglishStatus
 {
     start("Chinese");
     runStatistics();
-    auto *records = window.recordsGrid();
+    auto *records = window->recordsGrid();
     EXPECT_EQ(records->model()->headerData(12, Qt::Horizontal).toString(), QStringLiteral("验证方式编码"));
-    EXPECT_EQ(window.recordsBar().recordFlag->itemText(window.recordsBar().recordFlag->count() - 1),
+    EXPECT_EQ(window->recordsBar().recordFlag->itemText(window->recordsBar().recordFlag->count() - 1),
               QStringLiteral("无效记录"));
-    window.command(QStringLiteral("S_Search"))->trigger();
+    window->command(QStringLiteral("S_Search"))->trigger();
     ASSERT_EQ(records->model()->rowCount(), 4);
     QStringList statuses;
     for (int row = 0; row < 2; ++row)
@@ -263,7 +256,7 @@ TEST_F(AttendanceScreenTextsTest, InChineseTheAttendancePagesShowNoEnglishStatus
     EXPECT_EQ(statuses, (QStringList{"上班签到", "下班签退"}));
     EXPECT_EQ(terminals::StatusList[0].StatusText, QStringLiteral("In")) << "the stored name stays";
 
-    auto *analysis = child<QTableView>(window, "cxGridDBTableView1");
+    auto *analysis = child<QTableView>(*window, "cxGridDBTableView1");
     QStringList analysed;
     for (int row = 0; row < analysis->model()->rowCount(); ++row)
         analysed << analysis->model()->index(row, 6).data().toString();
@@ -271,7 +264,7 @@ TEST_F(AttendanceScreenTextsTest, InChineseTheAttendancePagesShowNoEnglishStatus
     EXPECT_FALSE(analysed.contains(QStringLiteral("In")));
 
     dataPage("S_ForgetAtt", "ForgottenPunchPage");
-    EXPECT_EQ(items(child<QComboBox>(window, "U_Type2")), (QStringList{"上班签到", "下班签退"}));
+    EXPECT_EQ(items(child<QComboBox>(*window, "U_Type2")), (QStringList{"上班签到", "下班签退"}));
 }
 
 // The export separator names the tab and the blank in each language; the choice is its index, so it
@@ -295,8 +288,8 @@ TEST_F(AttendanceScreenTextsTest, ReportsPrintTheFooterLine)
     runStatistics();
     for (const char *language : {"English", "Chinese"}) {
         SCOPED_TRACE(language);
-        ChangeLanguage(window.attIni(), QString::fromLatin1(language));
-        window.ApplyLanguage();
+        ChangeLanguage(window->attIni(), QString::fromLatin1(language));
+        window->ApplyLanguage();
         previewed.clear();
         waitFor(QStringLiteral("R_StatReport"));
         ASSERT_EQ(previewed.size(), 1u);
@@ -314,7 +307,7 @@ TEST_F(AttendanceScreenTextsTest, TheProgressWindowClosesWhenTheReportIsShownOrF
 {
     start("English");
     runStatistics();
-    FormsOperatorUi forms(&window);
+    FormsOperatorUi forms(window.get());
     setOperatorUi(&forms);
     waitFor(QStringLiteral("R_StatReport"));
     ASSERT_EQ(previewed.size(), 1u);
@@ -322,7 +315,7 @@ TEST_F(AttendanceScreenTextsTest, TheProgressWindowClosesWhenTheReportIsShownOrF
     EXPECT_FALSE(FrmProcess->isVisible());
 
     // A grid's print preview too.
-    window.showPage(PageSlot::Results, 0);
+    window->showPage(PageSlot::Results, 0);
     progressShownWithReport = true;
     waitFor(QStringLiteral("R_CurrentReport"));
     ASSERT_EQ(previewed.size(), 2u);
@@ -336,22 +329,14 @@ TEST_F(AttendanceScreenTextsTest, TheProgressWindowClosesWhenTheReportIsShownOrF
     file.close();
     edited.replace("[Cell100]", "[NoSuchField]");
     folder.writeFile(QStringLiteral("Reports/frReport5.frf"), edited);
-    bool progressShownWithMessage = true, told = false;
-    QTimer::singleShot(0, [&] { // the message box: checked, then closed
-        QTimer *poll = new QTimer(&window);
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            if (QWidget *box = QApplication::activeModalWidget()) {
-                told = true;
-                progressShownWithMessage = FrmProcess->isVisible();
-                box->close();
-                poll->deleteLater();
-            }
-        });
-        poll->start(20);
+    bool progressShownWithMessage = true;
+    const auto told = testsupport::whenShown<TFrmInfo>([&progressShownWithMessage](TFrmInfo *box) { // checked, then closed
+        progressShownWithMessage = FrmProcess->isVisible();
+        box->close();
     });
     waitFor(QStringLiteral("R_StatReport"));
     EXPECT_EQ(previewed.size(), 2u) << "no preview of a failed report";
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(*told);
     EXPECT_FALSE(progressShownWithMessage);
     EXPECT_FALSE(FrmProcess->isVisible());
     setOperatorUi(&ui);
@@ -363,10 +348,10 @@ TEST_F(AttendanceScreenTextsTest, LayoutAt1366x768)
 {
     start("English");
     runStatistics();
-    window.resize(1366, 768);
-    window.show();
-    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab4")));
-    QComboBox *dateFormat = window.recordExportItems().dateFormat;
+    window->resize(1366, 768);
+    window->show();
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab4")));
+    QComboBox *dateFormat = window->recordExportItems().dateFormat;
     for (const QString &format : items(dateFormat)) {
         dateFormat->setCurrentText(format);
         EXPECT_GE(dateFormat->lineEdit()->width(), dateFormat->fontMetrics().horizontalAdvance(format) + 4)

@@ -18,10 +18,10 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/params/AttParamLoaders.h"
-#include "terminals/params/StatusList.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/ProgramState.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -18,9 +18,7 @@
 #include "personnel/forms/MainDeptTrees.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,13 +36,12 @@ namespace {
 
 using namespace core;
 
-class RecordsPageTest : public ::testing::Test {
+class RecordsPageTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        MainWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startUp());
         LoginUser.DeptList = QStringLiteral("0,1,2");
         QSqlQuery q(DM->ADOConnection1());
         ASSERT_TRUE(q.exec("Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)"));
@@ -62,18 +59,12 @@ protected:
         ASSERT_TRUE(q.exec("Insert into Checkinout (Userid, Checktime, Sensorid) values ('3', '2026-03-05 08:00:00', 1)"));
         ASSERT_TRUE(DM->ADOConnection1().commit());
 
-        trees = new personnel::MainDeptTrees(window);
+        trees = new personnel::MainDeptTrees(*window);
         personnel::BuildDeptTree(trees->records(), DM->ADOConnection1(), personnel::LeavingNode::Never);
-        personnel::useDeptTreeInCombo(window.recordsBar().department, &trees->records());
-        attendance::installRecordsPage(window, {[this](QWidget *, const QString &) { return exportPath; }});
-        window.recordsBar().from->setDate(QDate(2026, 3, 1));
-        window.recordsBar().to->setDate(QDate(2026, 3, 31));
-    }
-    void TearDown() override
-    {
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
-        setFileChooser(nullptr);
+        personnel::useDeptTreeInCombo(window->recordsBar().department, &trees->records());
+        attendance::installRecordsPage(*window, {[this](QWidget *, const QString &) { return exportPath; }});
+        window->recordsBar().from->setDate(QDate(2026, 3, 1));
+        window->recordsBar().to->setDate(QDate(2026, 3, 31));
     }
     void chooseSales()
     {
@@ -81,7 +72,7 @@ protected:
         const QModelIndex sales = trees->records().index(0, 0, root);
         ASSERT_EQ(trees->records().deptId(sales), 2);
         trees->records().setState(sales, 2);
-        window.recordsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
+        window->recordsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
     }
     int punches()
     {
@@ -90,10 +81,6 @@ protected:
         return q.next() ? q.value(0).toInt() : -1;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    TDM dm;
-    TFrmMain window;
     personnel::MainDeptTrees *trees = nullptr;
     QTemporaryDir dir;
     QString exportPath;
@@ -104,22 +91,22 @@ protected:
 TEST_F(RecordsPageTest, QueryScrollExportAndImport)
 {
     chooseSales();
-    EXPECT_EQ(window.recordsBar().person->count(), 3); // all, 1, 2
-    EXPECT_FALSE(window.command("S_Export")->isEnabled());
-    window.command("S_Search")->trigger();
-    QTableView *grid = window.recordsGrid();
+    EXPECT_EQ(window->recordsBar().person->count(), 3); // all, 1, 2
+    EXPECT_FALSE(window->command("S_Export")->isEnabled());
+    window->command("S_Search")->trigger();
+    QTableView *grid = window->recordsGrid();
     ASSERT_EQ(grid->model()->rowCount(), 600);
-    EXPECT_TRUE(window.command("S_Export")->isEnabled());
-    EXPECT_FALSE(window.command("S_ClearInvalid")->isEnabled());
+    EXPECT_TRUE(window->command("S_Export")->isEnabled());
+    EXPECT_FALSE(window->command("S_ClearInvalid")->isEnabled());
     grid->scrollToBottom();
     const QModelIndex last = grid->model()->index(599, 1);
     EXPECT_EQ(grid->model()->data(last).toString(), "2");
     EXPECT_EQ(grid->model()->data(grid->model()->index(0, 3)).toString(), "2026-03-01 00:00:00");
 
     // CSV: the caption line and one line per row.
-    window.recordExportItems().format->setCurrentIndex(1);
+    window->recordExportItems().format->setCurrentIndex(1);
     exportPath = dir.filePath("records.dat");
-    window.command("S_Export")->trigger();
+    window->command("S_Export")->trigger();
     QFile csv(dir.filePath("records.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
@@ -129,14 +116,14 @@ TEST_F(RecordsPageTest, QueryScrollExportAndImport)
         captions << GetLangText("FrmMain", QStringLiteral("E_Field.Items%1").arg(k), QString());
     EXPECT_EQ(lines.at(0), platform::encodeText(captions.join(',') + '\r', platform::systemEncoding()));
     EXPECT_EQ(lines.at(1), QByteArray("1,2026-03-01 00:00:00,1,\r"));
-    EXPECT_TRUE(window.ribbon().isEnabled());
-    EXPECT_TRUE(window.terminalListPanel().terminals->isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
+    EXPECT_TRUE(window->terminalListPanel().terminals->isEnabled());
     EXPECT_EQ(openAttIni()->readInteger("ExportSetting", "FormatIndex", -1), 1);
 
     // The workbook, under the name the dialog gave with .xlsx.
-    window.recordExportItems().format->setCurrentIndex(2);
+    window->recordExportItems().format->setCurrentIndex(2);
     exportPath = dir.filePath("records");
-    window.command("S_Export")->trigger();
+    window->command("S_Export")->trigger();
     EXPECT_GT(QFile(dir.filePath("records.xlsx")).size(), 0);
 
     // Import: one good line, one duplicate, one unknown person.
@@ -147,13 +134,13 @@ TEST_F(RecordsPageTest, QueryScrollExportAndImport)
     in.close();
     setFileChooser([&](const FileChoice &) { return importFile; });
     const int before = punches();
-    window.command("S_ImportRecord")->trigger();
+    window->command("S_ImportRecord")->trigger();
     EXPECT_EQ(punches(), before + 1);
     EXPECT_EQ(ui.progressStepText,
               FormatLangText(GetLangText("Resource", "ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"), {3, 1}));
     EXPECT_TRUE(ui.progressLines.join('\n').contains(GetLangText("Resource", "Information11", "重复记录：")
                                                       + QStringLiteral("1\t2026-03-01 00:00:00\t1\t0")));
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
 }
 
 namespace {
@@ -161,7 +148,7 @@ namespace {
 // The terminal-number filter takes digits only, typed or pasted, and the query reads what it shows.
 TEST_F(RecordsPageTest, TheTerminalNumberFilterTakesDigitsOnly)
 {
-    QLineEdit *terminal = window.recordsBar().terminalNumber;
+    QLineEdit *terminal = window->recordsBar().terminalNumber;
     const struct {
         const char *typed;
         const char *kept;

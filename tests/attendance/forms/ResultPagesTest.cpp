@@ -2,10 +2,10 @@
 // fills the record and schedule grids, a punch is treated and a shift made normal from the side
 // panels, the filters act on the grids, and the results are saved as a job.
 
+#include "attendance/engine/StatColumns.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/results/ResultPages.h"
-#include "attendance/engine/StatColumns.h"
 #include "attendance/results/ResultColours.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -22,13 +22,11 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/params/AttParamLoaders.h"
-#include "terminals/params/StatusDisplay.h"
-#include "terminals/params/StatusList.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
+#include "terminals/params/StatusDisplay.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,16 +46,14 @@ namespace {
 using namespace core;
 using testsupport::child;
 
-class ResultPagesTest : public ::testing::Test {
+class ResultPagesTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
-        languageBefore = currentLanguage();
+        ASSERT_NO_FATAL_FAILURE(startUp());
         LoginUser.DeptList = QStringLiteral("0,1,2");
         for (const char *sql : {
                  "Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)",
@@ -78,20 +74,18 @@ protected:
         terminals::LoadStatusTable();
 
         setOpLogTarget({[] { return DM->ADOConnection1(); }, [] { return 1; }});
-        trees = new personnel::MainDeptTrees(window);
+        trees = new personnel::MainDeptTrees(*window);
         personnel::BuildDeptTree(trees->statistics(), DM->ADOConnection1(), personnel::LeavingNode::Never);
-        personnel::useDeptTreeInCombo(window.statisticsBar().department, &trees->statistics());
-        attendance::installStatisticsCommand(window, jobs);
-        attendance::installResultPages(window, jobs);
-        window.statisticsBar().from->setDate(QDate(2026, 3, 2));
-        window.statisticsBar().to->setDate(QDate(2026, 3, 3));
+        personnel::useDeptTreeInCombo(window->statisticsBar().department, &trees->statistics());
+        attendance::installStatisticsCommand(*window, jobs);
+        attendance::installResultPages(*window, jobs);
+        window->statisticsBar().from->setDate(QDate(2026, 3, 2));
+        window->statisticsBar().to->setDate(QDate(2026, 3, 3));
     }
     void TearDown() override
     {
-        setCurrentLanguage(languageBefore);
         runner.shutdown(10000);
-        startupHooks() = StartupHooks{};
-        setOpLogTarget({});
+        MainWindowTest::TearDown();
     }
     void exec(const char *sql)
     {
@@ -113,13 +107,13 @@ protected:
         const QModelIndex sales = trees->statistics().index(0, 0, root);
         ASSERT_EQ(trees->statistics().deptId(sales), 2);
         trees->statistics().setState(sales, 2);
-        window.statisticsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
+        window->statisticsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
     }
     void triggerAndWait(const QString &command)
     {
         QSignalSpy finished(&runner, &JobRunner::finished);
         ui.setNextAnswer(true);
-        window.command(command)->trigger();
+        window->command(command)->trigger();
         ASSERT_TRUE(finished.wait(20000));
     }
     // The grid's row whose column `column` shows `text`.
@@ -147,17 +141,12 @@ protected:
     void click(const char *button)
     {
         ui.setNextAnswer(true);
-        child<QPushButton>(window, button)->click();
+        child<QPushButton>(*window, button)->click();
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    TDM dm;
-    TFrmMain window;
     JobRunner runner;
     JobProgressWindow jobs{runner};
     personnel::MainDeptTrees *trees = nullptr;
-    QString languageBefore;
 };
 
 } // namespace
@@ -165,35 +154,35 @@ protected:
 TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
 {
     chooseSales();
-    QComboBox *person = window.statisticsBar().person;
+    QComboBox *person = window->statisticsBar().person;
     ASSERT_EQ(person->count(), 2);
     EXPECT_EQ(person->itemText(1), QStringLiteral("00123    Zero"));
 
-    EXPECT_FALSE(window.command(QStringLiteral("S_SaveResult"))->isEnabled());
+    EXPECT_FALSE(window->command(QStringLiteral("S_SaveResult"))->isEnabled());
     triggerAndWait(QStringLiteral("S_Check"));
     EXPECT_TRUE(ui.infos().empty());
-    EXPECT_TRUE(window.command(QStringLiteral("S_SaveResult"))->isEnabled());
-    EXPECT_TRUE(child<QPushButton>(window, "Button19")->isEnabled());
-    EXPECT_TRUE(window.command(QStringLiteral("R_DayReport"))->isEnabled());
+    EXPECT_TRUE(window->command(QStringLiteral("S_SaveResult"))->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*window, "Button19")->isEnabled());
+    EXPECT_TRUE(window->command(QStringLiteral("R_DayReport"))->isEnabled());
 
     // The four analysis pages have tabs; the print copy has none.
-    auto *pages = child<QTabWidget>(window, "PageControl1");
+    auto *pages = child<QTabWidget>(*window, "PageControl1");
     EXPECT_TRUE(pages->tabBar()->isVisibleTo(pages));
     EXPECT_TRUE(pages->isTabVisible(3));
     EXPECT_FALSE(pages->isTabVisible(4));
 
-    auto *records = child<QTableView>(window, "cxGridDBTableView1");
+    auto *records = child<QTableView>(*window, "cxGridDBTableView1");
     ASSERT_EQ(records->model()->rowCount(), 4);
     EXPECT_EQ(records->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("考勤时间"));
     EXPECT_TRUE(records->isColumnHidden(10));
 
     // The check-out box cleared: only the punches of other statuses stay shown.
-    child<QCheckBox>(window, "CheckBox9")->click();
-    child<QCheckBox>(window, "CheckBox8")->click();
-    EXPECT_TRUE(child<QCheckBox>(window, "CheckBox10")->isChecked());
+    child<QCheckBox>(*window, "CheckBox9")->click();
+    child<QCheckBox>(*window, "CheckBox8")->click();
+    EXPECT_TRUE(child<QCheckBox>(*window, "CheckBox10")->isChecked());
     EXPECT_EQ(records->model()->rowCount(), 0);
-    child<QCheckBox>(window, "CheckBox8")->click();
-    child<QCheckBox>(window, "CheckBox9")->click();
+    child<QCheckBox>(*window, "CheckBox8")->click();
+    child<QCheckBox>(*window, "CheckBox9")->click();
     ASSERT_EQ(records->model()->rowCount(), 4);
     EXPECT_TRUE(records->isColumnHidden(10)) << "a filter keeps the columns shown";
 
@@ -201,12 +190,12 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     const int last = rowShowing(records, 5, QStringLiteral("2026-03-03 18:05:00"));
     ASSERT_GE(last, 0);
     records->selectRow(last);
-    auto *menu = child<QMenu>(window, "PopupMenu1");
+    auto *menu = child<QMenu>(*window, "PopupMenu1");
     emit menu->aboutToShow();
-    EXPECT_EQ(child<QAction>(window, "N2")->text(), terminals::StatusDisplayText(terminals::StatusList[1].StatusText));
-    EXPECT_FALSE(child<QAction>(window, "N3")->isVisible()) << "status 2 was never named";
+    EXPECT_EQ(child<QAction>(*window, "N2")->text(), terminals::StatusDisplayText(terminals::StatusList[1].StatusText));
+    EXPECT_FALSE(child<QAction>(*window, "N3")->isVisible()) << "status 2 was never named";
     ui.setNextAnswer(true);
-    child<QAction>(window, "N2")->trigger();
+    child<QAction>(*window, "N2")->trigger();
     EXPECT_EQ(records->model()->index(last, 7).data().toString(),
               terminals::StatusDisplayText(terminals::StatusList[1].StatusText));
     click("Button16");
@@ -215,11 +204,11 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     EXPECT_EQ(column("Select Userid || ' ' || OPFlag from CheckLog"), QStringList{QStringLiteral("00123 2")});
 
     // The late shift made normal: its lateness leaves the person's totals.
-    auto *shifts = child<QTableView>(window, "cxGridDBTableView2");
+    auto *shifts = child<QTableView>(*window, "cxGridDBTableView2");
     ASSERT_EQ(shifts->model()->rowCount(), 2);
     const int late = rowShowing(shifts, 11, QStringLiteral("00:30:00"));
     ASSERT_GE(late, 0);
-    auto *makeNormal = child<QPushButton>(window, "Button21");
+    auto *makeNormal = child<QPushButton>(*window, "Button21");
     shifts->selectRow(late == 0 ? 1 : 0);
     EXPECT_FALSE(makeNormal->isEnabled()) << "the punctual shift is normal already";
     shifts->selectRow(late);
@@ -231,15 +220,15 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     EXPECT_FALSE(makeNormal->isEnabled());
 
     // Saved as a job: the exact id, the treated punch and the normal shift.
-    auto *leave = child<QTableView>(window, "cxGridDBTableView3");
+    auto *leave = child<QTableView>(*window, "cxGridDBTableView3");
     const int shiftColumns = 26; // the break and shift times are not saved
     const QStringList recordsBefore = gridTexts(records, records->model()->columnCount());
     const QStringList shiftsBefore = gridTexts(shifts, shiftColumns);
     const QStringList leaveBefore = gridTexts(leave, leave->model()->columnCount());
-    const QStringList statBefore = gridTexts(child<QTableView>(window, "cxGrid4"), 8);
+    const QStringList statBefore = gridTexts(child<QTableView>(*window, "cxGrid4"), 8);
     triggerAndWait(QStringLiteral("S_SaveResult"));
     EXPECT_TRUE(ui.infos().empty());
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
     EXPECT_FALSE(OpRunning);
     EXPECT_EQ(column("Select distinct uid from Z_MemRecord"), QStringList{QStringLiteral("00123")});
     EXPECT_EQ(column("Select Utypename from Z_MemRecord where Checktime = '2026-03-03 18:05:00'"),
@@ -253,37 +242,37 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     triggerAndWait(QStringLiteral("S_Select"));
     EXPECT_TRUE(ui.infos().empty());
     for (const char *report : {"R_DayReport", "R_DayReport2", "R_HourReport"})
-        EXPECT_TRUE(window.command(QString::fromLatin1(report))->isEnabled()) << report << ": month datasets rebuilt";
-    EXPECT_TRUE(window.ribbon().isEnabled());
+        EXPECT_TRUE(window->command(QString::fromLatin1(report))->isEnabled()) << report << ": month datasets rebuilt";
+    EXPECT_TRUE(window->ribbon().isEnabled());
     EXPECT_EQ(gridTexts(records, records->model()->columnCount()), recordsBefore);
     EXPECT_EQ(gridTexts(shifts, shiftColumns), shiftsBefore);
     EXPECT_EQ(gridTexts(leave, leave->model()->columnCount()), leaveBefore);
-    EXPECT_EQ(gridTexts(child<QTableView>(window, "cxGrid4"), 8), statBefore);
+    EXPECT_EQ(gridTexts(child<QTableView>(*window, "cxGrid4"), 8), statBefore);
 
     // More than 30 days: reloaded without the month datasets, so the monthly reports stay off.
-    window.statisticsBar().from->setDate(QDate(2026, 1, 30));
+    window->statisticsBar().from->setDate(QDate(2026, 1, 30));
     triggerAndWait(QStringLiteral("S_Select"));
     EXPECT_TRUE(ui.infos().empty());
     for (const char *report : {"R_DayReport", "R_DayReport2", "R_HourReport"})
-        EXPECT_FALSE(window.command(QString::fromLatin1(report))->isEnabled()) << report;
-    EXPECT_TRUE(window.command(QStringLiteral("S_SaveResult"))->isEnabled());
+        EXPECT_FALSE(window->command(QString::fromLatin1(report))->isEnabled()) << report;
+    EXPECT_TRUE(window->command(QStringLiteral("S_SaveResult"))->isEnabled());
 
     // Nobody left in Sales: a reload or a run tells so, and the results shown stay usable with
     // their commands as they were.
     const QStringList shown = gridTexts(records, records->model()->columnCount());
     exec("Update Userinfo set Deptid = 1 where Userid = '00123'");
-    window.statisticsBar().from->setDate(QDate(2026, 3, 2));
+    window->statisticsBar().from->setDate(QDate(2026, 3, 2));
     for (const char *command : {"S_Select", "S_Check"}) {
         SCOPED_TRACE(command);
         const std::size_t told = ui.infos().size();
         triggerAndWait(QString::fromLatin1(command));
         ASSERT_EQ(ui.infos().size(), told + 1);
         EXPECT_EQ(ui.infos().back().message, GetLangText("Resource", "NoUser", QString()));
-        EXPECT_TRUE(window.ribbon().isEnabled());
+        EXPECT_TRUE(window->ribbon().isEnabled());
         for (const char *name : {"S_SaveResult", "S_Report", "S_ExportData"})
-            EXPECT_TRUE(window.command(QString::fromLatin1(name))->isEnabled()) << name;
-        EXPECT_TRUE(child<QPushButton>(window, "Button19")->isEnabled());
-        EXPECT_FALSE(window.command(QStringLiteral("R_DayReport"))->isEnabled()) << "as the long range left it";
+            EXPECT_TRUE(window->command(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_TRUE(child<QPushButton>(*window, "Button19")->isEnabled());
+        EXPECT_FALSE(window->command(QStringLiteral("R_DayReport"))->isEnabled()) << "as the long range left it";
         EXPECT_EQ(gridTexts(records, records->model()->columnCount()), shown);
     }
 
@@ -295,18 +284,18 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     setCurrentLanguage(QStringLiteral("English"));
     ASSERT_EQ(attendance::currentErrorTexts()[0], QStringLiteral("Normal"));
     EXPECT_FALSE(records->model()->index(normal, 8).data(Qt::BackgroundRole).isValid());
-    child<QCheckBox>(window, "CheckBox12")->click(); // the normal records only
+    child<QCheckBox>(*window, "CheckBox12")->click(); // the normal records only
     EXPECT_EQ(records->model()->rowCount(), 0);
 }
 
 TEST_F(ResultPagesTest, AnalysisGridsTakeTheStoredColumnLayouts)
 {
-    attendance::installGridLayouts(window);
+    attendance::installGridLayouts(*window);
     openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("RecordTableView"), QStringLiteral("110"));
     openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("LeaveTableView"), QStringLiteral("0"));
-    attendance::LoadGridLayouts(&window, 0);
-    auto *records = child<QTableView>(window, "cxGridDBTableView1");
-    auto *leave = child<QTableView>(window, "cxGridDBTableView3");
+    attendance::LoadGridLayouts(window.get(), 0);
+    auto *records = child<QTableView>(*window, "cxGridDBTableView1");
+    auto *leave = child<QTableView>(*window, "cxGridDBTableView3");
     EXPECT_TRUE(records->isColumnHidden(2));
     EXPECT_FALSE(records->isColumnHidden(3));
     EXPECT_TRUE(records->isColumnHidden(10)) << "beyond the stored value the default stays";
@@ -316,7 +305,7 @@ TEST_F(ResultPagesTest, AnalysisGridsTakeTheStoredColumnLayouts)
     chooseSales();
     triggerAndWait(QStringLiteral("S_Check"));
     EXPECT_TRUE(records->isColumnHidden(2));
-    child<QPushButton>(window, "Button43")->click();
+    child<QPushButton>(*window, "Button43")->click();
     EXPECT_FALSE(leave->isColumnHidden(0));
     EXPECT_EQ(openAttIni()->readString(QStringLiteral("FormSetting"), QStringLiteral("LeaveTableView")), QStringLiteral("0"));
 }
@@ -327,18 +316,18 @@ TEST_F(ResultPagesTest, ShiftMadeNormalUnderAFilterStaysSelected)
 {
     exec("Insert into Checkinout (Userid, Checktime, Checktype, Sensorid) values "
          "('00123', '2026-03-04 09:45:00', 0, 1), ('00123', '2026-03-04 18:00:00', 1, 1)");
-    window.statisticsBar().to->setDate(QDate(2026, 3, 4));
+    window->statisticsBar().to->setDate(QDate(2026, 3, 4));
     chooseSales();
     triggerAndWait(QStringLiteral("S_Check"));
-    auto *shifts = child<QTableView>(window, "cxGridDBTableView2");
+    auto *shifts = child<QTableView>(*window, "cxGridDBTableView2");
     for (const char *box : {"CheckBox13", "CheckBox15", "CheckBox16", "CheckBox17", "CheckBox18", "CheckBox19", "CheckBox20"})
-        child<QCheckBox>(window, box)->click();
+        child<QCheckBox>(*window, box)->click();
     ASSERT_EQ(shifts->model()->rowCount(), 2) << "the two late shifts";
     const int dateColumn = 4;
     const QString chosenDay = shifts->model()->index(0, dateColumn).data().toString();
     const QString otherDay = shifts->model()->index(1, dateColumn).data().toString();
 
-    auto *makeNormal = child<QPushButton>(window, "Button21");
+    auto *makeNormal = child<QPushButton>(*window, "Button21");
     shifts->selectRow(0);
     ASSERT_TRUE(makeNormal->isEnabled());
     click("Button21");
@@ -357,7 +346,7 @@ TEST_F(ResultPagesTest, ShiftMadeNormalUnderAFilterStaysSelected)
     EXPECT_FALSE(shifts->model()->index(other, 11).data().toString().isEmpty()) << "the other late shift keeps its lateness";
 
     // The filter applied again hides the normal shift.
-    child<QCheckBox>(window, "CheckBox15")->click();
-    child<QCheckBox>(window, "CheckBox15")->click();
+    child<QCheckBox>(*window, "CheckBox15")->click();
+    child<QCheckBox>(*window, "CheckBox15")->click();
     EXPECT_EQ(shifts->model()->rowCount(), 1);
 }

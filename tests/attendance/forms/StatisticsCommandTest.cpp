@@ -17,11 +17,9 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/params/AttParamLoaders.h"
-#include "terminals/params/StatusList.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
-#include "support/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
+#include "terminals/params/StatusList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -67,50 +65,44 @@ private:
     std::atomic<int> m_people{0};
 };
 
-class StatisticsCommandTest : public ::testing::Test {
+class StatisticsCommandTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         LoginUser.DeptList = QStringLiteral("0,1");
         QSqlQuery q(DM->ADOConnection1());
         for (const char *row : {"('1', 'One', 1)", "('2', 'Two', 1)"})
             ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ") + QLatin1String(row)));
-        window.statisticsBar().from->setDate(QDate(2026, 3, 1));
-        window.statisticsBar().to->setDate(QDate(2026, 3, 31));
+        window->statisticsBar().from->setDate(QDate(2026, 3, 1));
+        window->statisticsBar().to->setDate(QDate(2026, 3, 31));
     }
     void TearDown() override
     {
         runner.shutdown(10000);
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
+        MainWindowTest::TearDown();
     }
     void install(attendance::StatisticsCommandSources sources = {})
     {
-        attendance::installStatisticsCommand(window, jobs, std::move(sources));
+        attendance::installStatisticsCommand(*window, jobs, std::move(sources));
     }
     // Triggers the command and waits until the run's end has been handed to the window.
     void runAndWait()
     {
         QSignalSpy finished(&runner, &JobRunner::finished);
-        window.command(QStringLiteral("S_Check"))->trigger();
+        window->command(QStringLiteral("S_Check"))->trigger();
         ASSERT_TRUE(runner.isBusy()) << "the run goes on after the command returned";
         ASSERT_TRUE(finished.wait(20000));
     }
     int gridRows()
     {
-        auto *grid = window.findChild<QTableView *>(QStringLiteral("cxGrid4"));
+        auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
         return grid ? grid->model()->rowCount() : -1;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    TDM dm;
-    TFrmMain window;
     JobRunner runner;
     JobProgressWindow jobs{runner};
 };
@@ -120,16 +112,16 @@ TEST_F(StatisticsCommandTest, RunsOverTheOperatorsDepartmentsAndFillsTheStatisti
     install();
     ui.setNextAnswer(true);
     QSignalSpy finished(&runner, &JobRunner::finished);
-    window.command(QStringLiteral("S_Check"))->trigger();
+    window->command(QStringLiteral("S_Check"))->trigger();
     ASSERT_EQ(ui.questions().size(), 1u);
-    EXPECT_FALSE(window.ribbon().isEnabled()) << "the ribbon waits for the run";
+    EXPECT_FALSE(window->ribbon().isEnabled()) << "the ribbon waits for the run";
     EXPECT_TRUE(OpRunning);
     ASSERT_TRUE(finished.wait(20000));
 
     EXPECT_TRUE(ui.infos().empty());
     EXPECT_EQ(DM->MemStat.rowCount(), 2);
     EXPECT_EQ(gridRows(), 2);
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
     EXPECT_FALSE(OpRunning);
     EXPECT_TRUE(ui.progressShown);
     EXPECT_TRUE(ui.progressEnded);
@@ -176,7 +168,7 @@ TEST_F(StatisticsCommandTest, TheWindowHandlesEventsWhileTheRunGoesAndStopKeepsW
     EXPECT_EQ(gridRows(), 1);
     EXPECT_TRUE(ui.progressLines.last().endsWith(attendance::StatRunTexts::load().stopped));
     EXPECT_TRUE(ui.infos().empty());
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
     EXPECT_FALSE(OpRunning);
 }
 
@@ -195,7 +187,7 @@ TEST_F(StatisticsCommandTest, WhatWentWrongIsToldAfterTheRun)
     EXPECT_EQ(ui.infos()[0].icon, 2);
     EXPECT_TRUE(ui.progressLines.last().endsWith(QStringLiteral("broken data of 2")));
     EXPECT_EQ(DM->MemStat.rowCount(), 1);
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
 
     // Nobody in the departments: no progress window, the message, the earlier results kept.
     ui.progressShown = false;
@@ -207,32 +199,32 @@ TEST_F(StatisticsCommandTest, WhatWentWrongIsToldAfterTheRun)
     EXPECT_EQ(ui.infos()[1].icon, 1);
     EXPECT_FALSE(ui.progressShown);
     EXPECT_EQ(DM->MemStat.rowCount(), 1);
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
     EXPECT_FALSE(OpRunning);
 }
 
 TEST_F(StatisticsCommandTest, AStartAfterTheEndAsksNothing)
 {
     install();
-    window.statisticsBar().from->setDate(QDate(2026, 4, 1));
-    window.command(QStringLiteral("S_Check"))->trigger();
+    window->statisticsBar().from->setDate(QDate(2026, 4, 1));
+    window->command(QStringLiteral("S_Check"))->trigger();
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_FALSE(runner.isBusy());
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
 }
 
 TEST_F(StatisticsCommandTest, RefusalAndMissingRightLeaveTheTablesAlone)
 {
     install();
     ui.setNextAnswer(false);
-    window.command(QStringLiteral("S_Check"))->trigger();
+    window->command(QStringLiteral("S_Check"))->trigger();
     EXPECT_FALSE(runner.isBusy());
     EXPECT_FALSE(ui.progressShown);
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
     EXPECT_EQ(DM->MemStat.rowCount(), 0);
 
     setRightsCheck([](const QString &item) { return item != QLatin1String("S_Check"); });
-    window.command(QStringLiteral("S_Check"))->trigger();
+    window->command(QStringLiteral("S_Check"))->trigger();
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(DM->MemStat.rowCount(), 0);
     EXPECT_EQ(ui.questions().size(), 1u); // no second confirmation: refused before asking
@@ -244,16 +236,16 @@ TEST_F(StatisticsCommandTest, TheDepartmentComboChoosesThePeople)
     QSqlQuery q(DM->ADOConnection1());
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)")));
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('3', 'Three', 2)")));
-    auto *trees = new personnel::MainDeptTrees(window);
+    auto *trees = new personnel::MainDeptTrees(*window);
     personnel::BuildDeptTree(trees->statistics(), DM->ADOConnection1(), personnel::LeavingNode::Never);
-    personnel::useDeptTreeInCombo(window.statisticsBar().department, &trees->statistics());
+    personnel::useDeptTreeInCombo(window->statisticsBar().department, &trees->statistics());
     const QModelIndex root = trees->statistics().index(0, 0);
     const QModelIndex sales = trees->statistics().index(0, 0, root);
     ASSERT_EQ(trees->statistics().deptId(sales), 2);
     trees->statistics().setState(sales, 2);
-    window.statisticsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
+    window->statisticsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
 
-    const attendance::DeptSelection selection = attendance::statisticsDeptSelection(window);
+    const attendance::DeptSelection selection = attendance::statisticsDeptSelection(*window);
     EXPECT_EQ(selection.kind, attendance::DeptSelection::Kind::Node);
     EXPECT_EQ(selection.deptId, 2);
     EXPECT_TRUE(selection.checked);

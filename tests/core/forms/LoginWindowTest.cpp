@@ -20,6 +20,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/WhenShown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,22 +72,8 @@ protected:
     };
     void whenLoginOpens(std::vector<Step> steps, std::function<void()> during = {})
     {
-        // Waits for the window: the start-up pumps events before it opens the login.
-        auto *timer = new QTimer;
-        timer->setInterval(10);
-        auto waited = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [this, timer, waited, steps, during] {
-            TFrmLogin *login = openLoginWindow();
-            if (!login) {
-                if (++*waited > 500) {
-                    ADD_FAILURE() << "no login window";
-                    timer->deleteLater();
-                    timer->stop();
-                }
-                return;
-            }
-            timer->stop();
-            timer->deleteLater();
+        // The start-up pumps events before it opens the login.
+        testsupport::whenShown<TFrmLogin>([this, steps, during](TFrmLogin *login) {
             shownName = login->U_Name->text();
             nameEnabled = login->U_Name->isEnabled();
             if (during)
@@ -108,7 +95,6 @@ protected:
                 EXPECT_TRUE(login->U_Pass->text().isEmpty()); // not kept
             }
         });
-        timer->start();
     }
 
     void addClerk()

@@ -2,8 +2,8 @@
 // keyboard and from an accessibility tool's action, as it does from a mouse click.
 
 #include "core/forms/FrmMain.h"
-#include "support/ProgramState.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

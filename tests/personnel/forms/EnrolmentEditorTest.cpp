@@ -4,8 +4,8 @@
 // on the desktop reader through pcscd; the photo dialogs.
 
 #include "core/database/DataModule.h"
-#include "core/forms/FrmMain.h"
 #include "core/forms/FileChooser.h"
+#include "core/forms/FrmMain.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorStore.h"
@@ -28,15 +28,14 @@
 #include "personnel/forms/enrol/FrmPicture.h"
 #include "personnel/forms/enrol/PhotoView.h"
 #include "personnel/forms/enrol/QrCodePage.h"
-#include "support/PgTestDatabase.h"
-#include "support/ProgramState.h"
 #include "support/ChildLookup.h"
+#include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
 #include "support/enrol/FakeFingerScanner.h"
 #include "support/enrol/QrDecode.h"
 #include "support/enrol/VirtualStorageCard.h"
+#include "support/forms/MainWindowTest.h"
+#include "support/forms/WhenShown.h"
 #include "support/scsi/FakeScsiDrives.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/protocol/CommandCodes.h"
@@ -64,31 +63,20 @@ using namespace personnel;
 using testsupport::FakeFingerScanner;
 using testsupport::FakeScannerState;
 
-class EnrolmentEditorTest : public ::testing::Test {
+class EnrolmentEditorTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
+        MainWindowTest::SetUp();
         SetCardReaderFactory([] { return std::make_unique<NoCardReader>(); }); // no desktop card reader
         core::BaseSet.Enable1N = true;
         core::BaseSet.TemplatesLoaded = false;
-        SharedEnrolmentBuffers() = {};
-        SharedTemplateTable().clear();
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"),
-                                        QStringLiteral("2026-01-01 00:00:00"));
-        InstallDeptTrees(window);
-        InstallPersonnelPage(window, [](int, const QStringList &, const std::vector<TerminalRight> &) {});
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        InstallDeptTrees(*window);
+        InstallPersonnelPage(*window, [](int, const QStringList &, const std::vector<TerminalRight> &) {});
+        ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
-        window.show();
-    }
-    void TearDown() override
-    {
-        SetFingerScannerFactory(nullptr);
-        SetCardReaderFactory(nullptr);
-        SetEnrolTerminalAccess({});
-        core::startupHooks() = core::StartupHooks{};
+        window->show();
     }
 
     // Opens the editor for a new person 7 and runs the work in it; saves: the work saves the person.
@@ -96,16 +84,14 @@ protected:
     {
         if (saves)
             ui.setNextAnswer(false); // Msg100: no further person
-        QTimer::singleShot(0, [work] {
-            auto *form = qobject_cast<TFrmEditUser *>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
+        testsupport::whenShown<TFrmEditUser>([work](TFrmEditUser *form) {
             form->L_bh->setText(QStringLiteral("7"));
             form->L_xm->setText(QStringLiteral("Ann"));
             work(*form);
             if (form->isVisible())
                 form->reject();
         });
-        window.command(cmd::S_AddU)->trigger();
+        window->command(cmd::S_AddU)->trigger();
     }
 
     QByteArray storedTemplate(int fingerid)
@@ -116,10 +102,6 @@ protected:
         return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray("<none>");
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    core::TDM dm;
-    core::TFrmMain window;
 };
 
 TEST_F(EnrolmentEditorTest, FingerFromTheScannerIsSavedWithThePerson)
@@ -156,7 +138,7 @@ TEST_F(EnrolmentEditorTest, FingerFromTheScannerIsSavedWithThePerson)
 
 TEST_F(EnrolmentEditorTest, LoadingTheTemplateTableShowsItsNoteInTheStatusBar)
 {
-    const QString usual = window.statusPanelText(2);
+    const QString usual = window->statusPanelText(2);
     auto notes = std::make_shared<QStringList>();
     auto state = std::make_shared<FakeScannerState>();
     SetFingerScannerFactory([state] { return std::make_unique<FakeFingerScanner>(state); });
@@ -165,14 +147,14 @@ TEST_F(EnrolmentEditorTest, LoadingTheTemplateTableShowsItsNoteInTheStatusBar)
             // What the page hands to the main window, and what the window shows meanwhile.
             form.statusNote = [this, notes, forward = form.statusNote](const QString &note) {
                 forward(note);
-                *notes << window.statusPanelText(2);
+                *notes << window->statusPanelText(2);
             };
             form.PageControl1->setCurrentWidget(form.TabSheet3);
             QTRY_VERIFY(core::BaseSet.TemplatesLoaded);
         },
         false);
     EXPECT_EQ(*notes, QStringList({QStringLiteral("正在加载指纹模板..."), usual}));
-    EXPECT_EQ(window.statusPanelText(2), usual) << "the panel's own text again";
+    EXPECT_EQ(window->statusPanelText(2), usual) << "the panel's own text again";
 }
 
 TEST_F(EnrolmentEditorTest, WithoutAScannerThePageSaysSoAndCannotEnrol)
@@ -286,8 +268,6 @@ TEST_F(TerminalEnrolmentEditorTest, AnAbsentDeviceIsToldInAWholeSentence)
         QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "L_qr")->text(),
                                   QStringLiteral("3[Gate] cannot be reached (127.0.0.1:1)"), 10000);
     }, false);
-    CardButtons::setUsbDrives(nullptr);
-    core::setCurrentLanguage(QString());
 }
 
 TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWithoutAReaderFails)
@@ -307,7 +287,6 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWitho
         ASSERT_FALSE(ui.infoMessages().isEmpty());
         EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Error: 257")) << "no desktop card reader";
     }, false);
-    CardButtons::setUsbDrives(nullptr);
 }
 
 TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroughPcscd)
@@ -337,7 +316,6 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroug
     EXPECT_EQ(card->block(1), QByteArray("00000007").append(8, '\0')) << "person 7's number first";
     card.reset();
     EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
-    core::setCurrentLanguage(QString());
 }
 
 TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
@@ -352,7 +330,7 @@ TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
-    TFrmPicture dialog(&window, QByteArray());
+    TFrmPicture dialog(window.get(), QByteArray());
     EXPECT_FALSE(dialog.hasPicture()) << "no photo and no preset picture: empty";
     EXPECT_FALSE(dialog.loadFile(text));
     ASSERT_EQ(ui.infos().size(), 1u);
@@ -375,7 +353,7 @@ TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
 
 TEST_F(EnrolmentEditorTest, EveryWritableTypeTheFileDialogOffersLoads)
 {
-    TFrmPicture dialog(&window, QByteArray());
+    TFrmPicture dialog(window.get(), QByteArray());
     QImage picture(300, 420, QImage::Format_RGB32);
     picture.fill(Qt::darkBlue);
     for (const char *suffix : {"jpg", "jpeg", "bmp", "png", "tif", "tiff"}) { // no writer for gif
@@ -395,9 +373,7 @@ TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)
     ASSERT_TRUE(picture.save(png));
     core::setFileChooser([png](const core::FileChoice &) { return png; });
     withNewPerson([](TFrmEditUser &form) {
-        QTimer::singleShot(0, [] {
-            auto *dialog = qobject_cast<TFrmPicture *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+        testsupport::whenShown<TFrmPicture>([](TFrmPicture *dialog) {
             dialog->S_Select->click();
             dialog->ImageEnView1->setSelection(QRect(0, 0, 300, 420));
             dialog->S_Cut->click();
@@ -417,7 +393,7 @@ TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)
 
 TEST_F(EnrolmentEditorTest, CameraDialogWithoutCamerasDisablesItsTools)
 {
-    TFrmPhoto dialog(&window);
+    TFrmPhoto dialog(window.get());
     dialog.show();
     if (testsupport::child<QComboBox>(dialog, "C_sxt")->count() > 0)
         GTEST_SKIP() << "this computer has a camera";

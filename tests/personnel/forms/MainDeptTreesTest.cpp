@@ -16,10 +16,8 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QComboBox>
 #include <QSqlError>
@@ -59,14 +57,13 @@ QStringList groupNodes(const QTreeWidget *tree)
     return nodes;
 }
 
-class MainDeptTreesTest : public ::testing::Test {
+class MainDeptTreesTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
-        InstallDeptTrees(window);
-        ASSERT_EQ(window.FormCreate(), std::nullopt); // no login hook: the shipped administrator
+        MainWindowTest::SetUp();
+        InstallDeptTrees(*window);
+        ASSERT_NO_FATAL_FAILURE(startUp()); // no login hook: the shipped administrator
         exec(QStringLiteral("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'Sales', 1)"));
         exec(QStringLiteral("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (3, 'Stores', 1)"));
         exec(QStringLiteral("INSERT INTO DeviceGroup (devicegroupname) VALUES ('Gate')"));
@@ -74,8 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        core::startupHooks() = core::StartupHooks{};
-        core::setCurrentLanguage(QString());
+        MainWindowTest::TearDown();
         core::LoadLanguageGlobals();
     }
     void exec(const QString &sql)
@@ -89,27 +85,23 @@ protected:
     }
     MainDeptTrees &trees()
     {
-        MainDeptTrees *t = MainDeptTrees::of(window);
+        MainDeptTrees *t = MainDeptTrees::of(*window);
         EXPECT_NE(t, nullptr);
         return *t;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    core::TDM dm;
-    core::TFrmMain window;
 };
 
 TEST_F(MainDeptTreesTest, ShowingTheWindowBuildsTheTreesForTheOperator)
 {
-    window.show();
+    window->show();
     const QString marked = QStringLiteral("总公司(1)[1]{Sales(2)[2] Stores(3)[1]}");
-    EXPECT_EQ(window.personnelArea().departments->model(), &trees().personnel());
+    EXPECT_EQ(window->personnelArea().departments->model(), &trees().personnel());
     EXPECT_EQ(shape(trees().personnel()), marked);
     EXPECT_EQ(shape(trees().records()), marked);
     EXPECT_EQ(shape(trees().statistics()), marked);
-    EXPECT_EQ(window.statisticsBar().department->model(), &trees().statistics());
-    EXPECT_EQ(comboDeptNode(window.recordsBar().department), trees().records().index(0, 0));
+    EXPECT_EQ(window->statisticsBar().department->model(), &trees().statistics());
+    EXPECT_EQ(comboDeptNode(window->recordsBar().department), trees().records().index(0, 0));
     EXPECT_FALSE(core::MainState.DeptTreesDirty);
 
     // A tab change rebuilds only trees marked dirty.
@@ -123,7 +115,7 @@ TEST_F(MainDeptTreesTest, ShowingTheWindowBuildsTheTreesForTheOperator)
 
 TEST_F(MainDeptTreesTest, TheTreesFollowTheOperatorsOwnRightsAndDepartments)
 {
-    window.show();
+    window->show();
     core::OwnOperatorChanges *changes = core::OwnOperatorChanges::instance();
 
     core::LoginUser.Powers[3] |= 0x100; // the leaving-staff right
@@ -143,21 +135,21 @@ TEST_F(MainDeptTreesTest, TheTreesFollowTheOperatorsOwnRightsAndDepartments)
     emit changes->rightsChanged();
     for (const DeptTreeModel *tree : {&trees().personnel(), &trees().records(), &trees().statistics()})
         EXPECT_EQ(shape(*tree), QStringLiteral("总公司(1)[2]{Sales(2)[1] Stores(3)[2]}"));
-    EXPECT_TRUE(comboDeptNode(window.statisticsBar().department).isValid());
+    EXPECT_TRUE(comboDeptNode(window->statisticsBar().department).isValid());
 }
 
 TEST_F(MainDeptTreesTest, DeviceGroupsShowTheirNamesInTheLanguageAndKeepTheStoredOnes)
 {
-    window.show();
-    QTreeWidget *groups = window.terminalListPanel().deviceGroups;
+    window->show();
+    QTreeWidget *groups = window->terminalListPanel().deviceGroups;
     EXPECT_EQ(groupNodes(groups), (QStringList{"全部设备组", "设备组1=DeviceGroup1", "设备组2=DeviceGroup2", "设备组3=DeviceGroup3",
                                                "设备组4=DeviceGroup4", "设备组5=DeviceGroup5", "Gate=Gate"}));
 
-    core::ChangeLanguage(window.attIni(), QStringLiteral("English"));
+    core::ChangeLanguage(window->attIni(), QStringLiteral("English"));
     EXPECT_EQ(groupNodes(groups), (QStringList{"All Device Group", "DeviceGroup1=DeviceGroup1", "DeviceGroup2=DeviceGroup2",
                                                "DeviceGroup3=DeviceGroup3", "DeviceGroup4=DeviceGroup4",
                                                "DeviceGroup5=DeviceGroup5", "Gate=Gate"}));
-    core::ChangeLanguage(window.attIni(), QStringLiteral("Chinese"));
+    core::ChangeLanguage(window->attIni(), QStringLiteral("Chinese"));
     EXPECT_EQ(groups->topLevelItem(0)->child(0)->text(0), QStringLiteral("设备组1"));
 
     // The add-terminal combo: the item index is the group's place, the data its stored name.

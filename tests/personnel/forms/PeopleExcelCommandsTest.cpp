@@ -6,6 +6,9 @@
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
@@ -13,6 +16,7 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/excel/PeopleExcelJobs.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PeopleExcelCommands.h"
 #include "personnel/forms/PersonnelCommandNames.h"
@@ -21,14 +25,8 @@
 #include "platform/spreadsheet/SheetReader.h"
 #include "platform/spreadsheet/XlsxWriter.h"
 #include "support/CraftedZip.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
-#include "core/jobs/JobProgressWindow.h"
-#include "core/jobs/JobRunner.h"
-#include "core/language/LangFormat.h"
-#include "personnel/excel/PeopleExcelJobs.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QFile>
@@ -42,14 +40,13 @@ namespace {
 
 using namespace personnel;
 
-class PeopleExcelCommandsTest : public ::testing::Test {
+class PeopleExcelCommandsTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
-        InstallDeptTrees(window);
-        page = InstallPersonnelPage(window);
+        MainWindowTest::SetUp();
+        InstallDeptTrees(*window);
+        page = InstallPersonnelPage(*window);
         PeopleExcelSeams seams;
         seams.chooseSaveFile = [this](QWidget *, const QString &filter) {
             EXPECT_TRUE(filter.contains(QStringLiteral("*.xlsx"))) << filter.toStdString();
@@ -57,18 +54,13 @@ protected:
         };
         seams.chooseOpenFile = [this](QWidget *, const QString &) { return openPath; };
         seams.requeryPeople = [this] { page->requeryPeople(); };
-        InstallPeopleExcelCommands(window, jobs, seams);
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        InstallPeopleExcelCommands(*window, jobs, seams);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
         for (const char *sql : {"insert into Userinfo (Userid, UserCode, Name, Deptid) values ('1', '1', 'One', 1)",
                                 "insert into Userinfo (Userid, UserCode, Name, Deptid) values ('2', '2', 'Two', 1)"})
             exec(QString::fromUtf8(sql));
-        window.command(cmd::S_SearchU)->trigger();
-    }
-    void TearDown() override
-    {
-        core::startupHooks() = core::StartupHooks{};
-        BasePar = TBasePar{};
+        window->command(cmd::S_SearchU)->trigger();
     }
 
     void exec(const QString &sql)
@@ -79,7 +71,7 @@ protected:
     // Triggers the command and waits for the jobs it posted (reading, then storing), if any.
     void run(const QString &command)
     {
-        window.command(command)->trigger();
+        window->command(command)->trigger();
         waitForJobs();
     }
     void waitForJobs()
@@ -108,14 +100,10 @@ protected:
         return q.value(0).toString();
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     QTemporaryDir dir;
     QString openPath;
-    core::TDM dm;
     core::JobRunner runner;
     core::JobProgressWindow jobs{runner};
-    core::TFrmMain window;
     PersonnelPage *page = nullptr;
 };
 
@@ -215,7 +203,7 @@ TEST_F(PeopleExcelCommandsTest, WorkbookIsReadOnTheRunnerAndRefusedInTheLanguage
                                R"(<c r="D2" t="inlineStr"><is><t>changed</t></is></c></row>)",
                            "                ", 1'500'000, "</sheetData></worksheet>"}); // 24 MB
     ui.setNextAnswer(true);
-    window.command(cmd::S_ImportUser)->trigger();
+    window->command(cmd::S_ImportUser)->trigger();
     EXPECT_TRUE(runner.isBusy());
     EXPECT_EQ(ui.questions().size(), 2u) << "read on the user-interface thread";
     ui.pressStop();

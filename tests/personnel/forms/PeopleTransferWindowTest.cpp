@@ -22,11 +22,10 @@
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/PersonnelTransfers.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
 #include "support/face/FakeFaceServer.h"
+#include "support/forms/MainWindowTest.h"
+#include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/face/FaceControl.h"
 #include "terminals/face/FaceUsers.h"
@@ -60,13 +59,11 @@ const QString kFaceSerial = QStringLiteral("FACE-SN-1");
 
 enum class Link { Tcp, Serial, Face };
 
-class PeopleTransferWindow : public ::testing::TestWithParam<Link> {
+class PeopleTransferWindow : public testsupport::MainWindowTest, public ::testing::WithParamInterface<Link> {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        core::SureChecked = 2;
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         sim->withState([](simterminal::SimState &s) {
             s.machineNo = 1;
             s.model = QStringLiteral("LJ82");
@@ -92,12 +89,10 @@ protected:
             terminalRow = QStringLiteral("1, '10.0.0.9', NULL, 1");
         }
 
-        dm = std::make_unique<core::TDM>();
-        window = std::make_unique<core::TFrmMain>();
         side = std::make_unique<terminals::TerminalSide>(*window);
         InstallDeptTrees(*window);
         page = InstallPersonnelPageWithTransfers(*window, side->drivers());
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(core::MainState.DBConnected);
         core::LoginUser.DeptList = QStringLiteral("0,1");
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
@@ -126,20 +121,9 @@ protected:
     void TearDown() override
     {
         side.reset();
-        window.reset();
-        dm.reset();
-        terminals::SetProgramFaceServer(nullptr);
-        core::startupHooks() = core::StartupHooks{};
-        core::Closing = false;
-        core::OpRunning = false;
-        core::SureChecked = 2;
+        MainWindowTest::TearDown();
     }
 
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(core::DM->ADOConnection1());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-    }
     int count(const QString &sql)
     {
         QSqlQuery q(core::DM->ADOConnection1());
@@ -222,13 +206,9 @@ protected:
             sim->withState([&](simterminal::SimState &s) { s.templates[{id, 1}] = bytes; });
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
     testsupport::FakeFaceServer face;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
-    std::unique_ptr<core::TDM> dm;
-    std::unique_ptr<core::TFrmMain> window;
     std::unique_ptr<terminals::TerminalSide> side;
     PersonnelPage *page = nullptr;
 };
@@ -298,9 +278,7 @@ TEST_P(PeopleTransferWindow, AnAdministratorSavedUnchangedGoesUpAsHeIs)
                                        "AND UserFlag = 3 AND Pwd = '123' AND Cardnum = '4242' AND Groupid = 1");
     ASSERT_EQ(count(row), 1);
     selectPeople({QStringLiteral("1")});
-    QTimer::singleShot(0, [] {
-        auto *form = qobject_cast<TFrmEditUser *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
+    testsupport::whenShown<TFrmEditUser>([](TFrmEditUser *form) {
         form->S_OK->click();
     });
     window->command(cmd::S_ModifyU)->trigger();

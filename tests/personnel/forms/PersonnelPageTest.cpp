@@ -14,20 +14,21 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/enrol/ScannerEnroll.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/enrol/FingerEnrolPage.h"
-#include "personnel/enrol/ScannerEnroll.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/PersonStore.h"
-#include "support/forms/ChooseLanguage.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ChooseLanguage.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,11 +80,7 @@ protected:
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
         window.show();
     }
-    void TearDown() override
-    {
-        core::startupHooks() = core::StartupHooks{};
-        BasePar = TBasePar{};
-    }
+    void TearDown() override { testsupport::resetProgramState(); }
 
     void exec(const QString &sql)
     {
@@ -106,9 +103,7 @@ protected:
     // Runs the work on the editor as soon as the command opened it.
     void whenEditorOpens(std::function<void(TFrmEditUser &)> work)
     {
-        QTimer::singleShot(0, [work] {
-            auto *form = qobject_cast<TFrmEditUser *>(QApplication::activeModalWidget());
-            ASSERT_NE(form, nullptr);
+        testsupport::whenShown<TFrmEditUser>([work](TFrmEditUser *form) {
             work(*form);
         });
     }
@@ -455,7 +450,6 @@ TEST_F(PersonnelPageTest, TheEditorsListsHoldOneItemALineInEachLanguage)
         });
         window.command(cmd::S_AddU)->trigger();
     }
-    core::setCurrentLanguage(QString());
 }
 
 // Saved without a change, each kind of person keeps his row to the byte; a change touches only
@@ -572,7 +566,6 @@ TEST_F(PersonnelPageTest, TheEditorsBasicPageFitsWithItsPhotoAndDrawnButtons)
         });
         window.command(cmd::S_AddU)->trigger();
     }
-    core::setCurrentLanguage(QString());
 }
 
 class PersonnelPageOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>, public PersonnelPageTest {

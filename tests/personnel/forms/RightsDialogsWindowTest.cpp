@@ -21,10 +21,12 @@
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParams.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,18 +44,7 @@ namespace {
 
 using namespace personnel;
 
-// Runs `act` on the dialog of type T once its event loop runs.
-template <typename T>
-void onNextDialog(std::function<void(T &)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
-}
-
-class RightsDialogsWindow : public ::testing::Test {
+class RightsDialogsWindow : public testsupport::MainWindowTest {
 protected:
     struct Batch {
         int code;
@@ -63,18 +54,17 @@ protected:
 
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
-        InstallDeptTrees(window);
-        page = InstallPersonnelPage(window);
-        InstallRightsDialogs(window, *page,
+        MainWindowTest::SetUp();
+        InstallDeptTrees(*window);
+        page = InstallPersonnelPage(*window);
+        InstallRightsDialogs(*window, *page,
                              [this](int code, const std::set<int> &terminals, const terminals::PeopleSelection &people,
                                     std::function<void()> then) {
                                  batches.push_back({code, terminals, people});
                                  then();
                                  return true;
                              });
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
 
         exec(QStringLiteral("insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Theirs', 0), (3, 'Mine', 1)"));
         core::LoginUser.DeptList = QStringLiteral("0,1,3");
@@ -87,22 +77,11 @@ protected:
         exec(QStringLiteral("insert into Userinfo (Userid, Name, Deptid, Groupid) values ('100', 'Ann', 1, 4), ('200', 'Bob', 2, 6)"));
         for (int number : {3, 5, 9})
             exec(QStringLiteral("insert into UserPower (Userid, ClientNumber, PowerFlag) values ('100', %1, 0)").arg(number));
-        window.show();
-        window.personnelSearch().name->setText(QStringLiteral("Ann"));
-        window.command(cmd::S_SearchU)->trigger();
+        window->show();
+        window->personnelSearch().name->setText(QStringLiteral("Ann"));
+        window->command(cmd::S_SearchU)->trigger();
         ASSERT_EQ(page->model().rowCount(), 1);
-        window.personnelArea().people->selectRow(0);
-    }
-    void TearDown() override
-    {
-        core::startupHooks() = core::StartupHooks{};
-        BasePar = TBasePar{};
-    }
-
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(core::DM->ADOConnection1());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+        window->personnelArea().people->selectRow(0);
     }
     std::set<int> rightsOf(const char *userid)
     {
@@ -120,10 +99,6 @@ protected:
         return q.next() ? q.value(0).toInt() : -9;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    core::TDM dm;
-    core::TFrmMain window;
     PersonnelPage *page = nullptr;
     std::vector<Batch> batches;
 };
@@ -151,17 +126,17 @@ TEST(RightsDialogsAtStart, TheSelectionCommandsAreOffUntilSomebodyIsSelected)
 TEST_F(RightsDialogsWindow, UntickingATerminalDeletesThereAndUploadsToTheRest)
 {
     std::vector<std::pair<int, bool>> shown;
-    onNextDialog<TFrmSetPower>([&shown](TFrmSetPower &dialog) {
-        QTreeWidgetItem *group = dialog.cxTreeView1->topLevelItem(0);
+    testsupport::whenShown<TFrmSetPower>([&shown](TFrmSetPower *dialog) {
+        QTreeWidgetItem *group = dialog->cxTreeView1->topLevelItem(0);
         for (int i = 0; group && i < group->childCount(); ++i) {
             QTreeWidgetItem *t = group->child(i);
             shown.push_back({t->data(0, TFrmSetPower::ClientNumberRole).toInt(), t->checkState(0) == Qt::Checked});
             if (t->data(0, TFrmSetPower::ClientNumberRole).toInt() == 5)
                 t->setCheckState(0, Qt::Unchecked);
         }
-        dialog.S_OK->click();
+        dialog->S_OK->click();
     });
-    window.command(cmd::S_SetPower)->trigger();
+    window->command(cmd::S_SetPower)->trigger();
 
     EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{3, true}, {5, true}})); // 9 is another operator's
     ASSERT_EQ(batches.size(), 2u);
@@ -179,63 +154,63 @@ TEST_F(RightsDialogsWindow, ARightsSaveTheDatabaseRefusesNamesThePersonAndStarts
 {
     exec(QStringLiteral("create trigger refuse_100 before insert on UserPower when NEW.Userid = '100' "
                         "begin select raise(abort, 'disk full'); end"));
-    onNextDialog<TFrmSetPower>([this](TFrmSetPower &dialog) {
-        dialog.cxTreeView1->topLevelItem(0)->child(1)->setCheckState(0, Qt::Unchecked);
-        dialog.S_OK->click();
-        EXPECT_TRUE(dialog.isVisible());
+    testsupport::whenShown<TFrmSetPower>([this](TFrmSetPower *dialog) {
+        dialog->cxTreeView1->topLevelItem(0)->child(1)->setCheckState(0, Qt::Unchecked);
+        dialog->S_OK->click();
+        EXPECT_TRUE(dialog->isVisible());
         ASSERT_EQ(ui.infos().size(), 1u);
         EXPECT_EQ(ui.infos()[0].icon, 2);
         EXPECT_TRUE(ui.infos()[0].message.startsWith(QString::fromUtf8("保存人员 100 失败：")));
         EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("disk full"))) << ui.infos()[0].message.toStdString();
-        dialog.S_Exit->click();
+        dialog->S_Exit->click();
     });
-    window.command(cmd::S_SetPower)->trigger();
+    window->command(cmd::S_SetPower)->trigger();
     EXPECT_TRUE(batches.empty()) << "neither the deletion nor the upload starts";
     EXPECT_EQ(rightsOf("100"), (std::set<int>{3, 5, 9}));
 }
 
 TEST_F(RightsDialogsWindow, CopyFromAPersonOutsideTheDepartmentsIsRefused)
 {
-    onNextDialog<TFrmCopyPower>([this](TFrmCopyPower &dialog) {
-        dialog.E_UID->setText(QStringLiteral("200"));
-        dialog.S_OK->click();
-        EXPECT_TRUE(dialog.isVisible()); // refused: the dialog stays
+    testsupport::whenShown<TFrmCopyPower>([this](TFrmCopyPower *dialog) {
+        dialog->E_UID->setText(QStringLiteral("200"));
+        dialog->S_OK->click();
+        EXPECT_TRUE(dialog->isVisible()); // refused: the dialog stays
         EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("该人员不属于您管理的部门，不能复制其权限！")});
-        dialog.S_Exit->click();
+        dialog->S_Exit->click();
     });
-    window.command(cmd::S_Copypower)->trigger();
+    window->command(cmd::S_Copypower)->trigger();
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_EQ(rightsOf("100"), (std::set<int>{3, 5, 9}));
 }
 
 TEST_F(RightsDialogsWindow, TransferOnlyIntoAManagedDepartment)
 {
-    onNextDialog<TFrmSdept>([](TFrmSdept &dialog) {
+    testsupport::whenShown<TFrmSdept>([](TFrmSdept *dialog) {
         const auto node = [&dialog](const QString &name) {
-            const QModelIndexList found = dialog.cxTreeView1->model()->match(
-                dialog.cxTreeView1->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive);
+            const QModelIndexList found = dialog->cxTreeView1->model()->match(
+                dialog->cxTreeView1->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive);
             return found.value(0);
         };
-        dialog.cxTreeView1->setCurrentIndex(node(QStringLiteral("Theirs")));
-        dialog.S_OK->click();
-        EXPECT_TRUE(dialog.isVisible()); // an unmanaged department does nothing
-        dialog.cxTreeView1->setCurrentIndex(node(QStringLiteral("Mine")));
-        dialog.S_OK->click();
+        dialog->cxTreeView1->setCurrentIndex(node(QStringLiteral("Theirs")));
+        dialog->S_OK->click();
+        EXPECT_TRUE(dialog->isVisible()); // an unmanaged department does nothing
+        dialog->cxTreeView1->setCurrentIndex(node(QStringLiteral("Mine")));
+        dialog->S_OK->click();
     });
-    window.command(cmd::S_Move)->trigger();
+    window->command(cmd::S_Move)->trigger();
     EXPECT_EQ(deptOf("100"), 3);
 }
 
 TEST_F(RightsDialogsWindow, AnUnreadableDepartmentListIsToldAndMovesNobody)
 {
     exec(QStringLiteral("alter table Dept rename to DeptGone"));
-    onNextDialog<TFrmSdept>([](TFrmSdept &dialog) {
-        EXPECT_EQ(dialog.cxTreeView1->model()->rowCount(), 0);
-        dialog.S_OK->click();
-        EXPECT_TRUE(dialog.isVisible()) << "no department to move to";
-        dialog.S_Exit->click();
+    testsupport::whenShown<TFrmSdept>([](TFrmSdept *dialog) {
+        EXPECT_EQ(dialog->cxTreeView1->model()->rowCount(), 0);
+        dialog->S_OK->click();
+        EXPECT_TRUE(dialog->isVisible()) << "no department to move to";
+        dialog->S_Exit->click();
     });
-    window.command(cmd::S_Move)->trigger();
+    window->command(cmd::S_Move)->trigger();
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QString::fromUtf8("读取部门列表错误！"));
     EXPECT_EQ(ui.infos()[0].icon, 2);

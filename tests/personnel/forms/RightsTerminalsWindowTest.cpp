@@ -19,10 +19,9 @@
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/rights/RightsDialogs.h"
 #include "personnel/params/AttParams.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
+#include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/forms/PeopleBatchOnTerminals.h"
 #include "terminals/forms/TerminalSide.h"
@@ -46,12 +45,11 @@ namespace {
 
 using namespace personnel;
 
-class RightsTerminalsWindow : public ::testing::Test {
+class RightsTerminalsWindow : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
         for (auto &[number, sim] : sims) {
             sim->withState([number = number](simterminal::SimState &s) {
@@ -64,8 +62,6 @@ protected:
             ASSERT_NE(servers[number], nullptr);
         }
 
-        dm = std::make_unique<core::TDM>();
-        window = std::make_unique<core::TFrmMain>();
         side = std::make_unique<terminals::TerminalSide>(*window);
         InstallDeptTrees(*window);
         page = InstallPersonnelPage(*window);
@@ -74,7 +70,7 @@ protected:
                                     std::function<void()> then) {
                                  return terminals::RunPeopleBatchOn(*side, code, terminals, people, std::move(then));
                              });
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
 
         for (const auto &[number, server] : servers) {
@@ -96,19 +92,9 @@ protected:
     void TearDown() override
     {
         side.reset();
-        window.reset();
-        dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::Closing = false;
-        core::OpRunning = false;
-        BasePar = TBasePar{};
+        MainWindowTest::TearDown();
     }
 
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(core::DM->ADOConnection1());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-    }
     std::set<int> rightsOf(const char *userid)
     {
         std::set<int> rights;
@@ -119,14 +105,10 @@ protected:
         return rights;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
     std::map<int, std::shared_ptr<simterminal::SimTerminal>> sims{{3, std::make_shared<simterminal::SimTerminal>()},
                                                                   {5, std::make_shared<simterminal::SimTerminal>()}};
     std::map<int, simterminal::SimTcpServer *> servers;
-    std::unique_ptr<core::TDM> dm;
-    std::unique_ptr<core::TFrmMain> window;
     std::unique_ptr<terminals::TerminalSide> side;
     PersonnelPage *page = nullptr;
 };
@@ -135,9 +117,7 @@ TEST_F(RightsTerminalsWindow, UntickedTerminalLosesThePersonAndTheOtherGetsHim)
 {
     sims[3]->withState([](simterminal::SimState &s) { s.users.clear(); }); // to see the upload
     QSignalSpy finished(&side->jobs(), &terminals::TerminalJobRunner::finished);
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<TFrmSetPower *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    testsupport::whenShown<TFrmSetPower>([](TFrmSetPower *dialog) {
         QTreeWidgetItem *group = dialog->cxTreeView1->topLevelItem(0);
         for (int i = 0; group && i < group->childCount(); ++i)
             if (group->child(i)->data(0, TFrmSetPower::ClientNumberRole).toInt() == 5)

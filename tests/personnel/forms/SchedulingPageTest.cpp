@@ -21,14 +21,15 @@
 #include "personnel/forms/scheduling/PeriodsPage.h"
 #include "personnel/forms/scheduling/ShiftsPage.h"
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
-#include "support/ProgramState.h"
-#include "support/forms/ChooseLanguage.h"
-#include "support/SchemaDatabase.h"
+#include "personnel/schedule/CycleModel.h"
+#include "platform/Clock.h"
 #include "support/SchedulePreviewWiring.h"
+#include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "platform/Clock.h"
-#include "personnel/schedule/CycleModel.h"
+#include "support/forms/ChooseLanguage.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,21 +48,11 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 using namespace personnel;
-
-// Runs `answer` on the modal dialog of type T once it is open.
-template <typename T>
-void whenOpen(std::function<void(T &)> answer)
-{
-    QTimer::singleShot(0, [answer = std::move(answer)] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        answer(*dialog);
-    });
-}
 
 class SchedulingPageTest : public ::testing::Test {
 protected:
@@ -75,6 +66,7 @@ protected:
     void SetUp() override
     {
         testsupport::resetProgramState();
+        engine.emplace(); // after the reset, which takes the view's source away
         testsupport::markStartedBefore();
         if (server) {
             ASSERT_TRUE(server->ok()) << server->error().toStdString();
@@ -87,7 +79,7 @@ protected:
         core::LoginUser.DeptList = QStringLiteral("1");
         window.show();
     }
-    void TearDown() override { core::startupHooks() = core::StartupHooks{}; }
+    void TearDown() override { testsupport::resetProgramState(); }
 
     void exec(const QString &sql)
     {
@@ -109,7 +101,7 @@ protected:
     std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program folder and the window
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
-    testsupport::EngineSchedulePreview engine;
+    std::optional<testsupport::EngineSchedulePreview> engine;
     core::TDM dm;
     core::TFrmMain window;
     SettingsPages pages;
@@ -167,11 +159,11 @@ TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShows
     shifts.B_dw->setCurrentIndex(1);
     shifts.B_zq->setValue(1);
     ASSERT_EQ(shifts.B_List->rowCount(), 7);
-    whenOpen<TFrmClassTime>([](TFrmClassTime &dialog) {
-        ASSERT_EQ(dialog.CB_List->count(), 7);
+    testsupport::whenShown<TFrmClassTime>([](TFrmClassTime *dialog) {
+        ASSERT_EQ(dialog->CB_List->count(), 7);
         for (int day = 1; day <= 5; ++day)
-            dialog.CB_List->item(day)->setCheckState(Qt::Checked);
-        dialog.S_OK->click();
+            dialog->CB_List->item(day)->setCheckState(Qt::Checked);
+        dialog->S_OK->click();
     });
     shifts.B_Add->click();
     EXPECT_EQ(shifts.B_List->item(1, 1)->text(), QStringLiteral("Day"));
@@ -190,22 +182,22 @@ TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShows
     staff.cxGridDBTableView11->selectRow(0);
     bool closed = false;
     platform::ManualClock clock(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
-    whenOpen<TFrmSelClass>([&closed, &clock](TFrmSelClass &dialog) {
-        dialog.C_bc->setCurrentIndex(dialog.C_bc->findText(QStringLiteral("Office")));
-        dialog.Sdate->setDate(QDate(2026, 12, 31));
-        dialog.Edate->setDate(QDate(2026, 1, 1));
-        dialog.C_Add->click(); // an end before the start is refused
-        ASSERT_EQ(dialog.cxGrid1DBTableView1->rowCount(), 0);
-        dialog.Sdate->setDate(QDate(2026, 1, 1));
-        dialog.Edate->setDate(QDate(2026, 12, 31));
-        dialog.C_Add->click();
-        ASSERT_EQ(dialog.cxGrid1DBTableView1->rowCount(), 1);
-        dialog.RB1->setChecked(true);
-        dialog.S_OK->click();
-        QObject::connect(&dialog, &QDialog::finished, [&closed] { closed = true; });
+    testsupport::whenShown<TFrmSelClass>([&closed, &clock](TFrmSelClass *dialog) {
+        dialog->C_bc->setCurrentIndex(dialog->C_bc->findText(QStringLiteral("Office")));
+        dialog->Sdate->setDate(QDate(2026, 12, 31));
+        dialog->Edate->setDate(QDate(2026, 1, 1));
+        dialog->C_Add->click(); // an end before the start is refused
+        ASSERT_EQ(dialog->cxGrid1DBTableView1->rowCount(), 0);
+        dialog->Sdate->setDate(QDate(2026, 1, 1));
+        dialog->Edate->setDate(QDate(2026, 12, 31));
+        dialog->C_Add->click();
+        ASSERT_EQ(dialog->cxGrid1DBTableView1->rowCount(), 1);
+        dialog->RB1->setChecked(true);
+        dialog->S_OK->click();
+        QObject::connect(dialog, &QDialog::finished, [&closed] { closed = true; });
         // Completed: the dialog closes once a second has passed on the program's clock.
         EXPECT_FALSE(closed);
-        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog->isVisible());
         clock.advanceSeconds(1);
     });
     // A double click on the chosen person presses T_shift.
@@ -294,11 +286,11 @@ TEST_F(SchedulingPageTest, ATemporaryScheduleIsEditedThenSavedAndCancelledForThe
     EXPECT_TRUE(staff.T_Save->isEnabled());
 
     const auto place = [&staff](std::vector<int> days) {
-        whenOpen<TFrmAppAdd>([days](TFrmAppAdd &dialog) {
-            ASSERT_EQ(dialog.CB_List->count(), 7);
+        testsupport::whenShown<TFrmAppAdd>([days](TFrmAppAdd *dialog) {
+            ASSERT_EQ(dialog->CB_List->count(), 7);
             for (int d : days)
-                dialog.CB_List->item(d)->setCheckState(Qt::Checked);
-            dialog.S_OK->click();
+                dialog->CB_List->item(d)->setCheckState(Qt::Checked);
+            dialog->S_OK->click();
         });
         staff.T_add->click();
     };
@@ -374,7 +366,6 @@ TEST_F(SchedulingPageTest, TheHandlersCheckTheRightOfTheirPage)
     periods.Time_Add->click();
     EXPECT_EQ(ui.infoMessages(), QStringList{"没有操作权限！"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM TimeTable"), QStringList{"0"});
-    core::setRightsCheck(nullptr);
 }
 
 } // namespace

@@ -22,14 +22,12 @@
 #include "personnel/forms/SystemParamsPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/params/AttParams.h"
-#include "support/ProgramState.h"
-#include "support/forms/ChooseLanguage.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/ChooseLanguage.h"
+#include "support/forms/MainWindowTest.h"
 #include "terminals/forms/TerminalRealTime.h"
-#include "terminals/params/StatusList.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/params/StatusList.h"
 #include "terminals/worker/TerminalJobRunner.h"
 #include "terminals/worker/TerminalWorker.h"
 
@@ -61,28 +59,25 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-class SettingsPagesTest : public ::testing::Test {
+class SettingsPagesTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
-        realTime = std::make_unique<terminals::TerminalRealTime>(window, list, worker, runner);
-        pages = InstallSettingsPages(window);
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        MainWindowTest::SetUp();
+        realTime = std::make_unique<terminals::TerminalRealTime>(*window, list, worker, runner);
+        pages = InstallSettingsPages(*window);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
         ASSERT_TRUE(LoadBasePara()); // as the start-up does
-        window.show();
-        window.ribbon().setCurrentTab(0);
+        window->show();
+        window->ribbon().setCurrentTab(0);
     }
     void TearDown() override
     {
         realTime->server().stop();
         realTime.reset();
         worker.shutdown(3000);
-        core::startupHooks() = core::StartupHooks{};
-        BasePar = TBasePar{};
-        core::BaseSet = core::TBaseSet{};
+        MainWindowTest::TearDown();
     }
 
     void exec(const QString &sql)
@@ -96,13 +91,9 @@ protected:
         EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
         return q.value(0).toInt();
     }
-    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(window, language); }
+    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(*window, language); }
     QString comm(const char *key) { return core::openAttIni()->readString(QStringLiteral("CommSetting"), QLatin1String(key)); }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    core::TDM dm;
-    core::TFrmMain window;
     terminals::MachineListModel list;
     terminals::TerminalWorker worker;
     terminals::TerminalJobRunner runner{worker};
@@ -117,8 +108,8 @@ TEST_F(SettingsPagesTest, TheParameterPageAppliesIntoAttIniAndMovesTheServer)
     core::runHook(core::startupHooks().startServerIfNeeded);
     ASSERT_TRUE(realTime->server().isActive());
 
-    window.command(cmd::S_SystemPara)->trigger();
-    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::SystemParams);
+    window->command(cmd::S_SystemPara)->trigger();
+    EXPECT_EQ(window->currentPage(core::PageSlot::Settings), settingsPage::SystemParams);
     TSystemParamsPage &page = *pages.systemParams;
     EXPECT_EQ(page.C_Port->text(), QString::number(core::BaseSet.NETPort));
     EXPECT_EQ(page.C_485Delay->currentText(), "250");
@@ -163,7 +154,7 @@ TEST_F(SettingsPagesTest, TheParameterPageAppliesIntoAttIniAndMovesTheServer)
 
 TEST_F(SettingsPagesTest, CustomFieldsAreAddedRefusedAndDeleted)
 {
-    window.command(cmd::S_SystemPara)->trigger();
+    window->command(cmd::S_SystemPara)->trigger();
     TSystemParamsPage &page = *pages.systemParams;
     for (const char *name : {"Locker", "Locker", "a,b", "Badge"}) {
         page.E_NewField->setText(QString::fromUtf8(name));
@@ -183,8 +174,8 @@ TEST_F(SettingsPagesTest, CustomFieldsAreAddedRefusedAndDeleted)
 
 TEST_F(SettingsPagesTest, ADepartmentIsAddedAndDeleted)
 {
-    window.command(cmd::S_Dept)->trigger();
-    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::Departments);
+    window->command(cmd::S_Dept)->trigger();
+    EXPECT_EQ(window->currentPage(core::PageSlot::Settings), settingsPage::Departments);
     TDepartmentsPage &page = *pages.departments;
     const QModelIndex company = page.tree().index(0, 0);
     ASSERT_TRUE(company.isValid());
@@ -226,8 +217,8 @@ TEST_F(SettingsPagesTest, ADepartmentIsAddedAndDeleted)
 
 TEST_F(SettingsPagesTest, TheAttendanceRulesRefuseAWrongRateAndStoreTheItemsOneByOne)
 {
-    window.command(cmd::S_AttPara)->trigger();
-    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::AttendanceParams);
+    window->command(cmd::S_AttPara)->trigger();
+    EXPECT_EQ(window->currentPage(core::PageSlot::Settings), settingsPage::AttendanceParams);
     TAttParamsPage &page = *pages.attParams;
     EXPECT_TRUE(page.CheckBox6->isChecked()); // Saturday and Sunday by default
     EXPECT_EQ(page.T_gzr->text(), "1.00");
@@ -262,7 +253,7 @@ TEST_F(SettingsPagesTest, TheAttendanceRulesRefuseAWrongRateAndStoreTheItemsOneB
 
 TEST_F(SettingsPagesTest, TheStatisticItemsShowTheirNamesInTheLanguageAndKeepTheirStoredKeys)
 {
-    window.command(cmd::S_AttPara)->trigger();
+    window->command(cmd::S_AttPara)->trigger();
     TAttParamsPage &page = *pages.attParams;
     EXPECT_EQ(page.T_xm->item(3)->text(), QStringLiteral("公出"));
 
@@ -278,7 +269,7 @@ TEST_F(SettingsPagesTest, TheStatisticItemsShowTheirNamesInTheLanguageAndKeepThe
     page.T_zf->setText(QStringLiteral("B"));
     page.Button4->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Statitems WHERE Itemname = 'BLeave' AND Showas = 'B'"), 1);
-    window.command(cmd::S_AttPara)->trigger();
+    window->command(cmd::S_AttPara)->trigger();
     EXPECT_EQ(page.T_xm->item(3)->text(), QStringLiteral("Business trip"));
     chooseLanguage(QStringLiteral("Chinese"));
     EXPECT_EQ(page.T_xm->item(8)->text(), QStringLiteral("自由加班"));
@@ -286,8 +277,8 @@ TEST_F(SettingsPagesTest, TheStatisticItemsShowTheirNamesInTheLanguageAndKeepThe
 
 TEST_F(SettingsPagesTest, TheReferencePagesSaveAndRefuseWithAMessage)
 {
-    window.command(cmd::S_Status)->trigger();
-    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::Statuses);
+    window->command(cmd::S_Status)->trigger();
+    EXPECT_EQ(window->currentPage(core::PageSlot::Settings), settingsPage::Statuses);
     TStatusPage &statuses = *pages.statuses;
     EXPECT_FALSE(statuses.Button8->isEnabled()); // no batch operation for status names yet
     ASSERT_GE(statuses.cxGrid8->rowCount(), 3);
@@ -296,7 +287,7 @@ TEST_F(SettingsPagesTest, TheReferencePagesSaveAndRefuseWithAMessage)
     statuses.cxGrid8Exit();
     EXPECT_EQ(terminals::StatusList[2].StatusText, "Lunch");
 
-    window.command(cmd::S_LeaveClass)->trigger();
+    window->command(cmd::S_LeaveClass)->trigger();
     TLeaveClassPage &leave = *pages.leaveClasses;
     leave.L_Name->setText(QStringLiteral("公出"));
     leave.L_AddClick();
@@ -311,7 +302,7 @@ TEST_F(SettingsPagesTest, TheReferencePagesSaveAndRefuseWithAMessage)
     EXPECT_EQ(count("SELECT ViewColor FROM LeaveClass WHERE Classname = 'Sick'"), 0xFF);
     ASSERT_EQ(leave.cxGridDBTableView6->rowCount(), 1);
 
-    window.command(cmd::S_WorkCode)->trigger();
+    window->command(cmd::S_WorkCode)->trigger();
     TWorkCodePage &work = *pages.workCodes;
     work.W_ID->setText(QStringLiteral("7"));
     work.W_Name->setText(QStringLiteral("Welding"));
@@ -320,7 +311,7 @@ TEST_F(SettingsPagesTest, TheReferencePagesSaveAndRefuseWithAMessage)
     EXPECT_TRUE(ui.infoMessages().last().startsWith("保存失败！"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM WorkCode"), 1);
 
-    window.command(cmd::S_Holiday)->trigger();
+    window->command(cmd::S_Holiday)->trigger();
     THolidayPage &holidays = *pages.holidays;
     holidays.H_Name->setText(QStringLiteral("New year"));
     holidays.H_Date->setDate(QDate(2027, 1, 1));

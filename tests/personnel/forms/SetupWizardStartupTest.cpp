@@ -5,6 +5,7 @@
 // showing the departments, the people, their shift and the terminal; the second start shows no wizard.
 
 #include "core/database/DataModule.h"
+#include "core/forms/FileChooser.h"
 #include "core/forms/FrmMain.h"
 #include "core/operators/Login.h"
 #include "core/settings/AttIni.h"
@@ -16,18 +17,17 @@
 #include "personnel/forms/scheduling/SchedulingPages.h"
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
 #include "personnel/forms/wizard/FrmGuid.h"
-#include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/forms/wizard/FrmYGset.h"
+#include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "platform/spreadsheet/XlsxWriter.h"
-#include "core/forms/FileChooser.h"
 #include "support/ChildLookup.h"
 #include "support/PgTestDatabase.h"
-#include "support/ProgramState.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
 #include "support/simterminal/SimUdpResponder.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/list/MachineListModel.h"
@@ -177,7 +177,7 @@ protected:
     }
     void TearDown() override
     {
-        core::startupHooks() = core::StartupHooks{};
+        testsupport::resetProgramState();
         CloseWizardDatabase();
     }
     QStringList column(const QString &sql)

@@ -3,25 +3,26 @@
 // rules, scheduling and terminals on a fresh SQLite database, the simulated terminal answering the
 // search, and the database page on a database that already holds data, on SQLite and PostgreSQL.
 
+#include "core/forms/FileChooser.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
 #include "personnel/forms/wizard/FrmBMset.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
-#include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/forms/wizard/FrmYGset.h"
+#include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "platform/spreadsheet/XlsxWriter.h"
-#include "core/forms/FileChooser.h"
 #include "support/ChildLookup.h"
 #include "support/ColourContrast.h"
-#include "support/ProgramState.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
+#include "support/forms/WhenShown.h"
 #include "support/simterminal/SimUdpResponder.h"
 
 #include <QApplication>
@@ -591,9 +592,7 @@ TEST_F(WizardPagesInEnglishTest, TheTemplateIsSavedThroughASaveDialog)
 {
     walkTo(4);
     bool asked = false;
-    QTimer::singleShot(0, [&asked] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    testsupport::whenShown<QFileDialog>([&asked](QFileDialog *dialog) {
         asked = true;
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(dialog->windowTitle(), child<QPushButton>(*dialog->parentWidget(), "img2")->text());

@@ -2,18 +2,13 @@
 // the terminal list, and "send statuses to terminals" reaches the terminals checked on it only.
 
 #include "core/database/DataModule.h"
-#include "core/dialogs/OperatorUi.h"
 #include "core/forms/FrmMain.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorStore.h"
-#include "core/shutdown/ClosingFlag.h"
-#include "core/startup/StartupHooks.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/ReferencePages.h"
 #include "personnel/forms/SettingsPages.h"
-#include "support/ProgramState.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/TerminalDrivers.h"
@@ -35,20 +30,16 @@ using namespace personnel;
 
 constexpr int kJobWaitMs = 30000;
 
-class StatusesPageWindowTest : public ::testing::Test {
+class StatusesPageWindowTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        core::SureChecked = 2;
-        testsupport::markStartedBefore();
-        dm = std::make_unique<core::TDM>();
-        window = std::make_unique<core::TFrmMain>();
+        MainWindowTest::SetUp();
         side = std::make_unique<terminals::TerminalSide>(*window);
         SettingsPagesWiring wiring;
         wiring.sendStatusNames = [this] { side->drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); };
         pages = InstallSettingsPages(*window, std::move(wiring));
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
         for (int n = 1; n <= 2; ++n) {
             const int at = n - 1;
@@ -69,18 +60,9 @@ protected:
     void TearDown() override
     {
         side.reset();
-        window.reset();
-        dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::Closing = false;
-        core::OpRunning = false;
+        MainWindowTest::TearDown();
     }
 
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(core::DM->ADOConnection1());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-    }
     QByteArray namesOn(int at)
     {
         QByteArray names;
@@ -88,13 +70,9 @@ protected:
         return names;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
     std::shared_ptr<simterminal::SimTerminal> sims[2] = {std::make_shared<simterminal::SimTerminal>(),
                                                          std::make_shared<simterminal::SimTerminal>()};
-    std::unique_ptr<core::TDM> dm;
-    std::unique_ptr<core::TFrmMain> window;
     std::unique_ptr<terminals::TerminalSide> side;
     SettingsPages pages;
 };

@@ -4,8 +4,8 @@
 // terminal deleted.
 
 #include "core/database/DataModule.h"
-#include "core/language/LanguageTexts.h"
 #include "core/forms/FrmMain.h"
+#include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
@@ -18,11 +18,9 @@
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/trees/DeviceGroups.h"
 #include "support/GateTerminal.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
 #include "support/face/FakeFaceServer.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 #include "support/simterminal/SimClientConnector.h"
 #include "support/simterminal/SimHost.h"
@@ -64,43 +62,25 @@ namespace {
 
 using namespace terminals;
 
-// Runs `act` on the next modal dialog of type T once its event loop runs.
-template <typename T>
-void onNextDialog(std::function<void(T &)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
-}
-
-class TerminalRegistryWindow : public ::testing::Test {
+class TerminalRegistryWindow : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
         server = testsupport::startGateTerminal(host, sim);
         ASSERT_NE(server, nullptr);
 
-        dm = std::make_unique<core::TDM>();
-        window = std::make_unique<core::TFrmMain>();
         side = std::make_unique<TerminalSide>(*window);
         personnel::InstallDeptTrees(*window);
         personnel::InstallDeviceGroupEditor(*window, side->registry());
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         window->show();
     }
     void TearDown() override
     {
         side.reset();
-        window.reset();
-        dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::Closing = false;
-        core::OpRunning = false;
+        MainWindowTest::TearDown();
     }
 
     QString value(const QString &sql)
@@ -175,14 +155,10 @@ protected:
         return false;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
     std::shared_ptr<simterminal::SimTerminal> yard = std::make_shared<simterminal::SimTerminal>();
     simterminal::SimTcpServer *server = nullptr;
-    std::unique_ptr<core::TDM> dm;
-    std::unique_ptr<core::TFrmMain> window;
     std::unique_ptr<TerminalSide> side;
 };
 
@@ -207,13 +183,13 @@ TEST_F(TerminalRegistryWindow, AddTestModifyGroupAndDeleteATerminal)
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("机器编号或机器序号已经存在！"));
 
     // Modify: a new name and the second group.
-    onNextDialog<TFrmNew>([](TFrmNew &dialog) {
-        EXPECT_FALSE(dialog.E_ID->isEnabled());
-        EXPECT_EQ(dialog.E_SID->text(), QStringLiteral("7"));
-        EXPECT_EQ(dialog.E_IP->text(), QStringLiteral("127.0.0.1"));
-        dialog.E_Name->setText(QStringLiteral("Front"));
-        dialog.E_Group->setCurrentIndex(dialog.E_Group->findData(QStringLiteral("DeviceGroup2")));
-        QTest::mouseClick(dialog.S_OK, Qt::LeftButton);
+    testsupport::whenShown<TFrmNew>([](TFrmNew *dialog) {
+        EXPECT_FALSE(dialog->E_ID->isEnabled());
+        EXPECT_EQ(dialog->E_SID->text(), QStringLiteral("7"));
+        EXPECT_EQ(dialog->E_IP->text(), QStringLiteral("127.0.0.1"));
+        dialog->E_Name->setText(QStringLiteral("Front"));
+        dialog->E_Group->setCurrentIndex(dialog->E_Group->findData(QStringLiteral("DeviceGroup2")));
+        QTest::mouseClick(dialog->S_OK, Qt::LeftButton);
     });
     window->command(QStringLiteral("S_ModifyC"))->trigger();
     EXPECT_EQ(value(QStringLiteral("select ClientName from FingerClient where ClientNumber = 1")), QStringLiteral("Front"));
@@ -232,12 +208,12 @@ TEST_F(TerminalRegistryWindow, AddTestModifyGroupAndDeleteATerminal)
     EXPECT_EQ(list().rowCount(), 1);
 
     // A group added through the tree's popup reaches the tree and the add panel's combo.
-    onNextDialog<personnel::TFrmDGroup>([](personnel::TFrmDGroup &dialog) {
-        dialog.Edit1->setText(QStringLiteral("Gate'; --"));
-        QTest::mouseClick(dialog.S_OK, Qt::LeftButton);
-        dialog.Edit1->setText(QStringLiteral("gate'; --")); // the same name in other letters
-        QTest::mouseClick(dialog.S_OK, Qt::LeftButton);
-        dialog.reject();
+    testsupport::whenShown<personnel::TFrmDGroup>([](personnel::TFrmDGroup *dialog) {
+        dialog->Edit1->setText(QStringLiteral("Gate'; --"));
+        QTest::mouseClick(dialog->S_OK, Qt::LeftButton);
+        dialog->Edit1->setText(QStringLiteral("gate'; --")); // the same name in other letters
+        QTest::mouseClick(dialog->S_OK, Qt::LeftButton);
+        dialog->reject();
     });
     QMenu *menu = window->terminalListPanel().deviceGroups->findChild<QMenu *>(QStringLiteral("dxPopupMenu5"));
     ASSERT_NE(menu, nullptr);
@@ -369,17 +345,17 @@ TEST_F(TerminalRegistryWindow, FoundTerminalPrefillsThePanelAndIsSetUpOverLoopba
     EXPECT_EQ(panel().E_IP->text(), QStringLiteral("192.168.1.201"));
 
     QSignalSpy applied(&responder, &simterminal::SimUdpResponder::settingApplied);
-    onNextDialog<TFrmUDPSet>([](TFrmUDPSet &dialog) {
-        EXPECT_EQ(dialog.Edit3->text(), QStringLiteral("31"));
-        dialog.Edit4->setText(QStringLiteral("10.0.0"));                 // three parts: refused with a message
-        QTest::mouseClick(dialog.B_Set, Qt::LeftButton);
-        EXPECT_TRUE(dialog.isVisible());
-        dialog.Edit1->setText(QStringLiteral("admin"));
-        dialog.Edit2->setText(QStringLiteral("68093"));
-        dialog.Edit4->setText(QStringLiteral("10.0.0.31"));
-        QTest::mouseClick(dialog.B_Set, Qt::LeftButton);
-        EXPECT_TRUE(dialog.Edit1->text().isEmpty());
-        EXPECT_TRUE(dialog.Edit2->text().isEmpty());
+    testsupport::whenShown<TFrmUDPSet>([](TFrmUDPSet *dialog) {
+        EXPECT_EQ(dialog->Edit3->text(), QStringLiteral("31"));
+        dialog->Edit4->setText(QStringLiteral("10.0.0"));                 // three parts: refused with a message
+        QTest::mouseClick(dialog->B_Set, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->Edit1->setText(QStringLiteral("admin"));
+        dialog->Edit2->setText(QStringLiteral("68093"));
+        dialog->Edit4->setText(QStringLiteral("10.0.0.31"));
+        QTest::mouseClick(dialog->B_Set, Qt::LeftButton);
+        EXPECT_TRUE(dialog->Edit1->text().isEmpty());
+        EXPECT_TRUE(dialog->Edit2->text().isEmpty());
     });
     QTest::mouseClick(panel().btn19, Qt::LeftButton);
     ASSERT_FALSE(ui.infos().empty());
@@ -457,13 +433,13 @@ TEST_F(TerminalRegistryWindow, TheModifyDialogShowsItsEnglishCaptionsAndFieldsWh
 
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
-        onNextDialog<TFrmNew>([type](TFrmNew &dialog) {
-            dialog.E_Type->setCurrentIndex(type);
+        testsupport::whenShown<TFrmNew>([type](TFrmNew *dialog) {
+            dialog->E_Type->setCurrentIndex(type);
             QCoreApplication::sendPostedEvents();
-            EXPECT_EQ(dialog.E_Type->itemText(0), QStringLiteral("Fingerprint and card"));
+            EXPECT_EQ(dialog->E_Type->itemText(0), QStringLiteral("Fingerprint and card"));
             int checked = 0;
-            for (QWidget *w : dialog.findChildren<QWidget *>()) {
-                if (!w->isVisibleTo(&dialog) || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
+            for (QWidget *w : dialog->findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(dialog) || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
                                                    || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)))
                     continue;
                 if (w->objectName().startsWith(QLatin1String("I_Caption")) || w->objectName() == QLatin1String("L_Caption"))
@@ -472,9 +448,9 @@ TEST_F(TerminalRegistryWindow, TheModifyDialogShowsItsEnglishCaptionsAndFieldsWh
                 EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
             }
             EXPECT_GE(checked, 10);
-            EXPECT_LE(dialog.width(), 1366);
-            EXPECT_LE(dialog.height(), 768);
-            dialog.reject();
+            EXPECT_LE(dialog->width(), 1366);
+            EXPECT_LE(dialog->height(), 768);
+            dialog->reject();
         });
         window->command(QStringLiteral("S_ModifyC"))->trigger();
     }
@@ -492,10 +468,10 @@ TEST_F(TerminalRegistryWindow, AClientModeTerminalRenumberedInTheDialogKeepsPush
 
     // The terminal was given its new number on its keypad; the operator now records it.
     yard->withState([](simterminal::SimState &s) { s.machineNo = 21; });
-    onNextDialog<TFrmNew>([](TFrmNew &dialog) {
-        EXPECT_EQ(dialog.E_SID->text(), QStringLiteral("9"));
-        dialog.E_SID->setText(QStringLiteral("21"));
-        QTest::mouseClick(dialog.S_OK, Qt::LeftButton);
+    testsupport::whenShown<TFrmNew>([](TFrmNew *dialog) {
+        EXPECT_EQ(dialog->E_SID->text(), QStringLiteral("9"));
+        dialog->E_SID->setText(QStringLiteral("21"));
+        QTest::mouseClick(dialog->S_OK, Qt::LeftButton);
     });
     window->command(QStringLiteral("S_ModifyC"))->trigger();
     EXPECT_EQ(value(QStringLiteral("select Clientid from FingerClient where ClientNumber = 4")), QStringLiteral("21"));

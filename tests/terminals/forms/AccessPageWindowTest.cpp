@@ -11,13 +11,11 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
-#include "support/forms/ChooseLanguage.h"
-#include "support/GateTerminal.h"
-#include "support/ProgramState.h"
 #include "support/ChildLookup.h"
+#include "support/GateTerminal.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/ChooseLanguage.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/forms/access/AccessPage.h"
@@ -41,20 +39,17 @@ namespace {
 using namespace terminals;
 using testsupport::child;
 
-class AccessPageWindow : public ::testing::Test {
+class AccessPageWindow : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
         server = testsupport::startGateTerminal(host, sim);
         ASSERT_NE(server, nullptr);
 
-        dm = std::make_unique<core::TDM>();
-        window = std::make_unique<core::TFrmMain>();
         side = std::make_unique<TerminalSide>(*window);
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
 
         ASSERT_TRUE(testsupport::registerGateTerminal(core::DM->ADOConnection1(), server->port(), core::LoginUser.OPid));
@@ -74,11 +69,7 @@ protected:
     void TearDown() override
     {
         side.reset();
-        window.reset();
-        dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::Closing = false;
-        core::OpRunning = false;
+        MainWindowTest::TearDown();
     }
 
     void exec(const QString &sql, const QVariantList &values = {})
@@ -135,13 +126,9 @@ protected:
         return ids;
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
     simterminal::SimTcpServer *server = nullptr;
-    std::unique_ptr<core::TDM> dm;
-    std::unique_ptr<core::TFrmMain> window;
     std::unique_ptr<TerminalSide> side;
     TAccessPage *page = nullptr;
 };

@@ -16,10 +16,8 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "support/GateTerminal.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
 #include "terminals/forms/MachineListView.h"
@@ -45,19 +43,16 @@ using namespace terminals;
 
 namespace {
 
-class TerminalCommandsWindow : public ::testing::Test {
+class TerminalCommandsWindow : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
 
         server = testsupport::startGateTerminal(host, sim);
         ASSERT_NE(server, nullptr);
 
-        dm = std::make_unique<core::TDM>();
-        window = std::make_unique<core::TFrmMain>();
         bindMachineListView(window->terminalListPanel().terminals, &list);
         core::startupHooks().fillMachineList = [this] {
             list.FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
@@ -69,7 +64,7 @@ protected:
                               [] { return -1; },
                               {}});
         InstallTerminalCommands(*window, *drivers, runner);
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(core::MainState.DBConnected);
 
         // The registry dialog comes later: the terminal's row is written here.
@@ -82,13 +77,7 @@ protected:
     {
         worker.shutdown(5000);
         drivers.reset();
-        window.reset();
-        dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::setRightsCheck(nullptr);
-        core::setOpLogTarget({});
-        core::Closing = false;
-        core::OpRunning = false;
+        MainWindowTest::TearDown();
     }
 
     void addRecords(int n)
@@ -111,13 +100,9 @@ protected:
         return q.value(0).toInt();
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     simterminal::SimHost host;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
     simterminal::SimTcpServer *server = nullptr;
-    std::unique_ptr<core::TDM> dm;
-    std::unique_ptr<core::TFrmMain> window;
     MachineListModel list;
     TerminalWorker worker;
     TerminalJobRunner runner{worker};

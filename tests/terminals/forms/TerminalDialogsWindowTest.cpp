@@ -15,22 +15,20 @@
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
 #include "support/GateTerminal.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
 #include "support/StoredZip.h"
-#include "support/TempProgramFolder.h"
 #include "support/face/FakeFaceServer.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
-#include "terminals/forms/FrmNetinfo.h"
-#include "terminals/forms/FrmSet.h"
 #include "terminals/forms/FrmChCard.h"
 #include "terminals/forms/FrmChSid.h"
 #include "terminals/forms/FrmGprs.h"
 #include "terminals/forms/FrmMessage.h"
+#include "terminals/forms/FrmNetinfo.h"
 #include "terminals/forms/FrmPhotoMang.h"
+#include "terminals/forms/FrmSet.h"
 #include "terminals/forms/FrmSetRing.h"
 #include "terminals/forms/FrmSetStatus.h"
 #include "terminals/forms/FrmSetStatus2.h"
@@ -68,20 +66,16 @@ namespace {
 
 using testsupport::whenShown;
 
-class TerminalDialogsWindow : public ::testing::Test {
+class TerminalDialogsWindow : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        core::SureChecked = 2;
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
 
         server = testsupport::startGateTerminal(host, sim);
         ASSERT_NE(server, nullptr);
 
-        dm = std::make_unique<core::TDM>();
-        window = std::make_unique<core::TFrmMain>();
         bindMachineListView(window->terminalListPanel().terminals, &list);
         core::startupHooks().fillMachineList = [this] {
             list.FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
@@ -99,7 +93,7 @@ protected:
         InstallTerminalCommands(*window, *drivers, runner);
         menu = InstallTerminalDialogs(*window, list, *drivers);
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(core::MainState.DBConnected);
 
         ASSERT_TRUE(testsupport::registerGateTerminal(core::DM->ADOConnection1(), server->port(), core::LoginUser.OPid));
@@ -111,13 +105,7 @@ protected:
     {
         worker.shutdown(5000);
         drivers.reset();
-        window.reset();
-        dm.reset();
-        core::startupHooks() = core::StartupHooks{};
-        core::setRightsCheck(nullptr);
-        core::LoginUser = core::TLoginUser{};
-        core::Closing = false;
-        core::OpRunning = false;
+        MainWindowTest::TearDown();
     }
     QTreeView *view() const { return window->terminalListPanel().terminals; }
     QAction *menuItem(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }
@@ -147,14 +135,10 @@ protected:
     // The list may sit on a tab that is not shown: the view's signal stands for the mouse.
     void doubleClickRow() { emit view()->doubleClicked(view()->model()->index(0, 0)); }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     testsupport::FakeFaceServer faceServer;
     simterminal::SimHost host;
     std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
     simterminal::SimTcpServer *server = nullptr;
-    std::unique_ptr<core::TDM> dm;
-    std::unique_ptr<core::TFrmMain> window;
     MachineListModel list;
     TerminalWorker worker;
     TerminalJobRunner runner{worker};

@@ -14,11 +14,9 @@
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
-#include "support/ProgramState.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
 #include "support/UsbDiskFixture.h"
+#include "support/forms/MainWindowTest.h"
 #include "terminals/forms/TerminalCommandNames.h"
 #include "terminals/forms/usb/UsbCommands.h"
 
@@ -32,29 +30,26 @@ namespace {
 
 using Fixture = testsupport::UsbDiskFixture;
 
-class UsbCommandsWindow : public ::testing::Test {
+class UsbCommandsWindow : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
-        terminals::InstallUsbCommands(window, jobs, disk.drives(), [this] { ++restored; });
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        terminals::InstallUsbCommands(*window, jobs, disk.drives(), [this] { ++restored; });
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(core::MainState.DBConnected);
-        window.show();
+        window->show();
     }
     void TearDown() override
     {
         runner.shutdown(10000);
-        core::startupHooks() = core::StartupHooks{};
-        core::setRightsCheck(nullptr);
-        core::OpRunning = false;
+        MainWindowTest::TearDown();
     }
 
     void showTerminalTab()
     {
-        core::TRibbon &ribbon = window.ribbon();
+        core::TRibbon &ribbon = window->ribbon();
         ribbon.setCurrentTab(0);
         ribbon.setCurrentTab(ribbon.tabIndex(terminals::cmd::TerminalTab));
     }
@@ -63,7 +58,7 @@ protected:
     {
         QSignalSpy finished(&runner, &core::JobRunner::finished);
         ui.setNextAnswer(true);
-        window.command(name)->trigger();
+        window->command(name)->trigger();
         ASSERT_TRUE(runner.isBusy());
         ASSERT_TRUE(finished.wait(20000));
     }
@@ -82,11 +77,7 @@ protected:
         ASSERT_TRUE(q.exec());
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     Fixture disk;
-    core::TDM dm;
-    core::TFrmMain window;
     core::JobRunner runner;
     core::JobProgressWindow jobs{runner};
     int restored = 0;
@@ -95,10 +86,10 @@ protected:
 TEST_F(UsbCommandsWindow, ReadsRecordsThenBacksUpThePeople)
 {
     for (const QString &name : terminals::cmd::usb)
-        EXPECT_TRUE(window.hasCommand(name)) << name.toStdString();
+        EXPECT_TRUE(window->hasCommand(name)) << name.toStdString();
     showTerminalTab();
-    ASSERT_EQ(window.usbDrives()->count(), 1);
-    EXPECT_EQ(window.usbDrives()->currentData().toString(), disk.root());
+    ASSERT_EQ(window->usbDrives()->count(), 1);
+    EXPECT_EQ(window->usbDrives()->currentData().toString(), disk.root());
 
     addPerson("12", "0012", "1000000");
     disk.write(QStringLiteral("7/Bak.Kq"),
@@ -109,7 +100,7 @@ TEST_F(UsbCommandsWindow, ReadsRecordsThenBacksUpThePeople)
     EXPECT_TRUE(ui.progressLines.join(QLatin1Char('\n')).contains(QStringLiteral("考勤记录总数：2 ；读取成功：2")))
         << ui.progressLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ui.progressStepText, QStringLiteral("操作完成"));
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
 
     runCommand(terminals::cmd::U_Backup);
     const auto people = Fixture::readUsers(Fixture::UserLayout::Yg5, disk.read(QStringLiteral("BAK.YG5")).value_or(QByteArray()));
@@ -130,28 +121,28 @@ TEST_F(UsbCommandsWindow, NoDiskNoPeopleAndNoRight)
     // No people: the backup stops before it starts.
     showTerminalTab();
     ui.setNextAnswer(true);
-    window.command(terminals::cmd::U_Backup)->trigger();
+    window->command(terminals::cmd::U_Backup)->trigger();
     EXPECT_FALSE(runner.isBusy());
     ASSERT_EQ(ui.infoMessages(), QStringList{QStringLiteral("数据库中没有人员！")});
 
     // Find disk answers: a disk found fills the box quietly, none found is said.
-    window.command(terminals::cmd::U_Refresh)->trigger();
-    EXPECT_EQ(window.usbDrives()->count(), 1);
+    window->command(terminals::cmd::U_Refresh)->trigger();
+    EXPECT_EQ(window->usbDrives()->count(), 1);
     EXPECT_EQ(ui.infoMessages().size(), 1);
     disk.detach();
-    window.command(terminals::cmd::U_Refresh)->trigger();
-    EXPECT_EQ(window.usbDrives()->count(), 0);
+    window->command(terminals::cmd::U_Refresh)->trigger();
+    EXPECT_EQ(window->usbDrives()->count(), 0);
     EXPECT_EQ(ui.infoMessages().value(1), QStringLiteral("没有找到U盘！"));
 
     // No disk: the box is searched again, then the message.
-    window.command(terminals::cmd::U_Record)->trigger();
+    window->command(terminals::cmd::U_Record)->trigger();
     EXPECT_FALSE(runner.isBusy());
     EXPECT_EQ(ui.infoMessages().value(2), QStringLiteral("请先插入U盘！"));
     EXPECT_EQ(ui.questions().size(), 1u);
 
     // Without the right the command does nothing.
     core::setRightsCheck([](const QString &name) { return name != terminals::cmd::U_Record; });
-    window.command(terminals::cmd::U_Record)->trigger();
+    window->command(terminals::cmd::U_Record)->trigger();
     EXPECT_EQ(ui.questions().size(), 1u);
     EXPECT_FALSE(runner.isBusy());
 }
