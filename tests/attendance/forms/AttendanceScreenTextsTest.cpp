@@ -272,11 +272,11 @@ TEST_F(AttendanceScreenTextsTest, InChineseTheAttendancePagesShowNoEnglishStatus
 TEST_F(AttendanceScreenTextsTest, TheSeparatorsTabAndBlankAreNamedInEachLanguage)
 {
     start("Chinese");
-    QComboBox *separator = window.recordExportItems().separator;
+    QComboBox *separator = window->recordExportItems().separator;
     EXPECT_EQ(items(separator), (QStringList{",", ";", "_", "/", "-", "制表符", "空格"}));
     separator->setCurrentIndex(6);
-    ChangeLanguage(window.attIni(), QStringLiteral("English"));
-    window.ApplyLanguage();
+    ChangeLanguage(window->attIni(), QStringLiteral("English"));
+    window->ApplyLanguage();
     EXPECT_EQ(items(separator).mid(5), (QStringList{"Tab", "Space"}));
     EXPECT_EQ(separator->currentIndex(), 6);
 }
