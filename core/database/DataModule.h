@@ -52,16 +52,12 @@ public:
     void setDatabaseCreatedHook(std::function<void(QSqlDatabase &)> hook) { m_createdHook = std::move(hook); }
     void setLangText(LangTextFunction f) { m_langText = std::move(f); }
 
-    // Scratch queries.
-    TDataset ADOQry{QStringLiteral("ADOQry")}, Qry{QStringLiteral("Qry")}, Qry2{QStringLiteral("Qry2")},
-        Qry3{QStringLiteral("Qry3")}, Qry4{QStringLiteral("Qry4")}, QryReal{QStringLiteral("QryReal")},
-        QryPower{QStringLiteral("QryPower")}, qrystat{QStringLiteral("qrystat")};
-    TDataset QryTmp{QStringLiteral("QryTmp")}; // only the terminal server's lookups by machine number
+    // The scratch query.
+    TDataset Qry{QStringLiteral("Qry")};
 
-    // Shared queries and tables with their design SQL.
-    TDataset QryOP, QryUser, QryDept, Tabholiday, TabClass, TabTime, Tableave, TabWork, TabFree, QryClasstime,
-        QryUserClass, QryBClass, Insertcheck, QryRlog, QryOlog, QryFree, QryStatus, QryMachine, QryRecStatus,
-        QryCurrentTime, QryTemp1, QryTemp2, Qryrecord, QryFingerView, QrySearchUser, QryDevice;
+    // Shared queries with their design SQL: the people list (the personnel tab follows whether it is
+    // open) and the punch records.
+    TDataset QryUser, Qryrecord;
 
     // Every dataset, scratch ones first.
     std::vector<TDataset *> datasets();
