@@ -17,8 +17,8 @@ namespace core {
 // through it; the program points it at the current language file.
 using LangTextFunction = std::function<QString(const QString &section, const QString &key, const QString &defaultText)>;
 
-// The data module: the program's one database connection on the user-interface thread, the shared
-// datasets every page works through, and the memory tables of calculation results and terminal
+// The data module: the program's one database connection on the user-interface thread, the few
+// shared datasets, and the memory tables of calculation results and terminal
 // transfers. Other threads open their own connection (ThreadDatabase) from connectionInfo().
 class TDM : public QObject {
     Q_OBJECT
@@ -59,7 +59,7 @@ public:
     // open) and the punch records.
     TDataset QryUser, Qryrecord;
 
-    // Every dataset, scratch ones first.
+    // Every dataset, the scratch one first.
     std::vector<TDataset *> datasets();
     TDataset *dataset(const QString &name);
 
