@@ -17,43 +17,8 @@ int g_instances = 0;
 
 TDM::TDM(QObject *parent)
     : QObject(parent),
-      QryOP(QStringLiteral("QryOP"), QStringLiteral("Select * from OPinfo")),
       QryUser(QStringLiteral("QryUser"), QStringLiteral("select * from Userinfo")),
-      QryDept(QStringLiteral("QryDept"), QStringLiteral("Select * from Dept")),
-      Tabholiday(QStringLiteral("Tabholiday"), QStringLiteral("select * from Holiday")),
-      TabClass(QStringLiteral("TabClass"), QStringLiteral("select * from Schedule")),
-      TabTime(QStringLiteral("TabTime"), QStringLiteral("select * from TimeTable")),
-      Tableave(QStringLiteral("Tableave"), QStringLiteral("select * from LeaveClass")),
-      TabWork(QStringLiteral("TabWork"), QStringLiteral("select * from WorkCode")),
-      TabFree(QStringLiteral("TabFree"), QStringLiteral("select * from UserLeave")),
-      QryClasstime(QStringLiteral("QryClasstime"),
-                   QStringLiteral("Select * from Schtime where Schid=:Schid order by Beginday,Timeid")),
-      QryUserClass(QStringLiteral("QryUserClass"),
-                   QStringLiteral("SELECT a.Userid, a.UserCode, a.Name, a.Deptid, a.ClassFlag, a.Isrest, b.DeptName "
-                                  "FROM Userinfo a LEFT JOIN Dept b ON a.Deptid=b.Deptid "
-                                  "where a.Userid='0' order by a.Userid")),
-      QryBClass(QStringLiteral("QryBClass"), QStringLiteral("Select * from Usershift")),
-      Insertcheck(QStringLiteral("Insertcheck"), QStringLiteral("select * from CheckLog where Logid=0")),
-      QryRlog(QStringLiteral("QryRlog"), QStringLiteral("select * from CheckLog where Logid=0")),
-      QryOlog(QStringLiteral("QryOlog"), QStringLiteral("Select * from OPLog where Logid=0")),
-      QryFree(QStringLiteral("QryFree"),
-              QStringLiteral("SELECT a.Lsh, a.Userid, a.BeginTime, a.EndTime, a.LeaveClassid, a.Whys, a.Checked, "
-                             "b.usercode, b.Name, b.Deptid, c.DeptName "
-                             "FROM (UserLeave a LEFT JOIN Userinfo b ON a.Userid=b.Userid) "
-                             "LEFT JOIN Dept c ON b.Deptid=c.Deptid "
-                             "where a.lsh=0 order by a.Userid")),
-      QryStatus(QStringLiteral("QryStatus"), QStringLiteral("Select * from Status order by Statusid")),
-      QryMachine(QStringLiteral("QryMachine"), QStringLiteral("Select * from UserPower order by Userid,clientnumber")),
-      QryRecStatus(QStringLiteral("QryRecStatus"),
-                   QStringLiteral("Select Clientid,ClientName,RecStatus,Clientnumber,ipaddress from FingerClient")),
-      QryCurrentTime(QStringLiteral("QryCurrentTime"), QStringLiteral("Select * from UserAutoClass")),
-      QryTemp1(QStringLiteral("QryTemp1"), QStringLiteral("select * from userinfo")),
-      QryTemp2(QStringLiteral("QryTemp2"), QStringLiteral("select * from userinfo")),
-      Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout")),
-      QryFingerView(QStringLiteral("QryFingerView"),
-                    QStringLiteral("Select Userid,Fingerid from UserFinger order by Userid,Fingerid")),
-      QrySearchUser(QStringLiteral("QrySearchUser")),
-      QryDevice(QStringLiteral("QryDevice"), QStringLiteral("select * from fingerclient order by clientid"))
+      Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout"))
 {
     m_connectionName = g_instances++ == 0 ? QStringLiteral("ADOConnection1")
                                           : QStringLiteral("ADOConnection1-%1").arg(g_instances);
@@ -92,11 +57,7 @@ void TDM::DataModuleCreate()
 
 std::vector<TDataset *> TDM::datasets()
 {
-    return {&ADOQry,     &Qry,          &Qry2,      &Qry3,          &Qry4,        &QryTmp,     &QryReal,
-            &QryPower,   &qrystat,      &QryOP,     &QryUser,       &QryDept,     &Tabholiday, &TabClass,
-            &TabTime,    &Tableave,     &TabWork,   &TabFree,       &QryClasstime, &QryUserClass, &QryBClass,
-            &Insertcheck, &QryRlog,     &QryOlog,   &QryFree,       &QryStatus,   &QryMachine, &QryRecStatus,
-            &QryCurrentTime, &QryTemp1, &QryTemp2,  &Qryrecord,     &QryFingerView, &QrySearchUser, &QryDevice};
+    return {&Qry, &QryUser, &Qryrecord};
 }
 
 TDataset *TDM::dataset(const QString &name)

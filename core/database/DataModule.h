@@ -17,8 +17,8 @@ namespace core {
 // through it; the program points it at the current language file.
 using LangTextFunction = std::function<QString(const QString &section, const QString &key, const QString &defaultText)>;
 
-// The data module: the program's one database connection on the user-interface thread, the shared
-// datasets every page works through, and the memory tables of calculation results and terminal
+// The data module: the program's one database connection on the user-interface thread, the few
+// shared datasets, and the memory tables of calculation results and terminal
 // transfers. Other threads open their own connection (ThreadDatabase) from connectionInfo().
 class TDM : public QObject {
     Q_OBJECT
@@ -52,18 +52,14 @@ public:
     void setDatabaseCreatedHook(std::function<void(QSqlDatabase &)> hook) { m_createdHook = std::move(hook); }
     void setLangText(LangTextFunction f) { m_langText = std::move(f); }
 
-    // Scratch queries.
-    TDataset ADOQry{QStringLiteral("ADOQry")}, Qry{QStringLiteral("Qry")}, Qry2{QStringLiteral("Qry2")},
-        Qry3{QStringLiteral("Qry3")}, Qry4{QStringLiteral("Qry4")}, QryReal{QStringLiteral("QryReal")},
-        QryPower{QStringLiteral("QryPower")}, qrystat{QStringLiteral("qrystat")};
-    TDataset QryTmp{QStringLiteral("QryTmp")}; // only the terminal server's lookups by machine number
+    // The scratch query.
+    TDataset Qry{QStringLiteral("Qry")};
 
-    // Shared queries and tables with their design SQL.
-    TDataset QryOP, QryUser, QryDept, Tabholiday, TabClass, TabTime, Tableave, TabWork, TabFree, QryClasstime,
-        QryUserClass, QryBClass, Insertcheck, QryRlog, QryOlog, QryFree, QryStatus, QryMachine, QryRecStatus,
-        QryCurrentTime, QryTemp1, QryTemp2, Qryrecord, QryFingerView, QrySearchUser, QryDevice;
+    // Shared queries with their design SQL: the people list (the personnel tab follows whether it is
+    // open) and the punch records.
+    TDataset QryUser, Qryrecord;
 
-    // Every dataset, scratch ones first.
+    // Every dataset, the scratch one first.
     std::vector<TDataset *> datasets();
     TDataset *dataset(const QString &name);
 

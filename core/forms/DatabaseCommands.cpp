@@ -42,9 +42,6 @@ void reopenDatabase()
     MainState.DBConnected = DM && DM->Connect(MainState.DBConnStr);
     if (!MainState.DBConnected)
         return;
-    DM->QryFingerView.open();
-    DM->QryRecStatus.open();
-    DM->QryMachine.open();
     runHook(startupHooks().startServerIfNeeded);
 }
 

@@ -188,8 +188,6 @@ void TFrmMain::FormShow()
     runHook(hooks.buildDeptTrees);
     showLastBackup();
     runHook(hooks.applyRibbonRights);
-    DM->QryRecStatus.open();
-    DM->QryMachine.open();
     const QDate today = platform::Clock::now().date();
     for (QDateEdit *edit : {E_From, E_From2, E_From3})
         edit->setDate(firstOfMonth(today));
@@ -200,7 +198,6 @@ void TFrmMain::FormShow()
     runHook(hooks.loadGridLayouts);
     runHook(hooks.fillMachineList);
     runHook(hooks.scheduleNextDownload);
-    DM->QryDevice.open();
     runHook(hooks.resetDiscoveryLists);
     if (MainState.ReloginMode)
         DM->QryUser.close();

@@ -160,7 +160,6 @@ void TStartup::upgradeAndLoad()
     });
     runHook(hooks.loadStatusTable);
     runHook(hooks.loadBasePara);
-    DM->QryFingerView.open();
 }
 
 bool TStartup::logIn()

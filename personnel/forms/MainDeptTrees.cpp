@@ -151,11 +151,7 @@ void InstallDeptTrees(core::MainFrame &window)
 {
     auto *trees = new MainDeptTrees(window);
     core::StartupHooks &hooks = core::startupHooks();
-    hooks.refreshDeptTrees = [trees] {
-        if (core::DM)
-            core::DM->QryDept.open();
-        trees->RefreshDeptTrees();
-    };
+    hooks.refreshDeptTrees = [trees] { trees->RefreshDeptTrees(); };
     hooks.buildDeptTrees = [trees] {
         core::MainState.DeptTreesDirty = true;
         trees->RefreshDeptTrees();

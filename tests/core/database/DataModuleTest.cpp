@@ -41,8 +41,7 @@ TEST_P(DataModuleTest, EveryDesignQueryOpensOnTheSchema)
     for (TDataset *d : dm->datasets()) {
         if (d->designSql().isEmpty())
             continue;
-        const QVariantMap params = d->designSql().contains(":Schid") ? QVariantMap{{"Schid", 1}} : QVariantMap{};
-        EXPECT_TRUE(d->open(params)) << d->name().toStdString() << ": " << d->lastError().toStdString();
+        EXPECT_TRUE(d->open()) << d->name().toStdString() << ": " << d->lastError().toStdString();
         d->close();
     }
 }

@@ -362,20 +362,20 @@ TEST(OpenDatabase, ReconnectSwitchesEveryDatasetToTheNewDatabase)
     ASSERT_TRUE(dm.Connect("Driver=QSQLITE;Database=DB/a.db"));
     EXPECT_TRUE(lastSignal);
     ASSERT_TRUE(dm.Qry.open("insert into Dept (DeptName) values ('only in a')"));
-    ASSERT_TRUE(dm.QryDept.open());
+    ASSERT_TRUE(dm.Qry.open("select * from Dept"));
 
     ASSERT_TRUE(dm.Reconnect("Driver=QSQLITE;Database=DB/b.db"));
     EXPECT_TRUE(dm.connected());
     EXPECT_EQ(dm.connectionInfo().sqliteFilePath(), folder.file("DB/b.db"));
-    ASSERT_TRUE(dm.QryDept.open());
+    ASSERT_TRUE(dm.Qry.open("select * from Dept"));
     int rows = 0;
-    while (dm.QryDept.query().next())
+    while (dm.Qry.query().next())
         ++rows;
     EXPECT_EQ(rows, 1); // only the starting department of the new database
 
     dm.Disconnect();
     EXPECT_FALSE(lastSignal);
-    EXPECT_FALSE(dm.QryDept.open());
+    EXPECT_FALSE(dm.Qry.open("select * from Dept"));
 }
 
 TEST(OpenDatabase, TheDatabaseCreatedHookRunsOnceOnANewDatabase)
