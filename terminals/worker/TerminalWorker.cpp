@@ -2,12 +2,10 @@
 
 #include "core/database/DbConnection.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/jobs/WorkQueue.h"
 #include "core/shutdown/ClosingFlag.h"
 
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
-#include <deque>
+#include <utility>
 
 namespace terminals {
 
@@ -15,64 +13,22 @@ struct JobContext::Job {
     TerminalJob job;
 };
 
-class TerminalWorker::Thread : public QThread {
-public:
-    explicit Thread(TerminalWorker &owner) : m_owner(owner) { setObjectName(QStringLiteral("terminal-worker")); }
-
-    void enqueue(TerminalJob job, bool cleanUp)
+// Runs one posted job on the queue's thread; the job's connection closes with its context, there.
+void TerminalWorker::runJob(TerminalJob job, bool cleanUp)
+{
+    JobContext::Job posted{std::move(job)};
+    bool stopped = false;
     {
-        QMutexLocker lock(&m_mutex);
-        m_jobs.push_back(Queued{std::move(job), cleanUp});
-        m_wake.wakeAll();
+        JobContext context(*this, posted);
+        if (posted.job.run)
+            posted.job.run(context);
+        stopped = context.stopRequested();
     }
-    void finish()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_quit = true;
-        m_wake.wakeAll();
-    }
-
-protected:
-    void run() override
-    {
-        for (;;) {
-            JobContext::Job job;
-            bool cleanUp = false;
-            {
-                QMutexLocker lock(&m_mutex);
-                while (m_jobs.empty() && !m_quit)
-                    m_wake.wait(&m_mutex);
-                if (m_jobs.empty())
-                    return;
-                job.job = std::move(m_jobs.front().job);
-                cleanUp = m_jobs.front().cleanUp;
-                m_jobs.pop_front();
-            }
-            bool stopped = false;
-            {
-                JobContext context(m_owner, job);
-                if (job.job.run)
-                    job.job.run(context);
-                stopped = context.stopRequested();
-            } // the connection closes here, on this thread
-            if (cleanUp)
-                continue; // the worker was never busy with it
-            m_owner.m_busy = false;
-            emit m_owner.jobFinished(stopped);
-        }
-    }
-
-private:
-    struct Queued {
-        TerminalJob job;
-        bool cleanUp = false;
-    };
-    TerminalWorker &m_owner;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
-    std::deque<Queued> m_jobs;
-    bool m_quit = false;
-};
+    if (cleanUp)
+        return; // the worker was never busy with it
+    m_busy = false;
+    emit jobFinished(stopped);
+}
 
 JobContext::JobContext(TerminalWorker &worker, Job &job) : m_worker(worker), m_job(job) {}
 
@@ -124,9 +80,9 @@ SessionOptions JobContext::sessionOptions() const
     return o;
 }
 
-TerminalWorker::TerminalWorker(QObject *parent) : QObject(parent), m_thread(std::make_unique<Thread>(*this))
+TerminalWorker::TerminalWorker(QObject *parent)
+    : QObject(parent), m_queue(std::make_unique<core::WorkQueue>(QStringLiteral("terminal-worker")))
 {
-    m_thread->start();
 }
 
 TerminalWorker::~TerminalWorker()
@@ -134,24 +90,29 @@ TerminalWorker::~TerminalWorker()
     shutdown(-1);
 }
 
+bool TerminalWorker::enqueue(TerminalJob job, bool cleanUp)
+{
+    auto posted = std::make_shared<TerminalJob>(std::move(job));
+    return m_queue->post([this, posted, cleanUp] { runJob(std::move(*posted), cleanUp); });
+}
+
 bool TerminalWorker::post(TerminalJob job)
 {
-    if (core::Closing || !m_thread->isRunning())
+    if (core::Closing)
         return false;
     bool idle = false;
     if (!m_busy.compare_exchange_strong(idle, true))
         return false;
     m_cancelled = false;
-    m_thread->enqueue(std::move(job), false);
-    return true;
+    if (enqueue(std::move(job), false))
+        return true;
+    m_busy = false; // the worker has ended
+    return false;
 }
 
 bool TerminalWorker::postCleanUp(TerminalJob job)
 {
-    if (core::Closing || !m_thread->isRunning())
-        return false;
-    m_thread->enqueue(std::move(job), true);
-    return true;
+    return !core::Closing && enqueue(std::move(job), true);
 }
 
 void TerminalWorker::cancel()
@@ -162,10 +123,8 @@ void TerminalWorker::cancel()
 bool TerminalWorker::shutdown(int waitMs)
 {
     cancel();
-    m_thread->finish();
-    if (waitMs < 0)
-        return m_thread->wait();
-    return m_thread->wait(QDeadlineTimer(waitMs));
+    m_queue->finish();
+    return m_queue->wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs));
 }
 
 } // namespace terminals

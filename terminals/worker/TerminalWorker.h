@@ -13,6 +13,7 @@
 
 namespace core {
 class ThreadDatabase;
+class WorkQueue;
 }
 
 namespace terminals {
@@ -67,8 +68,8 @@ struct TerminalJob {
     SessionOptions session;
 };
 
-// The terminal worker: one thread ("terminal-worker") that runs every terminal exchange, one job at
-// a time. The object lives on the user-interface thread; its signals are emitted on the worker
+// The terminal worker: one thread ("terminal-worker", a core::WorkQueue) that runs every terminal
+// exchange, one job at a time. The object lives on the user-interface thread; its signals are emitted on the worker
 // thread and reach receivers there as queued calls.
 class TerminalWorker : public QObject {
     Q_OBJECT
@@ -98,8 +99,9 @@ signals:
 
 private:
     friend class JobContext;
-    class Thread;
-    std::unique_ptr<Thread> m_thread;
+    bool enqueue(TerminalJob job, bool cleanUp);
+    void runJob(TerminalJob job, bool cleanUp); // on the worker thread
+    std::unique_ptr<core::WorkQueue> m_queue;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_cancelled{false};
 };
