@@ -122,7 +122,8 @@ ProgramAssembly::ProgramAssembly(ProgramSeams seams)
     terminals::TerminalSide &terminalSide = *m_wired->terminalSide;
     m_wired->faceSide = std::make_unique<terminals::FaceSide>(terminalSide, faceServer); // live face records, face connections
     personnel::InstallEnrolment(terminalSide.machineList(), terminalSide.jobs()); // the editor's terminals
-    personnel::InstallDeptTrees(window); // department trees and device groups
+    // Department trees and device groups; the trees go to the pages that show them.
+    personnel::MainDeptTrees &deptTrees = personnel::InstallDeptTrees(window);
     personnel::InstallDeviceGroupEditor(window, terminalSide.registry()); // group editor, list by group
     auto *personnelPage = // the people and their transfers with the terminals
         personnel::InstallPersonnelPageWithTransfers(window, terminalSide.drivers());
@@ -141,13 +142,17 @@ ProgramAssembly::ProgramAssembly(ProgramSeams seams)
     personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
         window, {[&window](bool checked) { window.setMinClose(checked); },
                  [&terminalSide] { terminalSide.drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
-    attendance::installStatisticsCommand(window, longWorkProgress);
-    attendance::installResultPages(window, longWorkProgress); // analysis pages: review, treatment, saving
+    // The analysis grids' stored columns, which the statistics and analysis pages hand their grids.
+    attendance::GridLayouts &gridLayouts = attendance::installGridLayouts(window);
+    attendance::installStatisticsCommand(window, longWorkProgress,
+                                         {.deptTrees = &deptTrees, .gridLayouts = &gridLayouts});
+    // Analysis pages: review, treatment, saving.
+    attendance::installResultPages(window, longWorkProgress, &deptTrees, &gridLayouts);
     attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
     attendance::installAttendanceReports(window, {.jobs = &longWorkProgress}); // the report menu's reports
-    attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
-    attendance::installRecordsPage(window); // record query, export and import
-    attendance::installDataPages(window, {.leaveReport = {.jobs = &longWorkProgress}});   // leave, punch corrections, text export, clean-up, logs
+    attendance::installRecordsPage(window, deptTrees);                         // record query, export and import
+    // Leave, punch corrections, text export, clean-up, logs.
+    attendance::installDataPages(window, deptTrees, {.leaveReport = {.jobs = &longWorkProgress}});
     // At exit (Closing set) the running long work stops before the database is backed up.
     hooks.stopServer = [previous = hooks.stopServer, &longWork = m_wired->longWork] {
         core::runHook(previous);

@@ -1,6 +1,5 @@
 #include "attendance/forms/GridLayouts.h"
 
-#include "attendance/layouts/GridLayout.h"
 #include "core/forms/FrmSelColumns.h"
 #include "core/forms/MainFrame.h"
 #include "core/settings/AttIni.h"
@@ -13,11 +12,6 @@ namespace attendance {
 
 namespace {
 
-QTableView *gridOf(QObject *window, int index)
-{
-    return window ? window->findChild<QTableView *>(QString::fromLatin1(kGridLayoutKeys[index].grid)) : nullptr;
-}
-
 int columnCount(const QTableView *grid)
 {
     return grid->model() ? grid->model()->columnCount() : 0;
@@ -25,14 +19,28 @@ int columnCount(const QTableView *grid)
 
 } // namespace
 
-void LoadGridLayouts(QObject *window, int mode)
+GridLayouts::GridLayouts(core::MainFrame &window) : QObject(window.frameWidget()), m_window(window) {}
+
+void GridLayouts::addGrid(int index, QTableView *grid, QAbstractButton *chooser, QAbstractButton *showAll)
+{
+    m_grids[static_cast<std::size_t>(index)] = grid;
+    QWidget *frame = m_window.frameWidget();
+    QObject::connect(chooser, &QAbstractButton::clicked, this, [this, frame] {
+        // The grid of the active analysis page; any other page: the first grid.
+        const int page = m_window.currentPage(core::PageSlot::Results);
+        SelectGridColumns(frame, gridAt(page >= 0 && page < int(m_grids.size()) ? page : 0), *this);
+    });
+    QObject::connect(showAll, &QAbstractButton::clicked, this, [this, index] { ShowAllColumns(gridAt(index)); });
+}
+
+void GridLayouts::load(int mode) const
 {
     const auto grids = gridsOfLoadMode(mode);
     if (grids.empty())
         return;
     const auto ini = core::openAttIni();
     for (const int index : grids) {
-        QTableView *grid = gridOf(window, index);
+        QTableView *grid = gridAt(index);
         if (!grid)
             continue;
         const QString value = ini->readString(QString::fromLatin1(kGridLayoutSection),
@@ -44,11 +52,11 @@ void LoadGridLayouts(QObject *window, int mode)
     }
 }
 
-void SaveGridLayouts(QObject *window)
+void GridLayouts::save() const
 {
     const auto ini = core::openAttIni();
     for (int index = 0; index < static_cast<int>(kGridLayoutKeys.size()); ++index) {
-        QTableView *grid = gridOf(window, index);
+        QTableView *grid = gridAt(index);
         if (!grid)
             continue;
         std::vector<bool> visible;
@@ -70,30 +78,20 @@ void ShowAllColumns(QTableView *grid)
         grid->setColumnHidden(column, false);
 }
 
-void SelectGridColumns(QWidget *window, QTableView *grid)
+void SelectGridColumns(QWidget *parent, QTableView *grid, const GridLayouts &layouts)
 {
     if (!grid)
         return;
-    core::TFrmSelColumns dialog(grid, [window] { SaveGridLayouts(window); }, window);
+    const auto save = [&layouts] { layouts.save(); };
+    core::TFrmSelColumns dialog(grid, save, parent);
     dialog.exec();
 }
 
-void installGridLayouts(core::MainFrame &window)
+GridLayouts &installGridLayouts(core::MainFrame &window)
 {
-    QWidget *frame = window.frameWidget();
-    core::startupHooks().loadGridLayouts = [frame] { LoadGridLayouts(frame, 0); };
-    static const char *const chooserButtons[] = {"Button17", "Button23", "Button42", "Button46"};
-    static const char *const showAllButtons[] = {"Button18", "Button24", "Button43", "Button47"};
-    for (int index = 0; index < 4; ++index) {
-        if (auto *button = frame->findChild<QAbstractButton *>(QString::fromLatin1(chooserButtons[index])))
-            QObject::connect(button, &QAbstractButton::clicked, frame, [&window, frame] {
-                // The grid of the active analysis page; any other page: the first grid.
-                const int page = window.currentPage(core::PageSlot::Results);
-                SelectGridColumns(frame, gridOf(frame, page >= 0 && page < 4 ? page : 0));
-            });
-        if (auto *button = frame->findChild<QAbstractButton *>(QString::fromLatin1(showAllButtons[index])))
-            QObject::connect(button, &QAbstractButton::clicked, frame, [frame, index] { ShowAllColumns(gridOf(frame, index)); });
-    }
+    auto *layouts = new GridLayouts(window);
+    core::startupHooks().loadGridLayouts = [layouts] { layouts->load(0); };
+    return *layouts;
 }
 
 } // namespace attendance

@@ -1,30 +1,50 @@
 #pragma once
 
+#include "attendance/layouts/GridLayout.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTableView>
+#include <array>
+
 namespace core {
 class MainFrame;
 }
 
-class QObject;
-class QTableView;
+class QAbstractButton;
 class QWidget;
 
 namespace attendance {
 
-// The analysis grids' column layouts in Att.ini [FormSetting], over the grids the window holds
-// (found by objectName; a grid not built yet is passed over, its stored value kept).
+// The analysis grids' column layouts in Att.ini [FormSetting]. The pages that make the grids hand
+// them over with their side panel's column buttons; a grid not handed over is passed over, its
+// stored value kept. A child of the window's frame.
+class GridLayouts : public QObject {
+public:
+    explicit GridLayouts(core::MainFrame &window);
 
-// Mode 0: the record, schedule and leave grids; mode 1: the statistics grid; else nothing.
-void LoadGridLayouts(QObject *window, int mode);
-// Writes the shown columns of each grid; the statistics grid's only when it has columns.
-void SaveGridLayouts(QObject *window);
+    // The grid of kGridLayoutKeys[index] with its "数据列" button (the column chooser on the grid of
+    // the active analysis page) and its "显示全部数据列" button (every column of this grid).
+    void addGrid(int index, QTableView *grid, QAbstractButton *chooser, QAbstractButton *showAll);
+
+    // Mode 0: the record, schedule and leave grids; mode 1: the statistics grid; else nothing.
+    void load(int mode) const;
+    // Writes the shown columns of each grid; the statistics grid's only when it has columns.
+    void save() const;
+
+private:
+    QTableView *gridAt(int index) const { return m_grids[static_cast<std::size_t>(index)]; }
+
+    core::MainFrame &m_window;
+    std::array<QPointer<QTableView>, kGridLayoutKeys.size()> m_grids;
+};
+
 // Shows every column of the grid without saving.
 void ShowAllColumns(QTableView *grid);
-// The "数据列" buttons: the column chooser on `grid`, whose save stores the layouts of `window`.
-void SelectGridColumns(QWidget *window, QTableView *grid);
+// The column chooser on `grid`, whose save stores the layouts of `layouts`.
+void SelectGridColumns(QWidget *parent, QTableView *grid, const GridLayouts &layouts);
 
-// The column buttons of the analysis pages' side panels ("数据列" Button17/23/42/46 on the grid of
-// the active analysis page, "显示全部数据列" Button18/24/43/47 on their own page's grid) and the
-// start-up's layout load. Buttons and grids not built yet are passed over.
-void installGridLayouts(core::MainFrame &window);
+// The window's grid layouts, loaded by the start-up. Call before the pages that make the grids.
+GridLayouts &installGridLayouts(core::MainFrame &window);
 
 } // namespace attendance

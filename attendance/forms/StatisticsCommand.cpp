@@ -56,13 +56,14 @@ QTableView *statisticsGrid()
 }
 
 // The statistics result page: the grid and the side panel's group "管理记录" with the column
-// buttons (handled by installGridLayouts), export and print preview of the grid.
-QWidget *statisticsPage(core::MainFrame &window)
+// buttons (handed with the grid to `layouts`), export and print preview of the grid.
+QWidget *statisticsPage(core::MainFrame &window, GridLayouts *layouts)
 {
     auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(statisticsGrid(), 1);
+    QTableView *grid = statisticsGrid();
+    layout->addWidget(grid, 1);
     auto *group = new QGroupBox(QStringLiteral("管理记录"));
     group->setObjectName(QStringLiteral("cxGroupBox46"));
     auto *buttons = new QVBoxLayout(group);
@@ -76,6 +77,9 @@ QWidget *statisticsPage(core::MainFrame &window)
                      [&window] { window.command(cmd::S_ExportData)->trigger(); });
     QObject::connect(group->findChild<QPushButton *>(QStringLiteral("Button49")), &QPushButton::clicked, group,
                      [&window] { window.command(cmd::R_CurrentReport)->trigger(); });
+    if (layouts)
+        layouts->addGrid(kStatisticsGrid, grid, group->findChild<QPushButton *>(QStringLiteral("Button46")),
+                         group->findChild<QPushButton *>(QStringLiteral("Button47")));
     buttons->addStretch(1);
     layout->addWidget(group);
     return page;
@@ -117,14 +121,15 @@ ResultCommandStates prepareCommands(core::MainFrame &window, const StatRunReques
 // When the run has ended: the results the run made handed to the data module (its grids reset),
 // the ribbon enabled, and what went wrong told.
 void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTableSet &tables,
-               const ResultCommandStates &before)
+               const ResultCommandStates &before, const GridLayouts *layouts)
 {
     if (result.columns && core::DM) {
         tables.handOver(ResultTables::of(*core::DM));
         showStatisticsColumns(window);
         // The grid's model is reset with the new tables, which shows every column again: the
         // stored choice of columns is applied to them.
-        LoadGridLayouts(window.frameWidget(), 1);
+        if (layouts)
+            layouts->load(1);
         finishCommands(window);
     } else {
         before.restore(); // nobody chosen, or a failure before the tables: the old results stay usable
@@ -164,9 +169,8 @@ DeptSelection comboDeptSelection(const personnel::DeptTreeModel &tree, const QCo
     return selection;
 }
 
-DeptSelection statisticsDeptSelection(const core::MainFrame &window)
+DeptSelection statisticsDeptSelection(personnel::MainDeptTrees *trees, const core::MainFrame &window)
 {
-    personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(window);
     if (!trees)
         return {};
     return comboDeptSelection(trees->statistics(), window.statisticsBar().department);
@@ -182,8 +186,9 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
         request.from = bar.from->date();
         request.to = bar.to->date();
         request.personId = chosenPersonId(bar.person->currentIndex(), bar.person->currentText());
-        request.departmentIds = departmentIds(sources.deptSelection ? sources.deptSelection() : statisticsDeptSelection(window),
-                                              core::LoginUser.DeptList);
+        request.departmentIds = departmentIds(
+            sources.deptSelection ? sources.deptSelection() : statisticsDeptSelection(sources.deptTrees, window),
+            core::LoginUser.DeptList);
         if (!request.validRange())
             return;
         if (core::AskSure(core::confirmCaption(), core::resourceText("AskStatAtt", "确定要进行考勤统计分析吗？")) != 1)
@@ -197,8 +202,9 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
         const QString caption = snapshot.progress.caption;
         const ResultCommandStates before = prepareCommands(window, request);
         auto job = std::make_unique<StatisticsJob>(
-            request, std::move(snapshot), [&window, before](const StatisticsResult &result, ResultTableSet &tables) {
-                finishRun(window, result, tables, before);
+            request, std::move(snapshot),
+            [&window, before, layouts = sources.gridLayouts](const StatisticsResult &result, ResultTableSet &tables) {
+                finishRun(window, result, tables, before, layouts);
             });
         if (sources.stages)
             job->setStages(sources.stages());
@@ -212,7 +218,8 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
             before.restore();
         }
     };
-    window.registerPage({core::PageSlot::Results, kResultsPage, statisticsPage(window), {}, {{cmd::S_Check, runStatistics}}});
+    QWidget *page = statisticsPage(window, sources.gridLayouts);
+    window.registerPage({core::PageSlot::Results, kResultsPage, page, {}, {{cmd::S_Check, runStatistics}}});
     window.addLanguageStep([&window] {
         if (platform::MemTableModel *model = statisticsModel(window))
             for (const StatGridColumn &column : StatGridColumns(memStatColumnNames(), personnel::StatRules))

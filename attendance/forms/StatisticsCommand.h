@@ -12,21 +12,28 @@ class MainFrame;
 }
 namespace personnel {
 class DeptTreeModel;
+class MainDeptTrees;
 }
 
 namespace attendance {
 
-// Where the statistics command reads what the main window's department picker says.
+class GridLayouts;
+
+// Where the statistics command reads what the main window's department picker says, and what it
+// takes from the rest of the window.
 struct StatisticsCommandSources {
-    std::function<DeptSelection()> deptSelection; // unset: the statistics bar's department combo
+    std::function<DeptSelection()> deptSelection = {}; // unset: the statistics bar's department combo
     // Unset: the engine's built-in stages. The stages are used on the job's worker thread.
-    std::function<EngineStages *()> stages;
+    std::function<EngineStages *()> stages = {};
+    personnel::MainDeptTrees *deptTrees = nullptr; // the trees of the department combo; unset: nobody chosen
+    GridLayouts *gridLayouts = nullptr;            // takes the result grid; unset: no stored columns
 };
 
 // What a department combo showing `tree` has chosen.
 DeptSelection comboDeptSelection(const personnel::DeptTreeModel &tree, const QComboBox *combo);
-// What the statistics bar's department combo (`E_Dept2`) has chosen.
-DeptSelection statisticsDeptSelection(const core::MainFrame &window);
+// What the statistics bar's department combo (`E_Dept2`), showing the statistics tree of `trees`,
+// has chosen; nothing without trees.
+DeptSelection statisticsDeptSelection(personnel::MainDeptTrees *trees, const core::MainFrame &window);
 
 // Puts the statistics result grid on its analysis page and installs the statistics command
 // (`S_Check`) on the main window's ribbon. The run goes to `jobs` as a job on its worker; the

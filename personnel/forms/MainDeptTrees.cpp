@@ -10,12 +10,38 @@
 #include "personnel/trees/DeviceGroups.h"
 
 #include <QComboBox>
+#include <QDynamicPropertyChangeEvent>
 #include <QTreeView>
 #include <QTreeWidget>
 
 namespace personnel {
 
 namespace {
+
+// The property in which a tree combo keeps its chosen node.
+constexpr char kDeptNode[] = "deptNode";
+
+// Tells of the new node each time a tree combo's choice changes.
+class DeptNodeWatch : public QObject {
+public:
+    DeptNodeWatch(QComboBox *combo, QObject *context, std::function<void()> then)
+        : QObject(context), m_then(std::move(then))
+    {
+        combo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange
+            && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == kDeptNode)
+            m_then();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 QSqlDatabase database()
 {
@@ -32,15 +58,9 @@ bool endsWithLeavingNode(const DeptTreeModel &tree)
 
 MainDeptTrees::MainDeptTrees(core::MainFrame &window) : QObject(window.frameWidget()), m_window(window)
 {
-    setObjectName(QStringLiteral("MainDeptTrees"));
     window.personnelArea().departments->setModel(&m_personnel);
     useDeptTreeInCombo(window.recordsBar().department, &m_records);
     useDeptTreeInCombo(window.statisticsBar().department, &m_statistics);
-}
-
-MainDeptTrees *MainDeptTrees::of(const core::MainFrame &window)
-{
-    return window.frameWidget()->findChild<MainDeptTrees *>(QStringLiteral("MainDeptTrees"), Qt::FindDirectChildrenOnly);
 }
 
 void MainDeptTrees::RefreshDeptTrees()
@@ -98,19 +118,24 @@ void useDeptTreeInCombo(QComboBox *combo, DeptTreeModel *tree)
             combo->setCurrentIndex(index.row());
             combo->setRootModelIndex(QModelIndex());
             view->setCurrentIndex(index);
-            combo->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(index)));
+            combo->setProperty(kDeptNode, QVariant::fromValue(QPersistentModelIndex(index)));
         });
     }
     view->expandAll();
     const QModelIndex first = tree->index(0, 0);
     combo->setRootModelIndex(QModelIndex());
     combo->setCurrentIndex(first.isValid() ? 0 : -1);
-    combo->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(first)));
+    combo->setProperty(kDeptNode, QVariant::fromValue(QPersistentModelIndex(first)));
 }
 
 QModelIndex comboDeptNode(const QComboBox *combo)
 {
-    return combo->property("deptNode").value<QPersistentModelIndex>();
+    return combo->property(kDeptNode).value<QPersistentModelIndex>();
+}
+
+void onDeptNodeChosen(QComboBox *combo, QObject *context, std::function<void()> then)
+{
+    new DeptNodeWatch(combo, context, std::move(then));
 }
 
 void FillDeviceGroups(QComboBox *combo, QSqlDatabase db)
@@ -147,7 +172,7 @@ void RetranslateDeviceGroups(QTreeWidget *tree)
     }
 }
 
-void InstallDeptTrees(core::MainFrame &window)
+MainDeptTrees &InstallDeptTrees(core::MainFrame &window)
 {
     auto *trees = new MainDeptTrees(window);
     core::StartupHooks &hooks = core::startupHooks();
@@ -164,6 +189,7 @@ void InstallDeptTrees(core::MainFrame &window)
     QObject::connect(changes, &core::OwnOperatorChanges::deptsChanged, trees, &MainDeptTrees::checkOperatorDepts);
     QObject::connect(core::LanguageNotifier::instance(), &core::LanguageNotifier::languageChanged, groups,
                      [groups] { RetranslateDeviceGroups(groups); });
+    return *trees;
 }
 
 } // namespace personnel

@@ -2,6 +2,8 @@
 
 #include "personnel/trees/DeptTree.h"
 
+#include <functional>
+
 class QComboBox;
 class QTreeWidget;
 
@@ -13,13 +15,11 @@ namespace personnel {
 
 // The department trees of the main window: the personnel tree cxTreeView1, the record query's
 // E_Dept and the statistics' E_Dept2 (a copy of E_Dept). Pages of other parts that show the same
-// trees take their models from here.
+// trees are handed these (InstallDeptTrees returns them) and take their models from here.
 class MainDeptTrees : public QObject {
     Q_OBJECT
 public:
     explicit MainDeptTrees(core::MainFrame &window); // a child of the window
-    // The window's trees, once InstallDeptTrees made them.
-    static MainDeptTrees *of(const core::MainFrame &window);
 
     DeptTreeModel &personnel() { return m_personnel; } // cxTreeView1
     DeptTreeModel &records() { return m_records; }     // E_Dept
@@ -41,6 +41,8 @@ private:
 void useDeptTreeInCombo(QComboBox *combo, DeptTreeModel *tree);
 // The chosen department node of such a combo.
 QModelIndex comboDeptNode(const QComboBox *combo);
+// Calls `then` after each new choice of node in such a combo, while `context` lives.
+void onDeptNodeChosen(QComboBox *combo, QObject *context, std::function<void()> then);
 
 // The device groups into a combo (position = the group's place in id order) or under the tree's
 // root (DeviceGroupRootText). Items show DeviceGroupDisplayName and keep the stored name in
@@ -54,7 +56,7 @@ void RetranslateDeviceGroups(QTreeWidget *tree);
 // The main window's department trees and device groups: the trees made and bound to the
 // window's views, the start-up hooks that build and refresh them and fill the device groups, the
 // trees kept in step with the operator's own rights and departments (OwnOperatorChanges) and the
-// device groups with the language.
-void InstallDeptTrees(core::MainFrame &window);
+// device groups with the language. The trees, for the pages that show them.
+MainDeptTrees &InstallDeptTrees(core::MainFrame &window);
 
 } // namespace personnel

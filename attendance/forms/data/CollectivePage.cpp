@@ -1,6 +1,6 @@
 #include "attendance/engine/StatRunRequest.h"
-#include "attendance/exceptions/PunchCorrections.h"
 #include "attendance/exceptions/CollectivePeople.h"
+#include "attendance/exceptions/PunchCorrections.h"
 #include "attendance/forms/data/DataPageParts.h"
 #include "attendance/forms/data/PunchPages.h"
 #include "core/dialogs/OperatorUi.h"
@@ -10,12 +10,12 @@
 #include "core/language/LanguageTexts.h"
 #include "core/language/SectionTexts.h"
 #include "core/operators/LoginUser.h"
+#include "personnel/forms/MainDeptTrees.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -38,7 +38,7 @@ using namespace datapage;
 
 class CollectivePage : public QWidget {
 public:
-    explicit CollectivePage(core::MainFrame &window) : m_model(new QStandardItemModel(0, 2, this))
+    explicit CollectivePage(personnel::MainDeptTrees &deptTrees) : m_model(new QStandardItemModel(0, 2, this))
     {
         setObjectName(QStringLiteral("CollectivePage"));
         const auto radio = [this](const char *name, const char *text) {
@@ -77,7 +77,7 @@ public:
         // The picker's person list stays hidden: the grid shows the people.
         auto *hiddenPeople = new QComboBox(this);
         hiddenPeople->hide();
-        m_people = new DeptPersonPicker(window, U_Dept3, hiddenPeople, true);
+        m_people = new DeptPersonPicker(deptTrees, U_Dept3, hiddenPeople, true);
 
         auto *layout = new QGridLayout(this);
         auto *kindBox = core::named<QGroupBox>("DataGroupBox30", this);
@@ -124,7 +124,12 @@ public:
                 listByShift(); // the shift must cover the chosen day
         });
         // The department combo's pick refills its hidden person list; the grid follows it.
-        U_Dept3->installEventFilter(this);
+        personnel::onDeptNodeChosen(U_Dept3, this, [this] {
+            if (RB3->isChecked())
+                listByDepartment();
+            else
+                RB3->setChecked(true);
+        });
         connect(RB3, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 listByDepartment();
@@ -166,19 +171,6 @@ public:
     {
         RB3->setChecked(true);
         listByDepartment();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == U_Dept3 && event->type() == QEvent::DynamicPropertyChange
-            && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "deptNode") {
-            if (RB3->isChecked())
-                listByDepartment();
-            else
-                RB3->setChecked(true);
-        }
-        return QWidget::eventFilter(watched, event);
     }
 
 private:
@@ -251,9 +243,9 @@ private:
 
 } // namespace
 
-QWidget *makeCollectivePage(core::MainFrame &window, DataPageHooks &hooks)
+QWidget *makeCollectivePage(personnel::MainDeptTrees &deptTrees, DataPageHooks &hooks)
 {
-    auto *page = new CollectivePage(window);
+    auto *page = new CollectivePage(deptTrees);
     hooks.load = [page] { page->load(); };
     hooks.dataTabShown = [page] { page->dataTabShown(); };
     return page;

@@ -3,7 +3,6 @@
 #include "attendance/engine/StatRunRequest.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "core/database/DataModule.h"
-#include "core/forms/MainFrame.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
 #include "core/language/LanguageTexts.h"
@@ -14,7 +13,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -111,35 +109,24 @@ QList<QVariant> selectedValues(const QTableView *view, int column, int role)
     return values;
 }
 
-DeptPersonPicker::DeptPersonPicker(core::MainFrame &window, QComboBox *department, QComboBox *person, bool withAll)
-    : QObject(department), m_window(window), m_department(department), m_person(person), m_withAll(withAll)
+DeptPersonPicker::DeptPersonPicker(personnel::MainDeptTrees &deptTrees, QComboBox *department, QComboBox *person,
+                                   bool withAll)
+    : QObject(department), m_deptTrees(deptTrees), m_department(department), m_person(person), m_withAll(withAll)
 {
-    m_department->installEventFilter(this);
+    personnel::onDeptNodeChosen(m_department, this, [this] { refillPeople(); });
 }
 
 void DeptPersonPicker::attach()
 {
-    personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(m_window);
-    if (!trees)
-        return;
-    if (m_department->model() != &trees->records() || !personnel::comboDeptNode(m_department).isValid())
-        personnel::useDeptTreeInCombo(m_department, &trees->records());
-}
-
-bool DeptPersonPicker::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::DynamicPropertyChange
-        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "deptNode")
-        refillPeople();
-    return QObject::eventFilter(watched, event);
+    if (m_department->model() != &m_deptTrees.records() || !personnel::comboDeptNode(m_department).isValid())
+        personnel::useDeptTreeInCombo(m_department, &m_deptTrees.records());
 }
 
 QList<int> DeptPersonPicker::departmentIds() const
 {
     DeptSelection selection;
-    if (personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(m_window); trees
-        && m_department->model() == &trees->records())
-        selection = comboDeptSelection(trees->records(), m_department);
+    if (m_department->model() == &m_deptTrees.records())
+        selection = comboDeptSelection(m_deptTrees.records(), m_department);
     return attendance::departmentIds(selection, core::LoginUser.DeptList);
 }
 

@@ -17,8 +17,8 @@ class QTableView;
 class QTimeEdit;
 class QWidget;
 
-namespace core {
-class MainFrame;
+namespace personnel {
+class MainDeptTrees;
 }
 
 namespace attendance {
@@ -55,7 +55,7 @@ QList<QVariant> selectedValues(const QTableView *view, int column, int role = Qt
 // department refills the people, with the "all" entry first when `withAll`.
 class DeptPersonPicker : public QObject {
 public:
-    DeptPersonPicker(core::MainFrame &window, QComboBox *department, QComboBox *person, bool withAll);
+    DeptPersonPicker(personnel::MainDeptTrees &deptTrees, QComboBox *department, QComboBox *person, bool withAll);
     // Binds the department combo to the tree once the tree is built; keeps a valid choice.
     void attach();
     void refillPeople();
@@ -66,11 +66,8 @@ public:
     // The person ids of the list (without the "all" entry).
     QStringList listedIds() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    core::MainFrame &m_window;
+    personnel::MainDeptTrees &m_deptTrees;
     QComboBox *m_department, *m_person;
     bool m_withAll;
 };

@@ -66,22 +66,24 @@ void showTimeDates(QWidget *frame)
 
 } // namespace
 
-void installDataPages(core::MainFrame &window, DataPagesSeams seams)
+void installDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, DataPagesSeams seams)
 {
     std::function<void()> load;
-    QWidget *leave = makeLeavePage(window, load, seams.leaveReport);
+    QWidget *leave = makeLeavePage(window, deptTrees, load, seams.leaveReport);
     window.registerPage({core::PageSlot::Data, 0, leave, load, {opens(window, cmd::S_Leave, 0)}});
 
     DataPageHooks forgotten, collective;
-    window.registerPage({core::PageSlot::Data, 1, makeForgottenPunchPage(window, forgotten), forgotten.load,
-                         {opens(window, cmd::S_ForgetAtt, 1)}});
-    window.registerPage({core::PageSlot::Data, 2, makeCollectivePage(window, collective), collective.load,
-                         {opens(window, cmd::S_GroupAtt, 2)}});
+    QWidget *forgottenPunch = makeForgottenPunchPage(deptTrees, forgotten);
+    window.registerPage(
+        {core::PageSlot::Data, 1, forgottenPunch, forgotten.load, {opens(window, cmd::S_ForgetAtt, 1)}});
+    QWidget *collectivePunch = makeCollectivePage(deptTrees, collective);
+    window.registerPage(
+        {core::PageSlot::Data, 2, collectivePunch, collective.load, {opens(window, cmd::S_GroupAtt, 2)}});
     window.registerPage({core::PageSlot::Data, 3, makeTextExportPage(window, seams), {}, {opens(window, cmd::S_ExportRecord, 3)}});
     window.registerPage({core::PageSlot::Data, 4, makeCleanupPage(seams), {}, {opens(window, cmd::S_DeleteDB, 4)}});
     QWidget *operationLog = makeOperationLogPage(load);
     window.registerPage({core::PageSlot::Data, 5, operationLog, load, {opens(window, cmd::S_ManagerLog, 5)}});
-    QWidget *editLog = makeEditLogPage(window, load);
+    QWidget *editLog = makeEditLogPage(deptTrees, load);
     window.registerPage({core::PageSlot::Data, 6, editLog, load, {opens(window, cmd::S_ModifyLog, 6)}});
 
     core::StartupHooks &hooks = core::startupHooks();

@@ -11,6 +11,9 @@ class QWidget;
 namespace core {
 class MainFrame;
 }
+namespace personnel {
+class MainDeptTrees;
+}
 
 namespace attendance {
 
@@ -23,7 +26,7 @@ struct DataPagesSeams {
 
 // The data tab's seven pages (leave, forgotten punch, collective correction, record text export,
 // clean-up, operation log, record edit log) opened by S_Leave ... S_ModifyLog, and the records tab's
-// deletion of invalid punches (S_ClearInvalid).
-void installDataPages(core::MainFrame &window, DataPagesSeams seams = {});
+// deletion of invalid punches (S_ClearInvalid). The department combos show the records tree of `deptTrees`.
+void installDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, DataPagesSeams seams = {});
 
 } // namespace attendance

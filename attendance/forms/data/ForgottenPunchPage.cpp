@@ -28,7 +28,7 @@ using namespace datapage;
 
 class ForgottenPunchPage : public QWidget {
 public:
-    explicit ForgottenPunchPage(core::MainFrame &window)
+    explicit ForgottenPunchPage(personnel::MainDeptTrees &deptTrees)
     {
         setObjectName(QStringLiteral("ForgottenPunchPage"));
         U_Dept2 = core::named<QComboBox>("U_Dept2", this);
@@ -41,7 +41,7 @@ public:
         U_time2 = timePicker("U_time2", this, QTime(8, 0));
         Button7 = core::named<QPushButton>("Button7", this);
         Button7->setText(core::GetLangText(QStringLiteral("FrmMain"), QStringLiteral("Button7.Caption"), QStringLiteral("增加")));
-        m_people = new DeptPersonPicker(window, U_Dept2, U_Code2, false);
+        m_people = new DeptPersonPicker(deptTrees, U_Dept2, U_Code2, false);
 
         auto *form = new QFormLayout;
         // The fields keep their own width: a wide window does not stretch them across the page.
@@ -124,9 +124,9 @@ private:
 
 } // namespace
 
-QWidget *makeForgottenPunchPage(core::MainFrame &window, DataPageHooks &hooks)
+QWidget *makeForgottenPunchPage(personnel::MainDeptTrees &deptTrees, DataPageHooks &hooks)
 {
-    auto *page = new ForgottenPunchPage(window);
+    auto *page = new ForgottenPunchPage(deptTrees);
     hooks.load = [page] { page->load(); };
     hooks.dataTabShown = [page] { page->fillWorkCodes(); };
     return page;

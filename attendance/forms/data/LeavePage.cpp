@@ -44,7 +44,8 @@ QColor storedColor(quint32 value)
 
 class LeavePage : public QWidget {
 public:
-    explicit LeavePage(core::MainFrame &window) : m_window(window), m_model(new QStandardItemModel(0, ColumnCount, this))
+    LeavePage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees)
+        : m_window(window), m_model(new QStandardItemModel(0, ColumnCount, this))
     {
         setObjectName(QStringLiteral("LeavePage"));
         U_Dept = core::named<QComboBox>("U_Dept", this);
@@ -72,7 +73,7 @@ public:
         m_grid = grid("cxGridDBTableView14", this, m_model);
         captionGrid(m_grid, {"部门", "考勤号", "姓名", "开始时间", "结束时间", "假类名称", "请假原因", "No."});
         m_grid->setColumnHidden(ColLsh, true);
-        m_people = new DeptPersonPicker(window, U_Dept, U_Code, true);
+        m_people = new DeptPersonPicker(deptTrees, U_Dept, U_Code, true);
 
         auto *fields = new QGridLayout;
         const auto label = [this](const char *name, const char *text) {
@@ -321,9 +322,10 @@ private:
 
 } // namespace
 
-QWidget *makeLeavePage(core::MainFrame &window, std::function<void()> &load, AttendanceReportSeams report)
+QWidget *makeLeavePage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, std::function<void()> &load,
+                       AttendanceReportSeams report)
 {
-    auto *page = new LeavePage(window);
+    auto *page = new LeavePage(window, deptTrees);
     page->reportSeams = std::move(report);
     load = [page] { page->load(); };
     return page;

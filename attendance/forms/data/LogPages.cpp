@@ -102,7 +102,7 @@ private:
 
 class EditLogPage : public QWidget {
 public:
-    explicit EditLogPage(core::MainFrame &window) : m_model(new QStandardItemModel(this))
+    explicit EditLogPage(personnel::MainDeptTrees &deptTrees) : m_model(new QStandardItemModel(this))
     {
         setObjectName(QStringLiteral("EditLogPage"));
         U_Dept6 = core::named<QComboBox>("U_Dept6", this);
@@ -116,7 +116,7 @@ public:
         Button12->setText(caption("Button12", "恢复"));
         m_grid = grid("cxGridDBTableView17", this, m_model);
         captionGrid(m_grid, {"部门", "员工编号", "姓名", "日期时间", "状态", "修改类型", "原因", "管理员", "修改时间"});
-        m_people = new DeptPersonPicker(window, U_Dept6, U_Code6, true);
+        m_people = new DeptPersonPicker(deptTrees, U_Dept6, U_Code6, true);
         auto *box = core::named<QGroupBox>("DataGroupBox37", this);
         box->setTitle(caption("DataGroupBox37", "条件"));
         auto *fields = new QGridLayout(box);
@@ -199,9 +199,9 @@ QWidget *makeOperationLogPage(std::function<void()> &load)
     return page;
 }
 
-QWidget *makeEditLogPage(core::MainFrame &window, std::function<void()> &load)
+QWidget *makeEditLogPage(personnel::MainDeptTrees &deptTrees, std::function<void()> &load)
 {
-    auto *page = new EditLogPage(window);
+    auto *page = new EditLogPage(deptTrees);
     load = [page] { page->load(); };
     return page;
 }

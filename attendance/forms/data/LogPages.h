@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <functional>
 
-namespace core {
-class MainFrame;
+namespace personnel {
+class MainDeptTrees;
 }
 
 namespace attendance {
@@ -12,6 +12,6 @@ namespace attendance {
 // Data page 5: the operation log of a date range, of one operator or of all.
 QWidget *makeOperationLogPage(std::function<void()> &load);
 // Data page 6: the record edit log of a person or a department, and the undo of chosen changes.
-QWidget *makeEditLogPage(core::MainFrame &window, std::function<void()> &load);
+QWidget *makeEditLogPage(personnel::MainDeptTrees &deptTrees, std::function<void()> &load);
 
 } // namespace attendance

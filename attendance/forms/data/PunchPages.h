@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <functional>
 
-namespace core {
-class MainFrame;
+namespace personnel {
+class MainDeptTrees;
 }
 
 namespace attendance {
@@ -17,8 +17,8 @@ struct DataPageHooks {
 };
 
 // Data page 1: a punch a person forgot, stored and logged.
-QWidget *makeForgottenPunchPage(core::MainFrame &window, DataPageHooks &hooks);
+QWidget *makeForgottenPunchPage(personnel::MainDeptTrees &deptTrees, DataPageHooks &hooks);
 // Data page 2: the collective late arrival or early departure of the chosen people.
-QWidget *makeCollectivePage(core::MainFrame &window, DataPageHooks &hooks);
+QWidget *makeCollectivePage(personnel::MainDeptTrees &deptTrees, DataPageHooks &hooks);
 
 } // namespace attendance

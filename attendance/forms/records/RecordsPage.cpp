@@ -27,14 +27,13 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QPointer>
 #include <QDateEdit>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMutex>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -106,8 +105,8 @@ void setFieldMask(QComboBox *combo, int mask)
 
 class RecordsPage : public QObject {
 public:
-    RecordsPage(core::MainFrame &window, RecordsSeams seams)
-        : QObject(window.frameWidget()), m_window(window), m_seams(std::move(seams)),
+    RecordsPage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, RecordsSeams seams)
+        : QObject(window.frameWidget()), m_window(window), m_deptTrees(deptTrees), m_seams(std::move(seams)),
           m_model(new RecordGridModel(this))
     {
         prepareBar();
@@ -136,15 +135,6 @@ public:
                 core::fitSectionsToCaptions(page->m_window.recordsGrid()->horizontalHeader());
             }
         });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange
-            && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "deptNode")
-            fillPeople();
-        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -180,7 +170,7 @@ private:
         bar.terminalNumber->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), bar.terminalNumber));
         // The department combo marks its chosen node in a property: every pick refills the people.
-        bar.department->installEventFilter(this);
+        personnel::onDeptNodeChosen(bar.department, this, [this] { fillPeople(); });
         fillPeople();
     }
 
@@ -240,10 +230,8 @@ private:
 
     QList<int> departmentList() const
     {
-        DeptSelection selection;
-        if (personnel::MainDeptTrees *trees = personnel::MainDeptTrees::of(m_window))
-            selection = comboDeptSelection(trees->records(), m_window.recordsBar().department);
-        return departmentIds(selection, core::LoginUser.DeptList);
+        return departmentIds(comboDeptSelection(m_deptTrees.records(), m_window.recordsBar().department),
+                             core::LoginUser.DeptList);
     }
 
     void fillPeople()
@@ -432,15 +420,16 @@ private:
     }
 
     core::MainFrame &m_window;
+    personnel::MainDeptTrees &m_deptTrees;
     RecordsSeams m_seams;
     RecordGridModel *m_model;
 };
 
 } // namespace
 
-void installRecordsPage(core::MainFrame &window, RecordsSeams seams)
+void installRecordsPage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, RecordsSeams seams)
 {
-    new RecordsPage(window, std::move(seams));
+    new RecordsPage(window, deptTrees, std::move(seams));
 }
 
 } // namespace attendance

@@ -8,6 +8,9 @@ class QWidget;
 namespace core {
 class MainFrame;
 }
+namespace personnel {
+class MainDeptTrees;
+}
 
 namespace attendance {
 
@@ -18,7 +21,8 @@ struct RecordsSeams {
 
 // The records tab: the query bar's person list and record kinds, the record grid (cxGrid3) with
 // the record query (S_Search), the export items with [ExportSetting] and the export (S_Export),
-// and the import of a record file (S_ImportRecord).
-void installRecordsPage(core::MainFrame &window, RecordsSeams seams = {});
+// and the import of a record file (S_ImportRecord). The department combo shows the records tree of
+// `deptTrees`.
+void installRecordsPage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, RecordsSeams seams = {});
 
 } // namespace attendance

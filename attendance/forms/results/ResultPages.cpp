@@ -4,6 +4,7 @@
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatRunRequest.h"
 #include "attendance/forms/AttendanceCommandNames.h"
+#include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/results/AnalysisPageWidgets.h"
 #include "attendance/results/PunchTreatment.h"
@@ -11,7 +12,6 @@
 #include "attendance/results/ResultFilters.h"
 #include "attendance/results/ResultReload.h"
 #include "attendance/results/ResultSave.h"
-#include "attendance/forms/GridLayouts.h"
 #include "attendance/results/ShiftNormal.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
@@ -23,6 +23,7 @@
 #include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
+#include "personnel/forms/MainDeptTrees.h"
 #include "personnel/people/PersonPicker.h"
 #include "platform/memtable/MemTableModel.h"
 #include "terminals/params/StatusDisplay.h"
@@ -34,15 +35,14 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
-#include <QDynamicPropertyChangeEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableView>
 #include <QSet>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -58,8 +58,10 @@ const char *const kOutputButtons[] = {"Button19", "Button20", "Button29", "Butto
 // The pages, their widgets and what they do. A child of the frame's widget.
 class ResultPages : public QObject {
 public:
-    ResultPages(core::MainFrame &window, core::JobProgressWindow &jobs)
-        : QObject(window.frameWidget()), m_window(window), m_jobs(jobs)
+    ResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, personnel::MainDeptTrees *deptTrees,
+                GridLayouts *gridLayouts)
+        : QObject(window.frameWidget()), m_window(window), m_jobs(jobs), m_deptTrees(deptTrees),
+          m_gridLayouts(gridLayouts)
     {
         setObjectName(QStringLiteral("ResultPages"));
         buildRecordPage();
@@ -69,7 +71,7 @@ public:
         window.command(cmd::S_SaveResult)->setEnabled(false);
         setOutputButtonsEnabled(false);
         // The department combo marks its chosen node in a property: every pick refills the people.
-        window.statisticsBar().department->installEventFilter(this);
+        personnel::onDeptNodeChosen(window.statisticsBar().department, this, [this] { fillPeople(); });
         fillPeople();
         // The grids are made before the language is known: their headers follow each language.
         window.addLanguageStep([pages = QPointer<ResultPages>(this)] {
@@ -105,15 +107,6 @@ public:
         applyRecordFilter();
         applyScheduleFilter();
         updateShiftNormalButton();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange
-            && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "deptNode")
-            fillPeople();
-        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -154,7 +147,7 @@ private:
         connect(sideButton(fix, "Button15", "取消本记录的处理"), &QPushButton::clicked, this, [this] { setPlan(kPlanNone); });
         connect(sideButton(fix, "Button16", "执行处理方法"), &QPushButton::clicked, this, [this] { executePlans(); });
 
-        outputGroup(panel, "cxGroupBox3", {"Button17", "Button18", "Button19", "Button20"});
+        outputGroup(panel, "cxGroupBox3", {"Button17", "Button18", "Button19", "Button20"}, 0, m_records);
         panel->addStretch(1);
         m_window.registerPage({core::PageSlot::Results, 0, page, {}, {}});
     }
@@ -187,7 +180,7 @@ private:
                 [this] { updateShiftNormalButton(); });
         connect(m_shifts->model(), &QAbstractItemModel::modelReset, this, [this] { updateShiftNormalButton(); });
 
-        outputGroup(panel, "cxGroupBox6", {"Button23", "Button24", "Button29", "Button41"});
+        outputGroup(panel, "cxGroupBox6", {"Button23", "Button24", "Button29", "Button41"}, 1, m_shifts);
         panel->addStretch(1);
         m_window.registerPage({core::PageSlot::Results, 1, page, {}, {}});
     }
@@ -198,17 +191,21 @@ private:
         m_leave = makeAnalysisGrid(3, &core::DM->MemAbnor);
         styleLeaveGrid();
         QVBoxLayout *panel = pageWithGrid(page, m_leave);
-        outputGroup(panel, "cxGroupBox7", {"Button42", "Button43", "Button44", "Button45"});
+        outputGroup(panel, "cxGroupBox7", {"Button42", "Button43", "Button44", "Button45"}, 2, m_leave);
         panel->addStretch(1);
         m_window.registerPage({core::PageSlot::Results, 2, page, {}, {}});
     }
 
-    // The group "管理记录": the column buttons (bound by installGridLayouts), export and preview.
-    void outputGroup(QVBoxLayout *panel, const char *name, std::array<const char *, 4> buttons)
+    // The group "管理记录": the column buttons (handed with `grid`, the layout's `gridIndex`, to the grid
+    // layouts), export and preview.
+    void outputGroup(QVBoxLayout *panel, const char *name, std::array<const char *, 4> buttons, int gridIndex,
+                     QTableView *grid)
     {
         QGroupBox *group = sideGroup(panel, name, "管理记录");
-        sideButton(group, buttons[0], "数据列");
-        sideButton(group, buttons[1], "显示全部数据列");
+        QPushButton *chooser = sideButton(group, buttons[0], "数据列");
+        QPushButton *showAll = sideButton(group, buttons[1], "显示全部数据列");
+        if (m_gridLayouts)
+            m_gridLayouts->addGrid(gridIndex, grid, chooser, showAll);
         connect(sideButton(group, buttons[2], "导出数据"), &QPushButton::clicked, this,
                 [this] { m_window.command(cmd::S_ExportData)->trigger(); });
         connect(sideButton(group, buttons[3], "打印预览"), &QPushButton::clicked, this,
@@ -449,7 +446,7 @@ private:
     void fillPeople()
     {
         QComboBox *person = m_window.statisticsBar().person;
-        const DeptSelection selection = statisticsDeptSelection(m_window);
+        const DeptSelection selection = statisticsDeptSelection(m_deptTrees, m_window);
         person->clear();
         person->addItems(core::DM ? personnel::PersonPickerItems(core::DM->ADOConnection1(),
                                                                  departmentIds(selection, core::LoginUser.DeptList))
@@ -503,7 +500,7 @@ private:
         request.from = bar.from->date();
         request.to = bar.to->date();
         request.personId = chosenPersonId(bar.person->currentIndex(), bar.person->currentText());
-        request.departmentIds = departmentIds(statisticsDeptSelection(m_window), core::LoginUser.DeptList);
+        request.departmentIds = departmentIds(statisticsDeptSelection(m_deptTrees, m_window), core::LoginUser.DeptList);
         if (!request.validRange())
             return;
         if (core::AskSure(core::confirmCaption(), core::resourceText("AskSearchResult", "确定要查询考勤统计结果吗？")) != 1)
@@ -533,7 +530,8 @@ private:
         if (result.columns && core::DM) {
             tables.handOver(ResultTables::of(*core::DM));
             showStatisticsColumns(m_window);
-            LoadGridLayouts(m_window.frameWidget(), 1);
+            if (m_gridLayouts)
+                m_gridLayouts->load(1);
             finishCommands(m_window);
         } else {
             before.restore(); // nobody chosen, or a failure before the tables: the old results stay usable
@@ -549,6 +547,8 @@ private:
 
     core::MainFrame &m_window;
     core::JobProgressWindow &m_jobs;
+    personnel::MainDeptTrees *m_deptTrees;
+    GridLayouts *m_gridLayouts;
     QTableView *m_records = nullptr, *m_shifts = nullptr, *m_leave = nullptr;
     QCheckBox *m_checkIn = nullptr, *m_checkOut = nullptr, *m_otherStatus = nullptr, *m_normal = nullptr,
               *m_abnormal = nullptr;
@@ -561,9 +561,10 @@ private:
 
 } // namespace
 
-void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs)
+void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, personnel::MainDeptTrees *deptTrees,
+                        GridLayouts *gridLayouts)
 {
-    new ResultPages(window, jobs);
+    new ResultPages(window, jobs, deptTrees, gridLayouts);
 }
 
 void ResultCommandStates::restore() const

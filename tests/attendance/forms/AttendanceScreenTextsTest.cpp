@@ -103,9 +103,10 @@ protected:
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
         // The pages are made before the window knows its language, as the program makes them.
-        personnel::InstallDeptTrees(*window);
-        attendance::installStatisticsCommand(*window, jobs);
-        attendance::installResultPages(*window, jobs);
+        personnel::MainDeptTrees &trees = personnel::InstallDeptTrees(*window);
+        attendance::GridLayouts &layouts = attendance::installGridLayouts(*window);
+        attendance::installStatisticsCommand(*window, jobs, {.deptTrees = &trees, .gridLayouts = &layouts});
+        attendance::installResultPages(*window, jobs, &trees, &layouts);
         // The previews are kept, with whether the progress window still showed when they came.
         const auto preview = [this](PreparedReport report, QWidget *) {
             progressShownWithReport = core::FrmProcess && core::FrmProcess->isVisible();
@@ -113,9 +114,8 @@ protected:
         };
         attendance::installGridReports(*window, {.showPreview = preview, .jobs = &jobs});
         attendance::installAttendanceReports(*window, {.showPreview = preview, .jobs = &jobs});
-        attendance::installGridLayouts(*window);
-        attendance::installRecordsPage(*window);
-        attendance::installDataPages(*window);
+        attendance::installRecordsPage(*window, trees);
+        attendance::installDataPages(*window, trees);
         ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_EQ(currentLanguage(), QString::fromLatin1(language));
         LoginUser.DeptList = QStringLiteral("0,1");

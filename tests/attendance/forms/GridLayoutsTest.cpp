@@ -45,16 +45,18 @@ QString storedLayout(const char *key)
 }
 
 // A main window as the program builds it and shows it: statistics and analysis pages, layouts, the
-// start-up's hooks.
-std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs)
+// start-up's hooks. The layouts are kept in `layouts` when given.
+std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs, attendance::GridLayouts **layouts = nullptr)
 {
     testsupport::resetProgramState();
     startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
     startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
     auto window = std::make_unique<TFrmMain>();
-    attendance::installStatisticsCommand(*window, jobs);
-    attendance::installResultPages(*window, jobs);
-    attendance::installGridLayouts(*window);
+    attendance::GridLayouts &made = attendance::installGridLayouts(*window);
+    attendance::installStatisticsCommand(*window, jobs, {.gridLayouts = &made});
+    attendance::installResultPages(*window, jobs, nullptr, &made);
+    if (layouts)
+        *layouts = &made;
     EXPECT_EQ(window->FormCreate(), std::nullopt);
     window->show();
     LoginUser.DeptList = QStringLiteral("0,1");
@@ -105,14 +107,15 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs);
+        attendance::GridLayouts *layouts = nullptr;
+        auto window = startWindow(jobs, &layouts);
         QSqlQuery q(DM->ADOConnection1());
         ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1)")));
         auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
         ASSERT_NE(grid, nullptr);
 
         // Before a run the statistics grid has no columns: its stored choice stays.
-        attendance::SaveGridLayouts(window.get());
+        layouts->save();
         EXPECT_EQ(storedLayout("StatTableView"), QStringLiteral("0101"));
 
         runStatistics(*window, ui, runner);

@@ -77,8 +77,9 @@ protected:
         trees = new personnel::MainDeptTrees(*window);
         personnel::BuildDeptTree(trees->statistics(), DM->ADOConnection1(), personnel::LeavingNode::Never);
         personnel::useDeptTreeInCombo(window->statisticsBar().department, &trees->statistics());
-        attendance::installStatisticsCommand(*window, jobs);
-        attendance::installResultPages(*window, jobs);
+        layouts = &attendance::installGridLayouts(*window);
+        attendance::installStatisticsCommand(*window, jobs, {.deptTrees = trees, .gridLayouts = layouts});
+        attendance::installResultPages(*window, jobs, trees, layouts);
         window->statisticsBar().from->setDate(QDate(2026, 3, 2));
         window->statisticsBar().to->setDate(QDate(2026, 3, 3));
     }
@@ -147,6 +148,7 @@ protected:
     JobRunner runner;
     JobProgressWindow jobs{runner};
     personnel::MainDeptTrees *trees = nullptr;
+    attendance::GridLayouts *layouts = nullptr;
 };
 
 } // namespace
@@ -290,10 +292,9 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
 
 TEST_F(ResultPagesTest, AnalysisGridsTakeTheStoredColumnLayouts)
 {
-    attendance::installGridLayouts(*window);
     openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("RecordTableView"), QStringLiteral("110"));
     openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("LeaveTableView"), QStringLiteral("0"));
-    attendance::LoadGridLayouts(window.get(), 0);
+    layouts->load(0);
     auto *records = child<QTableView>(*window, "cxGridDBTableView1");
     auto *leave = child<QTableView>(*window, "cxGridDBTableView3");
     EXPECT_TRUE(records->isColumnHidden(2));

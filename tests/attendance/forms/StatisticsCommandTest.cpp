@@ -232,11 +232,11 @@ TEST_F(StatisticsCommandTest, RefusalAndMissingRightLeaveTheTablesAlone)
 
 TEST_F(StatisticsCommandTest, TheDepartmentComboChoosesThePeople)
 {
-    install();
+    auto *trees = new personnel::MainDeptTrees(*window);
+    install({.deptTrees = trees});
     QSqlQuery q(DM->ADOConnection1());
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)")));
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('3', 'Three', 2)")));
-    auto *trees = new personnel::MainDeptTrees(*window);
     personnel::BuildDeptTree(trees->statistics(), DM->ADOConnection1(), personnel::LeavingNode::Never);
     personnel::useDeptTreeInCombo(window->statisticsBar().department, &trees->statistics());
     const QModelIndex root = trees->statistics().index(0, 0);
@@ -245,7 +245,7 @@ TEST_F(StatisticsCommandTest, TheDepartmentComboChoosesThePeople)
     trees->statistics().setState(sales, 2);
     window->statisticsBar().department->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(sales)));
 
-    const attendance::DeptSelection selection = attendance::statisticsDeptSelection(*window);
+    const attendance::DeptSelection selection = attendance::statisticsDeptSelection(trees, *window);
     EXPECT_EQ(selection.kind, attendance::DeptSelection::Kind::Node);
     EXPECT_EQ(selection.deptId, 2);
     EXPECT_TRUE(selection.checked);

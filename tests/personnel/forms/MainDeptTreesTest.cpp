@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        InstallDeptTrees(*window);
+        installed = &InstallDeptTrees(*window);
         ASSERT_NO_FATAL_FAILURE(startUp()); // no login hook: the shipped administrator
         exec(QStringLiteral("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'Sales', 1)"));
         exec(QStringLiteral("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (3, 'Stores', 1)"));
@@ -83,13 +83,9 @@ protected:
     {
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, depts));
     }
-    MainDeptTrees &trees()
-    {
-        MainDeptTrees *t = MainDeptTrees::of(*window);
-        EXPECT_NE(t, nullptr);
-        return *t;
-    }
+    MainDeptTrees &trees() { return *installed; }
 
+    MainDeptTrees *installed = nullptr;
 };
 
 TEST_F(MainDeptTreesTest, ShowingTheWindowBuildsTheTreesForTheOperator)
