@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/report/ReportData.h"
 
 #include <QDate>
@@ -35,6 +36,6 @@ private:
 
 // Cell1, Cell2, Cell9 and date: the variables every attendance report answers.
 ReportValues sharedReportValues(const QString &operatorName, const QDate &from, const QDate &to,
-                                const QDate &today = QDate::currentDate());
+                                const QDate &today = platform::Clock::now().date());
 
 } // namespace attendance

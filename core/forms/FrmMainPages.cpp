@@ -4,6 +4,7 @@
 
 #include "core/database/BackupDatabase.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/CoreCommands.h"
 #include "core/forms/ExternalUrl.h"
 #include "core/forms/FieldNames.h"
 #include "core/forms/NamedWidgets.h"
@@ -63,6 +64,13 @@ void fill(QWidget *parent, QWidget *child)
     auto *layout = new QVBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
+}
+
+// The help tab's page commands, in HelpPageKind order.
+const QStringList &helpPageButtons()
+{
+    static const QStringList names = {cmd::S_AskQuestion, cmd::S_Question, cmd::S_Help};
+    return names;
 }
 
 } // namespace
@@ -359,7 +367,7 @@ void TFrmMain::ShowDataPage(int code)
 
 void TFrmMain::ShowWebPage(int kind)
 {
-    static const QStringList items = {QStringLiteral("S_AskQuestion"), QStringLiteral("S_Question"), QStringLiteral("S_Help")};
+    const QStringList &items = helpPageButtons();
     if (kind < 0 || kind >= items.size())
         return;
     // A web address set in the settings replaces the shipped page; the window keeps what it shows.
@@ -374,7 +382,7 @@ void TFrmMain::ShowWebPage(int kind)
         }
         return;
     }
-    releaseCommands(items + QStringList{QStringLiteral("S_About")});
+    releaseCommands(items + QStringList{cmd::S_About});
     command(items[kind])->setChecked(true);
     const QString page = LocalHelpPage(chosenLanguage(), HelpPageKind(kind));
     if (QFileInfo(page).isFile())
@@ -492,7 +500,7 @@ void TFrmMain::dxRibbon1TabChanged(int index)
         break;
     case TabHelp:
         bringToFront(Panel16);
-        releaseCommands({QStringLiteral("S_AskQuestion"), QStringLiteral("S_Question"), QStringLiteral("S_Help")});
+        releaseCommands(helpPageButtons());
         PageControl2->setCurrentIndex(kNavigationPage);
         bringToFront(PageControl2);
         switchRealTimeOff();

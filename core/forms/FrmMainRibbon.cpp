@@ -2,6 +2,7 @@
 
 #include "core/forms/FrmMain.h"
 
+#include "core/forms/CoreCommands.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/Skins.h"
 #include "core/forms/StretchedImage.h"
@@ -158,7 +159,7 @@ void TFrmMain::buildRibbon()
                    {"S_Lock", "锁定系统", S::SP_DialogNoButton},
                    {"S_ReLoad", "重新登录", S::SP_BrowserReload},
                    {"S_Exit", "退出系统", S::SP_DialogCloseButton}});
-    command(QStringLiteral("S_Guide"))->setVisible(false);
+    command(cmd::S_Guide)->setVisible(false);
     for (const QString &name : settingsPageButtons())
         command(name)->setCheckable(true);
 
@@ -307,7 +308,7 @@ void TFrmMain::buildRibbon()
     bindOwnCommand(QStringLiteral("S_Home"), [this] { S_HomeClick(); });
     bindOwnCommand(QStringLiteral("S_Style"), [this] { S_StyleClick(); });
     bindOwnCommand(QStringLiteral("S_Language"), [this] { S_LanguageClick(); });
-    bindOwnCommand(QStringLiteral("S_Guide"), [this] { ShowSettingsPage(12); });
+    bindOwnCommand(cmd::S_Guide, [this] { ShowSettingsPage(12); });
     connect(dxRibbon1, &TRibbon::tabChanged, this, &TFrmMain::dxRibbon1TabChanged);
 }
 
