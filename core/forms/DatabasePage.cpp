@@ -22,12 +22,7 @@ namespace core {
 
 namespace {
 
-QLabel *label(const char *name, const char *caption, QWidget *parent)
-{
-    auto *l = named<QLabel>(name, parent);
-    l->setText(QString::fromUtf8(caption));
-    return l;
-}
+constexpr auto label = captioned<QLabel>;
 
 } // namespace
 

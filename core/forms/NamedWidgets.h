@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -12,6 +13,14 @@ T *named(const char *name, QWidget *parent)
 {
     auto *widget = new T(parent);
     widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A named label, button or check box with its design caption (the language files replace it).
+template <typename T> T *captioned(const char *name, const char *caption, QWidget *parent)
+{
+    auto *widget = named<T>(name, parent);
+    widget->setText(QString::fromUtf8(caption));
     return widget;
 }
 
@@ -32,6 +41,22 @@ inline QPushButton *barButton(const char *name, const char *caption, QWidget *pa
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
+}
+
+// A dialog's OK (S_OK) and Cancel (S_Exit) buttons with their design captions, at the right of a row.
+struct OkCancelRow {
+    QHBoxLayout *row;
+    QPushButton *ok, *cancel;
+};
+inline OkCancelRow okCancelRow(QWidget *parent)
+{
+    const OkCancelRow made{new QHBoxLayout, named<QPushButton>("S_OK", parent), named<QPushButton>("S_Exit", parent)};
+    made.ok->setText(QStringLiteral("确定(&O)"));
+    made.cancel->setText(QStringLiteral("取消(&C)"));
+    made.row->addStretch();
+    made.row->addWidget(made.ok);
+    made.row->addWidget(made.cancel);
+    return made;
 }
 
 } // namespace core

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QSqlQuery>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,7 +26,9 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableWidget>
+#include <array>
 
 namespace personnel {
 
@@ -118,6 +119,16 @@ void failed(const RefResult &result)
     info(GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + result.error, 2);
 }
 
+// Whether an add or edit was stored; when not, says why (the input refused, or the failure).
+bool checkStored(const RefResult &result)
+{
+    if (result.outcome == RefOutcome::Refused)
+        refused();
+    else if (!result.ok())
+        failed(result);
+    return result.ok();
+}
+
 // The unit names in the current language; the choice is kept.
 void fillUnits(QComboBox *units)
 {
@@ -154,16 +165,32 @@ RoundingControls roundingControls(QWidget *parent, QFormLayout *form, const QStr
     return c;
 }
 
-// The page's layout: the grid on the left, the form with its buttons underneath on the right.
-void gridBesideForm(QWidget *page, QTableWidget *grid, QFormLayout *form, std::initializer_list<QPushButton *> buttons)
+// The buttons that add, change and delete a page's rows.
+struct RowButtons {
+    QPushButton *add, *edit, *del;
+};
+
+// The page's layout: the grid on the left, the form on the right with the add, edit and delete
+// buttons (objectNames `names`) underneath. A click on a row and the buttons go to the page's handlers.
+template <typename Page>
+RowButtons gridBesideForm(Page *page, QTableWidget *grid, QFormLayout *form, std::array<const char *, 3> names,
+                          void (Page::*rowClicked)(), std::array<void (Page::*)(), 3> handlers)
 {
+    const RowButtons buttons{named<QPushButton>(page, QString::fromLatin1(names[0]), "增加"),
+                             named<QPushButton>(page, QString::fromLatin1(names[1]), "修改"),
+                             named<QPushButton>(page, QString::fromLatin1(names[2]), "删除")};
     auto *row = new QHBoxLayout;
-    for (QPushButton *b : buttons)
+    for (QPushButton *b : {buttons.add, buttons.edit, buttons.del})
         row->addWidget(b);
     form->addRow(row);
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(grid, 1);
     layout->addLayout(form, 1);
+    QObject::connect(grid, &QTableWidget::cellClicked, page, rowClicked);
+    QObject::connect(buttons.add, &QPushButton::clicked, page, handlers[0]);
+    QObject::connect(buttons.edit, &QPushButton::clicked, page, handlers[1]);
+    QObject::connect(buttons.del, &QPushButton::clicked, page, handlers[2]);
+    return buttons;
 }
 
 // Adds a row of cells at the grid's end.
@@ -291,10 +318,12 @@ TLeaveClassPage::TLeaveClassPage(std::function<QSqlDatabase()> database, QWidget
     form->addRow(labelFor(this, T_zf2, "在报表中的表示字符："), T_zf2);
     form->addRow(T_qj2);
     rounding = roundingControls(this, form, QStringLiteral("2"));
-    L_Add = named<QPushButton>(this, QStringLiteral("L_Add"), "增加");
-    L_Edit = named<QPushButton>(this, QStringLiteral("L_Edit"), "修改");
-    L_Del = named<QPushButton>(this, QStringLiteral("L_Del"), "删除");
-    gridBesideForm(this, cxGridDBTableView6, form, {L_Add, L_Edit, L_Del});
+    const RowButtons buttons = gridBesideForm(
+        this, cxGridDBTableView6, form, {"L_Add", "L_Edit", "L_Del"}, &TLeaveClassPage::cxGridDBTableView6CellClick,
+        {&TLeaveClassPage::L_AddClick, &TLeaveClassPage::L_EditClick, &TLeaveClassPage::L_DelClick});
+    L_Add = buttons.add;
+    L_Edit = buttons.edit;
+    L_Del = buttons.del;
     setColor(Qt::yellow);
 
     connect(L_Color, &QPushButton::clicked, this, [this] {
@@ -302,10 +331,6 @@ TLeaveClassPage::TLeaveClassPage(std::function<QSqlDatabase()> database, QWidget
         if (chosen.isValid())
             setColor(chosen);
     });
-    connect(cxGridDBTableView6, &QTableWidget::cellClicked, this, &TLeaveClassPage::cxGridDBTableView6CellClick);
-    connect(L_Add, &QPushButton::clicked, this, &TLeaveClassPage::L_AddClick);
-    connect(L_Edit, &QPushButton::clicked, this, &TLeaveClassPage::L_EditClick);
-    connect(L_Del, &QPushButton::clicked, this, &TLeaveClassPage::L_DelClick);
 }
 
 void TLeaveClassPage::setColor(const QColor &color)
@@ -404,14 +429,12 @@ TWorkCodePage::TWorkCodePage(std::function<QSqlDatabase()> database, QWidget *pa
     form->addRow(labelFor(this, W_ID, "工种编号："), W_ID);
     form->addRow(labelFor(this, W_Name, "工种名称："), W_Name);
     rounding = roundingControls(this, form, QStringLiteral("3"));
-    W_Add = named<QPushButton>(this, QStringLiteral("W_Add"), "增加");
-    W_edit = named<QPushButton>(this, QStringLiteral("W_edit"), "修改");
-    W_del = named<QPushButton>(this, QStringLiteral("W_del"), "删除");
-    gridBesideForm(this, cxGridDBTableView7, form, {W_Add, W_edit, W_del});
-    connect(cxGridDBTableView7, &QTableWidget::cellClicked, this, &TWorkCodePage::cxGridDBTableView7CellClick);
-    connect(W_Add, &QPushButton::clicked, this, &TWorkCodePage::W_AddClick);
-    connect(W_edit, &QPushButton::clicked, this, &TWorkCodePage::W_editClick);
-    connect(W_del, &QPushButton::clicked, this, &TWorkCodePage::W_delClick);
+    const RowButtons buttons = gridBesideForm(
+        this, cxGridDBTableView7, form, {"W_Add", "W_edit", "W_del"}, &TWorkCodePage::cxGridDBTableView7CellClick,
+        {&TWorkCodePage::W_AddClick, &TWorkCodePage::W_editClick, &TWorkCodePage::W_delClick});
+    W_Add = buttons.add;
+    W_edit = buttons.edit;
+    W_del = buttons.del;
 }
 
 void TWorkCodePage::load()
@@ -447,11 +470,7 @@ void TWorkCodePage::W_AddClick()
     const auto rule = rounding.read();
     if (!rule)
         return;
-    const RefResult r = AddWorkCode(m_database(), {W_ID->text(), W_Name->text(), *rule});
-    if (r.outcome == RefOutcome::Refused)
-        refused();
-    else if (!r.ok())
-        failed(r);
+    checkStored(AddWorkCode(m_database(), {W_ID->text(), W_Name->text(), *rule}));
     load();
 }
 
@@ -463,11 +482,9 @@ void TWorkCodePage::W_editClick()
     const auto rule = rounding.read();
     if (!rule)
         return;
-    const RefResult r = UpdateWorkCode(m_database(), cxGridDBTableView7->item(rows[0], 0)->text(), {W_ID->text(), W_Name->text(), *rule});
-    if (r.outcome == RefOutcome::Refused)
-        return refused();
-    if (!r.ok())
-        return failed(r);
+    if (!checkStored(UpdateWorkCode(m_database(), cxGridDBTableView7->item(rows[0], 0)->text(),
+                                    {W_ID->text(), W_Name->text(), *rule})))
+        return;
     load();
     saved();
 }
@@ -502,14 +519,12 @@ THolidayPage::THolidayPage(std::function<QSqlDatabase()> database, QWidget *pare
     form->addRow(labelFor(this, H_Name, "名称："), H_Name);
     form->addRow(labelFor(this, H_Date, "开始日期："), H_Date);
     form->addRow(labelFor(this, H_Day, "天数："), H_Day);
-    H_Add = named<QPushButton>(this, QStringLiteral("H_Add"), "增加");
-    H_Edit = named<QPushButton>(this, QStringLiteral("H_Edit"), "修改");
-    H_Del = named<QPushButton>(this, QStringLiteral("H_Del"), "删除");
-    gridBesideForm(this, cxGridDBTableView8, form, {H_Add, H_Edit, H_Del});
-    connect(cxGridDBTableView8, &QTableWidget::cellClicked, this, &THolidayPage::cxGridDBTableView8CellClick);
-    connect(H_Add, &QPushButton::clicked, this, &THolidayPage::H_AddClick);
-    connect(H_Edit, &QPushButton::clicked, this, &THolidayPage::H_EditClick);
-    connect(H_Del, &QPushButton::clicked, this, &THolidayPage::H_DelClick);
+    const RowButtons buttons = gridBesideForm(
+        this, cxGridDBTableView8, form, {"H_Add", "H_Edit", "H_Del"}, &THolidayPage::cxGridDBTableView8CellClick,
+        {&THolidayPage::H_AddClick, &THolidayPage::H_EditClick, &THolidayPage::H_DelClick});
+    H_Add = buttons.add;
+    H_Edit = buttons.edit;
+    H_Del = buttons.del;
 }
 
 void THolidayPage::load()
@@ -536,11 +551,7 @@ void THolidayPage::H_AddClick()
 {
     if (H_Name->text().trimmed().isEmpty())
         return;
-    const RefResult r = AddHoliday(m_database(), {0, H_Name->text(), H_Date->date(), H_Day->value()});
-    if (r.outcome == RefOutcome::Refused)
-        refused();
-    else if (!r.ok())
-        failed(r);
+    checkStored(AddHoliday(m_database(), {0, H_Name->text(), H_Date->date(), H_Day->value()}));
     load();
 }
 
@@ -550,11 +561,8 @@ void THolidayPage::H_EditClick()
     if (rows.size() != 1 || H_Name->text().trimmed().isEmpty())
         return;
     const int id = cxGridDBTableView8->item(rows[0], 0)->data(Qt::UserRole).toInt();
-    const RefResult r = UpdateHoliday(m_database(), {id, H_Name->text(), H_Date->date(), H_Day->value()});
-    if (r.outcome == RefOutcome::Refused)
-        return refused();
-    if (!r.ok())
-        return failed(r);
+    if (!checkStored(UpdateHoliday(m_database(), {id, H_Name->text(), H_Date->date(), H_Day->value()})))
+        return;
     load();
     saved();
 }

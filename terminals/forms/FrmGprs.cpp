@@ -28,12 +28,7 @@ QSpinBox *spin(const QString &name, QWidget *parent, int low, int high)
     return box;
 }
 
-QLabel *label(const char *name, const char *text, QWidget *parent)
-{
-    auto *l = core::named<QLabel>(name, parent);
-    l->setText(QString::fromUtf8(text));
-    return l;
-}
+constexpr auto label = core::captioned<QLabel>;
 
 } // namespace
 

@@ -31,19 +31,8 @@ constexpr int kCaptionHeight = 30;
 constexpr int kPrivate = 0;
 constexpr int kPublic = 1;
 
-QLabel *label(const char *name, const char *text, QWidget *parent)
-{
-    auto *l = core::named<QLabel>(name, parent);
-    l->setText(QString::fromUtf8(text));
-    return l;
-}
-
-QPushButton *button(const char *name, const char *text, QWidget *parent)
-{
-    auto *b = core::named<QPushButton>(name, parent);
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
+constexpr auto label = core::captioned<QLabel>;
+constexpr auto button = core::captioned<QPushButton>;
 
 QDateEdit *dateEdit(const char *name, QWidget *parent)
 {

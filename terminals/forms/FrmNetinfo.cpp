@@ -102,15 +102,10 @@ TFrmNetinfo::TFrmNetinfo(QWidget *parent)
     GroupBox2->setEnabled(false);
     outer->addWidget(GroupBox2);
 
-    auto *buttons = new QHBoxLayout;
-    S_OK = named<QPushButton>("S_OK", m_content);
-    S_OK->setText(QStringLiteral("确定(&O)"));
-    S_Exit = named<QPushButton>("S_Exit", m_content);
-    S_Exit->setText(QStringLiteral("取消(&C)"));
-    buttons->addStretch();
-    buttons->addWidget(S_OK);
-    buttons->addWidget(S_Exit);
-    outer->addLayout(buttons);
+    const core::OkCancelRow buttons = core::okCancelRow(m_content);
+    S_OK = buttons.ok;
+    S_Exit = buttons.cancel;
+    outer->addLayout(buttons.row);
 
     const std::pair<QCheckBox *, QWidget *> pairs[] = {{CB1, Edit1}, {CB2, Edit2}, {CB3, Edit3}, {CB5, Edit5},
                                                        {CB6, CB6_Flag}, {CB7, Edit7}, {chk1, edt1}, {chk2, edt2}};

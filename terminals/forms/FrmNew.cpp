@@ -33,12 +33,7 @@ void fillItems(QComboBox *combo, const QString &key, const QStringList &designed
     combo->addItems(core::GetLangItems(QStringLiteral("FrmNew"), key, designed));
 }
 
-QLabel *label(const char *name, const char *text, QWidget *parent)
-{
-    auto *l = named<QLabel>(name, parent);
-    l->setText(QString::fromUtf8(text));
-    return l;
-}
+constexpr auto label = core::captioned<QLabel>;
 
 } // namespace
 
@@ -90,17 +85,7 @@ TFrmNew::TFrmNew(QWidget *parent, const QComboBox *groups, const core::TerminalL
     GroupBox2 = named<QGroupBox>("GroupBox2", body);
     GroupBox2->setTitle(QStringLiteral("通讯方式"));
     auto *link = new QFormLayout(GroupBox2);
-    links.usbSerial = named<QRadioButton>("RB1", GroupBox2);
-    links.usbSerial->setText(QStringLiteral("USB(有驱)"));
-    links.usbSerial->hide();
-    links.tcp = named<QRadioButton>("RB2", GroupBox2);
-    links.tcp->setText(QStringLiteral("网络（服务器）"));
-    links.serial = named<QRadioButton>("RB3", GroupBox2);
-    links.serial->setText(QStringLiteral("RS485"));
-    links.usbDrive = named<QRadioButton>("RB4", GroupBox2);
-    links.usbDrive->setText(QStringLiteral("USB(无驱)"));
-    links.serverPeer = named<QRadioButton>("RB5", GroupBox2);
-    links.serverPeer->setText(QStringLiteral("网络（客户端）"));
+    links = LinkChoiceWidgets::make(GroupBox2, {"RB1", "RB2", "RB3", "RB4", "RB5"});
     E_IP = named<QLineEdit>("E_IP", GroupBox2);
     E_IP->setMaxLength(100);
     E_Com2 = named<QComboBox>("E_Com2", GroupBox2);
@@ -132,15 +117,10 @@ TFrmNew::TFrmNew(QWidget *parent, const QComboBox *groups, const core::TerminalL
     GroupBox4->hide();
     columns->addWidget(GroupBox4);
 
-    auto *buttons = new QHBoxLayout;
-    S_OK = named<QPushButton>("S_OK", m_content);
-    S_OK->setText(QStringLiteral("确定(&O)"));
-    S_Exit = named<QPushButton>("S_Exit", m_content);
-    S_Exit->setText(QStringLiteral("取消(&C)"));
-    buttons->addStretch();
-    buttons->addWidget(S_OK);
-    buttons->addWidget(S_Exit);
-    outer->addLayout(buttons);
+    const core::OkCancelRow buttons = core::okCancelRow(m_content);
+    S_OK = buttons.ok;
+    S_Exit = buttons.cancel;
+    outer->addLayout(buttons.row);
     connect(S_OK, &QPushButton::clicked, this, &TFrmNew::S_OKClick);
     connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(links.tcp, &QRadioButton::clicked, this, [this] {

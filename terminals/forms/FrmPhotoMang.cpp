@@ -24,12 +24,7 @@ namespace {
 
 constexpr int kCaptionHeight = 30;
 
-QPushButton *button(const char *name, const char *text, QWidget *parent)
-{
-    auto *b = core::named<QPushButton>(name, parent);
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
+constexpr auto button = core::captioned<QPushButton>;
 
 } // namespace
 

@@ -24,12 +24,7 @@ using core::named;
 
 constexpr int kCaptionHeight = 30;
 
-QLabel *label(const char *name, const char *text, QWidget *parent)
-{
-    auto *l = named<QLabel>(name, parent);
-    l->setText(QString::fromUtf8(text));
-    return l;
-}
+constexpr auto label = core::captioned<QLabel>;
 
 } // namespace
 

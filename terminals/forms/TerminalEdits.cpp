@@ -1,10 +1,24 @@
 #include "terminals/forms/TerminalEdits.h"
 
+#include "core/forms/NamedWidgets.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
 namespace terminals {
+
+LinkChoiceWidgets LinkChoiceWidgets::make(QWidget *group, const std::array<const char *, 5> &names)
+{
+    LinkChoiceWidgets made;
+    made.usbSerial = core::captioned<QRadioButton>(names[0], "USB(有驱)", group);
+    made.usbSerial->hide();
+    made.tcp = core::captioned<QRadioButton>(names[1], "网络（服务器）", group);
+    made.serial = core::captioned<QRadioButton>(names[2], "RS485", group);
+    made.usbDrive = core::captioned<QRadioButton>(names[3], "USB(无驱)", group);
+    made.serverPeer = core::captioned<QRadioButton>(names[4], "网络（客户端）", group);
+    return made;
+}
 
 core::LinkMode LinkChoiceWidgets::chosen() const
 {

@@ -3,15 +3,20 @@
 #include "core/database/TerminalKinds.h"
 #include "terminals/registry/TerminalRegistry.h"
 
+#include <array>
+
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QWidget;
 
 namespace terminals {
 
 // The link choice of the add panel and the modify dialog (rb7..rb11 / RB1..RB5).
 struct LinkChoiceWidgets {
     QRadioButton *usbSerial = nullptr, *tcp = nullptr, *serial = nullptr, *usbDrive = nullptr, *serverPeer = nullptr;
+    // The five choices in `group`, named `names` in the order above; the driver-bound USB one hidden.
+    static LinkChoiceWidgets make(QWidget *group, const std::array<const char *, 5> &names);
     core::LinkMode chosen() const;
     void choose(core::LinkMode mode);
 };

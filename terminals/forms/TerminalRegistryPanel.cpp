@@ -128,17 +128,7 @@ void TerminalRegistryPanel::build()
     grp3 = named<QGroupBox>("grp3", form);
     grp3->setTitle(QStringLiteral("通讯方式"));
     auto *link = new QFormLayout(grp3);
-    links.usbSerial = named<QRadioButton>("rb7", grp3);
-    links.usbSerial->setText(QStringLiteral("USB(有驱)"));
-    links.usbSerial->hide();
-    links.tcp = named<QRadioButton>("rb8", grp3);
-    links.tcp->setText(QStringLiteral("网络（服务器）"));
-    links.serial = named<QRadioButton>("rb9", grp3);
-    links.serial->setText(QStringLiteral("RS485"));
-    links.usbDrive = named<QRadioButton>("rb10", grp3);
-    links.usbDrive->setText(QStringLiteral("USB(无驱)"));
-    links.serverPeer = named<QRadioButton>("rb11", grp3);
-    links.serverPeer->setText(QStringLiteral("网络（客户端）"));
+    links = LinkChoiceWidgets::make(grp3, {"rb7", "rb8", "rb9", "rb10", "rb11"});
     links.usbDrive->setChecked(true);
     E_IP = named<QLineEdit>("E_IP", grp3);
     E_IP->setMaxLength(100);

@@ -21,19 +21,8 @@ namespace {
 
 using core::named;
 
-QPushButton *button(const char *name, const char *text, QWidget *parent)
-{
-    auto *b = named<QPushButton>(name, parent);
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
-
-QLabel *caption(const char *name, const char *text, QWidget *parent)
-{
-    auto *label = named<QLabel>(name, parent);
-    label->setText(QString::fromUtf8(text));
-    return label;
-}
+constexpr auto button = core::captioned<QPushButton>;
+constexpr auto caption = core::captioned<QLabel>;
 
 } // namespace
 

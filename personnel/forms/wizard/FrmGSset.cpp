@@ -14,12 +14,7 @@ namespace {
 
 using core::named;
 
-QLabel *caption(const char *name, const char *text, QWidget *parent)
-{
-    auto *label = named<QLabel>(name, parent);
-    label->setText(QString::fromUtf8(text));
-    return label;
-}
+constexpr auto caption = core::captioned<QLabel>;
 
 } // namespace
 

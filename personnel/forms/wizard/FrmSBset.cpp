@@ -38,19 +38,8 @@ using namespace terminals;
 
 const QString kSystem = QStringLiteral("System");
 
-QPushButton *button(const char *name, const char *text, QWidget *parent)
-{
-    auto *b = named<QPushButton>(name, parent);
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
-
-QLabel *caption(const char *name, const char *text, QWidget *parent)
-{
-    auto *label = named<QLabel>(name, parent);
-    label->setText(QString::fromUtf8(text));
-    return label;
-}
+constexpr auto button = core::captioned<QPushButton>;
+constexpr auto caption = core::captioned<QLabel>;
 
 // Item texts of the page's language section, one a line, the designed ones by default.
 void fillItems(QComboBox *combo, const char *key, const QStringList &designed)

@@ -39,19 +39,8 @@ namespace {
 
 constexpr int kSettingsPage = 8;
 
-QPushButton *button(const char *name, const char *caption, QWidget *parent)
-{
-    auto *b = named<QPushButton>(name, parent);
-    b->setText(QString::fromUtf8(caption));
-    return b;
-}
-
-QLabel *label(const char *name, const char *caption, QWidget *parent)
-{
-    auto *l = named<QLabel>(name, parent);
-    l->setText(QString::fromUtf8(caption));
-    return l;
-}
+constexpr auto button = core::captioned<QPushButton>;
+constexpr auto label = core::captioned<QLabel>;
 
 QTreeView *peopleView(const char *name, QWidget *parent, QStandardItemModel *model)
 {
