@@ -76,7 +76,8 @@ void succeeded(BackupRun &backup, platform::IniFile &attIni)
 {
     BackupReport &report = backup.report;
     backup.run.setPosition(10);
-    backup.run.line(ProgressMemoLine(QString(), GetLangText("Resource", "BackupDBProcess2", "数据库已成功备份到：") + report.file));
+    backup.run.line(
+        ProgressMemoLine(QString(), GetLangText("Resource", "BackupDBProcess2", "数据库已成功备份到：") + report.file));
     report.outcome = BackupOutcome::Done;
     report.finishedAt = platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     CoreSettings::DataBackDate.write(attIni, report.finishedAt);

@@ -21,7 +21,8 @@ namespace {
 using Done = std::function<void(RestoreOutcome)>;
 
 // Runs `step` on the runner's thread and hands its result to `next` on this thread.
-void offThread(JobRunner &runner, std::function<FileStepResult()> step, std::function<void(const FileStepResult &)> next)
+void offThread(JobRunner &runner, std::function<FileStepResult()> step,
+               std::function<void(const FileStepResult &)> next)
 {
     auto result = std::make_shared<FileStepResult>(); // written on the worker, read once it has ended
     const bool posted = runner.post(callJob([result, step = std::move(step)](JobContext &) { *result = step(); },
@@ -86,7 +87,8 @@ RestoreOutcome replaceSqliteFile(const QString &copy, const QString &current, co
 
 void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env, const Done &done)
 {
-    const QString chosen = env.chooseFile(GetLangText("Resource", "Opendialog1.Filter4", "SQLite 数据库备份 (*.db)|*.db"));
+    const QString chosen =
+        env.chooseFile(GetLangText("Resource", "Opendialog1.Filter4", "SQLite 数据库备份 (*.db)|*.db"));
     const QString current = database.sqliteFilePath();
     if (chosen.isEmpty() || sameFile(chosen, current)) {
         done(RestoreOutcome::NotChosen);
@@ -102,19 +104,21 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
         return;
     }
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    offThread(runner, [copy] { return CheckSqliteDatabaseFile(copy); },
-              [chosen, copy, current, env, done](const FileStepResult &check) {
-                  QString error;
-                  if (!check.ok || !syncFile(copy, &error)) {
-                      removeSqliteFile(copy);
-                      done(refuse(chosen + QStringLiteral(": ") + (check.ok ? error : check.error)));
-                      return;
-                  }
-                  done(replaceSqliteFile(copy, current, env));
-              });
+    offThread(
+        runner, [copy] { return CheckSqliteDatabaseFile(copy); },
+        [chosen, copy, current, env, done](const FileStepResult &check) {
+            QString error;
+            if (!check.ok || !syncFile(copy, &error)) {
+                removeSqliteFile(copy);
+                done(refuse(chosen + QStringLiteral(": ") + (check.ok ? error : check.error)));
+                return;
+            }
+            done(replaceSqliteFile(copy, current, env));
+        });
 }
 
-void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env, const Done &done)
+void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
+                     const Done &done)
 {
     if (!env.serverIsLocal || !env.serverIsLocal()) {
         ShowInfoBox(MsgCaption1, GetLangText("Message", "Msg233", "此功能要求软件安装在sql服务器"), 3);
@@ -127,23 +131,25 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
         return;
     }
     const QString file = QFileInfo(chosen).absoluteFilePath();
-    offThread(runner, [file] { return CheckPgBackupFile(file); },
-              [&runner, database, env, chosen, file, done](const FileStepResult &check) {
-                  if (!check.ok) {
-                      done(refuse(chosen + QStringLiteral(": ") + check.error));
-                      return;
-                  }
-                  env.releaseDatabase();
-                  offThread(runner, [database, file] { return PgRestore(database, file); },
-                            [env, done](const FileStepResult &restore) {
-                                if (!restore.ok) {
-                                    env.reopenDatabase();
-                                    done(fail(restore.error));
-                                    return;
-                                }
-                                done(restored());
-                            });
-              });
+    offThread(
+        runner, [file] { return CheckPgBackupFile(file); },
+        [&runner, database, env, chosen, file, done](const FileStepResult &check) {
+            if (!check.ok) {
+                done(refuse(chosen + QStringLiteral(": ") + check.error));
+                return;
+            }
+            env.releaseDatabase();
+            offThread(
+                runner, [database, file] { return PgRestore(database, file); },
+                [env, done](const FileStepResult &restore) {
+                    if (!restore.ok) {
+                        env.reopenDatabase();
+                        done(fail(restore.error));
+                        return;
+                    }
+                    done(restored());
+                });
+        });
 }
 
 } // namespace

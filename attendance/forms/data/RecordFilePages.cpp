@@ -1,17 +1,17 @@
+#include "attendance/forms/data/RecordFilePages.h"
 #include "attendance/exceptions/DataCleanup.h"
 #include "attendance/exceptions/RecordTextExport.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/data/DataPageParts.h"
-#include "attendance/forms/data/RecordFilePages.h"
-#include "core/forms/FileChooser.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
+#include "core/forms/FileChooser.h"
+#include "core/forms/MainFrame.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/jobs/CallJob.h"
 #include "core/jobs/JobContext.h"
 #include "core/jobs/JobRunner.h"
-#include "core/forms/MainFrame.h"
-#include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/SectionTexts.h"
@@ -96,7 +96,8 @@ private:
             showCount(*written, *total);
             run->setPosition(percent);
         };
-        const QMetaObject::Connection progress = connect(&m_jobs, &core::JobRunner::progressPercent, this, showProgress);
+        const QMetaObject::Connection progress =
+            connect(&m_jobs, &core::JobRunner::progressPercent, this, showProgress);
         m_jobs.post(core::callJob(
                         [outcome, selection, path, written, total](core::JobContext &context) {
                             QSqlDatabase db = context.database();
@@ -104,13 +105,14 @@ private:
                                 outcome->error = context.databaseError();
                                 return;
                             }
-                            *outcome = ExportRecordText(db, selection, path,
-                                                        {[&context, written, total](int n, int all) {
-                                                             *written = n;
-                                                             *total = all;
-                                                             context.progressPercent(all > 0 ? int(qint64(n) * 100 / all) : 0);
-                                                         },
-                                                         [&context] { return context.stopRequested() || !core::OpRunning.load(); }});
+                            *outcome = ExportRecordText(
+                                db, selection, path,
+                                {[&context, written, total](int n, int all) {
+                                     *written = n;
+                                     *total = all;
+                                     context.progressPercent(all > 0 ? int(qint64(n) * 100 / all) : 0);
+                                 },
+                                 [&context] { return context.stopRequested() || !core::OpRunning.load(); }});
                         },
                         [this, run, outcome, path, written, total, progress](const core::JobEnd &end) {
                             disconnect(progress);

@@ -3,19 +3,18 @@
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
-#include "core/forms/FileChooser.h"
-#include "core/forms/HeaderFit.h"
 #include "attendance/records/RecordExportFile.h"
 #include "attendance/records/RecordGridModel.h"
 #include "attendance/records/RecordImport.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
+#include "core/forms/FileChooser.h"
+#include "core/forms/HeaderFit.h"
+#include "core/forms/MainFrame.h"
 #include "core/jobs/CallJob.h"
 #include "core/jobs/JobContext.h"
 #include "core/jobs/JobRunner.h"
-#include "core/forms/FileChooser.h"
-#include "core/forms/MainFrame.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -28,13 +27,13 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QPointer>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -364,26 +363,29 @@ private:
         auto outcome = std::make_shared<ExportOutcome>();
         const RecordQuery query = *m_model->query();
         const QStringList items = fieldItemTexts();
-        runJob(core::resourceText("ExportRecord", "导出考勤记录"), rows,
-               [outcome, query, settings, items, path, rows](core::JobContext &context, QSqlDatabase db) {
-                   *outcome = ExportRecordsToFile(db, query, settings, items, path,
-                                                  {[&context, rows](int n) { context.progressPercent(rows > 0 ? int(qint64(n) * 100 / rows) : 0); },
-                                                   [&context] { return stopped(context); }});
-               },
-               [this, outcome, settings, path, rows](const QString &error) {
-                   if (!error.isEmpty())
-                       outcome->error = error;
-                   QString result;
-                   if (!outcome->error.isEmpty())
-                       result = core::FormatLangText(core::resourceText("ExportRecordError", "导出考勤记录失败：%s"), {outcome->error});
-                   else if (outcome->stopped)
-                       result = core::resourceText("CommProcess3", "导出考勤记录被终止！");
-                   else
-                       result = core::FormatLangText(core::resourceText("OutFile", "记录已成功导出到“ %s ”"), {path});
-                   finishRun(result, rows);
-                   SaveExportSettings(m_window.attIni(), settings);
-                   m_window.recordsGrid()->setEnabled(true);
-               });
+        runJob(
+            core::resourceText("ExportRecord", "导出考勤记录"), rows,
+            [outcome, query, settings, items, path, rows](core::JobContext &context, QSqlDatabase db) {
+                *outcome = ExportRecordsToFile(
+                    db, query, settings, items, path,
+                    {[&context, rows](int n) { context.progressPercent(rows > 0 ? int(qint64(n) * 100 / rows) : 0); },
+                     [&context] { return stopped(context); }});
+            },
+            [this, outcome, settings, path, rows](const QString &error) {
+                if (!error.isEmpty())
+                    outcome->error = error;
+                QString result;
+                if (!outcome->error.isEmpty())
+                    result = core::FormatLangText(core::resourceText("ExportRecordError", "导出考勤记录失败：%s"),
+                                                  {outcome->error});
+                else if (outcome->stopped)
+                    result = core::resourceText("CommProcess3", "导出考勤记录被终止！");
+                else
+                    result = core::FormatLangText(core::resourceText("OutFile", "记录已成功导出到“ %s ”"), {path});
+                finishRun(result, rows);
+                SaveExportSettings(m_window.attIni(), settings);
+                m_window.recordsGrid()->setEnabled(true);
+            });
     }
 
     void importRecords()
@@ -400,28 +402,32 @@ private:
         auto outcome = std::make_shared<ImportOutcome>();
         const ImportTexts texts = currentImportTexts();
         // Refused lines reach the window's log as the job's progress lines.
-        runJob(core::resourceText("ImportRecord", "导入考勤记录"), 100,
-               [outcome, path, texts](core::JobContext &context, QSqlDatabase db) {
-                   *outcome = ImportRecordFile(db, path, texts,
-                                               {[&context](const QString &line) { context.progressLine(line); },
-                                                [&context](int n) { context.progressPercent(n % 100); },
-                                                [&context] { return stopped(context); }});
-               },
-               [outcome, path, this](const QString &error) {
-                   if (!error.isEmpty())
-                       outcome->error = error;
-                   QString result;
-                   if (!outcome->error.isEmpty()) {
-                       result = core::FormatLangText(core::resourceText("ImportRecordError", "导入考勤记录失败：%s"), {outcome->error});
-                   } else if (outcome->stopped) {
-                       result = core::resourceText("CommProcess3", "导入考勤记录被终止");
-                   } else {
-                       result = core::FormatLangText(core::resourceText("ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"),
-                                                     {outcome->ImportTotal, outcome->ImportedCount});
-                       core::AddOpLog(core::FormatLangText(core::resourceText("WriteOpLog9", "由文件“ %s ”导入考勤记录"), {path}));
-                   }
-                   finishRun(result, 100);
-               });
+        runJob(
+            core::resourceText("ImportRecord", "导入考勤记录"), 100,
+            [outcome, path, texts](core::JobContext &context, QSqlDatabase db) {
+                *outcome = ImportRecordFile(db, path, texts,
+                                            {[&context](const QString &line) { context.progressLine(line); },
+                                             [&context](int n) { context.progressPercent(n % 100); },
+                                             [&context] { return stopped(context); }});
+            },
+            [outcome, path, this](const QString &error) {
+                if (!error.isEmpty())
+                    outcome->error = error;
+                QString result;
+                if (!outcome->error.isEmpty()) {
+                    result = core::FormatLangText(core::resourceText("ImportRecordError", "导入考勤记录失败：%s"),
+                                                  {outcome->error});
+                } else if (outcome->stopped) {
+                    result = core::resourceText("CommProcess3", "导入考勤记录被终止");
+                } else {
+                    result = core::FormatLangText(
+                        core::resourceText("ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"),
+                        {outcome->ImportTotal, outcome->ImportedCount});
+                    core::AddOpLog(
+                        core::FormatLangText(core::resourceText("WriteOpLog9", "由文件“ %s ”导入考勤记录"), {path}));
+                }
+                finishRun(result, 100);
+            });
     }
 
     core::MainFrame &m_window;

@@ -462,8 +462,8 @@ TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)
     addUser(database.db(), QStringLiteral("2"));
     ASSERT_TRUE(PgServerIsLocal(database.db())) << "the throwaway server runs on 127.0.0.1";
 
-    const BackupReport backup =
-        backUpWaiting(*ini, {database.info(), [&] { return PgServerIsLocal(database.db()); }, QStringLiteral("Back up database")});
+    const BackupReport backup = backUpWaiting(
+        *ini, {database.info(), [&] { return PgServerIsLocal(database.db()); }, QStringLiteral("Back up database")});
     ASSERT_EQ(backup.outcome, BackupOutcome::Done) << backup.error.toStdString();
     EXPECT_EQ(backup.file, database.folder().path() + QStringLiteral("BackUp/Sql_20260304.dat"));
     EXPECT_TRUE(CheckPgBackupFile(backup.file).ok);

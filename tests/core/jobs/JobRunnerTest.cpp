@@ -2,12 +2,12 @@
 // arrives in order, Stop between items, the end handed over on the user-interface thread, a
 // bounded shutdown; and the progress window that follows a job.
 
+#include "core/jobs/JobRunner.h"
 #include "core/database/DbConnection.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/jobs/CallJob.h"
 #include "core/jobs/JobContext.h"
 #include "core/jobs/JobProgressWindow.h"
-#include "core/jobs/CallJob.h"
-#include "core/jobs/JobRunner.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
