@@ -1,10 +1,11 @@
 #include "core/database/BackupDatabase.h"
 
-#include "core/database/OffThread.h"
 #include "core/database/PgTools.h"
 #include "core/database/SqliteFiles.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
+#include "core/jobs/CallJob.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
@@ -19,34 +20,70 @@ namespace core {
 
 namespace {
 
-void pump()
-{
-    if (OperatorUi *ui = operatorUi())
-        ui->pumpEvents();
-}
+// What one backup keeps from its start to its report.
+struct BackupRun {
+    explicit BackupRun(std::function<void(const BackupReport &)> whenDone) : done(std::move(whenDone)) {}
 
-// Writes the copy beside today's file and renames it over that file once it is complete.
-FileStepResult writeThenReplace(const DbConnectionInfo &database, const QString &target)
+    void end()
+    {
+        run.finish();
+        done(report);
+    }
+
+    ProgressRun run{10};
+    BackupReport report;
+    std::function<void(const BackupReport &)> done;
+};
+
+// Makes the temporary file beside `target` that the copy is written into; empty, with the reason
+// in `error`, when it cannot be made.
+QString createPart(const QString &target, QString &error)
 {
-    FileStepResult result;
     if (!QDir().mkpath(backupFolder())) {
-        result.error = QStringLiteral("cannot create the folder %1").arg(backupFolder());
-        return result;
+        error = QStringLiteral("cannot create the folder %1").arg(backupFolder());
+        return {};
     }
     const QString part = temporarySibling(target);
     // The copy holds the whole database: owner-only from its first byte, like the database.
     if (QFile file(part); !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        result.error = QStringLiteral("cannot create %1: %2").arg(part, file.errorString());
-        return result;
+        error = QStringLiteral("cannot create %1: %2").arg(part, file.errorString());
+        return {};
     }
-    runOffThread(QStringLiteral("database-backup"),
-                 [&] { result = database.isSqlite() ? VacuumInto(database.sqliteFilePath(), part) : PgDump(database, part); },
-                 pump);
+    return part;
+}
+
+// Renames a complete copy over today's file; a copy that failed is removed.
+FileStepResult replaceWithPart(FileStepResult result, const QString &part, const QString &target)
+{
     if (result.ok && (!syncFile(part, &result.error) || !replaceFile(part, target, &result.error)))
         result.ok = false;
     if (!result.ok)
         QFile::remove(part);
     return result;
+}
+
+void failed(BackupRun &backup, const QString &error)
+{
+    backup.report.error = error;
+    WriteErrLog(QStringLiteral("BackupDataBase"), error);
+    const QString text = GetLangText("Resource", "BackupDBProcess3", "备份数据库失败！");
+    backup.run.line(ProgressMemoLine(QString(), text));
+    backup.run.step(text);
+    backup.end();
+}
+
+void succeeded(BackupRun &backup, platform::IniFile &attIni)
+{
+    BackupReport &report = backup.report;
+    backup.run.setPosition(10);
+    backup.run.line(
+        ProgressMemoLine(QString(), GetLangText("Resource", "BackupDBProcess2", "数据库已成功备份到：") + report.file));
+    report.outcome = BackupOutcome::Done;
+    report.finishedAt = platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    CoreSettings::DataBackDate.write(attIni, report.finishedAt);
+    BaseSet.DataBackDate = report.finishedAt;
+    backup.run.step(GetLangText("Resource", "CommProcess2", "操作完成"));
+    backup.end();
 }
 
 } // namespace
@@ -56,46 +93,57 @@ QString LastBackupText(const QString &backupTime)
     return GetLangText("Message", "Msg246", "最后备份时间") + backupTime;
 }
 
-BackupReport BackupDatabase(platform::IniFile &attIni, const BackupRequest &request)
+void BackupDatabase(JobRunner &runner, platform::IniFile &attIni, const BackupRequest &request,
+                    std::function<void(const BackupReport &)> done)
 {
-    BackupReport report;
-    ProgressRun run(10);
+    auto backup = std::make_shared<BackupRun>(std::move(done));
+    ProgressRun &run = backup->run;
+    BackupReport &report = backup->report;
     run.caption(request.title);
     run.step(request.title);
     run.line(ProgressMemoLine(request.title, QStringLiteral("...")));
     run.setPosition(0);
 
-    const DbConnectionInfo &database = request.database;
+    const DbConnectionInfo database = request.database;
     if (!database.isSqlite() && !(request.serverIsLocal && request.serverIsLocal())) {
         ShowInfoBox(MsgCaption1, GetLangText("Message", "Msg233", "此功能要求软件安装在sql服务器"), 3);
         report.outcome = BackupOutcome::NotLocal;
-        return report;
+        backup->end();
+        return;
     }
     report.file = backupFileFor(database.isSqlite() ? BackupKind::Sqlite : BackupKind::Postgres, platform::Clock::now().date());
     if (database.isSqlite() && sameFile(database.sqliteFilePath(), report.file)) {
         report.outcome = BackupOutcome::SameFile;
-        return report;
+        backup->end();
+        return;
     }
     run.setPosition(1);
 
-    const FileStepResult written = writeThenReplace(database, report.file);
-    if (!written.ok) {
-        report.error = written.error;
-        WriteErrLog(QStringLiteral("BackupDataBase"), written.error);
-        const QString failed = GetLangText("Resource", "BackupDBProcess3", "备份数据库失败！");
-        run.line(ProgressMemoLine(QString(), failed));
-        run.step(failed);
-        return report;
+    QString error;
+    const QString part = createPart(report.file, error);
+    if (part.isEmpty()) {
+        failed(*backup, error);
+        return;
     }
-    run.setPosition(10);
-    run.line(ProgressMemoLine(QString(), GetLangText("Resource", "BackupDBProcess2", "数据库已成功备份到：") + report.file));
-
-    report.outcome = BackupOutcome::Done;
-    report.finishedAt = platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    CoreSettings::DataBackDate.write(attIni, report.finishedAt);
-    BaseSet.DataBackDate = report.finishedAt;
-    run.step(GetLangText("Resource", "CommProcess2", "操作完成"));
-    return report;
+    auto copied = std::make_shared<FileStepResult>(); // written on the worker, read once it has ended
+    const bool posted = runner.post(callJob(
+        [copied, database, part](JobContext &) {
+            *copied = database.isSqlite() ? VacuumInto(database.sqliteFilePath(), part) : PgDump(database, part);
+        },
+        [backup, copied, part, &attIni](const JobEnd &end) {
+            FileStepResult written = *copied;
+            if (!end.error.isEmpty())
+                written = {false, end.error};
+            written = replaceWithPart(written, part, backup->report.file);
+            if (written.ok)
+                succeeded(*backup, attIni);
+            else
+                failed(*backup, written.error);
+        }));
+    if (!posted) {
+        QFile::remove(part);
+        failed(*backup, QStringLiteral("another copy of the database is being written"));
+    }
 }
 
 } // namespace core

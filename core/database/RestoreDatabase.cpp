@@ -1,32 +1,38 @@
 #include "core/database/RestoreDatabase.h"
 
 #include "core/database/BackupFiles.h"
-#include "core/database/OffThread.h"
 #include "core/database/PgTools.h"
 #include "core/database/SqliteFiles.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/jobs/CallJob.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 namespace core {
 
 namespace {
 
-void pump()
-{
-    if (OperatorUi *ui = operatorUi())
-        ui->pumpEvents();
-}
+using Done = std::function<void(RestoreOutcome)>;
 
-FileStepResult offThread(const std::function<FileStepResult()> &step)
+// Runs `step` on the runner's thread and hands its result to `next` on this thread.
+void offThread(JobRunner &runner, std::function<FileStepResult()> step,
+               std::function<void(const FileStepResult &)> next)
 {
-    FileStepResult result;
-    runOffThread(QStringLiteral("database-restore"), [&] { result = step(); }, pump);
-    return result;
+    auto result = std::make_shared<FileStepResult>(); // written on the worker, read once it has ended
+    const bool posted = runner.post(callJob([result, step = std::move(step)](JobContext &) { *result = step(); },
+                                            [result, next](const JobEnd &end) {
+                                                if (!end.error.isEmpty())
+                                                    *result = {false, end.error};
+                                                next(*result);
+                                            }));
+    if (!posted)
+        next({false, QStringLiteral("another copy of the database is being written")});
 }
 
 void removeSqliteFile(const QString &file)
@@ -55,29 +61,11 @@ RestoreOutcome restored()
     return RestoreOutcome::Restored;
 }
 
-RestoreOutcome restoreSqlite(const DbConnectionInfo &database, const RestoreEnvironment &env)
+// Puts the checked copy in the database's place, keeping the current file as "<database>.dat".
+RestoreOutcome replaceSqliteFile(const QString &copy, const QString &current, const RestoreEnvironment &env)
 {
-    const QString chosen = env.chooseFile(GetLangText("Resource", "Opendialog1.Filter4", "SQLite 数据库备份 (*.db)|*.db"));
-    const QString current = database.sqliteFilePath();
-    if (chosen.isEmpty() || sameFile(chosen, current))
-        return RestoreOutcome::NotChosen;
-
-    // The backup is checked as the copy that will become the database, so the picked file is
-    // never changed and what was checked is what is used.
-    const QString copy = temporarySibling(current);
-    if (!QFile::copy(chosen, copy)) {
-        removeSqliteFile(copy);
-        return refuse(QStringLiteral("cannot read %1").arg(chosen));
-    }
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const FileStepResult check = offThread([&] { return CheckSqliteDatabaseFile(copy); });
-    QString error;
-    if (!check.ok || !syncFile(copy, &error)) {
-        removeSqliteFile(copy);
-        return refuse(chosen + QStringLiteral(": ") + (check.ok ? error : check.error));
-    }
-
     env.releaseDatabase();
+    QString error;
     const QString kept = current + QStringLiteral(".dat");
     const auto undo = [&](const QString &reason) {
         removeSqliteFile(copy);
@@ -97,34 +85,82 @@ RestoreOutcome restoreSqlite(const DbConnectionInfo &database, const RestoreEnvi
     return restored();
 }
 
-RestoreOutcome restorePostgres(const DbConnectionInfo &database, const RestoreEnvironment &env)
+void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env, const Done &done)
+{
+    const QString chosen =
+        env.chooseFile(GetLangText("Resource", "Opendialog1.Filter4", "SQLite 数据库备份 (*.db)|*.db"));
+    const QString current = database.sqliteFilePath();
+    if (chosen.isEmpty() || sameFile(chosen, current)) {
+        done(RestoreOutcome::NotChosen);
+        return;
+    }
+
+    // The backup is checked as the copy that will become the database, so the picked file is
+    // never changed and what was checked is what is used.
+    const QString copy = temporarySibling(current);
+    if (!QFile::copy(chosen, copy)) {
+        removeSqliteFile(copy);
+        done(refuse(QStringLiteral("cannot read %1").arg(chosen)));
+        return;
+    }
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    offThread(
+        runner, [copy] { return CheckSqliteDatabaseFile(copy); },
+        [chosen, copy, current, env, done](const FileStepResult &check) {
+            QString error;
+            if (!check.ok || !syncFile(copy, &error)) {
+                removeSqliteFile(copy);
+                done(refuse(chosen + QStringLiteral(": ") + (check.ok ? error : check.error)));
+                return;
+            }
+            done(replaceSqliteFile(copy, current, env));
+        });
+}
+
+void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
+                     const Done &done)
 {
     if (!env.serverIsLocal || !env.serverIsLocal()) {
         ShowInfoBox(MsgCaption1, GetLangText("Message", "Msg233", "此功能要求软件安装在sql服务器"), 3);
-        return RestoreOutcome::NotLocal;
+        done(RestoreOutcome::NotLocal);
+        return;
     }
     const QString chosen = env.chooseFile(GetLangText("Resource", "Opendialog1.Filter5", "PostgreSQL 数据库备份 (*.dat)|*.dat"));
-    if (chosen.isEmpty())
-        return RestoreOutcome::NotChosen;
-    const QString file = QFileInfo(chosen).absoluteFilePath();
-    const FileStepResult check = offThread([&] { return CheckPgBackupFile(file); });
-    if (!check.ok)
-        return refuse(chosen + QStringLiteral(": ") + check.error);
-
-    env.releaseDatabase();
-    const FileStepResult restore = offThread([&] { return PgRestore(database, file); });
-    if (!restore.ok) {
-        env.reopenDatabase();
-        return fail(restore.error);
+    if (chosen.isEmpty()) {
+        done(RestoreOutcome::NotChosen);
+        return;
     }
-    return restored();
+    const QString file = QFileInfo(chosen).absoluteFilePath();
+    offThread(
+        runner, [file] { return CheckPgBackupFile(file); },
+        [&runner, database, env, chosen, file, done](const FileStepResult &check) {
+            if (!check.ok) {
+                done(refuse(chosen + QStringLiteral(": ") + check.error));
+                return;
+            }
+            env.releaseDatabase();
+            offThread(
+                runner, [database, file] { return PgRestore(database, file); },
+                [env, done](const FileStepResult &restore) {
+                    if (!restore.ok) {
+                        env.reopenDatabase();
+                        done(fail(restore.error));
+                        return;
+                    }
+                    done(restored());
+                });
+        });
 }
 
 } // namespace
 
-RestoreOutcome RestoreDatabase(const DbConnectionInfo &database, const RestoreEnvironment &env)
+void RestoreDatabase(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
+                     std::function<void(RestoreOutcome)> done)
 {
-    return database.isSqlite() ? restoreSqlite(database, env) : restorePostgres(database, env);
+    if (database.isSqlite())
+        restoreSqlite(runner, database, env, done);
+    else
+        restorePostgres(runner, database, env, done);
 }
 
 } // namespace core

@@ -7,6 +7,8 @@
 
 namespace core {
 
+class JobRunner;
+
 // What restoring needs of the program around it.
 struct RestoreEnvironment {
     // A PostgreSQL server runs on this computer (PgServerIsLocal on the program's connection).
@@ -34,7 +36,10 @@ enum class RestoreOutcome {
 // hold this program's tables; a PostgreSQL archive must be readable by pg_restore --list and hold
 // them. SQLite: the backup is copied to a temporary file beside the database and checked there;
 // the current file is kept as "<database>.dat" and the copy renamed into its place. PostgreSQL
-// (only when the server runs on this computer): pg_restore in one transaction.
-RestoreOutcome RestoreDatabase(const DbConnectionInfo &database, const RestoreEnvironment &env);
+// (only when the server runs on this computer): pg_restore in one transaction. The checks and
+// pg_restore run on `runner`'s thread; `done` gets the outcome on the user-interface thread (at
+// once when nothing is to be done).
+void RestoreDatabase(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
+                     std::function<void(RestoreOutcome)> done);
 
 } // namespace core

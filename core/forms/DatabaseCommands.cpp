@@ -9,12 +9,14 @@
 #include "core/forms/DatabasePage.h"
 #include "core/forms/FileChooser.h"
 #include "core/forms/FrmMain.h"
+#include "core/jobs/JobRunner.h"
 #include "core/rights/HasRight.h"
 #include "core/startup/AppState.h"
 #include "core/startup/QuitProgram.h"
 #include "core/startup/StartupHooks.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QSystemTrayIcon>
 
 namespace core {
@@ -45,35 +47,30 @@ void reopenDatabase()
     runHook(startupHooks().startServerIfNeeded);
 }
 
-// Keeps timers and other commands away while the database is copied.
-class BusyWindow {
-public:
-    explicit BusyWindow(TFrmMain &window) : m_window(window) { m_window.setRibbonEnabled(false); }
-    ~BusyWindow() { m_window.setRibbonEnabled(true); }
-
-private:
-    TFrmMain &m_window;
-};
-
 } // namespace
 
-void S_BackupToDBClick(TFrmMain &window, bool silent)
+void S_BackupToDBClick(TFrmMain &window, JobRunner &runner, bool silent, std::function<void()> then)
 {
-    if (!MainState.DBConnected || !DM)
+    if (!MainState.DBConnected || !DM) {
+        if (then)
+            then();
         return;
+    }
     QString title = window.command(cmd::S_BackupToDB)->text();
     if (const int lineBreak = title.indexOf(QLatin1Char('\n')); lineBreak >= 0)
         title.remove(lineBreak, 1);
-    BackupReport report;
-    {
-        const BusyWindow busy(window);
-        report = BackupDatabase(window.attIni(), {DM->connectionInfo(), serverIsLocal, title});
-    }
-    if (report.outcome == BackupOutcome::Done && !silent)
-        window.showLastBackup();
+    window.setRibbonEnabled(false); // keeps timers and other commands away while the database is copied
+    BackupDatabase(runner, window.attIni(), {DM->connectionInfo(), serverIsLocal, title},
+                   [&window, silent, then = std::move(then)](const BackupReport &report) {
+                       window.setRibbonEnabled(true);
+                       if (report.outcome == BackupOutcome::Done && !silent)
+                           window.showLastBackup();
+                       if (then)
+                           then();
+                   });
 }
 
-void S_RestoreFromDBClick(TFrmMain &window)
+void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner)
 {
     if (!MainState.DBConnected || !DM)
         return;
@@ -88,15 +85,14 @@ void S_RestoreFromDBClick(TFrmMain &window)
     };
     environment.reopenDatabase = reopenDatabase;
 
-    RestoreOutcome outcome;
-    {
-        const BusyWindow busy(window);
-        OpRunning = true; // the timers of real-time mode and the scheduled download stand still
-        outcome = RestoreDatabase(database, environment);
+    window.setRibbonEnabled(false);
+    OpRunning = true; // the timers of real-time mode and the scheduled download stand still
+    RestoreDatabase(runner, database, environment, [&window](RestoreOutcome outcome) {
         OpRunning = false;
-    }
-    if (outcome == RestoreOutcome::Restored)
-        endProgram(window);
+        window.setRibbonEnabled(true);
+        if (outcome == RestoreOutcome::Restored)
+            endProgram(window);
+    });
 }
 
 void InstallDatabasePage(TFrmMain &window)
@@ -120,9 +116,20 @@ void InstallDatabasePage(TFrmMain &window)
 void InstallDatabaseCommands(TFrmMain &window)
 {
     InstallDatabasePage(window);
-    window.bindCommands({{cmd::S_BackupToDB, [&window] { S_BackupToDBClick(window, false); }},
-                         {cmd::S_RestoreFromDB, [&window] { S_RestoreFromDBClick(window); }}});
-    startupHooks().backupDatabase = [&window] { S_BackupToDBClick(window, true); };
+    auto *runner = new JobRunner(QStringLiteral("database-files"), &window);
+    window.bindCommands({{cmd::S_BackupToDB, [&window, runner] { S_BackupToDBClick(window, *runner, false); }},
+                         {cmd::S_RestoreFromDB, [&window, runner] { S_RestoreFromDBClick(window, *runner); }}});
+    // The program ends when leaving returns, so leaving waits for its backup.
+    startupHooks().backupDatabase = [&window, runner] {
+        bool ended = false;
+        QEventLoop waiting;
+        S_BackupToDBClick(window, *runner, true, [&] {
+            ended = true;
+            waiting.quit();
+        });
+        if (!ended)
+            waiting.exec();
+    };
 }
 
 } // namespace core

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+
 namespace core {
 
+class JobRunner;
 class TFrmMain;
 
 // The database page (settings page 10, S_DB) and the data tab's backup and restore
@@ -12,9 +15,10 @@ void InstallDatabaseCommands(TFrmMain &window);
 // Only the database page with S_DB (InstallDatabaseCommands does this too).
 void InstallDatabasePage(TFrmMain &window);
 
-// Backs up the database as the data tab's command does; silent at exit. Updates the navigation
-// page's label after a success.
-void S_BackupToDBClick(TFrmMain &window, bool silent);
-void S_RestoreFromDBClick(TFrmMain &window);
+// Backs up the database on `runner` as the data tab's command does; silent at exit. The ribbon
+// rests until it ends; then the navigation page's label is updated after a success and `then` runs.
+void S_BackupToDBClick(TFrmMain &window, JobRunner &runner, bool silent, std::function<void()> then = {});
+// Restores the database on `runner`; the program ends after a restore.
+void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner);
 
 } // namespace core

@@ -1,16 +1,17 @@
+#include "attendance/forms/data/RecordFilePages.h"
 #include "attendance/exceptions/DataCleanup.h"
 #include "attendance/exceptions/RecordTextExport.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/data/DataPageParts.h"
-#include "attendance/forms/data/RecordFilePages.h"
-#include "core/forms/FileChooser.h"
 #include "core/database/DataModule.h"
-#include "core/database/DbConnection.h"
-#include "core/database/OffThread.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
+#include "core/forms/FileChooser.h"
 #include "core/forms/MainFrame.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/jobs/CallJob.h"
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/SectionTexts.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <atomic>
+#include <memory>
 
 namespace attendance {
 
@@ -72,49 +74,64 @@ public:
 private:
     void Button10Click()
     {
-        if (!connected())
+        if (!connected() || m_jobs.isBusy())
             return;
         const QString path = core::askExportPath(this, m_seams.chooseExportFile,
                                            core::resourceText("Savedialog1.Filter1", "文本文件 (*.txt)|*.txt"), QStringLiteral(".txt"));
         if (path.isEmpty())
             return;
         const TextExportSelection selection{RB5->isChecked(), E_Date->date()};
-        std::atomic<int> written = 0, total = 0;
-        TextExportOutcome outcome;
-        const core::DbConnectionInfo info = core::DM->connectionInfo();
+        // Counts written on the worker; the page reads them when the job reports its percent.
+        auto written = std::make_shared<std::atomic<int>>(0), total = std::make_shared<std::atomic<int>>(0);
+        auto outcome = std::make_shared<TextExportOutcome>();
         // The ribbon and the page rest while the worker writes; Stop in the progress window ends it
         // before anything is marked.
         m_window.setRibbonEnabled(false);
         setEnabled(false);
         const QString title = core::resourceText("ExportRecord", "导出考勤记录");
-        core::ProgressRun run(100);
-        run.caption(title);
-        run.step(title);
-        core::runOffThread(
-            QStringLiteral("text-export"),
-            [&] {
-                core::ThreadDatabase db(info);
-                if (!db.isOpen()) {
-                    outcome.error = db.error();
-                    return;
-                }
-                outcome = ExportRecordText(db.database(), selection, path,
-                                           {[&](int n, int all) {
-                                                written = n;
-                                                total = all;
-                                            },
-                                            [] { return !core::OpRunning.load(); }});
-            },
-            [&] {
-                showCount(written, total);
-                run.setPosition(total > 0 ? written * 100 / total : 0);
-                run.stopRequested();
-            });
-        showCount(written, total);
-        run.setPosition(100);
-        run.finish();
-        setEnabled(true);
-        m_window.setRibbonEnabled(true);
+        auto run = std::make_shared<core::ProgressRun>(100);
+        run->caption(title);
+        run->step(title);
+        const auto showProgress = [this, run, written, total](int percent) {
+            showCount(*written, *total);
+            run->setPosition(percent);
+        };
+        const QMetaObject::Connection progress =
+            connect(&m_jobs, &core::JobRunner::progressPercent, this, showProgress);
+        m_jobs.post(core::callJob(
+                        [outcome, selection, path, written, total](core::JobContext &context) {
+                            QSqlDatabase db = context.database();
+                            if (!db.isValid()) {
+                                outcome->error = context.databaseError();
+                                return;
+                            }
+                            *outcome = ExportRecordText(
+                                db, selection, path,
+                                {[&context, written, total](int n, int all) {
+                                     *written = n;
+                                     *total = all;
+                                     context.progressPercent(all > 0 ? int(qint64(n) * 100 / all) : 0);
+                                 },
+                                 [&context] { return context.stopRequested() || !core::OpRunning.load(); }});
+                        },
+                        [this, run, outcome, path, written, total, progress](const core::JobEnd &end) {
+                            disconnect(progress);
+                            if (!end.error.isEmpty()) {
+                                outcome->result = TextExportOutcome::Result::Failed;
+                                outcome->error = end.error;
+                            }
+                            showCount(*written, *total);
+                            run->setPosition(100);
+                            run->finish();
+                            setEnabled(true);
+                            m_window.setRibbonEnabled(true);
+                            showOutcome(*outcome, path);
+                        }),
+                    core::DM->connectionInfo());
+    }
+
+    void showOutcome(const TextExportOutcome &outcome, const QString &path)
+    {
         switch (outcome.result) {
         case TextExportOutcome::Result::Written:
             // The record query's export starts again from the next query that finds punches.
@@ -149,6 +166,7 @@ private:
     QPushButton *Button10;
     QProgressBar *Gauge1;
     QLabel *Label118;
+    core::JobRunner m_jobs{QStringLiteral("text-export")}; // last: its job ends before the page's members go
 };
 
 class CleanupPage : public QWidget {

@@ -3,18 +3,18 @@
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
-#include "core/forms/FileChooser.h"
-#include "core/forms/HeaderFit.h"
 #include "attendance/records/RecordExportFile.h"
 #include "attendance/records/RecordGridModel.h"
 #include "attendance/records/RecordImport.h"
 #include "core/database/DataModule.h"
-#include "core/database/DbConnection.h"
-#include "core/database/OffThread.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
 #include "core/forms/FileChooser.h"
+#include "core/forms/HeaderFit.h"
 #include "core/forms/MainFrame.h"
+#include "core/jobs/CallJob.h"
+#include "core/jobs/JobContext.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -32,14 +32,13 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMutex>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <atomic>
+#include <memory>
 #include <utility>
 
 using core::GetLangText;
@@ -122,6 +121,14 @@ public:
             grid->setColumnWidth(c, widths[c]);
         core::keepSectionsFitToCaptions(grid->horizontalHeader());
         core::startupHooks().loadExportSettings = [this] { loadExportSettings(); };
+        connect(&m_jobs, &core::JobRunner::progressPercent, this, [this](int percent) {
+            if (m_run)
+                m_run->setPosition(int(qint64(percent) * m_runSteps / 100));
+        });
+        connect(&m_jobs, &core::JobRunner::progressLine, this, [this](const QString &line) {
+            if (m_run)
+                m_run->line(line);
+        });
         loadExportSettings();
         window.bindCommands({{cmd::S_Search, [this] { search(); }},
                              {cmd::S_Export, [this] { exportRecords(); }},
@@ -278,28 +285,46 @@ private:
             panel.deviceGroups->setEnabled(!busy);
     }
 
-    // Runs `work` on a worker thread over its own connection while the progress window shows
-    // `done` (updated by the worker) and Stop clears OpRunning.
-    void runJob(core::ProgressRun &run, const std::atomic<int> &done, const std::function<void(QSqlDatabase)> &work,
-                QString &error)
+    // Runs `work` on the page's runner over the job's own connection while the progress window
+    // shows it (a position of `steps`); `done` gets the connection's error, empty when it opened,
+    // on this thread. Stop in the window clears OpRunning, which the work reads between rows.
+    void runJob(const QString &title, int steps, std::function<void(core::JobContext &, QSqlDatabase)> work,
+                std::function<void(const QString &)> done)
     {
-        const core::DbConnectionInfo info = core::DM->connectionInfo();
-        core::runOffThread(
-            QStringLiteral("records-file"),
-            [&] {
-                core::ThreadDatabase db(info);
-                if (!db.isOpen()) {
-                    error = db.error();
-                    return;
-                }
-                work(db.database());
-            },
-            [&] {
-                run.setPosition(done.load());
-                run.stopRequested();
-            });
-        run.setPosition(done.load());
+        setBusy(true);
+        m_run = std::make_unique<core::ProgressRun>(steps);
+        m_runSteps = steps;
+        m_run->caption(title);
+        m_run->step(title);
+        m_run->line(core::ProgressMemoLine(title, QStringLiteral("...")));
+        auto error = std::make_shared<QString>(); // written on the worker, read once it has ended
+        m_jobs.post(core::callJob(
+                        [error, work = std::move(work)](core::JobContext &context) {
+                            QSqlDatabase db = context.database();
+                            if (!db.isValid()) {
+                                *error = context.databaseError();
+                                return;
+                            }
+                            work(context, db);
+                        },
+                        [this, error, done = std::move(done)](const core::JobEnd &end) {
+                            done(end.error.isEmpty() ? *error : end.error);
+                            m_run.reset();
+                            setBusy(false);
+                        }),
+                    core::DM->connectionInfo());
     }
+
+    // The result line and step, the bar full, and the window's Close offered.
+    void finishRun(const QString &result, int position)
+    {
+        m_run->setPosition(position);
+        m_run->line(core::ProgressMemoLine(QString(), result));
+        m_run->step(result);
+        m_run->finish();
+    }
+
+    static bool stopped(const core::JobContext &context) { return context.stopRequested() || !core::OpRunning.load(); }
 
     void exportRecords()
     {
@@ -310,7 +335,7 @@ private:
             m_window.recordExportItems().fields->setFocus();
             return;
         }
-        if (!m_model->query() || !core::DM)
+        if (!m_model->query() || !core::DM || m_jobs.isBusy())
             return;
         static const char *const filters[][2] = {{"Savedialog1.Filter1", "文本文件 (*.txt)|*.txt"},
                                                  {"Savedialog1.Filter2", "CSV文件 (*.csv)|*.csv"},
@@ -322,39 +347,38 @@ private:
         if (path.isEmpty())
             return;
 
-        setBusy(true);
-        const QString title = core::resourceText("ExportRecord", "导出考勤记录");
-        core::ProgressRun run(m_model->rowCount());
-        run.caption(title);
-        run.step(title);
-        run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
-        std::atomic<int> done = 0;
-        ExportOutcome outcome;
+        const int rows = m_model->rowCount();
+        auto outcome = std::make_shared<ExportOutcome>();
         const RecordQuery query = *m_model->query();
         const QStringList items = fieldItemTexts();
-        runJob(run, done, [&](QSqlDatabase db) {
-            outcome = ExportRecordsToFile(db, query, settings, items, path,
-                                          {[&](int n) { done = n; }, [] { return !core::OpRunning.load(); }});
-        }, outcome.error);
-        QString result;
-        if (!outcome.error.isEmpty())
-            result = core::FormatLangText(core::resourceText("ExportRecordError", "导出考勤记录失败：%s"), {outcome.error});
-        else if (outcome.stopped)
-            result = core::resourceText("CommProcess3", "导出考勤记录被终止！");
-        else
-            result = core::FormatLangText(core::resourceText("OutFile", "记录已成功导出到“ %s ”"), {path});
-        run.line(core::ProgressMemoLine(QString(), result));
-        run.step(result);
-        run.setPosition(m_model->rowCount());
-        run.finish();
-        SaveExportSettings(m_window.attIni(), settings);
-        setBusy(false);
-        m_window.recordsGrid()->setEnabled(true);
+        runJob(
+            core::resourceText("ExportRecord", "导出考勤记录"), rows,
+            [outcome, query, settings, items, path, rows](core::JobContext &context, QSqlDatabase db) {
+                *outcome = ExportRecordsToFile(
+                    db, query, settings, items, path,
+                    {[&context, rows](int n) { context.progressPercent(rows > 0 ? int(qint64(n) * 100 / rows) : 0); },
+                     [&context] { return stopped(context); }});
+            },
+            [this, outcome, settings, path, rows](const QString &error) {
+                if (!error.isEmpty())
+                    outcome->error = error;
+                QString result;
+                if (!outcome->error.isEmpty())
+                    result = core::FormatLangText(core::resourceText("ExportRecordError", "导出考勤记录失败：%s"),
+                                                  {outcome->error});
+                else if (outcome->stopped)
+                    result = core::resourceText("CommProcess3", "导出考勤记录被终止！");
+                else
+                    result = core::FormatLangText(core::resourceText("OutFile", "记录已成功导出到“ %s ”"), {path});
+                finishRun(result, rows);
+                SaveExportSettings(m_window.attIni(), settings);
+                m_window.recordsGrid()->setEnabled(true);
+            });
     }
 
     void importRecords()
     {
-        if (!core::DM)
+        if (!core::DM || m_jobs.isBusy())
             return;
         core::FileChoice choice;
         choice.parent = m_window.frameWidget();
@@ -363,66 +387,44 @@ private:
         if (path.isEmpty())
             return;
 
-        setBusy(true);
-        const QString title = core::resourceText("ImportRecord", "导入考勤记录");
-        core::ProgressRun run(100);
-        run.caption(title);
-        run.step(title);
-        run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
-        std::atomic<int> done = 0;
-        ImportOutcome outcome;
+        auto outcome = std::make_shared<ImportOutcome>();
         const ImportTexts texts = currentImportTexts();
-        // Refused lines reach the window from the worker through a queue read on this thread.
-        QMutex memoLock;
-        QStringList memo;
-        const auto drain = [&] {
-            QMutexLocker lock(&memoLock);
-            for (const QString &line : std::exchange(memo, {}))
-                run.line(line);
-        };
-        const core::DbConnectionInfo info = core::DM->connectionInfo();
-        core::runOffThread(
-            QStringLiteral("records-import"),
-            [&] {
-                core::ThreadDatabase db(info);
-                if (!db.isOpen()) {
-                    outcome.error = db.error();
-                    return;
-                }
-                outcome = ImportRecordFile(db.database(), path, texts,
-                                           {[&](const QString &line) {
-                                                QMutexLocker lock(&memoLock);
-                                                memo << line;
-                                            },
-                                            [&](int n) { done = n; }, [] { return !core::OpRunning.load(); }});
+        // Refused lines reach the window's log as the job's progress lines.
+        runJob(
+            core::resourceText("ImportRecord", "导入考勤记录"), 100,
+            [outcome, path, texts](core::JobContext &context, QSqlDatabase db) {
+                *outcome = ImportRecordFile(db, path, texts,
+                                            {[&context](const QString &line) { context.progressLine(line); },
+                                             [&context](int n) { context.progressPercent(n % 100); },
+                                             [&context] { return stopped(context); }});
             },
-            [&] {
-                drain();
-                run.setPosition(done.load() % 100);
-                run.stopRequested();
+            [outcome, path, this](const QString &error) {
+                if (!error.isEmpty())
+                    outcome->error = error;
+                QString result;
+                if (!outcome->error.isEmpty()) {
+                    result = core::FormatLangText(core::resourceText("ImportRecordError", "导入考勤记录失败：%s"),
+                                                  {outcome->error});
+                } else if (outcome->stopped) {
+                    result = core::resourceText("CommProcess3", "导入考勤记录被终止");
+                } else {
+                    result = core::FormatLangText(
+                        core::resourceText("ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"),
+                        {outcome->ImportTotal, outcome->ImportedCount});
+                    core::AddOpLog(
+                        core::FormatLangText(core::resourceText("WriteOpLog9", "由文件“ %s ”导入考勤记录"), {path}));
+                }
+                finishRun(result, 100);
             });
-        drain();
-        QString result;
-        if (!outcome.error.isEmpty()) {
-            result = core::FormatLangText(core::resourceText("ImportRecordError", "导入考勤记录失败：%s"), {outcome.error});
-        } else if (outcome.stopped) {
-            result = core::resourceText("CommProcess3", "导入考勤记录被终止");
-        } else {
-            result = core::FormatLangText(core::resourceText("ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"),
-                                          {outcome.ImportTotal, outcome.ImportedCount});
-            core::AddOpLog(core::FormatLangText(core::resourceText("WriteOpLog9", "由文件“ %s ”导入考勤记录"), {path}));
-        }
-        run.setPosition(100);
-        run.line(core::ProgressMemoLine(QString(), result));
-        run.step(result);
-        run.finish();
-        setBusy(false);
     }
 
     core::MainFrame &m_window;
     personnel::MainDeptTrees &m_deptTrees;
     RecordsSeams m_seams;
     RecordGridModel *m_model;
+    std::unique_ptr<core::ProgressRun> m_run; // the progress window while a record file is written or read
+    int m_runSteps = 0;
+    core::JobRunner m_jobs{QStringLiteral("records-file")}; // last: its job ends before the page's members go
 };
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -187,7 +188,12 @@ TEST_F(DataPagesTest, LeaveCollectiveLateUndoAndTextExport)
     window->command("S_ExportRecord")->trigger();
     EXPECT_EQ(currentDataPage(), "TabSheet23");
     exportPath = dir.filePath("punches.TXT");
-    child<QPushButton>(*window, "Button10")->click();
+    auto *exportButton = child<QPushButton>(*window, "Button10");
+    exportButton->click();
+    // The file is written off the window's thread; the page and the ribbon rest until it ends.
+    EXPECT_FALSE(window->ribbon().isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exportButton->isEnabled(); }, 60000)) << "the export did not end";
+    EXPECT_TRUE(window->ribbon().isEnabled());
     QFile file(dir.filePath("punches.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("\r\n"), 4);

@@ -81,6 +81,15 @@ protected:
         return q.next() ? q.value(0).toInt() : -1;
     }
 
+    // Triggers an export or import and waits for its end: the file is written or read off the
+    // window's thread while the ribbon rests.
+    void runFileCommand(const char *command)
+    {
+        window->command(command)->trigger();
+        EXPECT_FALSE(window->ribbon().isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, 60000)) << command << " did not end";
+    }
+
     personnel::MainDeptTrees *trees = nullptr;
     QTemporaryDir dir;
     QString exportPath;
@@ -106,7 +115,7 @@ TEST_F(RecordsPageTest, QueryScrollExportAndImport)
     // CSV: the caption line and one line per row.
     window->recordExportItems().format->setCurrentIndex(1);
     exportPath = dir.filePath("records.dat");
-    window->command("S_Export")->trigger();
+    runFileCommand("S_Export");
     QFile csv(dir.filePath("records.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
@@ -123,7 +132,7 @@ TEST_F(RecordsPageTest, QueryScrollExportAndImport)
     // The workbook, under the name the dialog gave with .xlsx.
     window->recordExportItems().format->setCurrentIndex(2);
     exportPath = dir.filePath("records");
-    window->command("S_Export")->trigger();
+    runFileCommand("S_Export");
     EXPECT_GT(QFile(dir.filePath("records.xlsx")).size(), 0);
 
     // Import: one good line, one duplicate, one unknown person.
@@ -134,7 +143,7 @@ TEST_F(RecordsPageTest, QueryScrollExportAndImport)
     in.close();
     setFileChooser([&](const FileChoice &) { return importFile; });
     const int before = punches();
-    window->command("S_ImportRecord")->trigger();
+    runFileCommand("S_ImportRecord");
     EXPECT_EQ(punches(), before + 1);
     EXPECT_EQ(ui.progressStepText,
               FormatLangText(GetLangText("Resource", "ImportRecordProcess2", "考勤记录总数：%d ；导入成功：%d"), {3, 1}));

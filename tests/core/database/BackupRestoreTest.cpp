@@ -9,6 +9,7 @@
 #include "core/database/RestoreDatabase.h"
 #include "core/database/SqlScript.h"
 #include "core/database/SqliteFiles.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
@@ -23,8 +24,10 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -105,6 +108,30 @@ QStringList leftovers()
     return QDir(backupFolder()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
 }
 
+// Backs up on a runner of its own and waits for the report on this thread.
+BackupReport backUpWaiting(platform::IniFile &ini, const BackupRequest &request)
+{
+    std::optional<BackupReport> report;
+    {
+        JobRunner runner(QStringLiteral("backup-test"));
+        BackupDatabase(runner, ini, request, [&](const BackupReport &done) { report = done; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return report.has_value(); }, 60000)) << "the backup did not end";
+    } // a backup still running is waited for and never reported
+    return report.value_or(BackupReport{});
+}
+
+// Restores on a runner of its own and waits for the outcome on this thread.
+RestoreOutcome restoreWaiting(const DbConnectionInfo &database, const RestoreEnvironment &env)
+{
+    std::optional<RestoreOutcome> outcome;
+    {
+        JobRunner runner(QStringLiteral("restore-test"));
+        RestoreDatabase(runner, database, env, [&](RestoreOutcome done) { outcome = done; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000)) << "the restore did not end";
+    }
+    return outcome.value_or(RestoreOutcome::Failed);
+}
+
 class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -117,7 +144,7 @@ protected:
 
     BackupReport backUp(const DbConnectionInfo &info)
     {
-        return BackupDatabase(*ini, {info, [] { return false; }, QStringLiteral("Back up database")});
+        return backUpWaiting(*ini, {info, [] { return false; }, QStringLiteral("Back up database")});
     }
     QString dataBackDate() const { return ini->readString(QStringLiteral("System"), QStringLiteral("DataBackDate"), QStringLiteral("<none>")); }
     QString todaysBackup() const { return backupFileFor(BackupKind::Sqlite, clock.now().date()); }
@@ -276,7 +303,7 @@ protected:
                 closeDatabase(database.connectionName());
         };
         env.reopenDatabase = [this] { ++reopened; };
-        return RestoreDatabase(database.info(), env);
+        return restoreWaiting(database.info(), env);
     }
     QString current() const { return database.info().sqliteFilePath(); }
 
@@ -435,8 +462,8 @@ TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)
     addUser(database.db(), QStringLiteral("2"));
     ASSERT_TRUE(PgServerIsLocal(database.db())) << "the throwaway server runs on 127.0.0.1";
 
-    const BackupReport backup =
-        BackupDatabase(*ini, {database.info(), [&] { return PgServerIsLocal(database.db()); }, QStringLiteral("Back up database")});
+    const BackupReport backup = backUpWaiting(
+        *ini, {database.info(), [&] { return PgServerIsLocal(database.db()); }, QStringLiteral("Back up database")});
     ASSERT_EQ(backup.outcome, BackupOutcome::Done) << backup.error.toStdString();
     EXPECT_EQ(backup.file, database.folder().path() + QStringLiteral("BackUp/Sql_20260304.dat"));
     EXPECT_TRUE(CheckPgBackupFile(backup.file).ok);
@@ -464,7 +491,7 @@ TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)
         env.chooseFile = [file](const QString &) { return file; };
         env.releaseDatabase = [&] { ++released; };
         env.reopenDatabase = [&] { ++reopened; };
-        return RestoreDatabase(database.info(), env);
+        return restoreWaiting(database.info(), env);
     };
     for (const QString &file : {database.folder().file(QStringLiteral("notes.dat")), database.folder().file(QStringLiteral("cut.dat")), foreign}) {
         SCOPED_TRACE(file.toStdString());

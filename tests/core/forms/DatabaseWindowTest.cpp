@@ -40,6 +40,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
@@ -103,6 +104,9 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
 
     window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
     window.command(QStringLiteral("S_BackupToDB"))->trigger();
+    // The copy is written off the window's thread; the ribbon rests until it has ended.
+    EXPECT_FALSE(window.ribbon().isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ribbon().isEnabled(); }, 60000)) << "the backup did not end";
     const QString backup = folder.file(QStringLiteral("BackUp/20260304.db"));
     ASSERT_TRUE(QFileInfo(backup).isFile());
     // The backup holds the whole database: owner-only, like the database itself.

@@ -2,11 +2,12 @@
 // arrives in order, Stop between items, the end handed over on the user-interface thread, a
 // bounded shutdown; and the progress window that follows a job.
 
+#include "core/jobs/JobRunner.h"
 #include "core/database/DbConnection.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/jobs/CallJob.h"
 #include "core/jobs/JobContext.h"
 #include "core/jobs/JobProgressWindow.h"
-#include "core/jobs/JobRunner.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
@@ -23,28 +24,9 @@ using namespace core;
 
 namespace {
 
-// A job made of two functions: the work on the worker and the hand-over on the user-interface thread.
-class FunctionJob : public Job {
-public:
-    FunctionJob(std::function<void(JobContext &)> work, std::function<void(const JobEnd &)> done = nullptr)
-        : m_work(std::move(work)), m_done(std::move(done))
-    {
-    }
-    void run(JobContext &context) override { m_work(context); }
-    void finished(const JobEnd &end) override
-    {
-        if (m_done)
-            m_done(end);
-    }
-
-private:
-    std::function<void(JobContext &)> m_work;
-    std::function<void(const JobEnd &)> m_done;
-};
-
-std::unique_ptr<Job> job(std::function<void(JobContext &)> work, std::function<void(const JobEnd &)> done = nullptr)
+std::unique_ptr<Job> job(CallJob::Work work, CallJob::Done done = nullptr)
 {
-    return std::make_unique<FunctionJob>(std::move(work), std::move(done));
+    return callJob(std::move(work), std::move(done));
 }
 
 class JobRunnerTest : public ::testing::Test {
