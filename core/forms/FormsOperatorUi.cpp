@@ -117,6 +117,7 @@ void FormsOperatorUi::setProgressStopHandler(std::function<void()> handler)
 
 void FormsOperatorUi::pumpEvents()
 {
+    // A progress loop on this thread (ProgressRun) sees Stop and repaints only through this pump.
     if (onUiThread("event pump"))
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -343,7 +343,7 @@ void TFrmMain::splashProgress(int percent)
     if (!m_splash)
         return;
     m_splash->setProgress(percent);
-    QCoreApplication::processEvents();
+    m_splash->repaint(); // painted now: the start-up runs on this thread until the window shows
 }
 
 void TFrmMain::splashClose()

@@ -125,6 +125,7 @@ void LanguageApplier::apply()
     for (QObject *object : m_window->findChildren<QObject *>())
         components.append(object);
     for (const QPointer<QObject> &object : components) {
+        // The main window's long translation runs at start-up: the splash keeps painting meanwhile.
         if (m_mode == TranslationMode::MainWindow)
             QCoreApplication::processEvents();
         if (object)

@@ -3,6 +3,8 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -106,6 +108,8 @@ PersonnelPage::PersonnelPage(core::MainFrame &window, TerminalUserBatch terminal
     }
     selectionChanged();
 }
+
+PersonnelPage::~PersonnelPage() = default;
 
 QSqlDatabase PersonnelPage::db() const
 {
@@ -236,7 +240,7 @@ void PersonnelPage::S_LeavingClick()
 void PersonnelPage::removeSelected(Removal kind)
 {
     const QStringList ids = selectedUserids();
-    if (ids.isEmpty())
+    if (ids.isEmpty() || core::OpRunning)
         return;
     // The terminal-side delete is offered only when the program has it and the operator may use it.
     const bool terminalDelete = m_terminalBatch && terminals::TerminalDrivers::HasOperation(TerminalDeleteCode) &&
@@ -253,11 +257,27 @@ void PersonnelPage::removeSelected(Removal kind)
             m_terminalBatch(code, done, rights);
         };
     QTableView *grid = m_window.personnelArea().people;
+    const auto ended = [this, grid] {
+        core::SureChecked = 2;
+        requery();
+        grid->setEnabled(true);
+    };
+    auto job = std::make_unique<PeopleRemovalJob>(ids, kind, std::move(fromTerminals),
+                                                  [ended](const RemovalOutcome &) { ended(); });
+    const QString caption = RemovalTexts::current(kind).title;
     grid->setEnabled(false);
-    RemovePeopleAndFromTerminals(db(), ids, kind, fromTerminals);
-    core::SureChecked = 2;
-    requery();
-    grid->setEnabled(true);
+    if (!removalJobs().post(caption, std::move(job),
+                            core::DM ? std::optional(core::DM->connectionInfo()) : std::nullopt))
+        ended();
+}
+
+core::JobProgressWindow &PersonnelPage::removalJobs()
+{
+    if (!m_removalRunner) {
+        m_removalRunner = std::make_unique<core::JobRunner>(QStringLiteral("people-removal"));
+        m_removalProgress = std::make_unique<core::JobProgressWindow>(*m_removalRunner);
+    }
+    return *m_removalProgress;
 }
 
 void PersonnelPage::S_TenFingerClick(bool down)

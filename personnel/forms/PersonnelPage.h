@@ -5,11 +5,14 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
 
 namespace core {
+class JobProgressWindow;
+class JobRunner;
 class MainFrame;
 }
 
@@ -22,6 +25,7 @@ class PersonnelPage : public QObject {
     Q_OBJECT
 public:
     PersonnelPage(core::MainFrame &window, TerminalUserBatch terminalBatch);
+    ~PersonnelPage() override;
 
     PeopleTableModel &model() { return m_model; }
     // The people's departments of the last tree click or search (CheckedDepts).
@@ -51,6 +55,7 @@ public:
 private:
     void requery();
     void removeSelected(Removal kind);
+    core::JobProgressWindow &removalJobs();
     void showTenFingers(bool show);
     QSqlDatabase db() const;
 
@@ -62,6 +67,9 @@ private:
     QList<int> m_checkedDepts;
     QMenu *m_menu;
     QAction *m_tenFinger;
+    // Deleting people and marking them as leaving run here, made at the first use.
+    std::unique_ptr<core::JobRunner> m_removalRunner;
+    std::unique_ptr<core::JobProgressWindow> m_removalProgress;
 };
 
 // The personnel tab in the main window: its grid, tree clicks, search and commands.

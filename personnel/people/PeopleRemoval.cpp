@@ -1,8 +1,9 @@
 #include "personnel/people/PeopleRemoval.h"
 
 #include "core/dialogs/ProgressRun.h"
+#include "core/jobs/JobContext.h"
 #include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
+#include "core/language/LangTextTable.h"
 #include "core/logs/OpLog.h"
 #include "personnel/enrol/TemplateTable.h"
 #include "personnel/people/PersonStore.h"
@@ -26,67 +27,97 @@ std::vector<TerminalRight> SnapshotTerminalRights(QSqlDatabase db, const QString
     return rights;
 }
 
-RemovalOutcome RemovePeople(QSqlDatabase db, const QStringList &userids, Removal kind)
-{
-    const QString resource = QStringLiteral("Resource");
-    const bool deleting = kind == Removal::Delete;
-    const QString title = deleting
-        ? core::GetLangText(resource, QStringLiteral("DeleteUserFromDB"), QStringLiteral("删除数据库中的人员信息"))
-        : core::GetLangText(resource, QStringLiteral("LeaveUserFromDB"), QStringLiteral("人员离职"));
-    const QString logText = deleting
-        ? core::GetLangText(resource, QStringLiteral("WriteOPLog6"), QStringLiteral("删除员工"))
-        : core::GetLangText(resource, QStringLiteral("WriteOPLog20"), QStringLiteral("人员离职"));
+namespace {
 
-    RemovalOutcome outcome;
-    PersonStore store(db);
-    core::ProgressRun run(int(userids.size()));
-    run.caption(title);
-    run.step(title);
-    run.line(core::ProgressMemoLine(QString(), title + QStringLiteral("...")));
-    for (const QString &userid : userids) {
-        if (run.stopRequested()) {
-            outcome.stopped = true;
-            break;
-        }
-        const StoreResult result = deleting ? store.deletePerson(userid) : store.markLeft(userid);
-        if (result.ok) {
-            core::AddOpLog(logText + userid);
-            if (deleting)
-                SharedTemplateTable().removeUser(userid); // the 1:N check no longer finds a deleted person
-            outcome.done << userid;
-        } else {
-            run.line(core::ProgressMemoLine(QString(), userid + QStringLiteral(": ") + result.error));
-            outcome.failed << userid;
-        }
-        run.advance();
-    }
-    QString end = outcome.stopped
-        ? core::GetLangText(resource, QStringLiteral("CommProcess3"), QStringLiteral("操作被终止"))
-        : core::GetLangText(resource, QStringLiteral("CommProcess2"), QStringLiteral("操作完成"));
-    if (!outcome.failed.isEmpty())
-        end = core::FormatLangText(core::GetLangText(resource, QStringLiteral("RemovePeopleFailed"),
-                                                     QStringLiteral("数据库拒绝，以下人员未处理：%s")),
-                                   {outcome.failed.join(QStringLiteral(", "))});
-    run.line(core::ProgressMemoLine(QString(), end));
-    run.step(end);
-    run.finish();
-    return outcome;
+constexpr core::LangTextEntry<RemovalTexts> kDeleteTexts[] = {
+    {&RemovalTexts::title, "Resource", "DeleteUserFromDB", "删除数据库中的人员信息"},
+    {&RemovalTexts::log, "Resource", "WriteOPLog6", "删除员工"},
+    {&RemovalTexts::done, "Resource", "CommProcess2", "操作完成"},
+    {&RemovalTexts::stopped, "Resource", "CommProcess3", "操作被终止"},
+    {&RemovalTexts::refused, "Resource", "RemovePeopleFailed", "数据库拒绝，以下人员未处理：%s"},
+};
+constexpr core::LangTextEntry<RemovalTexts> kLeaveTexts[] = {
+    {&RemovalTexts::title, "Resource", "LeaveUserFromDB", "人员离职"},
+    {&RemovalTexts::log, "Resource", "WriteOPLog20", "人员离职"},
+    {&RemovalTexts::done, "Resource", "CommProcess2", "操作完成"},
+    {&RemovalTexts::stopped, "Resource", "CommProcess3", "操作被终止"},
+    {&RemovalTexts::refused, "Resource", "RemovePeopleFailed", "数据库拒绝，以下人员未处理：%s"},
+};
+
+int percent(qsizetype done, qsizetype total)
+{
+    return total > 0 ? int(done * 100 / total) : 100;
 }
 
-RemovalOutcome RemovePeopleAndFromTerminals(QSqlDatabase db, const QStringList &userids, Removal kind,
-                                            const TerminalUserBatch &terminalDelete)
+} // namespace
+
+RemovalTexts RemovalTexts::current(Removal kind)
 {
-    const std::vector<TerminalRight> rights =
-        terminalDelete ? SnapshotTerminalRights(db, userids) : std::vector<TerminalRight>{};
-    RemovalOutcome outcome = RemovePeople(db, userids, kind);
-    if (!terminalDelete || outcome.stopped || outcome.done.isEmpty())
-        return outcome;
-    std::vector<TerminalRight> doneRights;
-    for (const TerminalRight &right : rights)
-        if (outcome.done.contains(right.userid))
-            doneRights.push_back(right);
-    terminalDelete(TerminalDeleteCode, outcome.done, doneRights);
-    return outcome;
+    return kind == Removal::Delete ? core::loadLangTexts(kDeleteTexts) : core::loadLangTexts(kLeaveTexts);
+}
+
+PeopleRemovalJob::PeopleRemovalJob(QStringList userids, Removal kind, TerminalUserBatch terminalDelete,
+                                   std::function<void(const RemovalOutcome &)> ended)
+    : m_userids(std::move(userids)), m_kind(kind), m_terminalDelete(std::move(terminalDelete)),
+      m_ended(std::move(ended)), m_texts(RemovalTexts::current(kind))
+{
+}
+
+void PeopleRemovalJob::run(core::JobContext &context)
+{
+    QSqlDatabase db = context.database();
+    if (!db.isOpen())
+        context.progressLine(core::ProgressMemoLine(QString(), context.databaseError()));
+    run(db, context);
+}
+
+void PeopleRemovalJob::run(QSqlDatabase db, core::JobProgress &progress)
+{
+    if (m_terminalDelete)
+        m_rights = SnapshotTerminalRights(db, m_userids);
+    progress.progressText(m_texts.title);
+    progress.progressLine(core::ProgressMemoLine(QString(), m_texts.title + QStringLiteral("...")));
+    PersonStore store(db);
+    for (qsizetype i = 0; i < m_userids.size(); ++i) {
+        if (progress.stopRequested()) {
+            m_outcome.stopped = true;
+            break;
+        }
+        const QString &userid = m_userids[i];
+        const StoreResult result = m_kind == Removal::Delete ? store.deletePerson(userid) : store.markLeft(userid);
+        if (result.ok) {
+            m_outcome.done << userid;
+        } else {
+            progress.progressLine(core::ProgressMemoLine(QString(), userid + QStringLiteral(": ") + result.error));
+            m_outcome.failed << userid;
+        }
+        progress.progressPercent(percent(i + 1, m_userids.size()));
+    }
+    QString end = m_outcome.stopped ? m_texts.stopped : m_texts.done;
+    if (!m_outcome.failed.isEmpty())
+        end = core::FormatLangText(m_texts.refused, {m_outcome.failed.join(QStringLiteral(", "))});
+    progress.progressLine(core::ProgressMemoLine(QString(), end));
+    progress.progressText(end);
+}
+
+void PeopleRemovalJob::finished(const core::JobEnd &end)
+{
+    if (!end.error.isEmpty())
+        m_outcome.stopped = true; // the run broke off: the terminals are left alone
+    for (const QString &userid : m_outcome.done) {
+        core::AddOpLog(m_texts.log + userid);
+        if (m_kind == Removal::Delete)
+            SharedTemplateTable().removeUser(userid); // the 1:N check no longer finds a deleted person
+    }
+    if (m_terminalDelete && !m_outcome.stopped && !m_outcome.done.isEmpty()) {
+        std::vector<TerminalRight> doneRights;
+        for (const TerminalRight &right : m_rights)
+            if (m_outcome.done.contains(right.userid))
+                doneRights.push_back(right);
+        m_terminalDelete(TerminalDeleteCode, m_outcome.done, doneRights);
+    }
+    if (m_ended)
+        m_ended(m_outcome);
 }
 
 } // namespace personnel

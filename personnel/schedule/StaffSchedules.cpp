@@ -1,8 +1,6 @@
 #include "personnel/schedule/StaffSchedules.h"
 
 #include "core/database/Dialect.h"
-#include "core/dialogs/ProgressRun.h"
-#include "core/language/LanguageTexts.h"
 #include "personnel/schedule/Periods.h"
 #include "personnel/schedule/ScheduleTransaction.h"
 #include "personnel/trees/DeptTree.h"
@@ -249,32 +247,6 @@ ScheduleResult ApplyScheduleTo(QSqlDatabase db, const QString &userid, const Sch
     if (!tx.commit())
         return ScheduleResult::failed(tx.error());
     return {};
-}
-
-bool SaveStaffSchedules(QSqlDatabase db, const QStringList &userids, const ScheduleCopy &copy)
-{
-    const QString title = core::GetLangText("Resource", "Information7", "员工排班");
-    core::ProgressRun run(int(userids.size()));
-    run.caption(title);
-    run.step(title);
-    run.line(core::ProgressMemoLine(title, QStringLiteral("...")));
-    bool completed = true;
-    for (qsizetype i = 0; i < userids.size(); ++i) {
-        // Each person's change is committed before events run, so Stop never cuts one in half.
-        if (const ScheduleResult r = ApplyScheduleTo(db, userids[i], copy); !r.ok())
-            run.line(core::ProgressMemoLine(userids[i], QStringLiteral(": ") + r.error));
-        run.advance();
-        if (run.stopRequested() && i + 1 < userids.size()) {
-            completed = false;
-            break;
-        }
-    }
-    const QString result = completed ? core::GetLangText("Resource", "Information8", "保存员工排班记录完成！")
-                                     : core::GetLangText("Resource", "CommProcess3", "操作被终止");
-    run.line(core::ProgressMemoLine(result, QString()));
-    run.step(result);
-    run.finish();
-    return completed;
 }
 
 ScheduleResult SaveTempShifts(QSqlDatabase db, const QString &userid, const QDate &from, const std::vector<DayPeriods> &days)

@@ -81,10 +81,6 @@ struct ScheduleCopy {
 };
 ScheduleResult ApplyScheduleTo(QSqlDatabase db, const QString &userid, const ScheduleCopy &copy);
 
-// The whole save over the selected people as a progress run with Stop: true when it ran to the
-// end. A person's failure is written as a progress line and the loop goes on.
-bool SaveStaffSchedules(QSqlDatabase db, const QStringList &userids, const ScheduleCopy &copy);
-
 // A person's temporary schedule from `from` over the days given (day k is from + k), in one
 // transaction: the range's rows replaced, each named period a row, a day without periods a row
 // with Timeid -1. UnknownPeriods (nothing changed) when a name matches no period.

@@ -29,7 +29,7 @@ namespace {
 // The batch loop's reports, leaving the worker thread as the job's queued signals.
 class JobBatchReport : public IBatchReport {
 public:
-    JobBatchReport(JobContext &job, std::function<void(int, const QString &, const QString &)> cache)
+    JobBatchReport(TerminalJobContext &job, std::function<void(int, const QString &, const QString &)> cache)
         : m_job(job), m_cache(std::move(cache))
     {
     }
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    JobContext &m_job;
+    TerminalJobContext &m_job;
     std::function<void(int, const QString &, const QString &)> m_cache;
     int m_operationGauge = 0;
     int m_terminalsDone = 0;
@@ -195,7 +195,7 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     if (m_env.sessionOptions)
         job.session = m_env.sessionOptions();
     QPointer<TerminalDrivers> self(this);
-    job.run = [plan = std::move(plan), self, nothingDone](JobContext &ctx) mutable {
+    job.run = [plan = std::move(plan), self, nothingDone](TerminalJobContext &ctx) mutable {
         plan.session = ctx.sessionOptions();
         plan.database = [&ctx] { return ctx.database(); };
         JobBatchReport report(ctx, [self](int clientNumber, const QString &model, const QString &firmware) {
@@ -283,7 +283,7 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
     if (m_env.sessionOptions)
         job.session = m_env.sessionOptions();
     auto pending = std::make_shared<PendingSingle>();
-    job.run = [open, code, cachedModel, cachedFirmware, finish, pending](JobContext &ctx) {
+    job.run = [open, code, cachedModel, cachedFirmware, finish, pending](TerminalJobContext &ctx) {
         const auto report = [&](Result r, const QString &model = {}, const QString &firmware = {}) {
             pending->finish = [finish, r, model, firmware] { finish(r, model, firmware); };
             pending->ready.store(true);
@@ -354,7 +354,7 @@ bool TerminalDrivers::PostToOpenTerminal(std::function<void(const CommandContext
     if (!open)
         return false;
     TerminalJob job;
-    job.run = [open, work = std::move(work)](JobContext &) {
+    job.run = [open, work = std::move(work)](TerminalJobContext &) {
         if (!open->session)
             return;
         work(open->context());
@@ -363,13 +363,13 @@ bool TerminalDrivers::PostToOpenTerminal(std::function<void(const CommandContext
 }
 
 bool TerminalDrivers::RunOnOpenTerminal(const QString &title, int gaugeSteps,
-                                        std::function<void(const CommandContext &ctx, JobContext &job)> work)
+                                        std::function<void(const CommandContext &ctx, TerminalJobContext &job)> work)
 {
     std::shared_ptr<OpenTerminal> open = std::move(m_open);
     if (!open)
         return false;
     TerminalJob job;
-    job.run = [open, work = std::move(work)](JobContext &ctx) {
+    job.run = [open, work = std::move(work)](TerminalJobContext &ctx) {
         if (!open->session)
             return;
         JobCommandReport report(ctx, false);
@@ -395,7 +395,7 @@ void TerminalDrivers::CloseSingleCommand()
     if (!open)
         return;
     TerminalJob job;
-    job.run = [open](JobContext &) {
+    job.run = [open](TerminalJobContext &) {
         if (open->session) {
             open->session->DisconnectMachine();
             open->session.reset(); // on the thread that made it
@@ -420,7 +420,7 @@ bool TerminalDrivers::TestMachineConnection(int row, std::function<void(bool onl
     if (m_env.sessionOptions)
         job.session = m_env.sessionOptions();
     QPointer<TerminalDrivers> self(this);
-    job.run = [machine, cachedModel, cachedFirmware, self, done](JobContext &ctx) mutable {
+    job.run = [machine, cachedModel, cachedFirmware, self, done](TerminalJobContext &ctx) mutable {
         TerminalSession session(machine, ctx.sessionOptions());
         bool online = session.ConnectMachine();
         QString model = cachedModel;

@@ -15,7 +15,7 @@ namespace terminals {
 class MachineListModel;
 class TerminalJobRunner;
 class TerminalWorker;
-class JobContext;
+class TerminalJobContext;
 
 // What the drivers take from the program when they post a job (user-interface thread).
 struct DriverEnvironment {
@@ -53,7 +53,7 @@ public:
     // Long work on that link as a job with the progress window (title, gauge steps) and its Stop;
     // the link is closed when the work ends. False when it could not start.
     bool RunOnOpenTerminal(const QString &title, int gaugeSteps,
-                           std::function<void(const CommandContext &ctx, JobContext &job)> work);
+                           std::function<void(const CommandContext &ctx, TerminalJobContext &job)> work);
     // What the preparation read for the dialog (after done(true), until CloseSingleCommand).
     SingleCommandReads OpenTerminalReads() const;
 

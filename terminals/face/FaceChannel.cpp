@@ -149,7 +149,8 @@ FaceResult FaceChannel::request(const std::function<int(IFaceServer &, const QSt
 FaceResult FaceChannel::wait()
 {
     for (;;) {
-        // A server on this thread delivers its queued events here.
+        // The waiting thread's own queue (a terminal job's worker): a server living on this thread
+        // delivers its queued events only here; user input is left out.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         std::deque<std::function<void()>> arrived;
         {

@@ -99,7 +99,7 @@ void S_updateverClick(const LauncherContext &c, int row)
     c.drivers.RunSingleCommand(single::FirmwareUpdate, row, [c, title, file, texts, timeoutSecs, description, caption](bool ok) {
         if (!ok)
             return;
-        c.drivers.RunOnOpenTerminal(title, file.blocks + 1, [=](const CommandContext &ctx, JobContext &job) {
+        c.drivers.RunOnOpenTerminal(title, file.blocks + 1, [=](const CommandContext &ctx, TerminalJobContext &job) {
             // Name, size and SHA-256 of what is sent go to the memo and the operation log.
             ctx.line(description);
             job.opLog(caption + QLatin1Char(' ') + description);

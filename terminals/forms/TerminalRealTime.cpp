@@ -202,7 +202,7 @@ bool TerminalRealTime::startScheduledRun(std::function<void()> done)
     TerminalJob job;
     job.database = database;
     job.session = SessionOptions::standard(core::BaseSet, &m_window.attIni());
-    job.run = [terminals = std::move(terminals), texts, exportSettings](JobContext &ctx) {
+    job.run = [terminals = std::move(terminals), texts, exportSettings](TerminalJobContext &ctx) {
         RunScheduledDownload(ctx, terminals, texts, exportSettings);
     };
     auto connection = std::make_shared<QMetaObject::Connection>();

@@ -55,7 +55,7 @@ QString stamp()
 
 } // namespace
 
-void RunScheduledDownload(JobContext &job, std::vector<TMachineInfo> terminals, const ScheduledRunTexts &texts,
+void RunScheduledDownload(TerminalJobContext &job, std::vector<TMachineInfo> terminals, const ScheduledRunTexts &texts,
                           const ExportSettings &exportSettings)
 {
     QSqlDatabase db = job.database();

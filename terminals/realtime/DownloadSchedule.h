@@ -37,7 +37,7 @@ struct ScheduledRunTexts {
 // The run on the worker: for every registered terminal, connect, read the model and the new records
 // (a terminal that cannot be reached gets its line); then, unless stopped, the automatic export.
 // Online marks are left alone.
-void RunScheduledDownload(JobContext &job, std::vector<TMachineInfo> terminals, const ScheduledRunTexts &texts,
+void RunScheduledDownload(TerminalJobContext &job, std::vector<TMachineInfo> terminals, const ScheduledRunTexts &texts,
                           const ExportSettings &exportSettings);
 
 // What the schedule needs from the program.

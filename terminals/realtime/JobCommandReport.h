@@ -9,7 +9,7 @@ namespace terminals {
 // window (unless quiet), Stop is the job's.
 class JobCommandReport : public ICommandReport {
 public:
-    JobCommandReport(JobContext &job, bool quiet) : m_job(job), m_quiet(quiet) {}
+    JobCommandReport(TerminalJobContext &job, bool quiet) : m_job(job), m_quiet(quiet) {}
 
     void line(const QString &memoLine) override
     {
@@ -33,7 +33,7 @@ public:
     bool stopRequested() override { return m_job.stopRequested(); }
 
 private:
-    JobContext &m_job;
+    TerminalJobContext &m_job;
     bool m_quiet;
     int m_position = 0;
 };

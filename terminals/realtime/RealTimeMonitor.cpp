@@ -20,7 +20,7 @@ std::shared_ptr<LiveChannel> LiveChannel::make()
     return std::shared_ptr<LiveChannel>(new LiveChannel, [](LiveChannel *c) { c->deleteLater(); });
 }
 
-void RunRealTimeCycle(JobContext &job, std::vector<TMachineInfo> terminals, LiveChannel &out)
+void RunRealTimeCycle(TerminalJobContext &job, std::vector<TMachineInfo> terminals, LiveChannel &out)
 {
     QSqlDatabase db = job.database();
     std::unique_ptr<RecordStore> store;
@@ -118,7 +118,9 @@ void RealTimeMonitor::Timer2Timer()
     }
     TerminalJob job;
     std::shared_ptr<LiveChannel> channel = m_channel;
-    job.run = [terminals = std::move(terminals), channel](JobContext &ctx) { RunRealTimeCycle(ctx, terminals, *channel); };
+    job.run = [terminals = std::move(terminals), channel](TerminalJobContext &ctx) {
+        RunRealTimeCycle(ctx, terminals, *channel);
+    };
     if (m_env.texts)
         job.texts = m_env.texts();
     if (m_env.database)

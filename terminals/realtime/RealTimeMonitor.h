@@ -32,7 +32,7 @@ signals:
 // One polling cycle (runs as a worker job): for each terminal, connect (failure: offline), read the
 // model (0x48, not from the cache), download the new records quietly and, on models with the status
 // poll, ask the status (0x2F) for the icon; otherwise the terminal shows online. Stop ends the loop.
-void RunRealTimeCycle(JobContext &job, std::vector<TMachineInfo> terminals, LiveChannel &out);
+void RunRealTimeCycle(TerminalJobContext &job, std::vector<TMachineInfo> terminals, LiveChannel &out);
 
 // What the monitor needs from the program.
 struct RealTimeEnv {

@@ -40,7 +40,7 @@ bool TerminalJobRunner::start(const QString &title, int gaugeSteps, TerminalJob 
         return false;
     core::OpRunning = true;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    job.run = [run = std::move(job.run), done](JobContext &ctx) {
+    job.run = [run = std::move(job.run), done](TerminalJobContext &ctx) {
         if (run)
             run(ctx);
         done->store(true);

@@ -9,17 +9,17 @@
 
 namespace terminals {
 
-struct JobContext::Job {
+struct TerminalJobContext::Job {
     TerminalJob job;
 };
 
 // Runs one posted job on the queue's thread; the job's connection closes with its context, there.
 void TerminalWorker::runJob(TerminalJob job, bool cleanUp)
 {
-    JobContext::Job posted{std::move(job)};
+    TerminalJobContext::Job posted{std::move(job)};
     bool stopped = false;
     {
-        JobContext context(*this, posted);
+        TerminalJobContext context(*this, posted);
         if (posted.job.run)
             posted.job.run(context);
         stopped = context.stopRequested();
@@ -30,35 +30,35 @@ void TerminalWorker::runJob(TerminalJob job, bool cleanUp)
     emit jobFinished(stopped);
 }
 
-JobContext::JobContext(TerminalWorker &worker, Job &job) : m_worker(worker), m_job(job) {}
+TerminalJobContext::TerminalJobContext(TerminalWorker &worker, Job &job) : m_worker(worker), m_job(job) {}
 
-JobContext::~JobContext() = default;
+TerminalJobContext::~TerminalJobContext() = default;
 
-void JobContext::line(const QString &text) { emit m_worker.progressLine(text); }
-void JobContext::step(const QString &text) { emit m_worker.progressStep(text); }
-void JobContext::position(int value) { emit m_worker.progressPosition(value); }
-void JobContext::range(int steps) { emit m_worker.progressRange(steps); }
-void JobContext::online(int clientNumber, bool online) { emit m_worker.machineOnline(clientNumber, online); }
-void JobContext::opLog(const QString &text) { emit m_worker.opLogLine(text); }
+void TerminalJobContext::line(const QString &text) { emit m_worker.progressLine(text); }
+void TerminalJobContext::step(const QString &text) { emit m_worker.progressStep(text); }
+void TerminalJobContext::position(int value) { emit m_worker.progressPosition(value); }
+void TerminalJobContext::range(int steps) { emit m_worker.progressRange(steps); }
+void TerminalJobContext::online(int clientNumber, bool online) { emit m_worker.machineOnline(clientNumber, online); }
+void TerminalJobContext::opLog(const QString &text) { emit m_worker.opLogLine(text); }
 
-bool JobContext::cancelled() const
+bool TerminalJobContext::cancelled() const
 {
     return core::Closing || m_worker.m_cancelled;
 }
 
-bool JobContext::stopRequested() const
+bool TerminalJobContext::stopRequested() const
 {
     return cancelled() || !core::OpRunning;
 }
 
-bool JobContext::wait(int ms) const
+bool TerminalJobContext::wait(int ms) const
 {
     LinkEnv env;
     env.cancelled = [this] { return stopRequested(); };
     return WaitSliced(ms, env);
 }
 
-QSqlDatabase JobContext::database()
+QSqlDatabase TerminalJobContext::database()
 {
     if (!m_job.job.database)
         return {};
@@ -69,9 +69,9 @@ QSqlDatabase JobContext::database()
     return m_db->isOpen() ? m_db->database() : QSqlDatabase();
 }
 
-const TextSnapshot &JobContext::texts() const { return m_job.job.texts; }
+const TextSnapshot &TerminalJobContext::texts() const { return m_job.job.texts; }
 
-SessionOptions JobContext::sessionOptions() const
+SessionOptions TerminalJobContext::sessionOptions() const
 {
     SessionOptions o = m_job.job.session;
     std::function<bool()> posted = o.env.cancelled;

@@ -22,7 +22,7 @@ class TerminalWorker;
 
 // What a job sees of the program while it runs on the worker thread. Everything the user-interface
 // thread must show leaves as a queued signal; nothing here shows a dialog.
-class JobContext {
+class TerminalJobContext {
 public:
     void line(const QString &text);        // a progress memo line
     void step(const QString &text);        // the progress window's current step
@@ -50,8 +50,8 @@ public:
 private:
     friend class TerminalWorker;
     struct Job;
-    JobContext(TerminalWorker &worker, Job &job);
-    ~JobContext();
+    TerminalJobContext(TerminalWorker &worker, Job &job);
+    ~TerminalJobContext();
 
     TerminalWorker &m_worker;
     Job &m_job;
@@ -62,7 +62,7 @@ private:
 // A piece of terminal work with what it needs from the user-interface thread, all copied when it
 // is posted.
 struct TerminalJob {
-    std::function<void(JobContext &)> run;
+    std::function<void(TerminalJobContext &)> run;
     TextSnapshot texts;
     std::optional<core::DbConnectionInfo> database;
     SessionOptions session;
@@ -98,7 +98,7 @@ signals:
     void jobFinished(bool stopped);
 
 private:
-    friend class JobContext;
+    friend class TerminalJobContext;
     bool enqueue(TerminalJob job, bool cleanUp);
     void runJob(TerminalJob job, bool cleanUp); // on the worker thread
     std::unique_ptr<core::WorkQueue> m_queue;

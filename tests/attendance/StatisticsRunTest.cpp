@@ -2,10 +2,10 @@
 
 #include "attendance/engine/StatisticsRun.h"
 #include "core/database/DataModule.h"
-#include "core/jobs/JobProgress.h"
 #include "core/language/LanguageTexts.h"
 #include "EngineTestData.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingProgress.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,20 +42,7 @@ public:
     }
 };
 
-// What the run reports, as the progress window would show it; Stop is pressed at the given check.
-class RecordingProgress : public core::JobProgress {
-public:
-    QString text;
-    QStringList lines;
-    QList<int> percents;
-    int stopAtCheck = 0; // 0: never
-    mutable int checks = 0;
-
-    void progressText(const QString &t) override { text = t; }
-    void progressLine(const QString &line) override { lines << line; }
-    void progressPercent(int percent) override { percents << percent; }
-    bool stopRequested() const override { return stopAtCheck > 0 && ++checks >= stopAtCheck; }
-};
+using testsupport::RecordingProgress;
 
 class StatisticsRunTest : public ::testing::Test {
 protected:

@@ -19,7 +19,7 @@ bool RunTerminalEnrol(QObject *receiver, const QString &title,
     const auto ini = core::openAttIni();
     terminals::TerminalJob job;
     job.session = terminals::SessionOptions::standard(core::BaseSet, ini.get());
-    job.run = [work, outcome](terminals::JobContext &ctx) {
+    job.run = [work, outcome](terminals::TerminalJobContext &ctx) {
         const EnrolLine line = [&ctx, outcome](const QString &text, bool error) {
             ctx.line(text);
             outcome->lines << (error ? QStringLiteral("!") : QString()) + text;

@@ -1,9 +1,13 @@
 #include "personnel/forms/scheduling/FrmSelClass.h"
 
+#include "core/database/DataModule.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/jobs/JobProgressWindow.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "personnel/schedule/Periods.h"
 #include "personnel/schedule/Shifts.h"
+#include "personnel/schedule/StaffSchedulesSaveJob.h"
 #include "platform/Clock.h"
 
 #include <QLabel>
@@ -114,6 +118,8 @@ TFrmSelClass::TFrmSelClass(QWidget *parent, DatabaseSource database, StaffRow fo
     showRows();
 }
 
+TFrmSelClass::~TFrmSelClass() = default;
+
 void TFrmSelClass::FormShow()
 {
     showRows();
@@ -180,17 +186,43 @@ void TFrmSelClass::B_DelClick()
 
 void TFrmSelClass::S_OKClick()
 {
+    if (m_saving)
+        return;
     ScheduleCopy copy;
     copy.classFlag = RB0->isChecked() ? classFlag::None : RB1->isChecked() ? classFlag::Shifts : classFlag::Auto;
     copy.focusedUserid = m_focused.Userid;
     copy.shifts = ReadUserShifts(m_database(), m_focused.Userid);
     for (const AutoClassRow &c : ReadAutoClasses(m_database(), m_focused.Userid))
         copy.candidates.push_back(c.Timeid);
+    if (!m_saveRunner) {
+        m_saveRunner = std::make_unique<core::JobRunner>(QStringLiteral("schedule-save"));
+        m_saveProgress = std::make_unique<core::JobProgressWindow>(*m_saveRunner);
+    }
+    auto job = std::make_unique<StaffSchedulesSaveJob>(m_selected, std::move(copy),
+                                                       [this](bool completed) { saveEnded(completed); });
+    const QString caption = StaffSchedulesSaveTexts::current().title;
     S_OK->setEnabled(false);
-    if (SaveStaffSchedules(m_database(), m_selected, copy))
+    S_Exit->setEnabled(false);
+    m_saving = m_saveProgress->post(caption, std::move(job),
+                                    core::DM ? std::optional(core::DM->connectionInfo()) : std::nullopt);
+    if (!m_saving)
+        saveEnded(false);
+}
+
+void TFrmSelClass::saveEnded(bool completed)
+{
+    m_saving = false;
+    S_Exit->setEnabled(true);
+    if (completed)
         closeAfterPause();
     else
         S_OK->setEnabled(true);
+}
+
+void TFrmSelClass::reject()
+{
+    if (!m_saving)
+        TCaptionDialog::reject();
 }
 
 void TFrmSelClass::closeAfterPause()

@@ -4,11 +4,18 @@
 #include "personnel/forms/scheduling/SchedulingWidgets.h"
 #include "personnel/schedule/StaffSchedules.h"
 
+#include <memory>
+
 class QComboBox;
 class QDateEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+
+namespace core {
+class JobProgressWindow;
+class JobRunner;
+} // namespace core
 
 namespace personnel {
 
@@ -19,6 +26,7 @@ class TFrmSelClass : public core::TCaptionDialog {
     Q_OBJECT
 public:
     TFrmSelClass(QWidget *parent, DatabaseSource database, StaffRow focused, QStringList selectedUserids);
+    ~TFrmSelClass() override;
 
     // How long a completed save stays on screen before the dialog closes.
     static constexpr int kCloseDelayMs = 1000;
@@ -37,6 +45,8 @@ public slots:
     void B_AddClick();
     void B_DelClick();
     void S_OKClick();
+    // Refused while the save runs: the dialog closes when it has ended.
+    void reject() override;
 
 protected:
     void FormShow() override;
@@ -45,6 +55,7 @@ protected:
 private:
     void showRows();
     void closeAfterPause();
+    void saveEnded(bool completed);
 
     QWidget *m_content;
     DatabaseSource m_database;
@@ -52,6 +63,10 @@ private:
     QStringList m_selected;
     std::vector<UserShiftRow> m_shifts;
     std::vector<AutoClassRow> m_candidates;
+    // The save runs here, made at the first save.
+    std::unique_ptr<core::JobRunner> m_saveRunner;
+    std::unique_ptr<core::JobProgressWindow> m_saveProgress;
+    bool m_saving = false;
 };
 
 } // namespace personnel

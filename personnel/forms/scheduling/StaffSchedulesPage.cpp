@@ -407,7 +407,6 @@ void TStaffSchedulesPage::T_SaveClick()
         const ScheduleResult r = SaveTempShifts(m_database(), userid, SDate->date(), days);
         if (!r.ok() && failure.ok())
             failure = r;
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     QApplication::restoreOverrideCursor();
     showScheduleFailure(failure);

@@ -1,5 +1,6 @@
 // The scanner enrolment on a fake scanner and a driven clock, and what a save writes.
 
+#include "core/jobs/JobProgress.h"
 #include "personnel/enrol/EnrolledTemplates.h"
 #include "personnel/enrol/ScannerEnroll.h"
 #include "personnel/people/PeopleRemoval.h"
@@ -269,9 +270,15 @@ TEST_P(EnrolledTemplatesTest, DeletedPeopleLeaveTheTable)
     SharedTemplateTable().clear();
     SharedTemplateTable().append("12", T::templateOf(1));
     SharedTemplateTable().append("13", T::templateOf(2));
-    RemovePeople(s.db(), {"12"}, Removal::Leave);
+    const auto remove = [&s](Removal kind) {
+        PeopleRemovalJob job({"12"}, kind);
+        core::SilentJobProgress progress;
+        job.run(s.db(), progress);
+        job.finished({});
+    };
+    remove(Removal::Leave);
     EXPECT_EQ(SharedTemplateTable().count(), 2) << "a person who leaves keeps his fingers";
-    RemovePeople(s.db(), {"12"}, Removal::Delete);
+    remove(Removal::Delete);
     ASSERT_EQ(SharedTemplateTable().count(), 1);
     EXPECT_EQ(SharedTemplateTable().userid(0), "13");
     SharedTemplateTable().clear();

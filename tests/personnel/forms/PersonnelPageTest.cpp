@@ -38,6 +38,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QToolButton>
@@ -99,6 +100,13 @@ protected:
         for (int r = 0; r < page->model().rowCount(); ++r)
             ids << page->model().person(r).Userid;
         return ids;
+    }
+    // Triggers a delete or leaving command and waits until its run has ended (the grid is back).
+    void removeWith(const QString &command)
+    {
+        window.command(command)->trigger();
+        QTableView *grid = window.personnelArea().people;
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isEnabled(); }, 20000)) << command.toStdString();
     }
     // Runs the work on the editor as soon as the command opened it.
     void whenEditorOpens(std::function<void(TFrmEditUser &)> work)
@@ -182,7 +190,7 @@ TEST_F(PersonnelPageTest, APersonIsAddedFoundMarkedAsLeavingAndDeleted)
     EXPECT_TRUE(window.command(cmd::S_Leaving)->isEnabled());
 
     ui.setNextAnswer(true, false); // without deleting him on the terminals
-    window.command(cmd::S_Leaving)->trigger();
+    removeWith(cmd::S_Leaving);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '7' AND Deptid = -1"), 1);
     EXPECT_EQ(listed(), QStringList{}); // without the leaving-staff right he is not among the results
 
@@ -192,7 +200,7 @@ TEST_F(PersonnelPageTest, APersonIsAddedFoundMarkedAsLeavingAndDeleted)
     grid->selectRow(0);
     EXPECT_TRUE(batches.empty());
     ui.setNextAnswer(true, true); // and from the terminals
-    window.command(cmd::S_DelU)->trigger();
+    removeWith(cmd::S_DelU);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 0);
     EXPECT_EQ(listed(), QStringList{});
     ASSERT_EQ(batches.size(), 1u);
@@ -266,7 +274,7 @@ TEST_F(PersonnelPageTest, APersonTheDatabaseRefusesIsNamedAndLeftOnTheTerminals)
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
         ASSERT_EQ(page->selectedUserids(), c.chosen);
         ui.setNextAnswer(true, true); // and from the terminals
-        window.command(c.command)->trigger();
+        removeWith(c.command);
         EXPECT_EQ(count(QString::fromUtf8(c.handledCheck)), 0) << c.command.toStdString();
         EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '2' AND Deptid = 1"), 1);
         ASSERT_EQ(batches.size(), 1u) << c.command.toStdString();

@@ -4,6 +4,7 @@
 // on SQLite and on PostgreSQL.
 
 #include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
 #include "core/language/LanguageTexts.h"
@@ -195,6 +196,8 @@ TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShows
         dialog->RB1->setChecked(true);
         dialog->S_OK->click();
         QObject::connect(dialog, &QDialog::finished, [&closed] { closed = true; });
+        dialog->reject(); // refused while the save runs
+        ASSERT_TRUE(QTest::qWaitFor([] { return !core::OpRunning; }, 20000)) << "the save ends";
         // Completed: the dialog closes once a second has passed on the program's clock.
         EXPECT_FALSE(closed);
         EXPECT_TRUE(dialog->isVisible());

@@ -2,6 +2,7 @@
 // number, the default shift, the search with awkward names, the grid's maps, and delete and
 // leaving staff with Stop.
 
+#include "core/jobs/JobRunner.h"
 #include "core/logs/OpLog.h"
 #include "personnel/people/DefaultSchedule.h"
 #include "personnel/people/PeopleQuery.h"
@@ -10,10 +11,11 @@
 #include "personnel/people/PersonStore.h"
 #include "personnel/people/PersonValidation.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingProgress.h"
 #include "support/SchemaDatabase.h"
-#include "support/ScriptedOperatorUi.h"
 
 #include <QColor>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -55,6 +57,15 @@ protected:
         return p;
     }
     void add(const Person &p) { ASSERT_TRUE(PersonStore(db()).insert(p).ok) << p.Userid.toStdString(); }
+    // A removal as the job runs it, on this thread's connection, and its end handed over.
+    RemovalOutcome remove(const QStringList &userids, Removal kind, core::JobProgress &progress,
+                          TerminalUserBatch terminalDelete = {})
+    {
+        PeopleRemovalJob job(userids, kind, std::move(terminalDelete));
+        job.run(db(), progress);
+        job.finished({});
+        return job.outcome();
+    }
     // A person with a row in every table that hangs on people.
     void addWithDependents(const QString &id)
     {
@@ -280,30 +291,31 @@ TEST_P(PersonStoreTest, DeleteRemovesEverythingOfThePeopleReachedBeforeStop)
     const std::vector<TerminalRight> rights = SnapshotTerminalRights(db(), {"1", "3"});
     EXPECT_EQ(rights, (std::vector<TerminalRight>{{"1", 2}, {"3", 2}}));
 
-    testsupport::ScriptedOperatorUi ui;
-    ui.stopAtPump(2); // Stop while the first person is being deleted
-    const RemovalOutcome outcome = RemovePeople(db(), {"1", "2", "3"}, Removal::Delete);
+    testsupport::RecordingProgress progress;
+    progress.stopAtCheck = 2; // Stop while the first person is being deleted
+    const RemovalOutcome outcome = remove({"1", "2", "3"}, Removal::Delete, progress);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.done, QStringList{"1"});
     EXPECT_EQ(rowsOf("1"), 0);
     EXPECT_EQ(rowsOf("2"), 9);
     EXPECT_EQ(rowsOf("3"), 9);
-    EXPECT_EQ(ui.progressStepText, "操作被终止");
+    EXPECT_EQ(progress.text, "操作被终止");
     EXPECT_EQ(count("SELECT COUNT(*) FROM OPLog WHERE OPlog = '删除员工1'"), 1);
 
-    testsupport::ScriptedOperatorUi rest;
-    const RemovalOutcome all = RemovePeople(db(), {"2", "3"}, Removal::Delete);
+    testsupport::RecordingProgress rest;
+    const RemovalOutcome all = remove({"2", "3"}, Removal::Delete, rest);
     EXPECT_FALSE(all.stopped);
     EXPECT_EQ(rowsOf("2") + rowsOf("3"), 0);
-    EXPECT_EQ(rest.progressStepText, "操作完成");
+    EXPECT_EQ(rest.text, "操作完成");
+    EXPECT_EQ(rest.percents, (QList<int>{50, 100}));
 }
 
 TEST_P(PersonStoreTest, LeavingStaffMovesThePeopleToTheLeavingDepartment)
 {
     addWithDependents("1");
     addWithDependents("2");
-    testsupport::ScriptedOperatorUi ui;
-    const RemovalOutcome outcome = RemovePeople(db(), {"1", "2"}, Removal::Leave);
+    core::SilentJobProgress progress;
+    const RemovalOutcome outcome = remove({"1", "2"}, Removal::Leave, progress);
     EXPECT_EQ(outcome.done, (QStringList{"1", "2"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Deptid = -1"), 2);
     EXPECT_EQ(rowsOf("1"), 9); // nothing else changes
@@ -325,19 +337,23 @@ TEST_P(PersonStoreTest, TheTerminalDeleteGetsTheRightsHeldBeforeTheDeleteAndNoth
         calls.push_back({code, ids, rights, count("SELECT COUNT(*) FROM UserPower")});
     };
 
-    {
-        testsupport::ScriptedOperatorUi ui;
-        ui.stopAtPump(2);
-        RemovePeopleAndFromTerminals(db(), {"1", "2"}, Removal::Delete, recorder);
-        EXPECT_TRUE(calls.empty()); // stopped: the terminals are not touched
-    }
-    testsupport::ScriptedOperatorUi ui;
-    RemovePeopleAndFromTerminals(db(), {"2"}, Removal::Delete, recorder);
+    testsupport::RecordingProgress stopped;
+    stopped.stopAtCheck = 2;
+    remove({"1", "2"}, Removal::Delete, stopped, recorder);
+    EXPECT_TRUE(calls.empty()); // stopped: the terminals are not touched
+
+    // On the runner: the work on the worker's own connection, the terminal delete after it.
+    core::JobRunner runner;
+    QSignalSpy finished(&runner, &core::JobRunner::finished);
+    ASSERT_TRUE(
+        runner.post(std::make_unique<PeopleRemovalJob>(QStringList{"2"}, Removal::Delete, recorder), schema->info()));
+    ASSERT_TRUE(finished.wait(20000));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].code, TerminalDeleteCode);
     EXPECT_EQ(calls[0].ids, QStringList{"2"});
     EXPECT_EQ(calls[0].rights, (std::vector<TerminalRight>{{"2", 2}, {"2", 4}}));
     EXPECT_EQ(calls[0].rightsLeft, 0); // the rows themselves are gone by then
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OPLog WHERE OPlog = '删除员工2'"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PersonStoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -7,9 +7,10 @@
 #include "personnel/schedule/SchedulePreview.h"
 #include "personnel/schedule/Shifts.h"
 #include "personnel/schedule/StaffSchedules.h"
+#include "personnel/schedule/StaffSchedulesSaveJob.h"
+#include "support/RecordingProgress.h"
 #include "support/SchedulePreviewWiring.h"
 #include "support/SchemaDatabase.h"
-#include "support/ScriptedOperatorUi.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -221,25 +222,34 @@ TEST_P(ScheduleStore, SavingTheAssignmentCopiesTheFocusedPersonsRowsUntilStopped
     const QString shifts = QStringLiteral("SELECT Userid, BeginDate FROM Usershift ORDER BY Userid, BeginDate");
     const QStringList before = rows(shifts);
 
-    testsupport::ScriptedOperatorUi ui;
+    // The save as the job runs it, on this thread's connection.
+    const auto save = [this](const QStringList &userids, const ScheduleCopy &copy,
+                             testsupport::RecordingProgress &progress) {
+        return StaffSchedulesSaveJob(userids, copy).run(db, progress);
+    };
+    testsupport::RecordingProgress progress;
     ScheduleCopy none{classFlag::None, QStringLiteral("1"), ReadUserShifts(db, QStringLiteral("1")), {}};
-    EXPECT_TRUE(SaveStaffSchedules(db, {"1", "2", "3"}, none));
+    EXPECT_TRUE(save({"1", "2", "3"}, none, progress));
     EXPECT_EQ(rows(QStringLiteral("SELECT ClassFlag FROM Userinfo ORDER BY Userid")), (QStringList{"0", "0", "0", "0"}));
     EXPECT_EQ(rows(shifts), before); // only the kind of scheduling changes
-    EXPECT_EQ(ui.progressLines.last().mid(10), QStringLiteral("保存员工排班记录完成！"));
+    EXPECT_EQ(progress.lines.last().mid(10), QStringLiteral("保存员工排班记录完成！"));
+    EXPECT_EQ(progress.percents.last(), 100);
 
     ScheduleCopy byShifts{classFlag::Shifts, QStringLiteral("1"), ReadUserShifts(db, QStringLiteral("1")), {}};
-    EXPECT_TRUE(SaveStaffSchedules(db, {"1", "2", "3"}, byShifts));
+    progress = {};
+    progress.stopAtCheck = 3; // Stop after the last person: the save is complete
+    EXPECT_TRUE(save({"1", "2", "3"}, byShifts, progress));
     EXPECT_EQ(rows(shifts), (QStringList{"1|2026-01-01", "2|2026-01-01", "3|2026-01-01"}));
 
     ScheduleCopy byCandidates{classFlag::Auto, QStringLiteral("1"), {}, {day, late}};
-    ui.stopAtPump(ui.pumps + 2); // Stop while the second person is saved
-    EXPECT_FALSE(SaveStaffSchedules(db, {"1", "2", "3", "4"}, byCandidates));
+    progress = {};
+    progress.stopAtCheck = 2; // Stop while the second person is saved
+    EXPECT_FALSE(save({"1", "2", "3", "4"}, byCandidates, progress));
     EXPECT_EQ(rows(QStringLiteral("SELECT ClassFlag FROM Userinfo ORDER BY Userid")), (QStringList{"2", "2", "1", "0"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT Userid, COUNT(*) FROM UserAutoClass GROUP BY Userid ORDER BY Userid")),
               (QStringList{"1|2", "2|2"}));
-    EXPECT_TRUE(ui.progressEnded);
-    EXPECT_EQ(ui.progressLines.last().mid(10), QStringLiteral("操作被终止"));
+    EXPECT_EQ(progress.lines.last().mid(10), QStringLiteral("操作被终止"));
+    EXPECT_EQ(progress.text, QStringLiteral("操作被终止"));
 }
 
 TEST_P(ScheduleStore, TheSearchBindsItsTextsAndMatchesThemWhole)

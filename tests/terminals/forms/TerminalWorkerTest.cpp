@@ -53,7 +53,7 @@ TEST_F(Worker, JobRunsOnItsOwnThreadWithItsOwnConnection)
     int rows = -1;
     TerminalJob job;
     job.database = schema.info();
-    job.run = [&](JobContext &ctx) {
+    job.run = [&](TerminalJobContext &ctx) {
         jobThread = QThread::currentThread();
         QSqlDatabase db = ctx.database();
         connection = db.connectionName();
@@ -82,7 +82,7 @@ TEST_F(Worker, ProgressReachesTheWindowWhileTheInterfaceStaysAlive)
 
     TerminalJob job;
     job.texts.take(QStringLiteral("Message"), QStringLiteral("Msg42"), QStringLiteral("连接不到机器"));
-    job.run = [](JobContext &ctx) {
+    job.run = [](TerminalJobContext &ctx) {
         for (int i = 1; i <= 3; ++i) {
             ctx.step(QStringLiteral("item %1").arg(i));
             ctx.line(QStringLiteral("[t]T%1").arg(i) + ctx.texts().text(QStringLiteral("Message"), QStringLiteral("Msg42")));
@@ -120,7 +120,7 @@ TEST_F(Worker, StopEndsTheJobBetweenItems)
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     std::atomic<int> done{0};
     TerminalJob job;
-    job.run = [&](JobContext &ctx) {
+    job.run = [&](TerminalJobContext &ctx) {
         for (int i = 0; i < 100 && !ctx.stopRequested(); ++i) {
             ctx.line(QString::number(i));
             ctx.wait(20);
@@ -163,7 +163,7 @@ TEST_F(Worker, TheProgressWindowsGaugeIsFullWhenTheJobCompletesAndStaysPutAfterS
     for (const Case &c : cases) {
         QSignalSpy finished(&runner, &TerminalJobRunner::finished);
         TerminalJob job;
-        job.run = [&c](JobContext &ctx) {
+        job.run = [&c](TerminalJobContext &ctx) {
             if (c.learnedSteps > 0)
                 ctx.range(c.learnedSteps);
             for (int position : c.positions)
@@ -189,7 +189,7 @@ TEST_F(Worker, RefusedWhileBusyAndOnceClosing)
     std::promise<void> release;
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     TerminalJob job;
-    job.run = [released = release.get_future().share()](JobContext &) { released.wait(); };
+    job.run = [released = release.get_future().share()](TerminalJobContext &) { released.wait(); };
     ASSERT_TRUE(runner.start(QStringLiteral("first"), 0, job));
     EXPECT_FALSE(runner.start(QStringLiteral("second"), 0, TerminalJob{}));
     EXPECT_FALSE(worker.post(TerminalJob{}));
@@ -211,14 +211,14 @@ TEST_F(Worker, ALinkStillClosingDoesNotRefuseTheNextJobWhichRunsAfterIt)
     QObject::connect(&worker, &TerminalWorker::jobFinished, &worker,
                      [&](bool) { finishes << int(ran.size()); }, Qt::DirectConnection);
     TerminalJob closing;
-    closing.run = [&ran, released = release.get_future().share()](JobContext &) {
+    closing.run = [&ran, released = release.get_future().share()](TerminalJobContext &) {
         released.wait();
         ran << QStringLiteral("close");
     };
     ASSERT_TRUE(worker.postCleanUp(std::move(closing)));
     EXPECT_FALSE(worker.isBusy());
     TerminalJob next;
-    next.run = [&ran](JobContext &) { ran << QStringLiteral("next"); };
+    next.run = [&ran](TerminalJobContext &) { ran << QStringLiteral("next"); };
     ASSERT_TRUE(worker.post(std::move(next)));
     EXPECT_TRUE(worker.isBusy());
     EXPECT_FALSE(worker.post(TerminalJob{})) << "a posted job still makes the worker busy";
@@ -239,7 +239,7 @@ TEST_F(Worker, ExchangeWithATerminalAndClosingEndsItsWaits)
     job.session = linktest::fastOptions();
     job.session.env.timings.netRespTimeoutMs = 30000; // would take minutes unless cancelled
     const quint16 port = server->port();
-    job.run = [port](JobContext &ctx) {
+    job.run = [port](TerminalJobContext &ctx) {
         TMachineInfo m;
         m.ClientNumber = 5;
         m.MachineNo = 4;
@@ -268,7 +268,7 @@ TEST_F(Worker, ExchangeWithATerminalAndClosingEndsItsWaits)
 TEST_F(Worker, ShutdownCancelsTheRunningJob)
 {
     TerminalJob job;
-    job.run = [](JobContext &ctx) { ctx.wait(60000); };
+    job.run = [](TerminalJobContext &ctx) { ctx.wait(60000); };
     ASSERT_TRUE(worker.post(std::move(job)));
     EXPECT_TRUE(worker.shutdown(5000));
     EXPECT_FALSE(worker.post(TerminalJob{})) << "the thread is gone";

@@ -238,7 +238,9 @@ TEST_F(RealTime, TheScheduledRunDownloadsEveryTerminalAndExports)
     TerminalJob job;
     job.database = database->info();
     job.session = options();
-    job.run = [&, terminals = terminals](JobContext &ctx) { RunScheduledDownload(ctx, terminals, texts, exportSettings); };
+    job.run = [&, terminals = terminals](TerminalJobContext &ctx) {
+        RunScheduledDownload(ctx, terminals, texts, exportSettings);
+    };
     bool finished = false;
     QObject::connect(&runner, &TerminalJobRunner::finished, [&] { finished = true; });
     ASSERT_TRUE(runner.start(texts.title, 0, std::move(job)));
