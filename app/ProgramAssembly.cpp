@@ -1,5 +1,6 @@
 #include "app/ProgramAssembly.h"
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/SchedulePreviewRows.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
@@ -57,11 +58,12 @@ constexpr int kLongWorkShutdownMs = 5000;
 
 } // namespace
 
-// What lives as long as the program: the face server and the data module.
+// What lives as long as the program: the face server, the data module and the calculation's tables.
 struct ProgramAssembly::Devices {
     terminals::UnavailableFaceServer unavailableFaceServer; // this build has no face-terminal server
     terminals::IFaceServer *faceServer = &unavailableFaceServer;
     core::TDM dataModule;
+    attendance::CalcTables calcTables;
 };
 
 // The window and what hangs on it.
@@ -141,10 +143,11 @@ ProgramAssembly::ProgramAssembly(ProgramSeams seams)
     personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
         window, {[&window](bool checked) { window.setMinClose(checked); },
                  [&terminalSide] { terminalSide.drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
-    attendance::installStatisticsCommand(window, longWorkProgress);
-    attendance::installResultPages(window, longWorkProgress); // analysis pages: review, treatment, saving
+    attendance::CalcTables &calcTables = m_devices->calcTables; // what the statistics run leaves for its pages
+    attendance::installStatisticsCommand(window, longWorkProgress, calcTables);
+    attendance::installResultPages(window, longWorkProgress, calcTables); // analysis pages: review, treatment, saving
     attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
-    attendance::installAttendanceReports(window, {.jobs = &longWorkProgress}); // the report menu's reports
+    attendance::installAttendanceReports(window, calcTables, {.jobs = &longWorkProgress}); // the report menu's reports
     attendance::installGridLayouts(window); // the analysis grids' stored columns and column buttons
     attendance::installRecordsPage(window); // record query, export and import
     attendance::installDataPages(window, {.leaveReport = {.jobs = &longWorkProgress}});   // leave, punch corrections, text export, clean-up, logs
@@ -175,6 +178,13 @@ std::optional<int> ProgramAssembly::start()
 core::TFrmMain &ProgramAssembly::window()
 {
     return m_wired->window;
+}
+
+std::vector<platform::AbstractMemTable *> ProgramAssembly::memoryTables()
+{
+    std::vector<platform::AbstractMemTable *> tables = m_devices->calcTables.all();
+    tables.push_back(&m_wired->terminalSide->messageTable());
+    return tables;
 }
 
 } // namespace app

@@ -16,6 +16,8 @@ class DeptTreeModel;
 
 namespace attendance {
 
+class CalcTables;
+
 // Where the statistics command reads what the main window's department picker says.
 struct StatisticsCommandSources {
     std::function<DeptSelection()> deptSelection; // unset: the statistics bar's department combo
@@ -30,8 +32,8 @@ DeptSelection statisticsDeptSelection(const core::MainFrame &window);
 
 // Puts the statistics result grid on its analysis page and installs the statistics command
 // (`S_Check`) on the main window's ribbon. The run goes to `jobs` as a job on its worker; the
-// window stays usable (its ribbon disabled) and gets the results when the run ends.
-void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs,
+// window stays usable (its ribbon disabled) and `tables` get the results when the run ends.
+void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
                               StatisticsCommandSources sources = {});
 
 // Shows the statistics result grid's columns for the results now in MemStat: every column but the

@@ -10,11 +10,14 @@ class MainFrame;
 
 namespace attendance {
 
+class CalcTables;
+
 // The record, schedule and leave analysis pages of the statistics tab (codes 0-2): their grids with
 // filters and colours, the manual treatment of punches, making a shift normal, the person list of
 // the statistics bar (refilled with each department choice), and saving the results (S_SaveResult)
-// as a job on `jobs`. Call before installGridLayouts, which binds the pages' column buttons.
-void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs);
+// as a job on `jobs`. The grids show `tables`, which a reload fills. Call before installGridLayouts,
+// which binds the pages' column buttons.
+void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables);
 
 // The enabled state of the commands and buttons that need results, as they were before a run or
 // reload turned them off.

@@ -3,6 +3,7 @@
 // choice to the three analysis pages and a run to the statistics grid; saving before any run leaves
 // the statistics layout alone.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/results/ResultPages.h"
@@ -46,14 +47,14 @@ QString storedLayout(const char *key)
 
 // A main window as the program builds it and shows it: statistics and analysis pages, layouts, the
 // start-up's hooks.
-std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs)
+std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs, attendance::CalcTables &calc)
 {
     testsupport::resetProgramState();
     startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
     startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
     auto window = std::make_unique<TFrmMain>();
-    attendance::installStatisticsCommand(*window, jobs);
-    attendance::installResultPages(*window, jobs);
+    attendance::installStatisticsCommand(*window, jobs, calc);
+    attendance::installResultPages(*window, jobs, calc);
     attendance::installGridLayouts(*window);
     EXPECT_EQ(window->FormCreate(), std::nullopt);
     window->show();
@@ -102,10 +103,11 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
     testsupport::markStartedBefore();
     openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("StatTableView"), QStringLiteral("0101"));
     TDM dm;
+    attendance::CalcTables calc;
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs);
+        auto window = startWindow(jobs, calc);
         QSqlQuery q(DM->ADOConnection1());
         ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1)")));
         auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
@@ -144,7 +146,7 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs); // the program started again
+        auto window = startWindow(jobs, calc); // the program started again
         auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
         runStatistics(*window, ui, runner);
         EXPECT_FALSE(grid->isColumnHidden(0));
@@ -172,13 +174,14 @@ TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpApplie
     setRightsCheck(nullptr);
     testsupport::markStartedBefore();
     TDM dm;
+    attendance::CalcTables calc;
     const auto gridOf = [](TFrmMain &window, const Page &page) {
         return window.findChild<QTableView *>(QString::fromLatin1(page.grid));
     };
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs);
+        auto window = startWindow(jobs, calc);
         for (const Page &page : pages) {
             SCOPED_TRACE(page.chooser);
             QTableView *grid = gridOf(*window, page);
@@ -200,7 +203,7 @@ TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpApplie
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs); // the program started again: nothing run yet
+        auto window = startWindow(jobs, calc); // the program started again: nothing run yet
         for (const Page &page : pages) {
             SCOPED_TRACE(page.chooser);
             QTableView *grid = gridOf(*window, page);
