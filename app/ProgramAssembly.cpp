@@ -1,5 +1,6 @@
 #include "app/ProgramAssembly.h"
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/SchedulePreviewRows.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
@@ -57,11 +58,12 @@ constexpr int kLongWorkShutdownMs = 5000;
 
 } // namespace
 
-// What lives as long as the program: the face server and the data module.
+// What lives as long as the program: the face server, the data module and the calculation's tables.
 struct ProgramAssembly::Devices {
     terminals::UnavailableFaceServer unavailableFaceServer; // this build has no face-terminal server
     terminals::IFaceServer *faceServer = &unavailableFaceServer;
     core::TDM dataModule;
+    attendance::CalcTables calcTables;
 };
 
 // The window and what hangs on it.
@@ -142,15 +144,16 @@ ProgramAssembly::ProgramAssembly(ProgramSeams seams)
     personnel::InstallSettingsPages( // parameters, departments, statuses and the other reference tables
         window, {[&window](bool checked) { window.setMinClose(checked); },
                  [&terminalSide] { terminalSide.drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
+    attendance::CalcTables &calcTables = m_devices->calcTables; // what the statistics run leaves for its pages
     // The analysis grids' stored columns, which the statistics and analysis pages hand their grids.
     attendance::GridLayouts &gridLayouts = attendance::installGridLayouts(window);
-    attendance::installStatisticsCommand(window, longWorkProgress,
+    attendance::installStatisticsCommand(window, longWorkProgress, calcTables,
                                          {.deptTrees = &deptTrees, .gridLayouts = &gridLayouts});
     // Analysis pages: review, treatment, saving.
-    attendance::installResultPages(window, longWorkProgress, &deptTrees, &gridLayouts);
+    attendance::installResultPages(window, longWorkProgress, calcTables, &deptTrees, &gridLayouts);
     attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
-    attendance::installAttendanceReports(window, {.jobs = &longWorkProgress}); // the report menu's reports
-    attendance::installRecordsPage(window, deptTrees);                         // record query, export and import
+    attendance::installAttendanceReports(window, calcTables, {.jobs = &longWorkProgress}); // the report menu's reports
+    attendance::installRecordsPage(window, deptTrees); // record query, export and import
     // Leave, punch corrections, text export, clean-up, logs.
     attendance::installDataPages(window, deptTrees, {.leaveReport = {.jobs = &longWorkProgress}});
     // At exit (Closing set) the running long work stops before the database is backed up.
@@ -180,6 +183,13 @@ std::optional<int> ProgramAssembly::start()
 core::TFrmMain &ProgramAssembly::window()
 {
     return m_wired->window;
+}
+
+std::vector<platform::AbstractMemTable *> ProgramAssembly::memoryTables()
+{
+    std::vector<platform::AbstractMemTable *> tables = m_devices->calcTables.all();
+    tables.push_back(&m_wired->terminalSide->messageTable());
+    return tables;
 }
 
 } // namespace app

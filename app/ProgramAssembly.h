@@ -6,11 +6,16 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace core {
 class OperatorUi;
 class TFrmMain;
 } // namespace core
+
+namespace platform {
+class AbstractMemTable;
+}
 
 namespace terminals {
 class IFaceServer;
@@ -42,6 +47,8 @@ public:
     // window is shown.
     std::optional<int> start();
     core::TFrmMain &window();
+    // Every memory table of the program: the calculation's and the terminal messages'.
+    std::vector<platform::AbstractMemTable *> memoryTables();
 
 private:
     struct Wired;

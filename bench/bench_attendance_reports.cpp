@@ -4,12 +4,12 @@
 // and rendered to PDF. Prints pages and seconds per report; the goal is well under 5 s each.
 // PALVENORA_REPORT_PDF=<folder> keeps the PDFs.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/reports/AttendanceReportCatalog.h"
 #include "attendance/reports/AttendanceReportData.h"
 #include "bench/BenchCompany.h"
 #include "bench/EngineBench.h"
-#include "core/database/DataModule.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/report/ReportFonts.h"
 #include "platform/report/ReportLayout.h"
@@ -39,16 +39,16 @@ struct Figures {
 };
 Figures g_figures[2];
 
-core::TDM &company()
+attendance::CalcTables &company()
 {
-    static core::TDM *dm = [] {
-        auto *d = new core::TDM;
+    static attendance::CalcTables *calc = [] {
+        auto *d = new attendance::CalcTables;
         MemoryAttendanceRepository repo = enginebench::makeCompany(kPeople);
         StatisticsRun run(repo, ResultTables::of(*d));
         enginebench::runMonth(run);
         return d;
     }();
-    return *dm;
+    return *calc;
 }
 
 void renderReport(benchmark::State &state, AttendanceReport report, const ReportDataSource &rows, Figures &figures)

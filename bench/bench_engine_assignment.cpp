@@ -2,9 +2,9 @@
 // checked and turned into evaluation, day, shift and month rows, on the in-memory repository (no
 // database time). Prints the share of one run; it should stay under one second on one core.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/MemoryAttendanceRepository.h"
 #include "attendance/engine/PersonPipeline.h"
-#include "core/database/DataModule.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "support/TempProgramFolder.h"
@@ -106,9 +106,9 @@ struct Totals {
 };
 
 // Every person through the pipeline with the engine's stages, as the run does between people.
-Totals evaluateEveryone(core::TDM &dm)
+Totals evaluateEveryone(attendance::CalcTables &calc)
 {
-    ResultTables results = ResultTables::of(dm);
+    ResultTables results = ResultTables::of(calc);
     results.MemRecord2->clear();
     results.MemRec2->clear();
     results.MemUClass->clear();
@@ -128,18 +128,18 @@ Totals evaluateEveryone(core::TDM &dm)
     }
     for (platform::AbstractMemTable *t : results.all())
         t->enableControls();
-    return {std::size_t(dm.MemRecord2.rowCount()), std::size_t(dm.MemRec2.rowCount()),
-            std::size_t(dm.MemUClass.rowCount())};
+    return {std::size_t(calc.MemRecord2.rowCount()), std::size_t(calc.MemRec2.rowCount()),
+            std::size_t(calc.MemUClass.rowCount())};
 }
 
 } // namespace
 
 static void EngineShareOfAMonth(benchmark::State &state)
 {
-    core::TDM dm;
+    attendance::CalcTables calc;
     Totals totals;
     for (auto _ : state)
-        totals = evaluateEveryone(dm);
+        totals = evaluateEveryone(calc);
     state.counters["records"] = double(totals.records);
     state.counters["dayRows"] = double(totals.dayRows);
     state.counters["shiftRows"] = double(totals.shiftRows);
@@ -163,9 +163,9 @@ int main(int argc, char **argv)
     double best = 1e9;
     Totals totals;
     for (int i = 0; i < 3; ++i) {
-        core::TDM dm;
+        attendance::CalcTables calc;
         const auto start = std::chrono::steady_clock::now();
-        totals = evaluateEveryone(dm);
+        totals = evaluateEveryone(calc);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         best = std::min(best, ms);
     }

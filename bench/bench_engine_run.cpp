@@ -2,12 +2,12 @@
 // expansion for everyone, and of a whole statistics run with the stages built so far, on the
 // in-memory repository and on SQLite.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/MemoryAttendanceRepository.h"
 #include "attendance/engine/ScheduleExpansion.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "bench/EngineBench.h"
-#include "core/database/DataModule.h"
 #include "core/language/LanguageTexts.h"
 #include "support/SchemaDatabase.h"
 #include "support/TempProgramFolder.h"
@@ -106,10 +106,10 @@ MemoryAttendanceRepository &company()
 static void ExpandSchedulesOfAllPeople(benchmark::State &state)
 {
     MemoryAttendanceRepository &repo = company();
-    core::TDM dm;
+    attendance::CalcTables calc;
     std::int64_t instances = 0;
     for (auto _ : state) {
-        RunContext run(repo, ResultTables::of(dm), *parseDayText(QStringLiteral("2024-05-01")),
+        RunContext run(repo, ResultTables::of(calc), *parseDayText(QStringLiteral("2024-05-01")),
                        *parseDayText(QStringLiteral("2024-05-31")));
         instances = 0;
         for (const Person &p : repo.people) {
@@ -127,13 +127,13 @@ BENCHMARK(ExpandSchedulesOfAllPeople)->Unit(benchmark::kMillisecond);
 
 static void WholeRunInMemory(benchmark::State &state)
 {
-    core::TDM dm;
+    attendance::CalcTables calc;
     for (auto _ : state) {
-        StatisticsRun command(company(), ResultTables::of(dm));
+        StatisticsRun command(company(), ResultTables::of(calc));
         if (enginebench::runMonth(command) != StatisticsRun::Outcome::Completed)
             state.SkipWithError("the run did not complete");
     }
-    state.counters["people"] = dm.MemStat.rowCount();
+    state.counters["people"] = calc.MemStat.rowCount();
 }
 BENCHMARK(WholeRunInMemory)->Unit(benchmark::kMillisecond);
 
@@ -143,14 +143,14 @@ static void WholeRunOnSqlite(benchmark::State &state)
     QSqlDatabase db = s.db();
     enginebench::loadIntoDatabase(db, company());
 
-    core::TDM dm;
+    attendance::CalcTables calc;
     SqlAttendanceRepository repo(db);
     for (auto _ : state) {
-        StatisticsRun command(repo, ResultTables::of(dm));
+        StatisticsRun command(repo, ResultTables::of(calc));
         if (enginebench::runMonth(command) != StatisticsRun::Outcome::Completed)
             state.SkipWithError(command.failure().toStdString().c_str());
     }
-    state.counters["people"] = dm.MemStat.rowCount();
+    state.counters["people"] = calc.MemStat.rowCount();
 }
 BENCHMARK(WholeRunOnSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -7,13 +7,13 @@
 // resident peak from the end of the database's setup).
 // Run it on one core: taskset -c 0 build/bench/bench_engine_statistics
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/MemoryAttendanceRepository.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsJob.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "bench/BenchCompany.h"
 #include "bench/EngineBench.h"
-#include "core/database/DataModule.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "support/SchemaDatabase.h"
@@ -70,10 +70,10 @@ MemoryAttendanceRepository &company()
 
 double g_seconds = 0; // the last iteration of the path this process runs
 
-double timedRun(AttendanceRepository &repo, core::TDM &dm, benchmark::State &state)
+double timedRun(AttendanceRepository &repo, attendance::CalcTables &calc, benchmark::State &state)
 {
     const auto start = std::chrono::steady_clock::now();
-    StatisticsRun command(repo, ResultTables::of(dm));
+    StatisticsRun command(repo, ResultTables::of(calc));
     if (enginebench::runMonth(command) != StatisticsRun::Outcome::Completed)
         state.SkipWithError(command.failure().toStdString().c_str());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -87,28 +87,28 @@ static void StatisticsRunOnSqlite(benchmark::State &state)
     enginebench::loadIntoDatabase(s.db(), enginebench::makeCompany(kPeople)); // the generated rows are gone before the run
     resetPeak();
 
-    core::TDM dm;
+    attendance::CalcTables calc;
     SqlAttendanceRepository repo(s.db());
     for (auto _ : state)
-        g_seconds = timedRun(repo, dm, state);
-    state.counters["people"] = dm.MemStat.rowCount();
-    state.counters["uclass"] = dm.MemUClass.rowCount();
-    state.counters["rec2"] = dm.MemRec2.rowCount();
-    state.counters["record2"] = dm.MemRecord2.rowCount();
-    state.counters["daylist2"] = dm.MemDayList2.rowCount();
-    state.counters["abnor"] = dm.MemAbnor.rowCount();
+        g_seconds = timedRun(repo, calc, state);
+    state.counters["people"] = calc.MemStat.rowCount();
+    state.counters["uclass"] = calc.MemUClass.rowCount();
+    state.counters["rec2"] = calc.MemRec2.rowCount();
+    state.counters["record2"] = calc.MemRecord2.rowCount();
+    state.counters["daylist2"] = calc.MemDayList2.rowCount();
+    state.counters["abnor"] = calc.MemAbnor.rowCount();
 }
 BENCHMARK(StatisticsRunOnSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The program's path: the run as a job on the worker's own connection, its tables handed to the
-// data module on this thread at the end.
+// calculation's tables on this thread at the end.
 static void StatisticsJobOnSqlite(benchmark::State &state)
 {
     testsupport::SchemaDatabase s(testsupport::Backend::Sqlite);
     enginebench::loadIntoDatabase(s.db(), enginebench::makeCompany(kPeople));
     resetPeak();
 
-    core::TDM dm;
+    attendance::CalcTables calc;
     core::JobRunner runner;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -118,27 +118,27 @@ static void StatisticsJobOnSqlite(benchmark::State &state)
                                                    [&](const StatisticsResult &result, ResultTableSet &tables) {
                                                        if (result.outcome != StatisticsRun::Outcome::Completed)
                                                            state.SkipWithError(result.failure.toStdString().c_str());
-                                                       tables.handOver(ResultTables::of(dm));
+                                                       tables.handOver(ResultTables::of(calc));
                                                    });
         // As the program does: the previous results go once the run fills its own.
-        job->setReleasePrevious([&dm] { clearResultTables(ResultTables::of(dm)); });
+        job->setReleasePrevious([&calc] { clearResultTables(ResultTables::of(calc)); });
         if (!runner.post(std::move(job), s.info()))
             state.SkipWithError("the runner refused the job");
         loop.exec();
         g_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["people"] = dm.MemStat.rowCount();
+    state.counters["people"] = calc.MemStat.rowCount();
 }
 BENCHMARK(StatisticsJobOnSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void StatisticsRunInMemory(benchmark::State &state)
 {
-    core::TDM dm;
+    attendance::CalcTables calc;
     MemoryAttendanceRepository &repo = company();
     for (auto _ : state)
-        g_seconds = timedRun(repo, dm, state);
-    state.counters["people"] = dm.MemStat.rowCount();
-    state.counters["abnor_rows"] = dm.MemAbnor.rowCount();
+        g_seconds = timedRun(repo, calc, state);
+    state.counters["people"] = calc.MemStat.rowCount();
+    state.counters["abnor_rows"] = calc.MemAbnor.rowCount();
 }
 BENCHMARK(StatisticsRunInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -39,7 +39,7 @@ SavedResults monthOfResults()
         for (int d = 1; d <= kDays; ++d) {
             const QString day = QStringLiteral("2024-05-%1").arg(d, 2, 10, QLatin1Char('0'));
             for (const char *time : {" 07:58:00", " 12:00:30", " 12:59:00", " 17:05:00"}) {
-                core::TMemRecordRow r;
+                attendance::TMemRecordRow r;
                 identify(r, i);
                 r.Checktime = day + QLatin1String(time);
                 r.Utypename = QStringLiteral("In");
@@ -48,7 +48,7 @@ SavedResults monthOfResults()
                 r.ULogid = QString::number(i * 1000 + d);
                 results.records.push_back(r);
             }
-            core::TMemUClassRow s;
+            attendance::TMemUClassRow s;
             identify(s, i);
             s.UDate = day;
             s.TimeName = QStringLiteral("Day");
@@ -62,7 +62,7 @@ SavedResults monthOfResults()
             s.UWorktime = QStringLiteral("09:07:00");
             results.shifts.push_back(s);
             if (d % 7 == 0) {
-                core::TMemAbnorRow a;
+                attendance::TMemAbnorRow a;
                 identify(a, i);
                 a.Begintime = day + QStringLiteral(" 10:00:00");
                 a.Endtime = day + QStringLiteral(" 11:00:00");

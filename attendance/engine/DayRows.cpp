@@ -14,7 +14,7 @@ void InitDayRows(const RunContext &run, PersonContext &person)
     const Person &p = person.person;
     person.MemRec.reserve(std::size_t(run.To - run.From + 1));
     for (DayNumber d = run.From; d <= run.To; ++d) {
-        core::TMemRecRow row;
+        TMemRecRow row;
         row.Lsh = qint64(person.MemRec.size()) + 1;
         row.Uid = person.Uid;
         row.Ucode = person.Ucode.left(20);
@@ -31,7 +31,7 @@ void InitMonthSheetRows(const RunContext &run, PersonContext &person)
     const Person &p = person.person;
     person.MemDayList.clear();
     for (DayNumber d = run.From; d <= run.To; ++d) {
-        core::TMemDayListRow row;
+        TMemDayListRow row;
         row.Lsh = qint64(person.MemDayList.size()) + 1;
         row.Uid = person.Uid;
         row.Ucode = person.Ucode.left(20);
@@ -51,7 +51,7 @@ void ListPunchInDayRow(const RunContext &run, PersonContext &person, Seconds che
     const std::size_t index = std::size_t(d - run.From);
     if (index >= person.MemRec.size())
         return; // the day rows were not made
-    core::TMemRecRow &row = person.MemRec[index];
+    TMemRecRow &row = person.MemRec[index];
     if (row.Utime.size() < kDayPunchListWidth) {
         if (!row.Utime.isEmpty())
             row.Utime += QLatin1String(" - ");

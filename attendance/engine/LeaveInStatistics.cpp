@@ -132,7 +132,7 @@ void CountLeave(RunContext &run, PersonContext &person, PersonStats &st)
             acc.Busyleave += items.measure(personnel::ItemBLeave, leaveMinutes, leaveWorkdays);
         }
 
-        core::TMemAbnorRow a;
+        TMemAbnorRow a;
         a.Uid = person.Uid;
         a.UidS = uidText(leave.Userid);
         a.Userid = leave.Userid;

@@ -24,9 +24,9 @@ int minutesOf(Seconds clock)
 
 class SheetWalk {
 public:
-    SheetWalk(const RunContext &run, core::TMemDayRow &day) : m_run(run), m_items(run), m_day(day) {}
+    SheetWalk(const RunContext &run, TMemDayRow &day) : m_run(run), m_items(run), m_day(day) {}
 
-    QString instance(const ShiftInstance &s, core::TMemDayListRow &row)
+    QString instance(const ShiftInstance &s, TMemDayListRow &row)
     {
         const auto &rules = m_run.params.rules;
         QString symbols;
@@ -102,7 +102,7 @@ private:
 
     const RunContext &m_run;
     ItemCounter m_items;
-    core::TMemDayRow &m_day;
+    TMemDayRow &m_day;
 };
 
 } // namespace
@@ -111,7 +111,7 @@ void SumMonthSheet(RunContext &run, PersonContext &person)
 {
     if (person.memDayRow < 0)
         return;
-    core::TMemDayRow day = run.results.MemDay->row(person.memDayRow);
+    TMemDayRow day = run.results.MemDay->row(person.memDayRow);
     SheetWalk walk(run, day);
     DayNumber previous = 0;
     int k = 0;
@@ -121,7 +121,7 @@ void SumMonthSheet(RunContext &run, PersonContext &person)
         const DayNumber n = s.UDate - run.From + 1;
         if (n < 1 || n > DayNumber(person.MemDayList.size()) || n > DayNumber(day.Day.size()))
             continue;
-        core::TMemDayListRow &row = person.MemDayList[std::size_t(n - 1)];
+        TMemDayListRow &row = person.MemDayList[std::size_t(n - 1)];
         if (k <= kDetailSlots) {
             row.CheckTime[std::size_t(2 * k - 2)] = clockDurationText(s.AOntime2).left(kCheckTimeWidth);
             row.CheckTime[std::size_t(2 * k - 1)] = clockDurationText(s.AOfftime2).left(kCheckTimeWidth);
@@ -131,7 +131,7 @@ void SumMonthSheet(RunContext &run, PersonContext &person)
         QString &text = day.Day[std::size_t(n - 1)];
         text = (k == 1 ? symbols : text + QStringLiteral("\r\n") + symbols).left(kDaySymbolsWidth);
     }
-    run.results.MemDay->edit(person.memDayRow, [&](core::TMemDayRow &r) { r = day; });
+    run.results.MemDay->edit(person.memDayRow, [&](TMemDayRow &r) { r = day; });
 }
 
 } // namespace attendance

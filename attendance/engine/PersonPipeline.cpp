@@ -77,7 +77,7 @@ void InsertMonthRows(RunContext &run, PersonContext &person)
 {
     const Person &p = person.person;
     if (p.ClassFlag != 0 && !run.LongRange) {
-        core::TMemDayRow day;
+        TMemDayRow day;
         day.Uid = person.Uid;
         day.Ucode = person.Ucode;
         day.Uname = p.Name;
@@ -85,7 +85,7 @@ void InsertMonthRows(RunContext &run, PersonContext &person)
         person.memDayRow = run.results.MemDay->append(std::move(day));
     }
     if (!run.LongRange) {
-        core::TMemDayHourRow hour;
+        TMemDayHourRow hour;
         hour.Uid = person.Uid;
         hour.Ucode = person.Ucode;
         hour.Uname = p.Name;

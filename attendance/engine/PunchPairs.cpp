@@ -8,9 +8,9 @@ namespace attendance {
 
 namespace {
 
-core::TMemAbnorRow pairRow(const QString &uidS, const EvalRow &first, const EvalRow &second, const QString &abnorshow)
+TMemAbnorRow pairRow(const QString &uidS, const EvalRow &first, const EvalRow &second, const QString &abnorshow)
 {
-    core::TMemAbnorRow a;
+    TMemAbnorRow a;
     a.Uid = first.Uid;
     a.UidS = uidS; // from the id text, so long ids keep every digit
     a.Ucode = first.Ucode;
@@ -63,7 +63,7 @@ public:
                      workPair(start, end);
              });
         if (m_person.memDayHourRow >= 0 && m_dayHoursChanged)
-            m_run.results.MemDayHour->edit(m_person.memDayHourRow, [&](core::TMemDayHourRow &row) { row.Day = m_dayHours; });
+            m_run.results.MemDayHour->edit(m_person.memDayHourRow, [&](TMemDayHourRow &row) { row.Day = m_dayHours; });
     }
 
 private:
@@ -156,7 +156,7 @@ private:
                 m_st.addToColumn(m_run.statColumn(code->Workname), amount);
             }
         }
-        core::TMemAbnorRow a = withUserid(pairRow(m_uidS, start, end, m_run.texts.scheduleType1));
+        TMemAbnorRow a = withUserid(pairRow(m_uidS, start, end, m_run.texts.scheduleType1));
         a.Remark = remark;
         m_run.results.MemAbnor->append(std::move(a));
     }
@@ -166,7 +166,7 @@ private:
         return n >= 0 && n < terminals::kStatusCount ? m_run.params.statuses[std::size_t(n)].StatusText : QString::number(n);
     }
 
-    core::TMemAbnorRow withUserid(core::TMemAbnorRow a) const
+    TMemAbnorRow withUserid(TMemAbnorRow a) const
     {
         a.Userid = m_person.person.Userid;
         return a;

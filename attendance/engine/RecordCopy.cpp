@@ -6,7 +6,7 @@ void CopyRecordRows(RunContext &run, PersonContext &person)
 {
     const QString uidS = uidText(person.person.Userid);
     for (const EvalRow &r : person.MemRecord) {
-        core::TMemRecordRow row;
+        TMemRecordRow row;
         row.Uid = r.Uid;
         row.UidS = uidS;
         row.Userid = person.person.Userid;
@@ -47,8 +47,8 @@ Seconds dayPunchPairSeconds(const QString &utime, int times)
 
 void SumDayPunchPairs(RunContext &run, PersonContext &person)
 {
-    for (const core::TMemRecRow &day : person.MemRec) {
-        core::TMemRecRow row = day;
+    for (const TMemRecRow &day : person.MemRec) {
+        TMemRecRow row = day;
         row.Worktime = double(dayPunchPairSeconds(day.Utime, day.Times)) / 3600.0;
         run.results.MemRec2->append(std::move(row));
     }

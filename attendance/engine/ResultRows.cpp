@@ -23,9 +23,9 @@ double hoursOf(const ClockDuration &d)
 
 } // namespace
 
-core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS, SharedTimeTexts &texts)
+TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS, SharedTimeTexts &texts)
 {
-    core::TMemUClassRow r;
+    TMemUClassRow r;
     r.Uid = s.Uid;
     r.UidS = uidS;
     r.Ucode = s.Ucode;
@@ -79,7 +79,7 @@ core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS, 
     return r;
 }
 
-core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS)
+TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS)
 {
     SharedTimeTexts texts;
     return shiftResultRow(s, uidS, texts);
@@ -90,7 +90,7 @@ void BuildShiftResultRows(RunContext &run, PersonContext &person)
     // Every instance has its nominal times (an unreadable period stops the run at the expansion).
     const QString uidS = uidText(person.person.Userid);
     for (const ShiftInstance &s : person.MemTab) {
-        core::TMemUClassRow row = shiftResultRow(s, uidS, run.sharedTexts);
+        TMemUClassRow row = shiftResultRow(s, uidS, run.sharedTexts);
         row.Userid = person.person.Userid;
         run.results.MemUClass->append(std::move(row));
     }
@@ -98,7 +98,7 @@ void BuildShiftResultRows(RunContext &run, PersonContext &person)
 
 void CopyMonthSheetRows(RunContext &run, PersonContext &person)
 {
-    for (const core::TMemDayListRow &row : person.MemDayList)
+    for (const TMemDayListRow &row : person.MemDayList)
         run.results.MemDayList2->append(row);
 }
 
@@ -106,7 +106,7 @@ void SumDayHours(RunContext &run, PersonContext &person)
 {
     if (person.memDayHourRow < 0)
         return;
-    run.results.MemDayHour->edit(person.memDayHourRow, [&](core::TMemDayHourRow &row) {
+    run.results.MemDayHour->edit(person.memDayHourRow, [&](TMemDayHourRow &row) {
         for (const ShiftInstance &s : person.MemTab) {
             const DayNumber n = s.UDate - run.From + 1;
             if (n < 1 || n > DayNumber(row.Day.size()))

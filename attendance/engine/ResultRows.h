@@ -7,8 +7,8 @@ namespace attendance {
 // The run's MemUClass row of an evaluated instance. Note the swap: MemUClass's AWorktime is the
 // instance's presence (its UWorktime), and its UWorktime the instance's worked time less breaks.
 // The time texts come from the run's shared ones.
-core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS, SharedTimeTexts &texts);
-core::TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS);
+TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS, SharedTimeTexts &texts);
+TMemUClassRow shiftResultRow(const ShiftInstance &s, const QString &uidS);
 
 // Appends every instance of MemTab to the run's MemUClass.
 void BuildShiftResultRows(RunContext &run, PersonContext &person);

@@ -4,14 +4,14 @@ namespace attendance {
 
 ResultTableSet::ResultTableSet()
 {
-    core::defineMemRecord2(m_memRecord2);
-    core::defineMemRec2(m_memRec2);
-    core::defineMemUClass(m_memUClass);
-    core::defineMemAbnor(m_memAbnor);
+    defineMemRecord2(m_memRecord2);
+    defineMemRec2(m_memRec2);
+    defineMemUClass(m_memUClass);
+    defineMemAbnor(m_memAbnor);
     m_memStat.define({}); // the run defines its columns
-    core::defineMemDay(m_memDay);
-    core::defineMemDayHour(m_memDayHour);
-    core::defineMemDayList2(m_memDayList2);
+    defineMemDay(m_memDay);
+    defineMemDayHour(m_memDayHour);
+    defineMemDayList2(m_memDayList2);
 }
 
 ResultTables ResultTableSet::tables()

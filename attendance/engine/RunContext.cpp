@@ -1,6 +1,6 @@
 #include "attendance/engine/RunContext.h"
 
-#include "core/database/DataModule.h"
+#include "attendance/engine/CalcTables.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 
@@ -42,10 +42,10 @@ RunParameters RunParameters::current()
     return {personnel::BasePar, personnel::StatRules, terminals::StatusList};
 }
 
-ResultTables ResultTables::of(core::TDM &dm)
+ResultTables ResultTables::of(CalcTables &tables)
 {
-    return {&dm.MemRecord2, &dm.MemRec2, &dm.MemUClass, &dm.MemAbnor,
-            &dm.MemStat,    &dm.MemDay,  &dm.MemDayHour, &dm.MemDayList2};
+    return {&tables.MemRecord2, &tables.MemRec2, &tables.MemUClass,  &tables.MemAbnor,
+            &tables.MemStat,    &tables.MemDay,  &tables.MemDayHour, &tables.MemDayList2};
 }
 
 std::vector<platform::AbstractMemTable *> ResultTables::all() const

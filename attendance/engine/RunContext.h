@@ -5,7 +5,7 @@
 #include "attendance/engine/SharedTimeTexts.h"
 #include "attendance/engine/ShiftInstance.h"
 #include "attendance/engine/StatColumns.h"
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 #include "personnel/params/AttParams.h"
 #include "terminals/params/StatusList.h"
 
@@ -13,11 +13,9 @@
 #include <array>
 #include <vector>
 
-namespace core {
-class TDM;
-}
-
 namespace attendance {
+
+class CalcTables;
 
 // The language texts a run uses, read once when it starts (the ribbon, and with it the language
 // combo, is disabled while it runs).
@@ -43,18 +41,18 @@ struct RunParameters {
     static RunParameters current(); // the process-wide BasePar, StatRules and StatusList
 };
 
-// The data module's tables that a run fills for the whole run.
+// The calculation's tables that a run fills for the whole run.
 struct ResultTables {
-    core::TMemRecord *MemRecord2 = nullptr;
-    core::TMemRec *MemRec2 = nullptr;
-    core::TMemUClass *MemUClass = nullptr;
-    core::TMemAbnor *MemAbnor = nullptr;
-    core::TMemStat *MemStat = nullptr;
-    core::TMemDay *MemDay = nullptr;
-    core::TMemDayHour *MemDayHour = nullptr;
-    core::TMemDayList *MemDayList2 = nullptr;
+    TMemRecord *MemRecord2 = nullptr;
+    TMemRec *MemRec2 = nullptr;
+    TMemUClass *MemUClass = nullptr;
+    TMemAbnor *MemAbnor = nullptr;
+    TMemStat *MemStat = nullptr;
+    TMemDay *MemDay = nullptr;
+    TMemDayHour *MemDayHour = nullptr;
+    TMemDayList *MemDayList2 = nullptr;
 
-    static ResultTables of(core::TDM &dm);
+    static ResultTables of(CalcTables &tables);
     std::vector<platform::AbstractMemTable *> all() const;
 };
 
@@ -110,9 +108,9 @@ struct PersonContext {
     QString Ucode;         // UserCode, or the user id when that is empty
     std::vector<ShiftInstance> MemTab;     // shift instances, in "Udate;OnTime" order
     std::vector<ShiftInstance> MemTabTemp; // candidates of automatic scheduling
-    std::vector<core::TMemRecRow> MemRec;  // punches per day
+    std::vector<TMemRecRow> MemRec;  // punches per day
     std::vector<EvalRow> MemRecord;        // evaluation rows, by Lsh
-    std::vector<core::TMemDayListRow> MemDayList; // monthly detail per day
+    std::vector<TMemDayListRow> MemDayList; // monthly detail per day
     std::vector<PunchRow> punches;         // V_Record rows of the range, by time
     int memDayRow = -1;     // the person's MemDay row, when written
     int memDayHourRow = -1; // the person's MemDayHour row, when written

@@ -177,7 +177,7 @@ void ExpandAutoCandidates(RunContext &run, PersonContext &person)
     sortByDateAndOnTime(person.MemTabTemp);
 }
 
-void BuildSchedulePreview(AttendanceRepository &repo, core::TMemClass &memClass, const QString &userid,
+void BuildSchedulePreview(AttendanceRepository &repo, TMemClass &memClass, const QString &userid,
                           const QString &userCode, bool isrest, DayNumber from, DayNumber to)
 {
     memClass.clear();
@@ -188,7 +188,7 @@ void BuildSchedulePreview(AttendanceRepository &repo, core::TMemClass &memClass,
     memClass.disableControls();
     for (const PlannedShift &ps : PlanFixedSchedule(ref, userid, isrest, from, to, BadCycle::Skip)) {
         const Period &p = ps.period->row;
-        core::TMemClassRow row;
+        TMemClassRow row;
         row.Uid = userid.toDouble();
         row.Ucode = ucode;
         row.UDate = dayText(ps.day);

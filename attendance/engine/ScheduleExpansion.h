@@ -2,7 +2,7 @@
 
 #include "attendance/engine/ReferenceCache.h"
 #include "attendance/engine/RunContext.h"
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 
 #include <vector>
 
@@ -44,7 +44,7 @@ ShiftInstance makeInstance(const PersonContext &person, const PreparedPeriod &pe
 // The staff-schedule view's preview: empties MemClass and fills it with the period names and
 // times ("HH:mm") the person's fixed schedule gives each day of [from, to], sorted on OnTime.
 // A schedule with a cycle below 1 gives nothing. Database failures throw EngineError.
-void BuildSchedulePreview(AttendanceRepository &repo, core::TMemClass &memClass, const QString &userid,
+void BuildSchedulePreview(AttendanceRepository &repo, TMemClass &memClass, const QString &userid,
                           const QString &userCode, bool isrest, DayNumber from, DayNumber to);
 
 } // namespace attendance

@@ -114,7 +114,7 @@ std::vector<StatGridColumn> StatGridColumns(const QStringList &tableColumns,
     return grid;
 }
 
-StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &sources,
+StatColumns BuildStatColumns(TMemStat &memStat, const StatColumnSources &sources,
                              const std::array<terminals::TStatusEntry, terminals::kStatusCount> &statuses,
                              const std::array<personnel::TRULE, personnel::kStatItemCount> &rules)
 {

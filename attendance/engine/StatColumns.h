@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 #include "personnel/params/AttParams.h"
 #include "terminals/params/StatusList.h"
 
@@ -62,7 +62,7 @@ std::vector<StatGridColumn> StatGridColumns(const QStringList &tableColumns,
 // and named status from 4 up to the first unnamed one, then UidS, and gives the grid's columns.
 // Column names compare without regard to case; an empty name or one that repeats another column's
 // name throws EngineError naming it, and MemStat is left as it was.
-StatColumns BuildStatColumns(core::TMemStat &memStat, const StatColumnSources &sources,
+StatColumns BuildStatColumns(TMemStat &memStat, const StatColumnSources &sources,
                              const std::array<terminals::TStatusEntry, terminals::kStatusCount> &statuses,
                              const std::array<personnel::TRULE, personnel::kStatItemCount> &rules);
 

@@ -19,7 +19,7 @@ struct StatisticsResult {
 
 // The statistics run as a job for core::JobRunner. On the worker it reads through the job's own
 // connection and fills result tables of its own; when it has ended, on the user-interface thread,
-// it gives the outcome and those tables to `done` (to be handed to the data module's). The run's
+// it gives the outcome and those tables to `done` (to be handed to the program's CalcTables). The run's
 // database table MemStat is written on the job's connection, in one transaction at its end.
 class StatisticsJob : public core::Job {
 public:

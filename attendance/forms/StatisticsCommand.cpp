@@ -1,5 +1,6 @@
 #include "attendance/forms/StatisticsCommand.h"
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/StatColumns.h"
 #include "attendance/engine/StatisticsJob.h"
 #include "attendance/forms/AttendanceCommandNames.h"
@@ -44,11 +45,11 @@ platform::MemTableModel *statisticsModel(const core::MainFrame &window, QTableVi
 constexpr int kResultsPage = 3;
 constexpr int kFirstAnalysisPage = 0;
 
-QTableView *statisticsGrid()
+QTableView *statisticsGrid(TMemStat &memStat)
 {
     auto *grid = new QTableView;
     grid->setObjectName(QStringLiteral("cxGrid4"));
-    grid->setModel(new platform::MemTableModel(&core::DM->MemStat, grid));
+    grid->setModel(new platform::MemTableModel(&memStat, grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     keepHiddenColumns(grid); // a total changed by hand resets the model
     core::keepSectionsFitToCaptions(grid->horizontalHeader());
@@ -57,12 +58,12 @@ QTableView *statisticsGrid()
 
 // The statistics result page: the grid and the side panel's group "管理记录" with the column
 // buttons (handed with the grid to `layouts`), export and print preview of the grid.
-QWidget *statisticsPage(core::MainFrame &window, GridLayouts *layouts)
+QWidget *statisticsPage(core::MainFrame &window, TMemStat &memStat, GridLayouts *layouts)
 {
     auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    QTableView *grid = statisticsGrid();
+    QTableView *grid = statisticsGrid(memStat);
     layout->addWidget(grid, 1);
     auto *group = new QGroupBox(QStringLiteral("管理记录"));
     group->setObjectName(QStringLiteral("cxGroupBox46"));
@@ -102,11 +103,12 @@ void collectMarkedBelow(const personnel::DeptTreeModel &tree, const QModelIndex 
     }
 }
 
-QStringList memStatColumnNames()
+// The columns of the grid's table (MemStat).
+QStringList memStatColumnNames(const platform::MemTableModel &model)
 {
     QStringList names;
-    for (int f = 0; core::DM && f < core::DM->MemStat.fieldCount(); ++f)
-        names << core::DM->MemStat.fieldDef(f).name;
+    for (int f = 0; f < model.table()->fieldCount(); ++f)
+        names << model.table()->fieldDef(f).name;
     return names;
 }
 
@@ -118,13 +120,13 @@ ResultCommandStates prepareCommands(core::MainFrame &window, const StatRunReques
     return prepareResultCommands(window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
 }
 
-// When the run has ended: the results the run made handed to the data module (its grids reset),
-// the ribbon enabled, and what went wrong told.
-void finishRun(core::MainFrame &window, const StatisticsResult &result, ResultTableSet &tables,
+// When the run has ended: the results the run made handed to the calculation's tables (their grids
+// reset), the ribbon enabled, and what went wrong told.
+void finishRun(core::MainFrame &window, CalcTables &calcTables, const StatisticsResult &result, ResultTableSet &tables,
                const ResultCommandStates &before, const GridLayouts *layouts)
 {
-    if (result.columns && core::DM) {
-        tables.handOver(ResultTables::of(*core::DM));
+    if (result.columns) {
+        tables.handOver(ResultTables::of(calcTables));
         showStatisticsColumns(window);
         // The grid's model is reset with the new tables, which shows every column again: the
         // stored choice of columns is applied to them.
@@ -176,9 +178,10 @@ DeptSelection statisticsDeptSelection(personnel::MainDeptTrees *trees, const cor
     return comboDeptSelection(trees->statistics(), window.statisticsBar().department);
 }
 
-void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, StatisticsCommandSources sources)
+void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &calcTables,
+                              StatisticsCommandSources sources)
 {
-    const auto runStatistics = [&window, &jobs, sources] {
+    const auto runStatistics = [&window, &jobs, &calcTables, sources] {
         if (!core::DM || jobs.runner().isBusy() || core::OpRunning)
             return;
         const core::StatisticsBar bar = window.statisticsBar();
@@ -203,26 +206,24 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
         const ResultCommandStates before = prepareCommands(window, request);
         auto job = std::make_unique<StatisticsJob>(
             request, std::move(snapshot),
-            [&window, before, layouts = sources.gridLayouts](const StatisticsResult &result, ResultTableSet &tables) {
-                finishRun(window, result, tables, before, layouts);
+            [&window, &calcTables, before, layouts = sources.gridLayouts](const StatisticsResult &result,
+                                                                           ResultTableSet &tables) {
+                finishRun(window, calcTables, result, tables, before, layouts);
             });
         if (sources.stages)
             job->setStages(sources.stages());
-        job->setReleasePrevious([] {
-            if (core::DM)
-                clearResultTables(ResultTables::of(*core::DM));
-        });
+        job->setReleasePrevious([&calcTables] { clearResultTables(ResultTables::of(calcTables)); });
         window.setRibbonEnabled(false);
         if (!jobs.post(caption, std::move(job), core::DM->connectionInfo())) {
             window.setRibbonEnabled(true);
             before.restore();
         }
     };
-    QWidget *page = statisticsPage(window, sources.gridLayouts);
+    QWidget *page = statisticsPage(window, calcTables.MemStat, sources.gridLayouts);
     window.registerPage({core::PageSlot::Results, kResultsPage, page, {}, {{cmd::S_Check, runStatistics}}});
     window.addLanguageStep([&window] {
         if (platform::MemTableModel *model = statisticsModel(window))
-            for (const StatGridColumn &column : StatGridColumns(memStatColumnNames(), personnel::StatRules))
+            for (const StatGridColumn &column : StatGridColumns(memStatColumnNames(*model), personnel::StatRules))
                 model->setCaption(column.field, column.caption);
     });
 }
@@ -231,9 +232,9 @@ void showStatisticsColumns(core::MainFrame &window)
 {
     QTableView *grid = nullptr;
     platform::MemTableModel *model = statisticsModel(window, &grid);
-    if (!model || !core::DM)
+    if (!model)
         return;
-    const std::vector<StatGridColumn> columns = StatGridColumns(memStatColumnNames(), personnel::StatRules);
+    const std::vector<StatGridColumn> columns = StatGridColumns(memStatColumnNames(*model), personnel::StatRules);
     QStringList fields;
     QStringList dataCaptions;
     for (const StatGridColumn &column : columns) {

@@ -33,13 +33,13 @@ QVariant leaveTime(const QVariant &value)
 
 } // namespace
 
-bool isExceptionShift(const core::TMemUClassRow &shift)
+bool isExceptionShift(const TMemUClassRow &shift)
 {
     return !shift.TAdd.isEmpty() || !shift.TLate.isEmpty() || !shift.TEarly.isEmpty() || !shift.Memo.isEmpty()
            || shift.IsNoIn || shift.IsNoOut || shift.IsNowork;
 }
 
-ExceptionShiftsSource::ExceptionShiftsSource(const core::TMemUClass &table) : m_table(table)
+ExceptionShiftsSource::ExceptionShiftsSource(const TMemUClass &table) : m_table(table)
 {
     const auto &all = table.allRows();
     for (std::size_t i = 0; i < all.size(); ++i)

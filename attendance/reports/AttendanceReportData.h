@@ -2,7 +2,7 @@
 
 #include "attendance/reports/DayHeaders.h"
 #include "attendance/reports/ReportVariables.h"
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 #include "personnel/params/AttParams.h"
 #include "platform/report/ReportData.h"
 
@@ -14,20 +14,20 @@ using StatRuleSet = std::array<personnel::TRULE, personnel::kStatItemCount>;
 
 // A shift the exception report prints: overtime, lateness, early leaving or a note, or a missing
 // check-in or check-out, or an absence.
-bool isExceptionShift(const core::TMemUClassRow &shift);
+bool isExceptionShift(const TMemUClassRow &shift);
 
 // The exception shifts of the schedule analysis, in table order, whatever the page's own filter
 // shows: the report picks its rows itself and leaves the table's filter alone.
 class ExceptionShiftsSource : public platform::report::ReportDataSource {
 public:
-    explicit ExceptionShiftsSource(const core::TMemUClass &table);
+    explicit ExceptionShiftsSource(const TMemUClass &table);
     int fieldCount() const override { return m_table.fields().size(); }
     QString fieldName(int field) const override { return m_table.fields().at(field).name; }
     int rowCount() const override { return int(m_rows.size()); }
     QVariant value(int row, int field) const override;
 
 private:
-    const core::TMemUClass &m_table;
+    const TMemUClass &m_table;
     std::vector<std::size_t> m_rows; // indexes into allRows()
 };
 

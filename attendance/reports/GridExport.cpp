@@ -16,11 +16,11 @@ AbsenceTexts AbsenceTexts::read(const platform::IniFile &attIni)
     return t;
 }
 
-void fillNoworkReport(core::TMemUClass &table, const AbsenceTexts &texts)
+void fillNoworkReport(TMemUClass &table, const AbsenceTexts &texts)
 {
     table.disableControls();
     for (int row = 0; row < table.rowCount(); ++row)
-        table.edit(row, [&](core::TMemUClassRow &r) { r.NoworkReport = r.IsNowork ? texts.yes : texts.no; });
+        table.edit(row, [&](TMemUClassRow &r) { r.NoworkReport = r.IsNowork ? texts.yes : texts.no; });
     table.enableControls();
 }
 

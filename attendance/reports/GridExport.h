@@ -1,7 +1,7 @@
 #pragma once
 
 #include "attendance/reports/GridPrint.h"
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 
 namespace platform {
 class IniFile;
@@ -20,7 +20,7 @@ struct AbsenceTexts {
 };
 
 // Gives every row of the schedule analysis its exported absence text (`NoworkReport`).
-void fillNoworkReport(core::TMemUClass &table, const AbsenceTexts &texts);
+void fillNoworkReport(TMemUClass &table, const AbsenceTexts &texts);
 
 // The columns as they are exported: the first column showing `Uid` shows the id text `UidS`
 // instead (so "00123" keeps its zeros), and with custom absence texts the column showing

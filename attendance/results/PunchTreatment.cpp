@@ -15,7 +15,7 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-std::optional<int> rowOfLsh(const core::TMemRecord &table, qint64 lsh)
+std::optional<int> rowOfLsh(const TMemRecord &table, qint64 lsh)
 {
     for (int row = 0; row < table.rowCount(); ++row)
         if (table.row(row).Lsh == lsh)
@@ -39,7 +39,7 @@ std::optional<StoredPunch> firstPunch(QSqlQuery &q)
 
 // The stored punch of a memory row: by its log id (only when that row is the same person's), else
 // at its exact second, else one second before or after it.
-std::optional<StoredPunch> findPunch(QSqlDatabase db, const core::TMemRecordRow &r)
+std::optional<StoredPunch> findPunch(QSqlDatabase db, const TMemRecordRow &r)
 {
     QSqlQuery q(db);
     bool idOk = false;
@@ -74,7 +74,7 @@ void exec(QSqlQuery &q)
 }
 
 // The log row and the change of one punch, in one transaction.
-void treatPunch(QSqlDatabase db, const core::TMemRecordRow &r, const StoredPunch &punch, int code,
+void treatPunch(QSqlDatabase db, const TMemRecordRow &r, const StoredPunch &punch, int code,
                 const TreatmentTexts &texts)
 {
     if (!db.transaction())
@@ -122,13 +122,13 @@ TreatmentTexts TreatmentTexts::current()
     return t;
 }
 
-void setDisposePlan(core::TMemRecord &table, const std::vector<qint64> &lshs, int code, const TreatmentTexts &texts)
+void setDisposePlan(TMemRecord &table, const std::vector<qint64> &lshs, int code, const TreatmentTexts &texts)
 {
     for (const qint64 lsh : lshs) {
         const auto row = rowOfLsh(table, lsh);
         if (!row)
             continue;
-        table.edit(*row, [&](core::TMemRecordRow &r) {
+        table.edit(*row, [&](TMemRecordRow &r) {
             if (code >= 0 && code < 16) {
                 r.Disposeplan = texts.statusNames[std::size_t(code)];
                 r.Errorshow = texts.manual;
@@ -155,7 +155,7 @@ std::optional<int> planCode(const QString &plan, const TreatmentTexts &texts)
     return std::nullopt;
 }
 
-TreatmentOutcome executeDisposePlans(QSqlDatabase db, core::TMemRecord &table, const std::vector<qint64> &lshs,
+TreatmentOutcome executeDisposePlans(QSqlDatabase db, TMemRecord &table, const std::vector<qint64> &lshs,
                                      const TreatmentTexts &texts)
 {
     TreatmentOutcome outcome;
@@ -163,7 +163,7 @@ TreatmentOutcome executeDisposePlans(QSqlDatabase db, core::TMemRecord &table, c
         const auto row = rowOfLsh(table, lsh);
         if (!row)
             continue;
-        const core::TMemRecordRow r = table.row(*row);
+        const TMemRecordRow r = table.row(*row);
         const auto code = planCode(r.Disposeplan, texts);
         if (!code)
             continue;
@@ -186,7 +186,7 @@ TreatmentOutcome executeDisposePlans(QSqlDatabase db, core::TMemRecord &table, c
         if (*code == kPlanDelete) {
             table.removeAt(*now);
         } else {
-            table.edit(*now, [&](core::TMemRecordRow &m) {
+            table.edit(*now, [&](TMemRecordRow &m) {
                 m.Utypename = texts.statusNames[std::size_t(*code)];
                 m.Disposeplan.clear();
                 m.Errorshow = texts.normal;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -27,7 +27,7 @@ struct TreatmentTexts {
 };
 
 // Writes plan `code` (0-15 a status, kPlanDelete, kPlanNone) into the rows with these Lsh.
-void setDisposePlan(core::TMemRecord &table, const std::vector<qint64> &lshs, int code, const TreatmentTexts &texts);
+void setDisposePlan(TMemRecord &table, const std::vector<qint64> &lshs, int code, const TreatmentTexts &texts);
 
 // The plan code of a row's plan: the deletion text, else the first status of that name; none for
 // an empty or unknown plan.
@@ -43,7 +43,7 @@ struct TreatmentOutcome {
 // Carries out the plans of the rows with these Lsh. Each punch is found by the row's ULogid and
 // exact Userid, else at the row's exact second, else one second either side; its log row and its
 // change are one transaction. A failure rolls that punch back and ends the work.
-TreatmentOutcome executeDisposePlans(QSqlDatabase db, core::TMemRecord &table, const std::vector<qint64> &lshs,
+TreatmentOutcome executeDisposePlans(QSqlDatabase db, TMemRecord &table, const std::vector<qint64> &lshs,
                                      const TreatmentTexts &texts);
 
 } // namespace attendance

@@ -8,7 +8,7 @@ std::optional<RecordPredicate> recordFilter(const RecordFilterBoxes &b, const QS
     const bool bothErrors = b.normal && b.abnormal;
     if (allStatuses && bothErrors)
         return std::nullopt;
-    return [b, allStatuses, bothErrors, normalText](const core::TMemRecordRow &r) {
+    return [b, allStatuses, bothErrors, normalText](const TMemRecordRow &r) {
         const bool status = allStatuses || (b.checkIn && r.Utype == 0) || (b.checkOut && r.Utype == 1)
                             || (b.otherStatus && r.Utype > 1);
         if (!status)
@@ -28,7 +28,7 @@ std::optional<SchedulePredicate> scheduleFilter(const ScheduleFilterBoxes &boxes
         all = all && b;
     if (all)
         return std::nullopt;
-    return [boxes](const core::TMemUClassRow &r) {
+    return [boxes](const TMemUClassRow &r) {
         const std::array<bool, 8> holds{r.AbnorFlag == 0, !r.TLate.isEmpty(), !r.TEarly.isEmpty(), !r.TAdd.isEmpty(),
                                         r.IsNowork,       !r.Memo.isEmpty(),  r.IsNoIn,           r.IsNoOut};
         for (std::size_t i = 0; i < holds.size(); ++i)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 
 #include <array>
 #include <functional>
@@ -16,8 +16,8 @@ struct RecordFilterBoxes {
     bool normal = true, abnormal = true;
 };
 
-using RecordPredicate = std::function<bool(const core::TMemRecordRow &)>;
-using SchedulePredicate = std::function<bool(const core::TMemUClassRow &)>;
+using RecordPredicate = std::function<bool(const TMemRecordRow &)>;
+using SchedulePredicate = std::function<bool(const TMemUClassRow &)>;
 
 // The filter of MemRecord2: none when every row passes (the table unfiltered). `normalText` is the
 // normal-record error text of the current language.

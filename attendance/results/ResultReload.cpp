@@ -60,7 +60,7 @@ void identify(Row &r, const PersonContext &person)
 }
 
 // The stored shifts of the range's days (not the day after, which a save also stores).
-std::vector<core::TMemUClassRow> loadSavedShifts(QSqlDatabase db, const PersonContext &person, const QDate &from,
+std::vector<TMemUClassRow> loadSavedShifts(QSqlDatabase db, const PersonContext &person, const QDate &from,
                                                  const QDate &to)
 {
     QSqlQuery q = bound(db,
@@ -70,10 +70,10 @@ std::vector<core::TMemUClassRow> loadSavedShifts(QSqlDatabase db, const PersonCo
                                        "AbnorFlag, AOntime2, AOfftime2, UWorktime, AWorktime, UWorkname, Checked "
                                        "FROM Z_MemUClass WHERE uid = ? AND Udate >= ? AND Udate <= ? ORDER BY Udate, OnTime"),
                         {person.person.Userid, from.toString(kDay), to.toString(kDay)});
-    std::vector<core::TMemUClassRow> rows;
+    std::vector<TMemUClassRow> rows;
     while (q.next()) {
         ColumnReader c(q);
-        core::TMemUClassRow r;
+        TMemUClassRow r;
         identify(r, person);
         r.UDate = c.text();
         r.TimeName = c.text();
@@ -118,17 +118,17 @@ std::vector<core::TMemUClassRow> loadSavedShifts(QSqlDatabase db, const PersonCo
 }
 
 // Every stored interval that overlaps the range.
-std::vector<core::TMemAbnorRow> loadSavedIntervals(QSqlDatabase db, const PersonContext &person, const QDate &from,
+std::vector<TMemAbnorRow> loadSavedIntervals(QSqlDatabase db, const PersonContext &person, const QDate &from,
                                                    const QDate &to)
 {
     QSqlQuery q = bound(db,
                         QStringLiteral("SELECT Begintime, Endtime, Abnorshow, Timelong, Workday, Worklong, Remark "
                                        "FROM Z_MemAbnor WHERE uid = ? AND Begintime < ? AND Endtime > ? ORDER BY Begintime"),
                         {person.person.Userid, to.addDays(1).toString(kDay), from.toString(kDay)});
-    std::vector<core::TMemAbnorRow> rows;
+    std::vector<TMemAbnorRow> rows;
     while (q.next()) {
         ColumnReader c(q);
-        core::TMemAbnorRow r;
+        TMemAbnorRow r;
         identify(r, person);
         r.Begintime = c.text();
         r.Endtime = c.text();
@@ -143,7 +143,7 @@ std::vector<core::TMemAbnorRow> loadSavedIntervals(QSqlDatabase db, const Person
 }
 
 // The stored punches from From 00:00:00 to To 23:59:59.
-std::vector<core::TMemRecordRow> loadSavedPunches(QSqlDatabase db, const PersonContext &person, const QDate &from,
+std::vector<TMemRecordRow> loadSavedPunches(QSqlDatabase db, const PersonContext &person, const QDate &from,
                                                   const QDate &to)
 {
     QSqlQuery q = bound(db,
@@ -151,10 +151,10 @@ std::vector<core::TMemRecordRow> loadSavedPunches(QSqlDatabase db, const PersonC
                                        "Checked, UAttFlag, UAttFlagName, UWorktype, ULogid FROM Z_MemRecord "
                                        "WHERE uid = ? AND Checktime >= ? AND Checktime < ? ORDER BY Checktime"),
                         {person.person.Userid, from.toString(kDay), to.addDays(1).toString(kDay)});
-    std::vector<core::TMemRecordRow> rows;
+    std::vector<TMemRecordRow> rows;
     while (q.next()) {
         ColumnReader c(q);
-        core::TMemRecordRow r;
+        TMemRecordRow r;
         identify(r, person);
         r.Checktime = c.text();
         r.Utype = c.integer();
@@ -188,15 +188,15 @@ void rebuildPerson(RunContext &run, QSqlDatabase db, PersonContext &person, cons
     const auto punches = loadSavedPunches(db, person, request.from, request.to);
 
     InitDayRows(run, person);
-    for (const core::TMemRecordRow &saved : punches) {
+    for (const TMemRecordRow &saved : punches) {
         EvalRow row = savedEvalRow(saved, qint64(person.MemRecord.size()) + 1);
         ListPunchInDayRow(run, person, row.Checktime);
         person.MemRecord.push_back(std::move(row));
     }
     person.MemTab.reserve(shifts.size());
-    for (const core::TMemUClassRow &saved : shifts)
+    for (const TMemUClassRow &saved : shifts)
         person.MemTab.push_back(savedShiftInstance(saved));
-    for (const core::TMemAbnorRow &a : intervals)
+    for (const TMemAbnorRow &a : intervals)
         run.results.MemAbnor->append(a);
     if (monthSheet)
         InitMonthSheetRows(run, person);

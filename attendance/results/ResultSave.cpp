@@ -41,14 +41,14 @@ const QStringList kShiftColumns{
 const QStringList kIntervalColumns{"uid",      "Ucode",   "Udept",    "Uname",  "Begintime", "Endtime",
                                    "Abnorshow", "Timelong", "Workday", "Worklong", "Remark"};
 
-QVariantList recordValues(const core::TMemRecordRow &r)
+QVariantList recordValues(const TMemRecordRow &r)
 {
     return {savedUid(r.Userid, r.UidS, r.Uid), r.Ucode, r.Checktime, r.Udept, r.Uname, r.Utype, r.Utypename,
             r.Sensorid, r.Timename, r.Disposeplan, r.Errorshow, flag(r.Checked), r.UAttFlag, r.UAttFlagName,
             r.UWorktype, r.ULogid};
 }
 
-QVariantList shiftValues(const core::TMemUClassRow &r)
+QVariantList shiftValues(const TMemUClassRow &r)
 {
     return {savedUid(r.Userid, r.UidS, r.Uid), r.Ucode, r.UDate, r.Udept, r.Uname, r.TimeName, r.OnTime, r.OffTime,
             r.SOntime, r.EOntime, r.SOfftime, r.EOfftime, r.LateTime, r.EarlyTime, flag(r.OnFlag), flag(r.OffFlag),
@@ -57,7 +57,7 @@ QVariantList shiftValues(const core::TMemUClassRow &r)
             r.AOfftime2, r.UWorktime, r.UWorkname, r.AWorktime, flag(r.Checked)};
 }
 
-QVariantList intervalValues(const core::TMemAbnorRow &r)
+QVariantList intervalValues(const TMemAbnorRow &r)
 {
     return {savedUid(r.Userid, r.UidS, r.Uid), r.Ucode, r.Udept, r.Uname, r.Begintime, r.Endtime, r.Abnorshow,
             r.Timelong, r.Workday, r.Worklong, r.Remark};

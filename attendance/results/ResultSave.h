@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobProgress.h"
 
@@ -14,9 +14,9 @@ namespace attendance {
 
 // The rows to save, copied from the memory tables (every row, whatever the review filters show).
 struct SavedResults {
-    std::vector<core::TMemRecordRow> records;
-    std::vector<core::TMemUClassRow> shifts;
-    std::vector<core::TMemAbnorRow> intervals;
+    std::vector<TMemRecordRow> records;
+    std::vector<TMemUClassRow> shifts;
+    std::vector<TMemAbnorRow> intervals;
 };
 
 struct SaveTexts {

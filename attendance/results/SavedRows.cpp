@@ -16,7 +16,7 @@ std::optional<Seconds> punchOf(const QString &text)
 
 } // namespace
 
-ShiftInstance savedShiftInstance(const core::TMemUClassRow &saved)
+ShiftInstance savedShiftInstance(const TMemUClassRow &saved)
 {
     ShiftInstance s;
     s.Uid = saved.Uid;
@@ -63,7 +63,7 @@ ShiftInstance savedShiftInstance(const core::TMemUClassRow &saved)
     return s;
 }
 
-EvalRow savedEvalRow(const core::TMemRecordRow &saved, qint64 lsh)
+EvalRow savedEvalRow(const TMemRecordRow &saved, qint64 lsh)
 {
     EvalRow r;
     r.Lsh = lsh;

@@ -45,7 +45,7 @@ void addDayHours(RunContext &run, const PersonContext &person, const QString &be
     }
     if (person.memDayHourRow < 0)
         return;
-    run.results.MemDayHour->edit(person.memDayHourRow, [&](core::TMemDayHourRow &row) {
+    run.results.MemDayHour->edit(person.memDayHourRow, [&](TMemDayHourRow &row) {
         double &cell = row.Day[std::size_t(n - 1)];
         cell = double(platform::roundHalfEven((cell + double(hours)) * 100)) / 100;
     });
@@ -65,8 +65,8 @@ Real spanDays(const QString &text)
     return Real(h * 3600 + m * 60 + s) / Real(kSecondsPerDay);
 }
 
-void StatSavedUser(RunContext &run, const PersonContext &person, const std::vector<core::TMemUClassRow> &shifts,
-                   const std::vector<core::TMemAbnorRow> &intervals, const std::vector<HolidayRow> &holidays,
+void StatSavedUser(RunContext &run, const PersonContext &person, const std::vector<TMemUClassRow> &shifts,
+                   const std::vector<TMemAbnorRow> &intervals, const std::vector<HolidayRow> &holidays,
                    SavedStatNotes &notes)
 {
     PersonStats st(run);
@@ -76,7 +76,7 @@ void StatSavedUser(RunContext &run, const PersonContext &person, const std::vect
     const personnel::TBasePar &bp = run.params.basePar;
     auto counted = [&](int item, Real amount) { return items.countsOccurrences(item) ? Real(1) : amount; };
 
-    for (const core::TMemUClassRow &r : shifts) {
+    for (const TMemUClassRow &r : shifts) {
         st.ScheduledDays += r.Workday;
         acc.Normal += items.measure(personnel::ItemNormal, r.WorkLong, r.Workday);
         if (r.IsNowork) {
@@ -137,7 +137,7 @@ void StatSavedUser(RunContext &run, const PersonContext &person, const std::vect
     }
 
     const auto &statuses = run.params.statuses;
-    for (const core::TMemAbnorRow &a : intervals) {
+    for (const TMemAbnorRow &a : intervals) {
         const Real t = spanDays(a.Timelong);
         if (person.person.ClassFlag != 0) {
             if (a.Abnorshow == statuses[3].StatusText) {

@@ -16,8 +16,8 @@ struct SavedStatNotes {
     bool dayOutsideMonth = false; // a no-schedule interval outside days 1-31 of the range
 };
 
-void StatSavedUser(RunContext &run, const PersonContext &person, const std::vector<core::TMemUClassRow> &shifts,
-                   const std::vector<core::TMemAbnorRow> &intervals, const std::vector<HolidayRow> &holidays,
+void StatSavedUser(RunContext &run, const PersonContext &person, const std::vector<TMemUClassRow> &shifts,
+                   const std::vector<TMemAbnorRow> &intervals, const std::vector<HolidayRow> &holidays,
                    SavedStatNotes &notes);
 
 // A span text "HH:mm:ss" whose hours may go beyond 24, as a fraction of a day; 0 when unreadable.

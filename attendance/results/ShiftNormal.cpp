@@ -28,7 +28,7 @@ double twoDecimals(Real v)
     return double(roundHalfEvenL(v * 100) / 100);
 }
 
-std::optional<int> statRowOf(const core::TMemStat &stat, const core::TMemUClassRow &shift)
+std::optional<int> statRowOf(const TMemStat &stat, const TMemUClassRow &shift)
 {
     const int uidS = stat.fieldIndex(QStringLiteral("UidS"));
     for (int row = 0; row < stat.rowCount(); ++row) {
@@ -58,16 +58,16 @@ ShiftNormalParams ShiftNormalParams::current(std::vector<HolidayRow> holidays)
     return p;
 }
 
-bool canSetShiftNormal(const core::TMemUClassRow &r)
+bool canSetShiftNormal(const TMemUClassRow &r)
 {
     return r.AbnorFlag != 0 && r.Memo.isEmpty() && !r.IsOverTime && r.UWorkname.isEmpty();
 }
 
-ShiftNormalResult SetShiftNormal(core::TMemUClass &shifts, int shiftRow, core::TMemStat &stat, const ShiftNormalParams &p)
+ShiftNormalResult SetShiftNormal(TMemUClass &shifts, int shiftRow, TMemStat &stat, const ShiftNormalParams &p)
 {
     if (shiftRow < 0 || shiftRow >= shifts.rowCount() || !canSetShiftNormal(shifts.row(shiftRow)))
         return ShiftNormalResult::Refused;
-    core::TMemUClassRow r = shifts.row(shiftRow);
+    TMemUClassRow r = shifts.row(shiftRow);
     const auto statRow = statRowOf(stat, r);
     if (!statRow)
         return ShiftNormalResult::NoPerson;
@@ -170,7 +170,7 @@ ShiftNormalResult SetShiftNormal(core::TMemUClass &shifts, int shiftRow, core::T
     });
     r.AbnorFlag = 0;
     r.Checked = true;
-    shifts.edit(shiftRow, [&](core::TMemUClassRow &m) { m = r; });
+    shifts.edit(shiftRow, [&](TMemUClassRow &m) { m = r; });
     return ShiftNormalResult::Done;
 }
 

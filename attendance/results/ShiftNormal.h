@@ -2,7 +2,7 @@
 
 #include "attendance/engine/EngineData.h"
 #include "attendance/engine/UnitConversion.h"
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 #include "personnel/params/AttParams.h"
 
 #include <vector>
@@ -20,14 +20,14 @@ struct ShiftNormalParams {
 };
 
 // The shift may be made normal: it has a finding, no leave, is no overtime shift and has no work code.
-bool canSetShiftNormal(const core::TMemUClassRow &row);
+bool canSetShiftNormal(const TMemUClassRow &row);
 
 enum class ShiftNormalResult { Done, Refused, NoPerson };
 
 // Makes visible row `shiftRow` of MemUClass normal and adjusts the person's MemStat row (found by
 // the exact user id). A row that may not be made normal (a second click on it) is refused and
 // nothing changes; without the person's totals nothing changes either.
-ShiftNormalResult SetShiftNormal(core::TMemUClass &shifts, int shiftRow, core::TMemStat &stat,
+ShiftNormalResult SetShiftNormal(TMemUClass &shifts, int shiftRow, TMemStat &stat,
                                  const ShiftNormalParams &params);
 
 } // namespace attendance

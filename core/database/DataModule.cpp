@@ -25,7 +25,6 @@ TDM::TDM(QObject *parent)
     Qryrecord.setBeforeOpen(&TDM::QryrecordBeforeOpen);
     if (!DM)
         DM = this;
-    DataModuleCreate();
 }
 
 TDM::~TDM()
@@ -33,26 +32,6 @@ TDM::~TDM()
     Disconnect();
     if (DM == this)
         DM = nullptr;
-}
-
-void TDM::DataModuleCreate()
-{
-    defineMemRec(MemRec);
-    defineMemRec2(MemRec2);
-    defineMemClass(MemClass);
-    defineMemTab(MemTab);
-    defineMemTabTemp(MemTabTemp);
-    defineMemUClass(MemUClass);
-    defineMemRecord(MemRecord);
-    defineMemRecord2(MemRecord2);
-    defineMemAbnor(MemAbnor);
-    defineMemDay(MemDay);
-    defineMemDayList(MemDayList);
-    defineMemDayHour(MemDayHour);
-    defineMemDayList2(MemDayList2);
-    defineMemUser(MemUser);
-    defineMemMessage(MemMessage);
-    MemStat.define({}); // the statistics run defines its columns
 }
 
 std::vector<TDataset *> TDM::datasets()
@@ -66,12 +45,6 @@ TDataset *TDM::dataset(const QString &name)
         if (d->name().compare(name, Qt::CaseInsensitive) == 0)
             return d;
     return nullptr;
-}
-
-std::vector<platform::AbstractMemTable *> TDM::memoryTables()
-{
-    return {&MemRec,    &MemRec2,    &MemClass,   &MemTab,     &MemTabTemp, &MemUClass, &MemRecord, &MemRecord2,
-            &MemAbnor,  &MemDay,     &MemDayList, &MemDayHour, &MemDayList2, &MemUser,  &MemMessage, &MemStat};
 }
 
 bool TDM::Connect(const QString &dbConnStr)

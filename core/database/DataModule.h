@@ -3,13 +3,13 @@
 #include "core/database/Dataset.h"
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
-#include "core/database/MemoryTables.h"
 #include "core/settings/ConnectionString.h"
 
 #include <QObject>
 #include <QSqlDatabase>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -17,17 +17,13 @@ namespace core {
 // through it; the program points it at the current language file.
 using LangTextFunction = std::function<QString(const QString &section, const QString &key, const QString &defaultText)>;
 
-// The data module: the program's one database connection on the user-interface thread, the few
-// shared datasets, and the memory tables of calculation results and terminal
-// transfers. Other threads open their own connection (ThreadDatabase) from connectionInfo().
+// The data module: the program's one database connection on the user-interface thread and the few
+// shared datasets. Other threads open their own connection (ThreadDatabase) from connectionInfo().
 class TDM : public QObject {
     Q_OBJECT
 public:
-    explicit TDM(QObject *parent = nullptr); // runs DataModuleCreate; the first one becomes DM
+    explicit TDM(QObject *parent = nullptr); // the first one becomes DM
     ~TDM() override;
-
-    // Defines the memory tables, each emptied, in their fixed order.
-    void DataModuleCreate();
 
     // Opens the connection described by a connection string (DBConnStr). False when the string is
     // unusable, the database cannot be opened or is not one of this program's: the program then runs
@@ -73,23 +69,6 @@ public:
     QString LeaveType(int leaveClassid);                        // 0 business trip, else the class name
     // The record query's text with the empty first column "_datetime" for the grid.
     static QString QryrecordBeforeOpen(const QString &sql);
-
-    // Memory tables.
-    TMemRec MemRec{QStringLiteral("MemRec")}, MemRec2{QStringLiteral("MemRec2")};
-    TMemClass MemClass{QStringLiteral("MemClass")};
-    TMemTab MemTab{QStringLiteral("MemTab")}, MemTabTemp{QStringLiteral("MemTabTemp")};
-    TMemUClass MemUClass{QStringLiteral("MemUClass")};
-    TMemRecord MemRecord{QStringLiteral("MemRecord")}, MemRecord2{QStringLiteral("MemRecord2")};
-    TMemAbnor MemAbnor{QStringLiteral("MemAbnor")};
-    TMemDay MemDay{QStringLiteral("MemDay")};
-    TMemDayList MemDayList{QStringLiteral("MemDayList")}, MemDayList2{QStringLiteral("MemDayList2")};
-    TMemDayHour MemDayHour{QStringLiteral("MemDayHour")};
-    TMemUser MemUser{QStringLiteral("MemUser")};
-    TMemMessage MemMessage{QStringLiteral("MemMessage")};
-    TMemStat MemStat{QStringLiteral("MemStat")};
-
-    // The memory tables in their definition order, MemStat last.
-    std::vector<platform::AbstractMemTable *> memoryTables();
 
 signals:
     void connectionChanged(bool connected);

@@ -85,7 +85,7 @@ bool WriteTerminalNumber(const CommandContext &ctx, quint32 newNumber)
     return hasNumberPair(ctx) ? WriteMachineId(ctx, newNumber) : WriteMachineNumber(ctx, newNumber);
 }
 
-bool ReadMessageList(const CommandContext &ctx, std::vector<core::TMemMessageRow> &rows)
+bool ReadMessageList(const CommandContext &ctx, std::vector<TMemMessageRow> &rows)
 {
     rows.clear();
     const int pages = MessagePageCount(ctx.machine.Model);
@@ -95,7 +95,7 @@ bool ReadMessageList(const CommandContext &ctx, std::vector<core::TMemMessageRow
         if (!r.accepted)
             return false;
         for (const MessageEntry &e : DecodeMessagePage(r.data(), page)) {
-            core::TMemMessageRow row;
+            TMemMessageRow row;
             row.Uid = double(e.userId);
             row.Ucode = QString::number(e.userId);
             row.Message_id = e.id;

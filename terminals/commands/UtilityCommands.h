@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/MemoryTables.h"
+#include "terminals/commands/MessageTable.h"
 #include "terminals/commands/CommandContext.h"
 #include "terminals/protocol/MessageCodec.h"
 #include "terminals/protocol/StatusSwitchCodec.h"
@@ -33,7 +33,7 @@ bool WriteTerminalNumber(const CommandContext &ctx, quint32 newNumber);
 
 // Messages: the list (every page; a failed page fails the read) as MemMessage rows with their
 // flag texts (Msg144 private, Msg143 for everybody), one text, a new message and a deletion.
-bool ReadMessageList(const CommandContext &ctx, std::vector<core::TMemMessageRow> &rows);
+bool ReadMessageList(const CommandContext &ctx, std::vector<TMemMessageRow> &rows);
 bool ReadMessageText(const CommandContext &ctx, int number, QString &text);
 bool WriteMessage(const CommandContext &ctx, const OutgoingMessage &message);
 bool DeleteMessage(const CommandContext &ctx, int number);

@@ -162,7 +162,7 @@ void TFrmMessage::S_ReadClick()
 {
     S_Read->setEnabled(false);
     MemMessage->removeRows(0, MemMessage->rowCount());
-    std::vector<core::TMemMessageRow> rows;
+    std::vector<TMemMessageRow> rows;
     if (!listMessages || !listMessages(rows)) {
         core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg103", "读取消息索引失败"), 2);
         S_Read->setEnabled(true);
@@ -172,7 +172,7 @@ void TFrmMessage::S_ReadClick()
     PB->setRange(0, std::max<int>(int(rows.size()), 1));
     PB->setValue(0);
     int done = 0;
-    for (core::TMemMessageRow &r : rows) {
+    for (TMemMessageRow &r : rows) {
         QString text;
         if (readText && readText(r.Message_id, text)) {
             r.Message_Text = text;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/MemoryTables.h"
+#include "terminals/commands/MessageTable.h"
 #include "core/forms/CaptionDialog.h"
 #include "terminals/protocol/MessageCodec.h"
 
@@ -26,7 +26,7 @@ public:
     explicit TFrmMessage(QWidget *parent = nullptr);
 
     // Terminal work on the open link.
-    std::function<bool(std::vector<core::TMemMessageRow> &rows)> listMessages;
+    std::function<bool(std::vector<TMemMessageRow> &rows)> listMessages;
     std::function<bool(int id, QString &text)> readText;
     std::function<bool(const OutgoingMessage &message)> addMessage;
     std::function<bool(int id)> deleteMessage; // kAllMessages deletes every one

@@ -116,7 +116,7 @@ void S_MessageClick(const LauncherContext &c, int row)
 {
     launch(c, single::Messages, row, [c] {
         TFrmMessage dialog(c.frame.frameWidget());
-        dialog.listMessages = [&](std::vector<core::TMemMessageRow> &rows) {
+        dialog.listMessages = [&](std::vector<TMemMessageRow> &rows) {
             return onTerminal(c, &dialog, [&rows](const CommandContext &ctx) { return ReadMessageList(ctx, rows); });
         };
         dialog.readText = [&](int id, QString &text) {

@@ -47,6 +47,7 @@ TerminalSide::TerminalSide(core::MainFrame &frame)
       m_worker(std::make_unique<TerminalWorker>()),
       m_jobs(std::make_unique<TerminalJobRunner>(*m_worker))
 {
+    defineMemMessage(m_messages);
     bindMachineListView(frame.terminalListPanel().terminals, m_machineList.get());
     core::StartupHooks &hooks = core::startupHooks();
     hooks.fillMachineList = [list = m_machineList.get()] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminals/commands/MessageTable.h"
+
 #include <memory>
 
 namespace core {
@@ -31,6 +33,7 @@ public:
     TerminalJobRunner &jobs() { return *m_jobs; }
     TerminalRegistryPanel &registry() { return *m_registry; }
     TerminalRealTime &realTime() { return *m_realTime; }
+    TMemMessage &messageTable() { return m_messages; } // MemMessage, defined
 
 private:
     std::unique_ptr<MachineListModel> m_machineList;
@@ -39,6 +42,7 @@ private:
     std::unique_ptr<TerminalRealTime> m_realTime;
     std::unique_ptr<TerminalDrivers> m_drivers;
     std::unique_ptr<TerminalRegistryPanel> m_registry;
+    TMemMessage m_messages{QStringLiteral("MemMessage")};
 };
 
 } // namespace terminals

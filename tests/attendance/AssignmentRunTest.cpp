@@ -1,8 +1,8 @@
 // A statistics run with the engine's own stages: people on a fixed schedule, on automatic
 // scheduling and without schedule, and the rows their punches leave in the run's tables.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/StatisticsRun.h"
-#include "core/database/DataModule.h"
 #include "core/jobs/JobProgress.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
@@ -55,8 +55,8 @@ TEST(AssignmentRun, EveryPunchOfEveryScheduleKindEndsInTheRunsTables)
                       punch("2", "2024-05-07 17:05:00", 1), punch("3", "2024-05-06 08:00:00", 0),
                       punch("3", "2024-05-06 17:30:00", 1), punch("3", "2024-05-08 20:00:00", 0)};
 
-    core::TDM dm;
-    StatisticsRun command(repo, ResultTables::of(dm));
+    attendance::CalcTables calc;
+    StatisticsRun command(repo, ResultTables::of(calc));
     StatRunRequest request;
     request.from = QDate(2024, 5, 6);
     request.to = QDate(2024, 5, 8);
@@ -65,8 +65,8 @@ TEST(AssignmentRun, EveryPunchOfEveryScheduleKindEndsInTheRunsTables)
     ASSERT_EQ(command.execute(request, progress), StatisticsRun::Outcome::Completed) << command.failure().toStdString();
 
     QStringList records;
-    for (int r = 0; r < dm.MemRecord2.rowCount(); ++r) {
-        auto v = [&](const char *f) { return dm.MemRecord2.value(r, QString::fromLatin1(f)).toString(); };
+    for (int r = 0; r < calc.MemRecord2.rowCount(); ++r) {
+        auto v = [&](const char *f) { return calc.MemRecord2.value(r, QString::fromLatin1(f)).toString(); };
         records << QStringList{v("UidS"), v("Checktime").mid(8), v("Utype"), v("Timename"), v("Disposeplan"),
                                v("Errorshow")}.join(QLatin1Char('|'));
     }
@@ -87,22 +87,22 @@ TEST(AssignmentRun, EveryPunchOfEveryScheduleKindEndsInTheRunsTables)
                        }));
 
     // Day rows of everyone, with the day's work time from punch pairs.
-    ASSERT_EQ(dm.MemRec2.rowCount(), 9);
-    EXPECT_EQ(dm.MemRec2.row(0).Utime, QStringLiteral("07:58:00 - 07:58:40 - 12:00:00 - 13:00:00 - 17:05:00"));
-    EXPECT_NEAR(dm.MemRec2.row(0).Worktime, 1 + 40 / 3600.0, 1e-9);
-    EXPECT_EQ(dm.MemRec2.row(0).Uweek, QStringLiteral("一"));
-    EXPECT_EQ(dm.MemRec2.row(1).Times, 0);
-    EXPECT_NEAR(dm.MemRec2.row(6).Worktime, 9.5, 1e-9);
+    ASSERT_EQ(calc.MemRec2.rowCount(), 9);
+    EXPECT_EQ(calc.MemRec2.row(0).Utime, QStringLiteral("07:58:00 - 07:58:40 - 12:00:00 - 13:00:00 - 17:05:00"));
+    EXPECT_NEAR(calc.MemRec2.row(0).Worktime, 1 + 40 / 3600.0, 1e-9);
+    EXPECT_EQ(calc.MemRec2.row(0).Uweek, QStringLiteral("一"));
+    EXPECT_EQ(calc.MemRec2.row(1).Times, 0);
+    EXPECT_NEAR(calc.MemRec2.row(6).Worktime, 9.5, 1e-9);
 
     // Shift results: every fixed instance, only the adopted automatic one, none without schedule.
     QStringList shifts;
-    for (int r = 0; r < dm.MemUClass.rowCount(); ++r) {
-        const auto &u = dm.MemUClass.row(r);
+    for (int r = 0; r < calc.MemUClass.rowCount(); ++r) {
+        const auto &u = calc.MemUClass.row(r);
         shifts << u.UidS + QLatin1Char(' ') + u.UDate.mid(8) + QLatin1Char(' ') + u.AOntime2 + QLatin1Char('-')
                       + u.AOfftime2 + QLatin1Char(' ') + u.gbreaktime;
     }
     EXPECT_EQ(shifts, (QStringList{"1 06 07:58:00-17:05:00 01:00:00", "1 07 - ", "1 08 07:55:00-17:10:00 ",
                                    "2 07 07:55:00-17:05:00 "}));
-    EXPECT_EQ(dm.MemDayList2.rowCount(), 6); // people with a schedule
-    EXPECT_EQ(dm.MemDayHour.rowCount(), 3);
+    EXPECT_EQ(calc.MemDayList2.rowCount(), 6); // people with a schedule
+    EXPECT_EQ(calc.MemDayHour.rowCount(), 3);
 }

@@ -7,11 +7,11 @@
 // place of the disposition when the verdict text does not belong to the plan.
 
 #include "attendance/engine/AutoScheduleAssignment.h"
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/DayRows.h"
 #include "attendance/engine/FixedScheduleAssignment.h"
 #include "attendance/engine/NoScheduleAssignment.h"
 #include "attendance/engine/ScheduleExpansion.h"
-#include "core/database/DataModule.h"
 #include "EngineTestData.h"
 
 #include <memory>
@@ -31,7 +31,7 @@ inline const char *kRunTo = "2024-05-10";
 
 struct AssignmentScenario {
     attendance::MemoryAttendanceRepository repo;
-    core::TDM dm;
+    attendance::CalcTables calc;
     std::unique_ptr<attendance::RunContext> run;
     std::unique_ptr<attendance::PersonContext> person;
 
@@ -79,7 +79,7 @@ struct AssignmentScenario {
     void start(int classFlag, const char *from = kRunFrom, const char *to = kRunTo)
     {
         using namespace attendance;
-        run = std::make_unique<RunContext>(repo, ResultTables::of(dm), day(from), day(to));
+        run = std::make_unique<RunContext>(repo, ResultTables::of(calc), day(from), day(to));
         run->texts.recordNormal = QStringLiteral("Normal");
         run->texts.recordInvalid = QStringLiteral("Invalid");
         run->texts.recordWrongStatus = QStringLiteral("Wrong status");

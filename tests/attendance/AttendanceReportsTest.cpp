@@ -269,10 +269,10 @@ int linesWith(const QString &text, const QStringList &words)
 
 TEST_F(AttendanceReportPdf, RecordReportListsEveryPunchAndCountsThem)
 {
-    core::TMemRecord punches(QStringLiteral("MemRecord2"));
-    core::defineMemRecord2(punches);
+    attendance::TMemRecord punches(QStringLiteral("MemRecord2"));
+    attendance::defineMemRecord2(punches);
     for (int i = 0; i < 5; ++i) {
-        core::TMemRecordRow r;
+        attendance::TMemRecordRow r;
         r.Ucode = QStringLiteral("1001");
         r.Uname = QStringLiteral("张三");
         r.Udept = QStringLiteral("生产部");
@@ -291,9 +291,9 @@ TEST_F(AttendanceReportPdf, RecordReportListsEveryPunchAndCountsThem)
 
 TEST_F(AttendanceReportPdf, DayRecordShowsTheWorkTimeWithTwoDecimals)
 {
-    core::TMemRec days(QStringLiteral("MemRec2"));
-    core::defineMemRec2(days);
-    core::TMemRecRow r;
+    attendance::TMemRec days(QStringLiteral("MemRec2"));
+    attendance::defineMemRec2(days);
+    attendance::TMemRecRow r;
     r.Ucode = QStringLiteral("1001");
     r.Uname = QStringLiteral("张三");
     r.Udate = QStringLiteral("2024-03-04");
@@ -350,10 +350,10 @@ TEST_F(AttendanceReportPdf, LeaveListShowsTimesWithSecondsAfterABlank)
 
 TEST_F(AttendanceReportPdf, ExceptionReportPrintsOnlyExceptionShiftsAndLeavesThePageFilter)
 {
-    core::TMemUClass shifts(QStringLiteral("MemUClass"));
-    core::defineMemUClass(shifts);
+    attendance::TMemUClass shifts(QStringLiteral("MemUClass"));
+    attendance::defineMemUClass(shifts);
     auto shift = [](const char *code, const char *day) {
-        core::TMemUClassRow r;
+        attendance::TMemUClassRow r;
         r.Ucode = QLatin1String(code);
         r.Uname = QStringLiteral("员工") + QLatin1String(code);
         r.Udept = QStringLiteral("生产部");
@@ -361,16 +361,16 @@ TEST_F(AttendanceReportPdf, ExceptionReportPrintsOnlyExceptionShiftsAndLeavesThe
         r.TimeName = QStringLiteral("白班");
         return r;
     };
-    core::TMemUClassRow plain = shift("1001", "2024-03-04");
-    core::TMemUClassRow noOut = shift("1001", "2024-03-05");
+    attendance::TMemUClassRow plain = shift("1001", "2024-03-04");
+    attendance::TMemUClassRow noOut = shift("1001", "2024-03-05");
     noOut.IsNoOut = true;
     noOut.AOntime2 = QStringLiteral("08:01");
-    core::TMemUClassRow late = shift("1002", "2024-03-06");
+    attendance::TMemUClassRow late = shift("1002", "2024-03-06");
     late.TLate = QStringLiteral("15");
     for (const auto &r : {plain, noOut, late})
         shifts.append(r);
     // The page shows one person only; the report is not bound by that.
-    shifts.setFilter(QStringLiteral("page"), [](const core::TMemUClassRow &r) { return r.Ucode == QLatin1String("1001"); });
+    shifts.setFilter(QStringLiteral("page"), [](const attendance::TMemUClassRow &r) { return r.Ucode == QLatin1String("1001"); });
 
     const ExceptionShiftsSource rows(shifts);
     ASSERT_EQ(rows.rowCount(), 2);
@@ -385,9 +385,9 @@ TEST_F(AttendanceReportPdf, ExceptionReportPrintsOnlyExceptionShiftsAndLeavesThe
 
 TEST_F(AttendanceReportPdf, MonthSheetAndHoursReportHaveTheHeadersOfA31DayMonth)
 {
-    core::TMemDay sheet(QStringLiteral("MemDay"));
-    core::defineMemDay(sheet);
-    core::TMemDayRow person;
+    attendance::TMemDay sheet(QStringLiteral("MemDay"));
+    attendance::defineMemDay(sheet);
+    attendance::TMemDayRow person;
     person.Ucode = QStringLiteral("1001");
     person.Uname = QStringLiteral("张三");
     person.Udept = QStringLiteral("生产部");
@@ -406,9 +406,9 @@ TEST_F(AttendanceReportPdf, MonthSheetAndHoursReportHaveTheHeadersOfA31DayMonth)
     EXPECT_TRUE(text.contains(QStringLiteral("病假：病"))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("√")), 31 + 1); // the days and the legend
 
-    core::TMemDayHour hours(QStringLiteral("MemDayHour"));
-    core::defineMemDayHour(hours);
-    core::TMemDayHourRow worker;
+    attendance::TMemDayHour hours(QStringLiteral("MemDayHour"));
+    attendance::defineMemDayHour(hours);
+    attendance::TMemDayHourRow worker;
     worker.Ucode = QStringLiteral("1001");
     worker.Uname = QStringLiteral("张三");
     worker.Udept = QStringLiteral("生产部");
@@ -428,10 +428,10 @@ TEST_F(AttendanceReportPdf, MonthSheetAndHoursReportHaveTheHeadersOfA31DayMonth)
 
 TEST_F(AttendanceReportPdf, DayDetailAndAbsenceReportsLayOut)
 {
-    core::TMemDayList detail(QStringLiteral("MemDayList2"));
-    core::defineMemDayList2(detail);
+    attendance::TMemDayList detail(QStringLiteral("MemDayList2"));
+    attendance::defineMemDayList2(detail);
     for (int d = 1; d <= 2; ++d) {
-        core::TMemDayListRow r;
+        attendance::TMemDayListRow r;
         r.Ucode = QStringLiteral("1001");
         r.UName = QStringLiteral("张三");
         r.UDept = QStringLiteral("生产部");
@@ -449,9 +449,9 @@ TEST_F(AttendanceReportPdf, DayDetailAndAbsenceReportsLayOut)
     EXPECT_EQ(linesWith(text, {"出勤天数", "2", "迟到次数", "2"}), 1) << text.toStdString();
     EXPECT_EQ(linesWith(text, {"迟到", "0.50"}), 1) << text.toStdString();
 
-    core::TMemAbnor spans(QStringLiteral("MemAbnor"));
-    core::defineMemAbnor(spans);
-    core::TMemAbnorRow span;
+    attendance::TMemAbnor spans(QStringLiteral("MemAbnor"));
+    attendance::defineMemAbnor(spans);
+    attendance::TMemAbnorRow span;
     span.Ucode = QStringLiteral("1001");
     span.Uname = QStringLiteral("张三");
     span.Udept = QStringLiteral("生产部");

@@ -24,10 +24,10 @@ double dayHours(const QStringList &clockTimes, int *times = nullptr, QString *ut
         ListPunchInDayRow(*s.run, *s.person, at(("2024-05-06 " + c).toLatin1().constData()));
     SumDayPunchPairs(*s.run, *s.person);
     if (times)
-        *times = s.dm.MemRec2.row(0).Times;
+        *times = s.calc.MemRec2.row(0).Times;
     if (utime)
-        *utime = s.dm.MemRec2.row(0).Utime;
-    return s.dm.MemRec2.row(0).Worktime;
+        *utime = s.calc.MemRec2.row(0).Utime;
+    return s.calc.MemRec2.row(0).Worktime;
 }
 
 } // namespace
@@ -64,8 +64,8 @@ TEST(DayWorkTime, DroppedPunchesPairLikeAnyOther)
     s.punches({{"09 08:58:00", 0}, {"09 08:58:40", 0}, {"09 19:30:00", 1}});
     EXPECT_EQ(s.rows(), (QStringList{"09 08:58:00 0 - drop", "09 08:58:40 0 - ok", "09 19:30:00 1 - ok"}));
     SumDayPunchPairs(*s.run, *s.person);
-    EXPECT_NEAR(s.dm.MemRec2.row(0).Worktime, 40 / 3600.0, 1e-9);
-    EXPECT_EQ(s.dm.MemRec2.row(0).Utime, QStringLiteral("08:58:00 - 08:58:40 - 19:30:00"));
+    EXPECT_NEAR(s.calc.MemRec2.row(0).Worktime, 40 / 3600.0, 1e-9);
+    EXPECT_EQ(s.calc.MemRec2.row(0).Utime, QStringLiteral("08:58:00 - 08:58:40 - 19:30:00"));
 }
 
 TEST(DayRows, OneRowPerDayWithTheWeekDayText)
@@ -103,7 +103,7 @@ TEST(RecordCopy, RowsGoToTheRunsTableWithTheIdAsText)
     AddRecordRow(*s.run, *s.person, p, 1, QStringLiteral("Day"), Disposition::dropped(*s.run), true);
     CopyRecordRows(*s.run, *s.person);
 
-    const auto &t = s.dm.MemRecord2;
+    const auto &t = s.calc.MemRecord2;
     ASSERT_EQ(t.rowCount(), 2);
     EXPECT_EQ(t.value(0, QStringLiteral("UidS")).toString(), QStringLiteral("7"));
     EXPECT_EQ(t.value(0, QStringLiteral("Uid")).toDouble(), 7.0);
@@ -121,7 +121,7 @@ TEST(RecordCopy, RowsGoToTheRunsTableWithTheIdAsText)
     l.person = std::make_unique<PersonContext>(person("00123456789012345678", 0));
     AddRecordRow(*l.run, *l.person, p, 1, QString(), Disposition::normal(*l.run), false);
     CopyRecordRows(*l.run, *l.person);
-    EXPECT_EQ(l.dm.MemRecord2.value(0, QStringLiteral("UidS")).toString(), QStringLiteral("123456789012345678"));
+    EXPECT_EQ(l.calc.MemRecord2.value(0, QStringLiteral("UidS")).toString(), QStringLiteral("123456789012345678"));
 }
 
 namespace {
@@ -141,7 +141,7 @@ ShiftInstance instance(const char *day, const char *on, const char *off)
 TEST(ShiftResultRows, LengthTimesAndTheSwappedWorkTimes)
 {
     ShiftInstance night = instance("2024-05-06", "2024-05-06 22:00", "2024-05-07 06:00");
-    core::TMemUClassRow r = shiftResultRow(night, QStringLiteral("1"));
+    attendance::TMemUClassRow r = shiftResultRow(night, QStringLiteral("1"));
     EXPECT_EQ(r.gshifttime, QStringLiteral("08:00:00"));
     EXPECT_EQ(r.OnTime2, QStringLiteral("22:00"));
     EXPECT_EQ(r.OffTime2, QStringLiteral("06:00"));
@@ -187,11 +187,11 @@ TEST(ShiftResultRows, EveryInstanceGoesToTheRunsTable)
     ASSERT_EQ(s.person->MemTab.size(), 5u);
     s.person->MemTab[0].AOntime = at("2024-05-06 07:55:00");
     BuildShiftResultRows(*s.run, *s.person);
-    ASSERT_EQ(s.dm.MemUClass.rowCount(), 5);
-    EXPECT_EQ(s.dm.MemUClass.value(0, QStringLiteral("UidS")).toString(), QStringLiteral("7"));
-    EXPECT_EQ(s.dm.MemUClass.value(0, QStringLiteral("AOntime")).toString(), QStringLiteral("2024-05-06 07:55:00"));
-    EXPECT_EQ(s.dm.MemUClass.value(4, QStringLiteral("UDate")).toString(), QStringLiteral("2024-05-10"));
-    EXPECT_EQ(s.dm.MemUClass.value(4, QStringLiteral("ShiftTime")).toString(), QStringLiteral("08:00-17:00"));
+    ASSERT_EQ(s.calc.MemUClass.rowCount(), 5);
+    EXPECT_EQ(s.calc.MemUClass.value(0, QStringLiteral("UidS")).toString(), QStringLiteral("7"));
+    EXPECT_EQ(s.calc.MemUClass.value(0, QStringLiteral("AOntime")).toString(), QStringLiteral("2024-05-06 07:55:00"));
+    EXPECT_EQ(s.calc.MemUClass.value(4, QStringLiteral("UDate")).toString(), QStringLiteral("2024-05-10"));
+    EXPECT_EQ(s.calc.MemUClass.value(4, QStringLiteral("ShiftTime")).toString(), QStringLiteral("08:00-17:00"));
 }
 
 TEST(MonthSheetRows, CopyCutsShiftNamesToEleven)
@@ -201,18 +201,18 @@ TEST(MonthSheetRows, CopyCutsShiftNamesToEleven)
     InitMonthSheetRows(*s.run, *s.person);
     s.person->MemDayList[0].TimeTable[0] = QStringLiteral("Fifteen letters");
     CopyMonthSheetRows(*s.run, *s.person);
-    ASSERT_EQ(s.dm.MemDayList2.rowCount(), 2);
+    ASSERT_EQ(s.calc.MemDayList2.rowCount(), 2);
     EXPECT_EQ(s.person->MemDayList[0].TimeTable[0], QStringLiteral("Fifteen letters"));
-    EXPECT_EQ(s.dm.MemDayList2.row(0).TimeTable[0], QStringLiteral("Fifteen let"));
-    EXPECT_EQ(s.dm.MemDayList2.row(1).UDate, QStringLiteral("2024-05-07"));
+    EXPECT_EQ(s.calc.MemDayList2.row(0).TimeTable[0], QStringLiteral("Fifteen let"));
+    EXPECT_EQ(s.calc.MemDayList2.row(1).UDate, QStringLiteral("2024-05-07"));
 }
 
 TEST(DayHours, WorkedTimeAndOvertimeAddUpPerDay)
 {
     AssignmentScenario s;
     s.start(1, "2024-05-01", "2024-05-31");
-    core::TMemDayHourRow hour;
-    s.person->memDayHourRow = s.dm.MemDayHour.append(hour);
+    attendance::TMemDayHourRow hour;
+    s.person->memDayHourRow = s.calc.MemDayHour.append(hour);
 
     ShiftInstance am = instance("2024-05-03", "2024-05-03 08:00", "2024-05-03 12:00");
     am.AWorktime = parseClockDuration(QStringLiteral("04:00:00"));
@@ -224,7 +224,7 @@ TEST(DayHours, WorkedTimeAndOvertimeAddUpPerDay)
     s.person->MemTab = {am, pm, last};
     SumDayHours(*s.run, *s.person);
 
-    const core::TMemDayHourRow &r = s.dm.MemDayHour.row(0);
+    const attendance::TMemDayHourRow &r = s.calc.MemDayHour.row(0);
     EXPECT_DOUBLE_EQ(r.Day[2], 7.5);
     EXPECT_DOUBLE_EQ(r.Over[2], 0.33); // 20 minutes to two decimals
     EXPECT_DOUBLE_EQ(r.Day[30], 7.98);
@@ -233,8 +233,8 @@ TEST(DayHours, WorkedTimeAndOvertimeAddUpPerDay)
     // A person without instances keeps an empty row.
     AssignmentScenario none;
     none.start(1, "2024-05-01", "2024-05-31");
-    none.person->memDayHourRow = none.dm.MemDayHour.append(core::TMemDayHourRow{});
+    none.person->memDayHourRow = none.calc.MemDayHour.append(attendance::TMemDayHourRow{});
     SumDayHours(*none.run, *none.person);
-    for (double d : none.dm.MemDayHour.row(0).Day)
+    for (double d : none.calc.MemDayHour.row(0).Day)
         EXPECT_EQ(d, 0.0);
 }

@@ -1,8 +1,8 @@
 // The engine's repository on SQLite and PostgreSQL.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/ScheduleExpansion.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
-#include "core/database/DataModule.h"
 #include "core/language/LanguageTexts.h"
 #include "EngineTestData.h"
 #include "support/QtPrinters.h"
@@ -74,9 +74,9 @@ TEST_P(EngineDatabaseTest, RepositoryReadsSchedulesAndExpandsThem)
     EXPECT_EQ(repo.peopleOfDepartments({-1}).size(), 1u);
     EXPECT_EQ(repo.personById(QStringLiteral("9' or '1'='1")).size(), 0u);
 
-    core::TDM dm;
+    attendance::CalcTables calc;
     personnel::BasePar.Twoday = 0;
-    RunContext run(repo, ResultTables::of(dm), enginetest::day("2024-05-01"), enginetest::day("2024-05-05"));
+    RunContext run(repo, ResultTables::of(calc), enginetest::day("2024-05-01"), enginetest::day("2024-05-05"));
     PersonContext person(people[1]);
     ExpandFixedSchedule(run, person);
     // Slot 1's missing period 77 gives nothing; the holiday and the free temporary day are gone.

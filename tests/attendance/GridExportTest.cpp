@@ -2,7 +2,7 @@
 // absence texts of page 1), and the file read back by LibreOffice.
 
 #include "attendance/reports/GridExport.h"
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 #include "platform/IniFile.h"
 #include "support/OfficeReader.h"
 
@@ -44,11 +44,11 @@ TEST(GridExport, AbsenceTextsComeFromTheCustomizationSectionAndFillEveryRow)
     const AbsenceTexts texts = AbsenceTexts::read(ini);
     ASSERT_TRUE(texts.custom());
 
-    core::TMemUClass table(QStringLiteral("MemUClass"));
-    core::defineMemUClass(table);
-    core::TMemUClassRow absent;
+    attendance::TMemUClass table(QStringLiteral("MemUClass"));
+    attendance::defineMemUClass(table);
+    attendance::TMemUClassRow absent;
     absent.IsNowork = true;
-    core::TMemUClassRow present;
+    attendance::TMemUClassRow present;
     table.append(absent);
     table.append(present);
     fillNoworkReport(table, texts);
@@ -60,9 +60,9 @@ TEST(GridExport, AbsenceTextsComeFromTheCustomizationSectionAndFillEveryRow)
 TEST(GridExport, TheWorkbookHoldsTheVisibleColumnsWithNativeTypes)
 {
     PALVENORA_REQUIRE_TOOL(testsupport::officeAvailable(), "LibreOffice");
-    core::TMemUClass table(QStringLiteral("MemUClass"));
-    core::defineMemUClass(table);
-    core::TMemUClassRow row;
+    attendance::TMemUClass table(QStringLiteral("MemUClass"));
+    attendance::defineMemUClass(table);
+    attendance::TMemUClassRow row;
     row.Uid = 123;
     row.UidS = QStringLiteral("00123");
     row.Uname = QStringLiteral("张三");

@@ -21,7 +21,7 @@ protected:
         PALVENORA_REQUIRE_BACKEND(GetParam());
         s = std::make_unique<testsupport::SchemaDatabase>(GetParam());
         ASSERT_TRUE(s->ok()) << s->error().toStdString();
-        core::defineMemRecord2(table);
+        attendance::defineMemRecord2(table);
         for (int k = 0; k < 16; ++k)
             texts.statusNames[std::size_t(k)] = QString::number(k);
         texts.statusNames[0] = QStringLiteral("In");
@@ -47,7 +47,7 @@ protected:
     // A memory row of the person's punch at `time` with a plan, and its Lsh.
     qint64 row(const char *userid, const char *time, const QString &plan, const QString &logid = QString())
     {
-        core::TMemRecordRow r;
+        attendance::TMemRecordRow r;
         r.Userid = QString::fromLatin1(userid);
         r.Uid = r.Userid.toDouble();
         r.Checktime = QString::fromLatin1(time);
@@ -89,7 +89,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::SchemaDatabase> s;
-    core::TMemRecord table{QStringLiteral("MemRecord2")};
+    attendance::TMemRecord table{QStringLiteral("MemRecord2")};
     TreatmentTexts texts;
 };
 
@@ -162,8 +162,8 @@ TEST_P(PunchTreatmentTest, AFailingChangeLeavesNoLogRow)
 
 TEST(PunchPlans, PlansAreWrittenAndReadByName)
 {
-    core::TMemRecord table{QStringLiteral("MemRecord2")};
-    core::defineMemRecord2(table);
+    attendance::TMemRecord table{QStringLiteral("MemRecord2")};
+    attendance::defineMemRecord2(table);
     TreatmentTexts texts;
     for (int k = 0; k < 16; ++k)
         texts.statusNames[std::size_t(k)] = QString::number(k);

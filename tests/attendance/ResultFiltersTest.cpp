@@ -14,9 +14,9 @@ namespace {
 
 const QString kNormal = QStringLiteral("正常记录");
 
-core::TMemRecordRow punch(int utype, const QString &error)
+attendance::TMemRecordRow punch(int utype, const QString &error)
 {
-    core::TMemRecordRow r;
+    attendance::TMemRecordRow r;
     r.Utype = utype;
     r.Errorshow = error;
     return r;
@@ -76,15 +76,15 @@ TEST(ResultFilters, KeepOneCheckedRefusesAnEmptyGroup)
 
 TEST(ResultFilters, ScheduleFilterShowsRowsOfAnyCheckedFinding)
 {
-    core::TMemUClassRow normal;
-    core::TMemUClassRow late;
+    attendance::TMemUClassRow normal;
+    attendance::TMemUClassRow late;
     late.AbnorFlag = 1;
     late.TLate = QStringLiteral("00:10:00");
-    core::TMemUClassRow absentWithoutIn;
+    attendance::TMemUClassRow absentWithoutIn;
     absentWithoutIn.AbnorFlag = 1;
     absentWithoutIn.IsNowork = true;
     absentWithoutIn.IsNoIn = true;
-    const std::vector<core::TMemUClassRow> rows{normal, late, absentWithoutIn};
+    const std::vector<attendance::TMemUClassRow> rows{normal, late, absentWithoutIn};
     auto shown = [&](ScheduleFilterBoxes boxes) {
         const auto filter = scheduleFilter(boxes);
         if (!filter)

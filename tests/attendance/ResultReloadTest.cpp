@@ -33,9 +33,9 @@ void identify(Row &r, const char *userid, const char *name)
     r.Uname = QString::fromLatin1(name);
 }
 
-core::TMemRecordRow punch(const char *userid, const char *name, const char *time)
+attendance::TMemRecordRow punch(const char *userid, const char *name, const char *time)
 {
-    core::TMemRecordRow r;
+    attendance::TMemRecordRow r;
     identify(r, userid, name);
     r.Checktime = QString::fromLatin1(time);
     r.Utype = 1;
@@ -52,9 +52,9 @@ core::TMemRecordRow punch(const char *userid, const char *name, const char *time
     return r;
 }
 
-core::TMemUClassRow shift(const char *userid, const char *name, const char *day)
+attendance::TMemUClassRow shift(const char *userid, const char *name, const char *day)
 {
-    core::TMemUClassRow r;
+    attendance::TMemUClassRow r;
     identify(r, userid, name);
     r.UDate = QString::fromLatin1(day);
     r.TimeName = QStringLiteral("Day");
@@ -83,9 +83,9 @@ core::TMemUClassRow shift(const char *userid, const char *name, const char *day)
     return r;
 }
 
-core::TMemAbnorRow interval(const char *userid, const char *name, const char *begin, const char *end)
+attendance::TMemAbnorRow interval(const char *userid, const char *name, const char *begin, const char *end)
 {
-    core::TMemAbnorRow r;
+    attendance::TMemAbnorRow r;
     identify(r, userid, name);
     r.Begintime = QString::fromLatin1(begin);
     r.Endtime = QString::fromLatin1(end);
@@ -179,20 +179,20 @@ TEST_P(ResultReloadTest, SavedRowsComeBackColumnByColumnForTheExactPerson)
     ASSERT_EQ(result.outcome, StatisticsRun::Outcome::Completed) << result.failure.toStdString();
     const ResultTables t = tables.tables();
 
-    core::TMemRecord records{QStringLiteral("expected")};
-    core::defineMemRecord2(records);
+    attendance::TMemRecord records{QStringLiteral("expected")};
+    attendance::defineMemRecord2(records);
     records.append(saved.records[0]);
     records.append(saved.records[1]);
     EXPECT_EQ(savedFields(*t.MemRecord2, kRecordFields), savedFields(records, kRecordFields));
 
-    core::TMemUClass shifts{QStringLiteral("expected")};
-    core::defineMemUClass(shifts);
+    attendance::TMemUClass shifts{QStringLiteral("expected")};
+    attendance::defineMemUClass(shifts);
     shifts.append(saved.shifts[0]);
     shifts.append(saved.shifts[1]);
     EXPECT_EQ(savedFields(*t.MemUClass, kShiftFields), savedFields(shifts, kShiftFields));
 
-    core::TMemAbnor intervals{QStringLiteral("expected")};
-    core::defineMemAbnor(intervals);
+    attendance::TMemAbnor intervals{QStringLiteral("expected")};
+    attendance::defineMemAbnor(intervals);
     intervals.append(saved.intervals[0]);
     EXPECT_EQ(savedFields(*t.MemAbnor, kIntervalFields), savedFields(intervals, kIntervalFields));
 
@@ -237,11 +237,11 @@ TEST(SavedRows, AStoredShiftRowBuildsTheSameResultRow)
     };
     for (const Case &c : {Case{"09:07:00", "08:00:00"}, Case{"07:00:00", "07:30:00"}, Case{"", ""},
                           Case{"", "00:00:00"}}) {
-        core::TMemUClassRow saved = shift("00123", "Zero", "2026-03-02");
+        attendance::TMemUClassRow saved = shift("00123", "Zero", "2026-03-02");
         saved.AWorktime = QString::fromLatin1(c.presence);
         saved.UWorktime = QString::fromLatin1(c.worked);
-        core::TMemUClass rows{QStringLiteral("rows")};
-        core::defineMemUClass(rows);
+        attendance::TMemUClass rows{QStringLiteral("rows")};
+        attendance::defineMemUClass(rows);
         rows.append(saved);
         rows.append(shiftResultRow(savedShiftInstance(saved), saved.UidS));
         for (const QString &field : kShiftFields) {
@@ -266,8 +266,8 @@ TEST(SavedStatistics, TotalsFromStoredRows)
 {
     using Totals = std::vector<std::pair<const char *, double>>;
     // A worked shift of 480 minutes on a Monday, nothing late, early, added or on leave.
-    auto stored = [](const char *day, std::function<void(core::TMemUClassRow &)> change = {}) {
-        core::TMemUClassRow r = shift("1", "Person", day);
+    auto stored = [](const char *day, std::function<void(attendance::TMemUClassRow &)> change = {}) {
+        attendance::TMemUClassRow r = shift("1", "Person", day);
         r.TLate.clear();
         r.AWorktime.clear();
         r.UWorktime.clear();
@@ -276,7 +276,7 @@ TEST(SavedStatistics, TotalsFromStoredRows)
         return r;
     };
     auto unscheduled = [](const char *begin, const char *length, const char *remark = "") {
-        core::TMemAbnorRow r = interval("1", "Person", begin, begin);
+        attendance::TMemAbnorRow r = interval("1", "Person", begin, begin);
         r.Abnorshow = QStringLiteral("No schedule");
         r.Timelong = QString::fromLatin1(length);
         r.Remark = QString::fromLatin1(remark);
@@ -284,15 +284,15 @@ TEST(SavedStatistics, TotalsFromStoredRows)
     };
     struct Case {
         const char *what;
-        std::vector<core::TMemUClassRow> shifts;
-        std::vector<core::TMemAbnorRow> intervals;
+        std::vector<attendance::TMemUClassRow> shifts;
+        std::vector<attendance::TMemAbnorRow> intervals;
         Totals totals;
         std::function<void(RunParameters &)> rules = {};
         int classFlag = 1;
         double day3Hours = 0;
         bool dayOutsideMonth = false;
     };
-    core::TMemAbnorRow longBreak = interval("1", "Person", "2024-05-06 12:00:00", "2024-05-06 15:00:00");
+    attendance::TMemAbnorRow longBreak = interval("1", "Person", "2024-05-06 12:00:00", "2024-05-06 15:00:00");
     longBreak.Abnorshow = QStringLiteral("Break"); // status 2: time out
     longBreak.Timelong = QStringLiteral("03:00:00");
     const Case cases[] = {
@@ -400,7 +400,7 @@ TEST(SavedStatistics, TotalsFromStoredRows)
         SavedStatNotes notes;
         StatSavedUser(*sc.run, *sc.person, c.shifts, c.intervals, {}, notes);
 
-        const core::TMemStat &stat = sc.dm.MemStat;
+        const attendance::TMemStat &stat = sc.calc.MemStat;
         ASSERT_EQ(stat.rowCount(), 1);
         for (int f = StatNormal; f < sc.run->statLayout.uidS; ++f) {
             const QString name = stat.fieldDef(f).name;
@@ -421,7 +421,7 @@ TEST(SavedStatistics, TotalsFromStoredRows)
             EXPECT_DOUBLE_EQ(value, sc.stat(column)) << "database " << column;
         EXPECT_EQ(sql.Userid, QStringLiteral("1"));
 
-        const core::TMemDayHourRow &hours = sc.dm.MemDayHour.row(0);
+        const attendance::TMemDayHourRow &hours = sc.calc.MemDayHour.row(0);
         for (int d = 1; d <= 31; ++d)
             EXPECT_DOUBLE_EQ(hours.Day[std::size_t(d - 1)], d == 3 ? c.day3Hours : 0) << "Day" << d;
         EXPECT_EQ(notes.dayOutsideMonth, c.dayOutsideMonth);

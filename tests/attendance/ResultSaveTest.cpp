@@ -26,9 +26,9 @@ private:
     mutable int m_checks = 0;
 };
 
-core::TMemRecordRow punch(const char *userid, const char *time, const char *plan = "")
+attendance::TMemRecordRow punch(const char *userid, const char *time, const char *plan = "")
 {
-    core::TMemRecordRow r;
+    attendance::TMemRecordRow r;
     r.Userid = QString::fromLatin1(userid);
     r.Uid = r.Userid.toDouble();
     r.UidS = QString::number(r.Uid);
@@ -43,9 +43,9 @@ core::TMemRecordRow punch(const char *userid, const char *time, const char *plan
     return r;
 }
 
-core::TMemUClassRow shift(const char *userid, const char *day)
+attendance::TMemUClassRow shift(const char *userid, const char *day)
 {
-    core::TMemUClassRow r;
+    attendance::TMemUClassRow r;
     r.Userid = QString::fromLatin1(userid);
     r.Uid = r.Userid.toDouble();
     r.UDate = QString::fromLatin1(day);
@@ -60,9 +60,9 @@ core::TMemUClassRow shift(const char *userid, const char *day)
     return r;
 }
 
-core::TMemAbnorRow interval(const char *userid, const char *begin)
+attendance::TMemAbnorRow interval(const char *userid, const char *begin)
 {
-    core::TMemAbnorRow r;
+    attendance::TMemAbnorRow r;
     r.Userid = QString::fromLatin1(userid);
     r.Uid = r.Userid.toDouble();
     r.Begintime = QString::fromLatin1(begin);

@@ -1,8 +1,8 @@
 // Schedule expansion scenarios: a person, periods, schedules, assignments, holidays and temporary
 // shifts, and the shift instances the expansion must give.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/ScheduleExpansion.h"
-#include "core/database/DataModule.h"
 #include "EngineTestData.h"
 #include "support/QtPrinters.h"
 
@@ -13,16 +13,16 @@ using namespace enginetest;
 
 namespace {
 
-// A run context over the repository for [from, to] with the data module's result tables.
+// A run context over the repository for [from, to] with the calculation's result tables.
 struct Expansion {
     MemoryAttendanceRepository repo;
-    core::TDM dm;
+    attendance::CalcTables calc;
     int twoday = 0;
 
     std::vector<ShiftInstance> fixed(const Person &p, const char *from, const char *to)
     {
         personnel::BasePar.Twoday = twoday;
-        RunContext run(repo, ResultTables::of(dm), day(from), day(to));
+        RunContext run(repo, ResultTables::of(calc), day(from), day(to));
         PersonContext person(p);
         ExpandFixedSchedule(run, person);
         return person.MemTab;
@@ -30,7 +30,7 @@ struct Expansion {
     std::vector<ShiftInstance> candidates(const Person &p, const char *from, const char *to)
     {
         personnel::BasePar.Twoday = twoday;
-        RunContext run(repo, ResultTables::of(dm), day(from), day(to));
+        RunContext run(repo, ResultTables::of(calc), day(from), day(to));
         PersonContext person(p);
         ExpandAutoCandidates(run, person);
         return person.MemTabTemp;
@@ -250,9 +250,9 @@ TEST(ScheduleScenario, ScheduleWithoutACycleEndsTheRunButNotThePreview)
     } catch (const EngineError &err) {
         EXPECT_TRUE(err.message().contains(QStringLiteral("Broken"))) << err.message().toStdString();
     }
-    BuildSchedulePreview(e.repo, e.dm.MemClass, QStringLiteral("1"), QString(), false, day("2024-05-01"),
+    BuildSchedulePreview(e.repo, e.calc.MemClass, QStringLiteral("1"), QString(), false, day("2024-05-01"),
                          day("2024-05-31"));
-    EXPECT_EQ(e.dm.MemClass.rowCount(), 0);
+    EXPECT_EQ(e.calc.MemClass.rowCount(), 0);
 }
 
 TEST(ScheduleScenario, PreviewFollowsTheFixedRules)
@@ -263,18 +263,18 @@ TEST(ScheduleScenario, PreviewFollowsTheFixedRules)
     schedule(e.repo, 1, "D", 2, 0, {{0, 1}, {1, 2}});
     assign(e.repo, "1", 1, "2024-05-01", "2099-12-31");
     e.repo.holidayRows = {{day("2024-05-02"), 1}};
-    BuildSchedulePreview(e.repo, e.dm.MemClass, QStringLiteral("1"), QStringLiteral("C-1"), true, day("2024-05-01"),
+    BuildSchedulePreview(e.repo, e.calc.MemClass, QStringLiteral("1"), QStringLiteral("C-1"), true, day("2024-05-01"),
                          day("2024-05-04"));
     QStringList rows;
-    for (int r = 0; r < e.dm.MemClass.rowCount(); ++r) {
-        const auto &row = e.dm.MemClass.row(r);
+    for (int r = 0; r < e.calc.MemClass.rowCount(); ++r) {
+        const auto &row = e.calc.MemClass.row(r);
         rows << row.UDate + QLatin1Char(' ') + row.TimeName + QLatin1Char(' ') + row.OnTime + QLatin1Char('-')
                     + row.OffTime + QLatin1Char(' ') + row.Ucode;
     }
     // Sorted on the start time; the holiday (a Thursday, slot 1) is gone.
     EXPECT_EQ(rows, (QStringList{"2024-05-04 Early 06:00-10:00 C-1", "2024-05-01 Late 14:00-22:00 C-1",
                                  "2024-05-03 Late 14:00-22:00 C-1"}));
-    BuildSchedulePreview(e.repo, e.dm.MemClass, QStringLiteral("1"), QString(), true, day("2024-05-04"),
+    BuildSchedulePreview(e.repo, e.calc.MemClass, QStringLiteral("1"), QString(), true, day("2024-05-04"),
                          day("2024-05-01"));
-    EXPECT_EQ(e.dm.MemClass.rowCount(), 0);
+    EXPECT_EQ(e.calc.MemClass.rowCount(), 0);
 }

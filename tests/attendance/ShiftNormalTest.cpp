@@ -14,7 +14,7 @@ class ShiftNormalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::defineMemUClass(shifts);
+        attendance::defineMemUClass(shifts);
         for (int k = 0; k < terminals::kStatusCount; ++k)
             statuses[std::size_t(k)].StatusText = QString::number(k);
         params.basePar.Workdaylong = 480;
@@ -41,9 +41,9 @@ protected:
             row[column] = value;
         return stat.append(row);
     }
-    int shift(std::function<void(core::TMemUClassRow &)> set)
+    int shift(std::function<void(attendance::TMemUClassRow &)> set)
     {
-        core::TMemUClassRow r;
+        attendance::TMemUClassRow r;
         r.Uid = 7;
         r.Userid = QStringLiteral("007");
         r.UDate = QStringLiteral("2024-03-05"); // a Tuesday
@@ -55,8 +55,8 @@ protected:
     }
     double total(int column) const { return stat.row(0).value(column).toDouble(); }
 
-    core::TMemUClass shifts{QStringLiteral("MemUClass")};
-    core::TMemStat stat{QStringLiteral("MemStat")};
+    attendance::TMemUClass shifts{QStringLiteral("MemUClass")};
+    attendance::TMemStat stat{QStringLiteral("MemStat")};
     std::array<terminals::TStatusEntry, terminals::kStatusCount> statuses{};
     ShiftNormalParams params;
 };
@@ -152,7 +152,7 @@ TEST_F(ShiftNormalTest, ASecondClickAndRowsThatMayNotBeMadeNormalChangeNothing)
     EXPECT_EQ(SetShiftNormal(shifts, row, stat, params), ShiftNormalResult::Refused);
     EXPECT_EQ(stat.row(0), after);
 
-    const std::function<void(core::TMemUClassRow &)> refused[] = {
+    const std::function<void(attendance::TMemUClassRow &)> refused[] = {
         [](auto &r) { r.AbnorFlag = 0; },
         [](auto &r) { r.Memo = QStringLiteral("Sick"); },
         [](auto &r) { r.IsOverTime = true; },

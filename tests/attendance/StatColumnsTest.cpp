@@ -1,8 +1,8 @@
 // The statistics table's columns and the grid's captions.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/EngineData.h"
 #include "attendance/engine/StatColumns.h"
-#include "core/database/DataModule.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/Syshint.h"
 #include "support/QtPrinters.h"
@@ -30,13 +30,13 @@ protected:
     QStringList fieldNames() const
     {
         QStringList names;
-        for (int f = 0; f < dm.MemStat.fieldCount(); ++f)
-            names << dm.MemStat.fieldDef(f).name;
+        for (int f = 0; f < calc.MemStat.fieldCount(); ++f)
+            names << calc.MemStat.fieldDef(f).name;
         return names;
     }
 
     testsupport::TempProgramFolder folder;
-    core::TDM dm;
+    attendance::CalcTables calc;
     std::array<terminals::TStatusEntry, terminals::kStatusCount> statuses;
     std::array<personnel::TRULE, personnel::kStatItemCount> rules;
 };
@@ -45,8 +45,8 @@ protected:
 
 TEST_F(StatColumnsTest, WithoutReferenceRowsOnlyTheFixedColumnsAndUidS)
 {
-    const StatColumns c = BuildStatColumns(dm.MemStat, {}, statuses, rules);
-    EXPECT_EQ(dm.MemStat.fieldCount(), 24);
+    const StatColumns c = BuildStatColumns(calc.MemStat, {}, statuses, rules);
+    EXPECT_EQ(calc.MemStat.fieldCount(), 24);
     EXPECT_EQ(fieldNames().first(), QStringLiteral("Lsh"));
     EXPECT_EQ(fieldNames().last(), QStringLiteral("UidS"));
     EXPECT_EQ(c.grid.size(), 22u);
@@ -54,8 +54,8 @@ TEST_F(StatColumnsTest, WithoutReferenceRowsOnlyTheFixedColumnsAndUidS)
     EXPECT_EQ(c.grid.back().field, QStringLiteral("Attrate"));
     EXPECT_EQ((std::vector<int>{c.grid[0].width, c.grid[1].width, c.grid[2].width, c.grid[3].width, c.grid[4].width}),
               (std::vector<int>{100, 80, 70, 100, 120}));
-    ASSERT_EQ(dm.MemStat.indexes().size(), 2u);
-    EXPECT_EQ(dm.MemStat.indexes()[1].fields, QStringList{QStringLiteral("Ucode")});
+    ASSERT_EQ(calc.MemStat.indexes().size(), 2u);
+    EXPECT_EQ(calc.MemStat.indexes()[1].fields, QStringList{QStringLiteral("Ucode")});
 }
 
 TEST_F(StatColumnsTest, RunTimeColumnsFollowTheReferenceTablesAndNamedStatuses)
@@ -67,11 +67,11 @@ TEST_F(StatColumnsTest, RunTimeColumnsFollowTheReferenceTablesAndNamedStatuses)
     s.leaveClasses = {QStringLiteral("Sick"), QStringLiteral("Annual")};
     s.periods = {QStringLiteral("Day"), QStringLiteral("Night")};
     s.workCodes = {QStringLiteral("Assembly")};
-    const StatColumns c = BuildStatColumns(dm.MemStat, s, statuses, rules);
+    const StatColumns c = BuildStatColumns(calc.MemStat, s, statuses, rules);
     EXPECT_EQ(fieldNames().mid(23), (QStringList{"Sick", "Annual", "Day", "Night", "Assembly", "Meeting", "Training",
                                                  "UidS"}));
-    EXPECT_EQ(dm.MemStat.fieldDef(23).type, platform::FieldType::Float);
-    EXPECT_EQ(dm.MemStat.fieldDef(25).type, platform::FieldType::Integer); // a period counts whole shifts
+    EXPECT_EQ(calc.MemStat.fieldDef(23).type, platform::FieldType::Float);
+    EXPECT_EQ(calc.MemStat.fieldDef(25).type, platform::FieldType::Integer); // a period counts whole shifts
     EXPECT_EQ(c.layout.firstPeriod, 25);
     EXPECT_EQ(c.layout.statusCount, 2);
     EXPECT_EQ(c.layout.uidS, 30);
@@ -89,7 +89,7 @@ TEST_F(StatColumnsTest, CaptionsCarryTheUnitOfTheirItem)
     rules[personnel::ItemOvertime].Units = 1;
     rules[personnel::ItemEarly].Units = 1;
     rules[personnel::ItemEarly].Istimes = true; // counted in occurrences whatever its unit
-    const StatColumns c = BuildStatColumns(dm.MemStat, {}, statuses, rules);
+    const StatColumns c = BuildStatColumns(calc.MemStat, {}, statuses, rules);
     auto caption = [&](int column) { return c.grid[std::size_t(column - 1)].caption; };
     EXPECT_EQ(caption(StatLatetime), QStringLiteral("Latetime [分钟]"));
     EXPECT_EQ(caption(StatEarlytime), QStringLiteral("Earlytime [次]"));
@@ -101,13 +101,13 @@ TEST_F(StatColumnsTest, CaptionsCarryTheUnitOfTheirItem)
 
     core::setCurrentLanguage(QStringLiteral("English"));
     core::Syshint = core::ReadSyshint();
-    const StatColumns english = BuildStatColumns(dm.MemStat, {}, statuses, rules);
+    const StatColumns english = BuildStatColumns(calc.MemStat, {}, statuses, rules);
     EXPECT_EQ(english.grid[StatLatetime - 1].caption, QStringLiteral("Late [Minutes]"));
 }
 
 TEST_F(StatColumnsTest, AClashingOrEmptyNameIsRefusedAndLeavesTheTableAlone)
 {
-    BuildStatColumns(dm.MemStat, {}, statuses, rules);
+    BuildStatColumns(calc.MemStat, {}, statuses, rules);
     struct Case {
         const char *what;
         StatColumnSources sources;
@@ -120,7 +120,7 @@ TEST_F(StatColumnsTest, AClashingOrEmptyNameIsRefusedAndLeavesTheTableAlone)
     };
     for (const Case &c : cases) {
         try {
-            BuildStatColumns(dm.MemStat, c.sources, statuses, rules);
+            BuildStatColumns(calc.MemStat, c.sources, statuses, rules);
             ADD_FAILURE() << c.what << " was accepted";
         } catch (const EngineError &e) {
             if (c.named) {
@@ -128,6 +128,6 @@ TEST_F(StatColumnsTest, AClashingOrEmptyNameIsRefusedAndLeavesTheTableAlone)
                     << c.what << ": " << e.message().toStdString();
             }
         }
-        EXPECT_EQ(dm.MemStat.fieldCount(), 24) << c.what;
+        EXPECT_EQ(calc.MemStat.fieldCount(), 24) << c.what;
     }
 }

@@ -93,7 +93,7 @@ struct StatScenario : AssignmentScenario {
     void startRun(const char *from = "2024-05-01", const char *to = "2024-05-31")
     {
         using namespace attendance;
-        run = std::make_unique<RunContext>(repo, ResultTables::of(dm), day(from), day(to));
+        run = std::make_unique<RunContext>(repo, ResultTables::of(calc), day(from), day(to));
         run->texts.recordNormal = QStringLiteral("Normal");
         run->texts.recordInvalid = QStringLiteral("Invalid");
         run->texts.recordWrongStatus = QStringLiteral("Wrong status");
@@ -106,13 +106,13 @@ struct StatScenario : AssignmentScenario {
 
     double stat(const char *column) const
     {
-        const QVariant v = dm.MemStat.value(0, QString::fromLatin1(column));
+        const QVariant v = calc.MemStat.value(0, QString::fromLatin1(column));
         EXPECT_TRUE(v.isValid()) << column;
         return v.toDouble();
     }
     const attendance::SqlMemStatRow &sqlRow() const { return repo.sqlMemStat.at(0); }
-    QString daySymbols(int dayOfMonth) const { return dm.MemDay.row(0).Day[std::size_t(dayOfMonth - 1)]; }
-    const core::TMemDayListRow &detail(int dayOfMonth) const
+    QString daySymbols(int dayOfMonth) const { return calc.MemDay.row(0).Day[std::size_t(dayOfMonth - 1)]; }
+    const attendance::TMemDayListRow &detail(int dayOfMonth) const
     {
         return person->MemDayList.at(std::size_t(dayOfMonth - 1)); // ranges from the 1st
     }
@@ -120,7 +120,7 @@ struct StatScenario : AssignmentScenario {
     QStringList abnorRows() const
     {
         QStringList out;
-        for (const core::TMemAbnorRow &a : dm.MemAbnor.allRows())
+        for (const attendance::TMemAbnorRow &a : calc.MemAbnor.allRows())
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                        .arg(a.Abnorshow, a.Begintime.mid(5, 11), a.Endtime.mid(5, 11), a.Timelong, a.Worklong)
                        .arg(a.Workday)

@@ -146,7 +146,7 @@ TEST(StatUserRules, PunchPairWalks)
         sc.who.ClassFlag = c.classFlag;
         personnel::StatRules[personnel::ItemFreeOT].Units = 1;
         sc.evaluate("2024-05-06", "2024-05-06");
-        sc.dm.MemAbnor.clear();
+        sc.calc.MemAbnor.clear();
         for (const auto &[text, status] : c.rows) {
             QByteArray t(text);
             const bool drop = t.startsWith('!');
@@ -178,7 +178,7 @@ TEST(StatUserRules, FinalRoundingRateAndTheTwoRows)
     personnel::StatRules[personnel::ItemEarly].Istimes = true;
     personnel::StatRules[personnel::ItemEarly].MinUnit = 5;
     sc.evaluate("2024-05-06", "2024-05-06");
-    ASSERT_EQ(sc.dm.MemStat.rowCount(), 1);
+    ASSERT_EQ(sc.calc.MemStat.rowCount(), 1);
     EXPECT_EQ(sc.run->statColumn(QStringLiteral("training")), sc.run->statLayout.firstStatus + 1);
     EXPECT_EQ(sc.run->statColumn(QStringLiteral("Visit")), -1);
     // A person without instances, leave or punches: zeros in both rows.
@@ -196,7 +196,7 @@ TEST(StatUserRules, FinalRoundingRateAndTheTwoRows)
     st.AttendedDays = 1;      // 12.5 % rounds to 12
     st.columns[std::size_t(sc.run->statColumn(QStringLiteral("Training")))] = 1.005;
     finishPersonStats(*sc.run, *sc.person, st);
-    auto value = [&](const char *c) { return sc.dm.MemStat.value(1, QString::fromLatin1(c)).toDouble(); };
+    auto value = [&](const char *c) { return sc.calc.MemStat.value(1, QString::fromLatin1(c)).toDouble(); };
     EXPECT_DOUBLE_EQ(value("Latetime"), 15);
     EXPECT_DOUBLE_EQ(value("Earlytime"), 3);
     EXPECT_DOUBLE_EQ(value("Worktime"), 0) << "never negative in the table shown";
@@ -210,8 +210,8 @@ TEST(StatUserRules, FinalRoundingRateAndTheTwoRows)
     over.TripDays = 2; // trips overlapping on one shift
     over.acc.Worktime = 7.999;
     finishPersonStats(*sc.run, *sc.person, over);
-    EXPECT_DOUBLE_EQ(sc.dm.MemStat.value(2, QStringLiteral("Attrate")).toDouble(), 100);
-    EXPECT_DOUBLE_EQ(sc.dm.MemStat.value(2, QStringLiteral("Worktime")).toDouble(), 8.0);
+    EXPECT_DOUBLE_EQ(sc.calc.MemStat.value(2, QStringLiteral("Attrate")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(sc.calc.MemStat.value(2, QStringLiteral("Worktime")).toDouble(), 8.0);
 }
 
 TEST(StatUserMonth, TimeOutNamedStatusesAndOvertimeOutsideTheSchedule)
@@ -268,10 +268,10 @@ TEST(StatUserMonth, PeopleWithoutSchedule)
     EXPECT_DOUBLE_EQ(s.stat("Assembly"), 9.0);
     EXPECT_DOUBLE_EQ(s.stat("Normal"), 0);
     EXPECT_DOUBLE_EQ(s.stat("Attrate"), 0);
-    EXPECT_EQ(s.dm.MemDay.rowCount(), 0) << "no symbol sheet without schedule";
-    ASSERT_EQ(s.dm.MemDayHour.rowCount(), 1);
-    EXPECT_DOUBLE_EQ(s.dm.MemDayHour.row(0).Day[2], 9.0);
-    EXPECT_DOUBLE_EQ(s.dm.MemDayHour.row(0).Day[5], 8.5);
+    EXPECT_EQ(s.calc.MemDay.rowCount(), 0) << "no symbol sheet without schedule";
+    ASSERT_EQ(s.calc.MemDayHour.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(s.calc.MemDayHour.row(0).Day[2], 9.0);
+    EXPECT_DOUBLE_EQ(s.calc.MemDayHour.row(0).Day[5], 8.5);
     EXPECT_EQ(s.abnorRows(), (QStringList{"No schedule 05-03 08:00 05-03 17:00 09:00:00 00:00:00 0 Assembly",
                                           "No schedule 05-06 08:00 05-06 16:30 08:30:00 00:00:00 0 3"}));
 }

@@ -56,7 +56,7 @@ TEST(StatUserMonth, OnTimeLateEarlyAndAbsent)
     EXPECT_DOUBLE_EQ(s.stat("Attrate"), 91); // 21 of 23
     EXPECT_EQ(s.stat("Noin") + s.stat("Noout"), 0);
     EXPECT_DOUBLE_EQ(s.stat("Overtime"), 0);
-    EXPECT_EQ(s.dm.MemStat.value(0, QStringLiteral("Day")).toInt(), 21); // the period's count
+    EXPECT_EQ(s.calc.MemStat.value(0, QStringLiteral("Day")).toInt(), 21); // the period's count
 
     const SqlMemStatRow &sql = s.sqlRow();
     EXPECT_EQ(sql.Userid, QStringLiteral("1"));
@@ -88,13 +88,13 @@ TEST(StatUserMonth, OnTimeLateEarlyAndAbsent)
     EXPECT_EQ(s.daySymbols(7), QStringLiteral("E"));
     EXPECT_EQ(s.daySymbols(8), QStringLiteral("A"));
     EXPECT_EQ(s.daySymbols(9), QStringLiteral("L E"));
-    const core::TMemDayRow &month = s.dm.MemDay.row(0);
+    const attendance::TMemDayRow &month = s.calc.MemDay.row(0);
     EXPECT_EQ(month.LateTimes, 2);
     EXPECT_EQ(month.EarlyTimes, 2);
     EXPECT_DOUBLE_EQ(month.AbsentDays, 2);
     EXPECT_DOUBLE_EQ(month.ActualDays, 21);
 
-    const core::TMemDayListRow &d9 = s.detail(9);
+    const attendance::TMemDayListRow &d9 = s.detail(9);
     EXPECT_EQ(d9.TimeTable[0], QStringLiteral("Day"));
     EXPECT_EQ(d9.CheckTime[0], QStringLiteral("09:06"));
     EXPECT_EQ(d9.CheckTime[1], QStringLiteral("17:50"));
@@ -103,7 +103,7 @@ TEST(StatUserMonth, OnTimeLateEarlyAndAbsent)
     EXPECT_NEAR(d9.WorkTime, 8.0 - 0.1 - 0.17, kEps);
     EXPECT_DOUBLE_EQ(d9.fLateTime, 6);
     EXPECT_DOUBLE_EQ(d9.fEarlyTime, 10);
-    const core::TMemDayListRow &d8 = s.detail(8);
+    const attendance::TMemDayListRow &d8 = s.detail(8);
     EXPECT_DOUBLE_EQ(d8.AbsentTime, 8.0);
     EXPECT_DOUBLE_EQ(d8.AbsentDays, 1);
     EXPECT_DOUBLE_EQ(d8.fAbsentTime, 480);
@@ -111,10 +111,10 @@ TEST(StatUserMonth, OnTimeLateEarlyAndAbsent)
     EXPECT_DOUBLE_EQ(s.detail(1).ActualDays, 1);
 
     // The run's month sheet copy and shift results carry the same.
-    ASSERT_EQ(s.dm.MemDayList2.rowCount(), 31);
-    EXPECT_EQ(s.dm.MemDayList2.row(8).LateTimes, 1);
-    ASSERT_EQ(s.dm.MemUClass.rowCount(), 23);
-    EXPECT_EQ(s.dm.MemUClass.row(3).TLate, QStringLiteral("00:20:00")); // 6 May is the fourth weekday
+    ASSERT_EQ(s.calc.MemDayList2.rowCount(), 31);
+    EXPECT_EQ(s.calc.MemDayList2.row(8).LateTimes, 1);
+    ASSERT_EQ(s.calc.MemUClass.rowCount(), 23);
+    EXPECT_EQ(s.calc.MemUClass.row(3).TLate, QStringLiteral("00:20:00")); // 6 May is the fourth weekday
 }
 
 TEST(StatUserMonth, OvertimeBeforeAndAfterWorkInThreeCappedLevelsByDayKind)
@@ -190,7 +190,7 @@ TEST(StatUserMonth, OvertimePeriodCountsWholeAsOvertimeOnlyForPeopleEarningIt)
         EXPECT_DOUBLE_EQ(s.stat("Worktime"), 0);
         EXPECT_DOUBLE_EQ(s.stat("Normal"), 240);
         EXPECT_DOUBLE_EQ(s.stat("Actual"), 240);
-        EXPECT_EQ(s.dm.MemStat.value(0, QStringLiteral("Evening")).toInt(), 1);
+        EXPECT_EQ(s.calc.MemStat.value(0, QStringLiteral("Evening")).toInt(), 1);
         EXPECT_EQ(clockDurationText(s.person->MemTab.at(0).TAdd), earns ? QStringLiteral("04:30:00") : QString());
     }
 }
@@ -246,8 +246,8 @@ TEST(StatUserMonth, LeaveOverPartOfAShiftAndAWholeAbsentShiftAndABusinessTrip)
     EXPECT_DOUBLE_EQ(s.detail(6).QJTime, 2.0);
     EXPECT_DOUBLE_EQ(s.detail(6).WorkTime, 6.0);
     EXPECT_DOUBLE_EQ(s.detail(8).GCTime, 8.0);
-    EXPECT_DOUBLE_EQ(s.dm.MemDay.row(0).ActualDays, 18);
-    EXPECT_DOUBLE_EQ(s.dm.MemDay.row(0).AbsentDays, 0);
+    EXPECT_DOUBLE_EQ(s.calc.MemDay.row(0).ActualDays, 18);
+    EXPECT_DOUBLE_EQ(s.calc.MemDay.row(0).AbsentDays, 0);
 }
 
 TEST(StatUserMonth, LeaveRulesOnOneShift)

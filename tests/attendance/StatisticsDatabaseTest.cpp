@@ -2,10 +2,10 @@
 // totals, in MemStat and in the database table MemStat; and the run as a job on the worker's own
 // connection, its tables handed over at the end.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsJob.h"
 #include "attendance/engine/StatisticsRun.h"
-#include "core/database/DataModule.h"
 #include "core/jobs/JobProgress.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
@@ -90,9 +90,9 @@ TEST_P(StatisticsDatabaseTest, AMonthGivesTheSameTotalsOnEitherDatabase)
     punch("2", QStringLiteral("2024-05-03 08:00:00"), 0, 7);
     punch("2", QStringLiteral("2024-05-03 17:00:00"), 1);
 
-    core::TDM dm;
+    attendance::CalcTables calc;
     SqlAttendanceRepository repo(s->db());
-    StatisticsRun command(repo, ResultTables::of(dm));
+    StatisticsRun command(repo, ResultTables::of(calc));
     StatRunRequest request;
     request.from = QDate(2024, 5, 1);
     request.to = QDate(2024, 5, 31);
@@ -125,24 +125,24 @@ TEST_P(StatisticsDatabaseTest, AMonthGivesTheSameTotalsOnEitherDatabase)
     EXPECT_EQ(database, expected);
 
     QStringList memory;
-    for (int r = 0; r < dm.MemStat.rowCount(); ++r) {
-        QString line = dm.MemStat.value(r, QStringLiteral("UidS")).toString();
+    for (int r = 0; r < calc.MemStat.rowCount(); ++r) {
+        QString line = calc.MemStat.value(r, QStringLiteral("UidS")).toString();
         for (const char *c : columns) {
             const QString name = QString::fromLatin1(c) == QLatin1String("BLeave") ? QStringLiteral("Busyleave")
                                                                                  : QString::fromLatin1(c);
-            line += QStringLiteral(" %1=%2").arg(QLatin1String(c)).arg(dm.MemStat.value(r, name).toDouble());
+            line += QStringLiteral(" %1=%2").arg(QLatin1String(c)).arg(calc.MemStat.value(r, name).toDouble());
         }
         memory << line;
     }
     EXPECT_EQ(memory, expected);
-    EXPECT_DOUBLE_EQ(dm.MemStat.value(0, QStringLiteral("Sick")).toDouble(), 2.0);
-    EXPECT_DOUBLE_EQ(dm.MemStat.value(0, QStringLiteral("Overtime1")).toDouble(), 90);
-    EXPECT_DOUBLE_EQ(dm.MemStat.value(0, QStringLiteral("Overtime3")).toDouble(), 60);
-    EXPECT_DOUBLE_EQ(dm.MemStat.value(1, QStringLiteral("Assembly")).toDouble(), 9.0);
-    EXPECT_EQ(dm.MemStat.value(0, QStringLiteral("Day")).toInt(), 21); // absent shifts count no period, even under leave
-    EXPECT_EQ(dm.MemAbnor.rowCount(), 3); // the leave, the trip, the unscheduled work
-    EXPECT_EQ(dm.MemDay.rowCount(), 1);
-    EXPECT_EQ(dm.MemDay.row(0).Day[8], QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(calc.MemStat.value(0, QStringLiteral("Sick")).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(calc.MemStat.value(0, QStringLiteral("Overtime1")).toDouble(), 90);
+    EXPECT_DOUBLE_EQ(calc.MemStat.value(0, QStringLiteral("Overtime3")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(calc.MemStat.value(1, QStringLiteral("Assembly")).toDouble(), 9.0);
+    EXPECT_EQ(calc.MemStat.value(0, QStringLiteral("Day")).toInt(), 21); // absent shifts count no period, even under leave
+    EXPECT_EQ(calc.MemAbnor.rowCount(), 3); // the leave, the trip, the unscheduled work
+    EXPECT_EQ(calc.MemDay.rowCount(), 1);
+    EXPECT_EQ(calc.MemDay.row(0).Day[8], QStringLiteral("A"));
 }
 
 TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsItsTablesOver)
@@ -152,8 +152,8 @@ TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsI
     punch("1", QStringLiteral("2024-05-03 08:00:00"), 0);
     punch("1", QStringLiteral("2024-05-03 17:00:00"), 1);
 
-    core::TDM dm;
-    dm.MemStat.append({QStringLiteral("an earlier run")});
+    attendance::CalcTables calc;
+    calc.MemStat.append({QStringLiteral("an earlier run")});
     StatRunRequest request;
     request.from = QDate(2024, 5, 1);
     request.to = QDate(2024, 5, 31);
@@ -164,7 +164,7 @@ TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsI
                                                [&](const StatisticsResult &r, ResultTableSet &tables) {
                                                    result = r;
                                                    handedOverOnUiThread = QThread::currentThread() == qApp->thread();
-                                                   tables.handOver(ResultTables::of(dm));
+                                                   tables.handOver(ResultTables::of(calc));
                                                });
     core::JobRunner runner;
     QSignalSpy finished(&runner, &core::JobRunner::finished);
@@ -175,10 +175,10 @@ TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsI
     EXPECT_EQ(result->outcome, StatisticsRun::Outcome::Completed) << result->failure.toStdString();
     EXPECT_EQ(result->peopleEvaluated, 2);
     EXPECT_TRUE(handedOverOnUiThread);
-    ASSERT_EQ(dm.MemStat.rowCount(), 2);
-    EXPECT_EQ(dm.MemStat.value(0, QStringLiteral("UidS")).toString(), QStringLiteral("1"));
-    EXPECT_DOUBLE_EQ(dm.MemStat.value(0, QStringLiteral("Worktime")).toDouble(), 9);
-    EXPECT_EQ(dm.MemRecord2.rowCount(), 2);
+    ASSERT_EQ(calc.MemStat.rowCount(), 2);
+    EXPECT_EQ(calc.MemStat.value(0, QStringLiteral("UidS")).toString(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(calc.MemStat.value(0, QStringLiteral("Worktime")).toDouble(), 9);
+    EXPECT_EQ(calc.MemRecord2.rowCount(), 2);
     QSqlDatabase db = s->db();
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec(QStringLiteral("Select count(*) from MemStat")) && q.next());

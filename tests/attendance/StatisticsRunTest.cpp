@@ -1,7 +1,7 @@
 // The statistics run as logic: a small company in memory, the progress it reports and Stop.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/StatisticsRun.h"
-#include "core/database/DataModule.h"
 #include "core/language/LanguageTexts.h"
 #include "EngineTestData.h"
 #include "support/QtPrinters.h"
@@ -91,7 +91,7 @@ protected:
     {
         progress = RecordingProgress{};
         progress.stopAtCheck = stopAtCheck;
-        StatisticsRun command(repo, ResultTables::of(dm));
+        StatisticsRun command(repo, ResultTables::of(calc));
         command.setStages(&stages);
         const auto outcome = command.execute(request, progress);
         failure = command.failure();
@@ -103,13 +103,13 @@ protected:
     QStringList memStatIds() const
     {
         QStringList ids;
-        for (int r = 0; r < dm.MemStat.rowCount(); ++r)
-            ids << dm.MemStat.value(r, QStringLiteral("UidS")).toString();
+        for (int r = 0; r < calc.MemStat.rowCount(); ++r)
+            ids << calc.MemStat.value(r, QStringLiteral("UidS")).toString();
         return ids;
     }
 
     testsupport::TempProgramFolder folder;
-    core::TDM dm;
+    attendance::CalcTables calc;
     MemoryAttendanceRepository repo;
     RecordingStages stages;
     RecordingProgress progress;
@@ -123,7 +123,7 @@ protected:
 
 TEST_F(StatisticsRunTest, StartAfterEndOrNobodySelectedLeavesTheTablesAlone)
 {
-    dm.MemStat.append({QStringLiteral("an earlier run")});
+    calc.MemStat.append({QStringLiteral("an earlier run")});
     StatRunRequest backwards = month();
     backwards.from = QDate(2024, 6, 1);
     StatRunRequest nobody = month();
@@ -141,7 +141,7 @@ TEST_F(StatisticsRunTest, StartAfterEndOrNobodySelectedLeavesTheTablesAlone)
         EXPECT_FALSE(columns);
         EXPECT_TRUE(progress.lines.isEmpty());
         EXPECT_TRUE(progress.text.isEmpty());
-        EXPECT_EQ(dm.MemStat.rowCount(), 1);
+        EXPECT_EQ(calc.MemStat.rowCount(), 1);
         EXPECT_TRUE(repo.sqlMemStat.empty());
     }
 }
@@ -163,11 +163,11 @@ TEST_F(StatisticsRunTest, AMonthExpandsEverySchedulePersonAndFillsTheResultTable
     EXPECT_EQ(stages.verdicts.value("10"), (QStringList{"", "无效记录", ""}));
 
     EXPECT_EQ(memStatIds(), (QStringList{"2", "3", "10"})); // sorted on department and numeric id
-    EXPECT_EQ(dm.MemStat.value(0, QStringLiteral("Uname")).toString(), QStringLiteral("Two"));
+    EXPECT_EQ(calc.MemStat.value(0, QStringLiteral("Uname")).toString(), QStringLiteral("Two"));
     EXPECT_EQ(repo.sqlMemStat.size(), 3u);
-    EXPECT_EQ(dm.MemDay.rowCount(), 2);     // people with a schedule
-    EXPECT_EQ(dm.MemDayHour.rowCount(), 3); // everyone evaluated
-    EXPECT_EQ(dm.MemDay.row(0).Ucode, QStringLiteral("2"));
+    EXPECT_EQ(calc.MemDay.rowCount(), 2);     // people with a schedule
+    EXPECT_EQ(calc.MemDayHour.rowCount(), 3); // everyone evaluated
+    EXPECT_EQ(calc.MemDay.row(0).Ucode, QStringLiteral("2"));
 
     // A step per person, the gauge in percent of the people, a line at the start and the end.
     EXPECT_EQ(progress.percents, (QList<int>{25, 50, 75, 100}));
@@ -180,8 +180,8 @@ TEST_F(StatisticsRunTest, AMonthExpandsEverySchedulePersonAndFillsTheResultTable
 TEST_F(StatisticsRunTest, ALongRangeFillsNoMonthlyTables)
 {
     ASSERT_EQ(run(month("2024-06-01")), StatisticsRun::Outcome::Completed);
-    EXPECT_EQ(dm.MemDay.rowCount(), 0);
-    EXPECT_EQ(dm.MemDayHour.rowCount(), 0);
+    EXPECT_EQ(calc.MemDay.rowCount(), 0);
+    EXPECT_EQ(calc.MemDayHour.rowCount(), 0);
     EXPECT_EQ(stages.instances.value("10").size(), 32);
 }
 
@@ -273,7 +273,7 @@ TEST_F(StatisticsRunTest, BadReferenceDataEndsTheRunWithAFailureAndKeepsWhatWasD
         SCOPED_TRACE(c.what);
         MemoryAttendanceRepository saved = repo;
         c.spoil(repo);
-        dm.MemStat.clear();
+        calc.MemStat.clear();
         EXPECT_EQ(run(month()), StatisticsRun::Outcome::Failed);
         EXPECT_TRUE(failure.contains(QString::fromLatin1(c.messagePart))) << failure.toStdString();
         EXPECT_EQ(bool(columns), c.tablesFilled);

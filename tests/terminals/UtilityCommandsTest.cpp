@@ -111,7 +111,7 @@ TEST_P(UtilityCommands, MessagesOverFourPages)
     ctx->texts.Msg143 = QStringLiteral("public");
     ctx->texts.Msg144 = QStringLiteral("private");
 
-    std::vector<core::TMemMessageRow> rows;
+    std::vector<TMemMessageRow> rows;
     ASSERT_TRUE(ReadMessageList(*ctx, rows));
     EXPECT_EQ(sim->requestsOf(cmd::ReadMessageList), (std::vector<QByteArray>{hex("00"), hex("01"), hex("02"), hex("03")}));
     ASSERT_EQ(rows.size(), 3u);

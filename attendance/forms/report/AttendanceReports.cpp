@@ -1,5 +1,6 @@
 #include "attendance/forms/report/AttendanceReports.h"
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/CivilTime.h"
 #include "attendance/engine/EngineData.h"
 #include "attendance/engine/RunContext.h"
@@ -157,19 +158,18 @@ bool runAttendanceReport(AttendanceReport report, const ReportDataSource &rows, 
     });
 }
 
-std::unique_ptr<ReportDataSource> attendanceReportRows(AttendanceReport report)
+std::unique_ptr<ReportDataSource> attendanceReportRows(AttendanceReport report, CalcTables &tables)
 {
     using platform::report::MemTableSource;
-    core::TDM &dm = *core::DM;
     switch (report) {
-    case AttendanceReport::Record: return std::make_unique<MemTableSource>(dm.MemRecord2);
-    case AttendanceReport::DayRecord: return std::make_unique<MemTableSource>(dm.MemRec2);
-    case AttendanceReport::DaySymbols: return std::make_unique<MemTableSource>(dm.MemDay);
-    case AttendanceReport::DayDetail: return std::make_unique<MemTableSource>(dm.MemDayList2);
-    case AttendanceReport::Statistics: return std::make_unique<MemTableSource>(dm.MemStat);
-    case AttendanceReport::Absence: return std::make_unique<MemTableSource>(dm.MemAbnor);
-    case AttendanceReport::Exceptions: return std::make_unique<ExceptionShiftsSource>(dm.MemUClass);
-    case AttendanceReport::Hours: return std::make_unique<MemTableSource>(dm.MemDayHour);
+    case AttendanceReport::Record: return std::make_unique<MemTableSource>(tables.MemRecord2);
+    case AttendanceReport::DayRecord: return std::make_unique<MemTableSource>(tables.MemRec2);
+    case AttendanceReport::DaySymbols: return std::make_unique<MemTableSource>(tables.MemDay);
+    case AttendanceReport::DayDetail: return std::make_unique<MemTableSource>(tables.MemDayList2);
+    case AttendanceReport::Statistics: return std::make_unique<MemTableSource>(tables.MemStat);
+    case AttendanceReport::Absence: return std::make_unique<MemTableSource>(tables.MemAbnor);
+    case AttendanceReport::Exceptions: return std::make_unique<ExceptionShiftsSource>(tables.MemUClass);
+    case AttendanceReport::Hours: return std::make_unique<MemTableSource>(tables.MemDayHour);
     case AttendanceReport::LeaveList: break;
     }
     return nullptr;
@@ -185,7 +185,7 @@ bool previewLeaveListReport(const ReportDataSource &rows, const QDate &from, con
     return runAttendanceReport(AttendanceReport::LeaveList, rows, context, seams, parent);
 }
 
-void installAttendanceReports(core::MainFrame &window, AttendanceReportSeams seams)
+void installAttendanceReports(core::MainFrame &window, CalcTables &tables, AttendanceReportSeams seams)
 {
     const ReportCommand commands[] = {
         {cmd::R_Record, AttendanceReport::Record},         {cmd::R_DayRecord, AttendanceReport::DayRecord},
@@ -205,7 +205,7 @@ void installAttendanceReports(core::MainFrame &window, AttendanceReportSeams sea
     for (const ReportCommand &command : commands) {
         const AttendanceReport report = command.report;
         bindings.push_back({command.name,
-                            [&window, seams, report] {
+                            [&window, &tables, seams, report] {
                                 if (!core::CheckRight(cmd::S_Report) || !core::DM)
                                     return;
                                 QAction *designSwitch = window.command(cmd::dxbrbtn3);
@@ -214,7 +214,7 @@ void installAttendanceReports(core::MainFrame &window, AttendanceReportSeams sea
                                 AttendanceReportContext context = statisticsContext(window);
                                 if (report == AttendanceReport::DaySymbols && !design)
                                     context.leaveClasses = seams.leaveClasses ? seams.leaveClasses() : tableLeaveClasses();
-                                const std::unique_ptr<ReportDataSource> rows = attendanceReportRows(report);
+                                const std::unique_ptr<ReportDataSource> rows = attendanceReportRows(report, tables);
                                 runAttendanceReport(report, *rows, context, seams, window.frameWidget(), design);
                             },
                             core::CommandRight::Free});

@@ -17,6 +17,8 @@ class MainFrame;
 
 namespace attendance {
 
+class CalcTables;
+
 struct AttendanceReportSeams {
     core::PathChooser chooseExportFile = {}; // the preview's save dialog; unset: the real one
     // Shows a report; unset: the preview window, modal.
@@ -45,9 +47,9 @@ bool runAttendanceReport(AttendanceReport report, const platform::report::Report
                          const AttendanceReportContext &context, const AttendanceReportSeams &seams, QWidget *parent,
                          bool design = false);
 
-// The report's rows in the data module: reports 1-6 and 9 the visible rows of their result table,
-// report 8 the exception shifts of the schedule analysis (its page filter left alone). Not for report 7.
-std::unique_ptr<platform::report::ReportDataSource> attendanceReportRows(AttendanceReport report);
+// The report's rows in `tables`: reports 1-6 and 9 the visible rows of their result table, report 8
+// the exception shifts of the schedule analysis (its page filter left alone). Not for report 7.
+std::unique_ptr<platform::report::ReportDataSource> attendanceReportRows(AttendanceReport report, CalcTables &tables);
 
 // Report 7, the leave page's list (F_Report): `rows` with the fields Name, Usercode, BeginTime,
 // EndTime, LeaveType and Whys in their order; the built-in template only.
@@ -55,10 +57,10 @@ bool previewLeaveListReport(const platform::report::ReportDataSource &rows, cons
                             QWidget *parent, const AttendanceReportSeams &seams = {});
 
 // Binds the report menu's reports (R_Record ... R_HourReport) and its design switch (dxbrbtn3),
-// whose toggle drops the menu down again for the report to choose.
+// whose toggle drops the menu down again for the report to choose. The reports show `tables`.
 // The menu is disabled until a run or reload enables it; when it is enabled, the month reports
 // (R_DayReport, R_DayReport2, R_HourReport) follow the period: disabled beyond 30 days.
-void installAttendanceReports(core::MainFrame &window, AttendanceReportSeams seams = {});
+void installAttendanceReports(core::MainFrame &window, CalcTables &tables, AttendanceReportSeams seams = {});
 
 // Whether the month reports may be made for the period (at most 30 days from start to end).
 bool monthReportsAllowed(const QDate &from, const QDate &to);

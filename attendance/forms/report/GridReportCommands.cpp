@@ -139,7 +139,7 @@ void exportAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams)
     bool customAbsence = false;
     if (code == 1) {
         const AbsenceTexts texts = AbsenceTexts::read(window.attIni());
-        auto *schedule = dynamic_cast<core::TMemUClass *>(table);
+        auto *schedule = dynamic_cast<TMemUClass *>(table);
         if (texts.custom() && schedule) {
             fillNoworkReport(*schedule, texts);
             customAbsence = true;

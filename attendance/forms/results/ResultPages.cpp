@@ -1,5 +1,6 @@
 #include "attendance/forms/results/ResultPages.h"
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/CivilTime.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatRunRequest.h"
@@ -58,9 +59,9 @@ const char *const kOutputButtons[] = {"Button19", "Button20", "Button29", "Butto
 // The pages, their widgets and what they do. A child of the frame's widget.
 class ResultPages : public QObject {
 public:
-    ResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, personnel::MainDeptTrees *deptTrees,
-                GridLayouts *gridLayouts)
-        : QObject(window.frameWidget()), m_window(window), m_jobs(jobs), m_deptTrees(deptTrees),
+    ResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
+                personnel::MainDeptTrees *deptTrees, GridLayouts *gridLayouts)
+        : QObject(window.frameWidget()), m_window(window), m_jobs(jobs), m_tables(tables), m_deptTrees(deptTrees),
           m_gridLayouts(gridLayouts)
     {
         setObjectName(QStringLiteral("ResultPages"));
@@ -115,7 +116,7 @@ private:
     void buildRecordPage()
     {
         auto *page = new QWidget;
-        m_records = makeAnalysisGrid(1, &core::DM->MemRecord2);
+        m_records = makeAnalysisGrid(1, &m_tables.MemRecord2);
         m_records->setColumnHidden(10, true); // the verify-mode code
         styleRecordGrid();
         QVBoxLayout *panel = pageWithGrid(page, m_records);
@@ -155,7 +156,7 @@ private:
     void buildSchedulePage()
     {
         auto *page = new QWidget;
-        m_shifts = makeAnalysisGrid(2, &core::DM->MemUClass);
+        m_shifts = makeAnalysisGrid(2, &m_tables.MemUClass);
         styleScheduleGrid();
         QVBoxLayout *panel = pageWithGrid(page, m_shifts);
         QGroupBox *filters = sideGroup(panel, "cxGroupBox4", "过滤记录");
@@ -188,7 +189,7 @@ private:
     void buildLeavePage()
     {
         auto *page = new QWidget;
-        m_leave = makeAnalysisGrid(3, &core::DM->MemAbnor);
+        m_leave = makeAnalysisGrid(3, &m_tables.MemAbnor);
         styleLeaveGrid();
         QVBoxLayout *panel = pageWithGrid(page, m_leave);
         outputGroup(panel, "cxGroupBox7", {"Button42", "Button43", "Button44", "Button45"}, 2, m_leave);
@@ -221,7 +222,7 @@ private:
 
     void styleRecordGrid()
     {
-        const auto &table = core::DM->MemRecord2;
+        const auto &table = m_tables.MemRecord2;
         const int plan = table.fieldIndex(QStringLiteral("Disposeplan"));
         const int error = table.fieldIndex(QStringLiteral("Errorshow"));
         // Status names show in the current language; the rows keep the stored ones.
@@ -229,8 +230,8 @@ private:
         modelOf(m_records)->setDisplayText([plan, status](int field, const QVariant &value) {
             return field == plan || field == status ? QVariant(terminals::StatusDisplayText(value.toString())) : value;
         });
-        modelOf(m_records)->setCellStyle([plan, error](int row, int field, int role) -> QVariant {
-            const QString text = core::DM->MemRecord2.value(row, field).toString();
+        modelOf(m_records)->setCellStyle([&table, plan, error](int row, int field, int role) -> QVariant {
+            const QString text = table.value(row, field).toString();
             if (text.isEmpty() || (field != plan && field != error))
                 return {};
             if (role == Qt::ForegroundRole)
@@ -246,7 +247,7 @@ private:
 
     void styleScheduleGrid()
     {
-        const auto &table = core::DM->MemUClass;
+        const auto &table = m_tables.MemUClass;
         auto field = [&](const char *name) { return table.fieldIndex(QString::fromLatin1(name)); };
         const QSet<int> yellow{field("Timename"), field("Ontime2"), field("Offtime2"), field("ShiftTime")};
         const QSet<int> aqua{field("Aontime2"), field("AOfftime2")};
@@ -260,19 +261,19 @@ private:
                 return QColor(255, 255, 0);
             if (aqua.contains(f))
                 return QColor(0, 255, 255);
-            return leaveColour(core::DM->MemUClass.value(row, f).toString());
+            return leaveColour(m_tables.MemUClass.value(row, f).toString());
         });
     }
 
     void styleLeaveGrid()
     {
-        const int abnorshow = core::DM->MemAbnor.fieldIndex(QStringLiteral("Abnorshow"));
+        const int abnorshow = m_tables.MemAbnor.fieldIndex(QStringLiteral("Abnorshow"));
         modelOf(m_leave)->setCellStyle([this, abnorshow](int row, int f, int role) -> QVariant {
             if (f != abnorshow)
                 return {};
             if (role == Qt::ForegroundRole)
                 return QColor(Qt::black);
-            return leaveColour(core::DM->MemAbnor.value(row, f).toString());
+            return leaveColour(m_tables.MemAbnor.value(row, f).toString());
         });
     }
 
@@ -302,7 +303,7 @@ private:
 
     void applyRecordFilter()
     {
-        auto &table = core::DM->MemRecord2;
+        auto &table = m_tables.MemRecord2;
         if (auto predicate = recordFilter(recordBoxes(), currentErrorTexts()[0]))
             table.setFilter(QStringLiteral("RecordFilter"), std::move(*predicate));
         else
@@ -314,10 +315,10 @@ private:
         ScheduleFilterBoxes boxes;
         for (std::size_t i = 0; i < boxes.size(); ++i)
             boxes[i] = m_scheduleBoxes[i]->isChecked();
-        auto &table = core::DM->MemUClass;
+        auto &table = m_tables.MemUClass;
         if (auto predicate = scheduleFilter(boxes))
             table.setFilter(QStringLiteral("ScheduleFilter"),
-                            [predicate = std::move(*predicate), kept = m_keptShifts](const core::TMemUClassRow &r) {
+                            [predicate = std::move(*predicate), kept = m_keptShifts](const TMemUClassRow &r) {
                                 return predicate(r) || kept.contains(r.Lsh);
                             });
         else
@@ -339,7 +340,7 @@ private:
     std::vector<qint64> selectedLsh() const
     {
         std::vector<qint64> lsh;
-        const auto &table = core::DM->MemRecord2;
+        const auto &table = m_tables.MemRecord2;
         for (const QModelIndex &index : m_records->selectionModel()->selectedRows())
             if (index.row() < table.rowCount())
                 lsh.push_back(table.row(index.row()).Lsh);
@@ -360,13 +361,13 @@ private:
         const auto lsh = selectedLsh();
         if (!confirmSelection(lsh.size()))
             return;
-        setDisposePlan(core::DM->MemRecord2, lsh, code, TreatmentTexts::current());
+        setDisposePlan(m_tables.MemRecord2, lsh, code, TreatmentTexts::current());
         reselect(lsh); // the plan is written, the selection stays for carrying it out
     }
 
     void reselect(const std::vector<qint64> &lsh)
     {
-        const auto &table = core::DM->MemRecord2;
+        const auto &table = m_tables.MemRecord2;
         QItemSelection selection;
         for (int row = 0; row < table.rowCount(); ++row)
             if (std::find(lsh.begin(), lsh.end(), table.row(row).Lsh) != lsh.end())
@@ -381,7 +382,7 @@ private:
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const TreatmentOutcome outcome =
-            executeDisposePlans(core::DM->ADOConnection1(), core::DM->MemRecord2, lsh, TreatmentTexts::current());
+            executeDisposePlans(core::DM->ADOConnection1(), m_tables.MemRecord2, lsh, TreatmentTexts::current());
         QApplication::restoreOverrideCursor();
         m_records->clearSelection();
         if (!outcome.error.isEmpty())
@@ -399,7 +400,7 @@ private:
     std::optional<int> singleShiftRow() const
     {
         const auto rows = m_shifts->selectionModel()->selectedRows();
-        if (rows.size() != 1 || rows.front().row() >= core::DM->MemUClass.rowCount())
+        if (rows.size() != 1 || rows.front().row() >= m_tables.MemUClass.rowCount())
             return std::nullopt;
         return rows.front().row();
     }
@@ -407,7 +408,7 @@ private:
     void updateShiftNormalButton()
     {
         const auto row = singleShiftRow();
-        m_shiftNormal->setEnabled(row && canSetShiftNormal(core::DM->MemUClass.row(*row)));
+        m_shiftNormal->setEnabled(row && canSetShiftNormal(m_tables.MemUClass.row(*row)));
     }
 
     void makeShiftNormal()
@@ -421,7 +422,7 @@ private:
             != 1)
             return;
         std::vector<HolidayRow> holidays;
-        if (const auto day = parseDayText(core::DM->MemUClass.row(*row).UDate)) {
+        if (const auto day = parseDayText(m_tables.MemUClass.row(*row).UDate)) {
             try {
                 SqlAttendanceRepository repository(core::DM->ADOConnection1());
                 holidays = repository.holidays(*day - 366, *day);
@@ -429,14 +430,14 @@ private:
                 // Without the holidays the day counts by the weekly rest days alone.
             }
         }
-        const qint64 lsh = core::DM->MemUClass.row(*row).Lsh;
-        SetShiftNormal(core::DM->MemUClass, *row, core::DM->MemStat, ShiftNormalParams::current(std::move(holidays)));
+        const qint64 lsh = m_tables.MemUClass.row(*row).Lsh;
+        SetShiftNormal(m_tables.MemUClass, *row, m_tables.MemStat, ShiftNormalParams::current(std::move(holidays)));
         // The row stays in the grid, selected, until the filters are applied again.
         m_keptShifts.insert(lsh);
-        if (core::DM->MemUClass.filtered())
+        if (m_tables.MemUClass.filtered())
             applyScheduleFilter();
-        for (int at = 0; at < core::DM->MemUClass.rowCount(); ++at)
-            if (core::DM->MemUClass.row(at).Lsh == lsh)
+        for (int at = 0; at < m_tables.MemUClass.rowCount(); ++at)
+            if (m_tables.MemUClass.row(at).Lsh == lsh)
                 m_shifts->selectRow(at);
         updateShiftNormalButton();
     }
@@ -467,11 +468,11 @@ private:
             return;
         }
         // The review filters stay off after a save: every row is saved and shown.
-        core::DM->MemRecord2.clearFilter();
-        core::DM->MemUClass.clearFilter();
-        core::DM->MemAbnor.clearFilter();
-        SavedResults rows{core::DM->MemRecord2.allRows().toVector(), core::DM->MemUClass.allRows().toVector(),
-                          core::DM->MemAbnor.allRows().toVector()};
+        m_tables.MemRecord2.clearFilter();
+        m_tables.MemUClass.clearFilter();
+        m_tables.MemAbnor.clearFilter();
+        SavedResults rows{m_tables.MemRecord2.allRows().toVector(), m_tables.MemUClass.allRows().toVector(),
+                          m_tables.MemAbnor.allRows().toVector()};
         const core::StatisticsBar bar = m_window.statisticsBar();
         const QDate from = bar.from->date(), to = bar.to->date();
         SaveTexts texts = SaveTexts::load();
@@ -527,8 +528,8 @@ private:
 
     void reloadEnded(const ReloadResult &result, ResultTableSet &tables, const ResultCommandStates &before)
     {
-        if (result.columns && core::DM) {
-            tables.handOver(ResultTables::of(*core::DM));
+        if (result.columns) {
+            tables.handOver(ResultTables::of(m_tables));
             showStatisticsColumns(m_window);
             if (m_gridLayouts)
                 m_gridLayouts->load(1);
@@ -547,6 +548,7 @@ private:
 
     core::MainFrame &m_window;
     core::JobProgressWindow &m_jobs;
+    CalcTables &m_tables;
     personnel::MainDeptTrees *m_deptTrees;
     GridLayouts *m_gridLayouts;
     QTableView *m_records = nullptr, *m_shifts = nullptr, *m_leave = nullptr;
@@ -561,10 +563,10 @@ private:
 
 } // namespace
 
-void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, personnel::MainDeptTrees *deptTrees,
-                        GridLayouts *gridLayouts)
+void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
+                        personnel::MainDeptTrees *deptTrees, GridLayouts *gridLayouts)
 {
-    new ResultPages(window, jobs, deptTrees, gridLayouts);
+    new ResultPages(window, jobs, tables, deptTrees, gridLayouts);
 }
 
 void ResultCommandStates::restore() const

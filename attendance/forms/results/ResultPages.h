@@ -13,14 +13,16 @@ class MainDeptTrees;
 
 namespace attendance {
 
+class CalcTables;
 class GridLayouts;
 
 // The record, schedule and leave analysis pages of the statistics tab (codes 0-2): their grids with
 // filters and colours, the manual treatment of punches, making a shift normal, the person list of
 // the statistics bar (refilled with each department choice), and saving the results (S_SaveResult)
-// as a job on `jobs`. The statistics bar's department combo shows the statistics tree of `deptTrees`
-// (none: nobody chosen); the grids and their column buttons go to `gridLayouts` (none: no stored columns).
-void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs,
+// as a job on `jobs`. The grids show `tables`, which a reload fills. The statistics bar's department
+// combo shows the statistics tree of `deptTrees` (none: nobody chosen); the grids and their column
+// buttons go to `gridLayouts` (none: no stored columns).
+void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
                         personnel::MainDeptTrees *deptTrees = nullptr, GridLayouts *gridLayouts = nullptr);
 
 // The enabled state of the commands and buttons that need results, as they were before a run or

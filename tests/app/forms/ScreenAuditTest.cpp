@@ -54,7 +54,7 @@ QString languageName(Language language)
 }
 
 // Every column of the database's tables and of the memory tables, in lower case.
-QSet<QString> schemaColumns()
+QSet<QString> schemaColumns(apptest::WiredProgram &program)
 {
     QSet<QString> columns;
     QSqlQuery tables(core::DM->ADOConnection1());
@@ -68,7 +68,7 @@ QSet<QString> schemaColumns()
         while (info.next())
             columns.insert(info.value(1).toString().toLower());
     }
-    for (platform::AbstractMemTable *table : core::DM->memoryTables())
+    for (platform::AbstractMemTable *table : program.memoryTables())
         for (int f = 0; f < table->fieldCount(); ++f)
             columns.insert(table->fieldDef(f).name.toLower());
     return columns;
@@ -120,7 +120,7 @@ public:
     {
         m_rules.language = language;
         m_rules.allowedLatinWords = kAllowedLatinWords;
-        m_rules.columnNames = schemaColumns();
+        m_rules.columnNames = schemaColumns(program);
         m_rules.languageTexts = languageTexts(language);
     }
 

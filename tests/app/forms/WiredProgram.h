@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace core {
 class TFrmMain;
@@ -36,6 +37,7 @@ public:
     // Starts the program: settings, database, login, the window shown. False when it ended early.
     bool start();
     core::TFrmMain &window();
+    std::vector<platform::AbstractMemTable *> memoryTables() { return m_program->memoryTables(); }
     testsupport::ScriptedOperatorUi &ui() { return m_ui; }
     testsupport::TempProgramFolder &folder() { return m_folder; }
 

@@ -4,6 +4,7 @@
 // instead, and the month reports follow the period.
 
 #include "attendance/StatScenario.h"
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
@@ -70,7 +71,7 @@ protected:
         window.statisticsBar().from->setDate(QDate(2026, 3, 1));
         window.statisticsBar().to->setDate(QDate(2026, 3, 31));
 
-        attendance::installStatisticsCommand(window, jobs);
+        attendance::installStatisticsCommand(window, jobs, calc);
         attendance::installGridReports(window);
         attendance::AttendanceReportSeams seams;
         seams.showPreview = [this](PreparedReport report, QWidget *parent) {
@@ -82,7 +83,7 @@ protected:
         };
         if (standInEditor())
             seams.design = [this](const QString &path, QWidget *) { designed << path; };
-        attendance::installAttendanceReports(window, seams);
+        attendance::installAttendanceReports(window, calc, seams);
     }
     virtual bool standInEditor() const { return true; }
     void TearDown() override
@@ -108,6 +109,7 @@ protected:
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedOperatorUi ui;
     TDM dm;
+    attendance::CalcTables calc;
     TFrmMain window;
     JobRunner runner;
     JobProgressWindow jobs{runner};
@@ -317,7 +319,7 @@ protected:
         dm = std::make_unique<TDM>();
         enginetest::StatScenario parameters;
         attendance::SqlAttendanceRepository repo(s->db());
-        attendance::StatisticsRun run(repo, attendance::ResultTables::of(*dm));
+        attendance::StatisticsRun run(repo, attendance::ResultTables::of(calc));
         attendance::StatRunRequest request;
         request.from = QDate(2024, 5, 1);
         request.to = QDate(2024, 5, 31);
@@ -332,7 +334,7 @@ protected:
         attendance::AttendanceReportSeams seams;
         seams.showPreview = [this](PreparedReport report, QWidget *) { shown.push_back(std::move(report)); };
         seams.jobs = &jobs;
-        attendance::installAttendanceReports(*window, seams);
+        attendance::installAttendanceReports(*window, calc, seams);
     }
     void TearDown() override { runner.shutdown(10000); }
 
@@ -340,6 +342,7 @@ protected:
     std::unique_ptr<testsupport::SchemaDatabase> s;
     testsupport::ScriptedOperatorUi ui;
     std::unique_ptr<TDM> dm;
+    attendance::CalcTables calc;
     JobRunner runner;
     JobProgressWindow jobs{runner};
     std::unique_ptr<TFrmMain> window;

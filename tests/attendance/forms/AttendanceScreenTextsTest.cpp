@@ -3,6 +3,7 @@
 // headers, the data pages, the statuses, the report footer and the progress window's title, and the
 // layout of the records tab, the forgotten-punch page and the reports at 1366x768.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/data/DataPages.h"
@@ -105,15 +106,15 @@ protected:
         // The pages are made before the window knows its language, as the program makes them.
         personnel::MainDeptTrees &trees = personnel::InstallDeptTrees(*window);
         attendance::GridLayouts &layouts = attendance::installGridLayouts(*window);
-        attendance::installStatisticsCommand(*window, jobs, {.deptTrees = &trees, .gridLayouts = &layouts});
-        attendance::installResultPages(*window, jobs, &trees, &layouts);
+        attendance::installStatisticsCommand(*window, jobs, calc, {.deptTrees = &trees, .gridLayouts = &layouts});
+        attendance::installResultPages(*window, jobs, calc, &trees, &layouts);
         // The previews are kept, with whether the progress window still showed when they came.
         const auto preview = [this](PreparedReport report, QWidget *) {
             progressShownWithReport = core::FrmProcess && core::FrmProcess->isVisible();
             previewed.push_back(std::move(report));
         };
         attendance::installGridReports(*window, {.showPreview = preview, .jobs = &jobs});
-        attendance::installAttendanceReports(*window, {.showPreview = preview, .jobs = &jobs});
+        attendance::installAttendanceReports(*window, calc, {.showPreview = preview, .jobs = &jobs});
         attendance::installRecordsPage(*window, trees);
         attendance::installDataPages(*window, trees);
         ASSERT_NO_FATAL_FAILURE(startUp());
@@ -164,6 +165,7 @@ protected:
         return child<QWidget>(*window, page);
     }
 
+    attendance::CalcTables calc;
     JobRunner runner;
     JobProgressWindow jobs{runner};
     std::vector<PreparedReport> previewed;

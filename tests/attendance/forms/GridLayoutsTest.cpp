@@ -3,6 +3,7 @@
 // choice to the three analysis pages and a run to the statistics grid; saving before any run leaves
 // the statistics layout alone.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/results/ResultPages.h"
@@ -46,15 +47,16 @@ QString storedLayout(const char *key)
 
 // A main window as the program builds it and shows it: statistics and analysis pages, layouts, the
 // start-up's hooks. The layouts are kept in `layouts` when given.
-std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs, attendance::GridLayouts **layouts = nullptr)
+std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs, attendance::CalcTables &calc,
+                                      attendance::GridLayouts **layouts = nullptr)
 {
     testsupport::resetProgramState();
     startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
     startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
     auto window = std::make_unique<TFrmMain>();
     attendance::GridLayouts &made = attendance::installGridLayouts(*window);
-    attendance::installStatisticsCommand(*window, jobs, {.gridLayouts = &made});
-    attendance::installResultPages(*window, jobs, nullptr, &made);
+    attendance::installStatisticsCommand(*window, jobs, calc, {.gridLayouts = &made});
+    attendance::installResultPages(*window, jobs, calc, nullptr, &made);
     if (layouts)
         *layouts = &made;
     EXPECT_EQ(window->FormCreate(), std::nullopt);
@@ -104,11 +106,12 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
     testsupport::markStartedBefore();
     openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("StatTableView"), QStringLiteral("0101"));
     TDM dm;
+    attendance::CalcTables calc;
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
         attendance::GridLayouts *layouts = nullptr;
-        auto window = startWindow(jobs, &layouts);
+        auto window = startWindow(jobs, calc, &layouts);
         QSqlQuery q(DM->ADOConnection1());
         ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1)")));
         auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
@@ -147,7 +150,7 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs); // the program started again
+        auto window = startWindow(jobs, calc); // the program started again
         auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
         runStatistics(*window, ui, runner);
         EXPECT_FALSE(grid->isColumnHidden(0));
@@ -175,13 +178,14 @@ TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpApplie
     setRightsCheck(nullptr);
     testsupport::markStartedBefore();
     TDM dm;
+    attendance::CalcTables calc;
     const auto gridOf = [](TFrmMain &window, const Page &page) {
         return window.findChild<QTableView *>(QString::fromLatin1(page.grid));
     };
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs);
+        auto window = startWindow(jobs, calc);
         for (const Page &page : pages) {
             SCOPED_TRACE(page.chooser);
             QTableView *grid = gridOf(*window, page);
@@ -203,7 +207,7 @@ TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpApplie
     {
         JobRunner runner;
         JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs); // the program started again: nothing run yet
+        auto window = startWindow(jobs, calc); // the program started again: nothing run yet
         for (const Page &page : pages) {
             SCOPED_TRACE(page.chooser);
             QTableView *grid = gridOf(*window, page);

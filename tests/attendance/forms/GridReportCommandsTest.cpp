@@ -3,6 +3,7 @@
 // as PDF), S_ExportData writes .xlsx (ids as text, the custom absence texts on the schedule page),
 // both from every analysis page's buttons; the export asks before overwriting and shows a write error.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
@@ -70,10 +71,10 @@ protected:
             ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << " " << q.lastError().text().toStdString();
         }
 
-        dm = std::make_unique<core::TDM>(); // first: the data module the grids show
+        dm = std::make_unique<core::TDM>(); // first: the data module the pages look for
         enginetest::StatScenario parameters; // statuses, rules and parameters of a new database
         attendance::SqlAttendanceRepository repo(db);
-        attendance::StatisticsRun run(repo, attendance::ResultTables::of(*dm));
+        attendance::StatisticsRun run(repo, attendance::ResultTables::of(calc));
         attendance::StatRunRequest request;
         request.from = QDate(2024, 5, 1);
         request.to = QDate(2024, 5, 31);
@@ -81,11 +82,11 @@ protected:
         core::SilentJobProgress progress;
         ASSERT_EQ(run.execute(request, progress), attendance::StatisticsRun::Outcome::Completed)
             << run.failure().toStdString();
-        ASSERT_EQ(dm->MemStat.rowCount(), 2);
+        ASSERT_EQ(calc.MemStat.rowCount(), 2);
 
         window = std::make_unique<core::TFrmMain>();
-        attendance::installStatisticsCommand(*window, jobs);
-        attendance::installResultPages(*window, jobs);
+        attendance::installStatisticsCommand(*window, jobs, calc);
+        attendance::installResultPages(*window, jobs, calc);
         attendance::GridReportSeams seams;
         seams.chooseExportFile = [this](QWidget *, const QString &filter) {
             filters << filter;
@@ -126,6 +127,7 @@ protected:
     std::unique_ptr<testsupport::SchemaDatabase> s;
     testsupport::ScriptedOperatorUi ui;
     std::unique_ptr<core::TDM> dm;
+    attendance::CalcTables calc;
     core::JobRunner runner;
     core::JobProgressWindow jobs{runner};
     std::unique_ptr<core::TFrmMain> window;
@@ -307,17 +309,17 @@ TEST_P(GridReportCommandsTest, TheScheduleExportWritesTheCustomAbsenceTexts)
     window->attIni().writeString(QStringLiteral("Customization"), QStringLiteral("AbbsentFalse"), QString());
     window->showPage(core::PageSlot::Results, 1);
     int absent = 0;
-    for (int r = 0; r < dm->MemUClass.rowCount(); ++r)
-        absent += dm->MemUClass.row(r).IsNowork ? 1 : 0;
+    for (int r = 0; r < calc.MemUClass.rowCount(); ++r)
+        absent += calc.MemUClass.row(r).IsNowork ? 1 : 0;
     ASSERT_GT(absent, 0);
-    ASSERT_LT(absent, dm->MemUClass.rowCount());
+    ASSERT_LT(absent, calc.MemUClass.rowCount());
 
     chosen = s->folder().file(QStringLiteral("schedule"));
     window->command(attendance::cmd::S_ExportData)->trigger();
     QString error;
     const auto sheet = testsupport::readSheetWithOffice(chosen + QStringLiteral(".xlsx"), error);
     ASSERT_TRUE(sheet.has_value()) << error.toStdString();
-    ASSERT_EQ(int(sheet->size()), dm->MemUClass.rowCount() + 1);
+    ASSERT_EQ(int(sheet->size()), calc.MemUClass.rowCount() + 1);
     const int column = sheetColumn(*sheet, *attendance::analysisGrid(*window, 1), "IsNowork");
     ASSERT_GE(column, 0);
     int exportedAbsent = 0;
@@ -346,7 +348,7 @@ TEST_P(GridReportOnWorkerTest, ThePrintoutIsLaidOutOnTheWorkerFromACopyOfTheRows
     QSignalSpy ended(&runner, &core::JobRunner::finished);
     window->command(attendance::cmd::R_CurrentReport)->trigger();
     EXPECT_TRUE(runner.isBusy());
-    dm->MemStat.clear(); // the operator's next run empties the table while the pages are made
+    calc.MemStat.clear(); // the operator's next run empties the table while the pages are made
     ASSERT_TRUE(ended.wait(30000));
     ASSERT_EQ(previewed.size(), 1u);
     const QStringList texts = previewTexts();

@@ -2,6 +2,7 @@
 // fills the record and schedule grids, a punch is treated and a shift made normal from the side
 // panels, the filters act on the grids, and the results are saved as a job.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/engine/StatColumns.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
@@ -78,8 +79,8 @@ protected:
         personnel::BuildDeptTree(trees->statistics(), DM->ADOConnection1(), personnel::LeavingNode::Never);
         personnel::useDeptTreeInCombo(window->statisticsBar().department, &trees->statistics());
         layouts = &attendance::installGridLayouts(*window);
-        attendance::installStatisticsCommand(*window, jobs, {.deptTrees = trees, .gridLayouts = layouts});
-        attendance::installResultPages(*window, jobs, trees, layouts);
+        attendance::installStatisticsCommand(*window, jobs, calc, {.deptTrees = trees, .gridLayouts = layouts});
+        attendance::installResultPages(*window, jobs, calc, trees, layouts);
         window->statisticsBar().from->setDate(QDate(2026, 3, 2));
         window->statisticsBar().to->setDate(QDate(2026, 3, 3));
     }
@@ -145,6 +146,7 @@ protected:
         child<QPushButton>(*window, button)->click();
     }
 
+    attendance::CalcTables calc;
     JobRunner runner;
     JobProgressWindow jobs{runner};
     personnel::MainDeptTrees *trees = nullptr;
@@ -215,10 +217,10 @@ TEST_F(ResultPagesTest, ReviewTreatMakeNormalAndSave)
     EXPECT_FALSE(makeNormal->isEnabled()) << "the punctual shift is normal already";
     shifts->selectRow(late);
     ASSERT_TRUE(makeNormal->isEnabled());
-    const double lateBefore = DM->MemStat.value(0, attendance::StatLatetime).toDouble();
+    const double lateBefore = calc.MemStat.value(0, attendance::StatLatetime).toDouble();
     EXPECT_GT(lateBefore, 0);
     click("Button21");
-    EXPECT_EQ(DM->MemStat.value(0, attendance::StatLatetime).toDouble(), 0);
+    EXPECT_EQ(calc.MemStat.value(0, attendance::StatLatetime).toDouble(), 0);
     EXPECT_FALSE(makeNormal->isEnabled());
 
     // Saved as a job: the exact id, the treated punch and the normal shift.

@@ -2,6 +2,7 @@
 // bar, the confirmation, the run as a job on its worker while the window goes on handling events,
 // Stop, the messages after the run, the results in the statistics table, and the right check.
 
+#include "attendance/engine/CalcTables.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
@@ -87,7 +88,7 @@ protected:
     }
     void install(attendance::StatisticsCommandSources sources = {})
     {
-        attendance::installStatisticsCommand(*window, jobs, std::move(sources));
+        attendance::installStatisticsCommand(*window, jobs, calc, std::move(sources));
     }
     // Triggers the command and waits until the run's end has been handed to the window.
     void runAndWait()
@@ -103,6 +104,7 @@ protected:
         return grid ? grid->model()->rowCount() : -1;
     }
 
+    attendance::CalcTables calc;
     JobRunner runner;
     JobProgressWindow jobs{runner};
 };
@@ -119,7 +121,7 @@ TEST_F(StatisticsCommandTest, RunsOverTheOperatorsDepartmentsAndFillsTheStatisti
     ASSERT_TRUE(finished.wait(20000));
 
     EXPECT_TRUE(ui.infos().empty());
-    EXPECT_EQ(DM->MemStat.rowCount(), 2);
+    EXPECT_EQ(calc.MemStat.rowCount(), 2);
     EXPECT_EQ(gridRows(), 2);
     EXPECT_TRUE(window->ribbon().isEnabled());
     EXPECT_FALSE(OpRunning);
@@ -164,7 +166,7 @@ TEST_F(StatisticsCommandTest, TheWindowHandlesEventsWhileTheRunGoesAndStopKeepsW
     EXPECT_FALSE(stages.ranOnUiThread);
     EXPECT_GT(ticksAtEnd, 0);
     // The person under way when Stop came is finished, the next one is not started.
-    EXPECT_EQ(DM->MemStat.rowCount(), 1);
+    EXPECT_EQ(calc.MemStat.rowCount(), 1);
     EXPECT_EQ(gridRows(), 1);
     EXPECT_TRUE(ui.progressLines.last().endsWith(attendance::StatRunTexts::load().stopped));
     EXPECT_TRUE(ui.infos().empty());
@@ -186,7 +188,7 @@ TEST_F(StatisticsCommandTest, WhatWentWrongIsToldAfterTheRun)
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("broken data of 2"));
     EXPECT_EQ(ui.infos()[0].icon, 2);
     EXPECT_TRUE(ui.progressLines.last().endsWith(QStringLiteral("broken data of 2")));
-    EXPECT_EQ(DM->MemStat.rowCount(), 1);
+    EXPECT_EQ(calc.MemStat.rowCount(), 1);
     EXPECT_TRUE(window->ribbon().isEnabled());
 
     // Nobody in the departments: no progress window, the message, the earlier results kept.
@@ -198,7 +200,7 @@ TEST_F(StatisticsCommandTest, WhatWentWrongIsToldAfterTheRun)
     EXPECT_EQ(ui.infos()[1].message, QStringLiteral("选择的部门没有员工，请重新选择！"));
     EXPECT_EQ(ui.infos()[1].icon, 1);
     EXPECT_FALSE(ui.progressShown);
-    EXPECT_EQ(DM->MemStat.rowCount(), 1);
+    EXPECT_EQ(calc.MemStat.rowCount(), 1);
     EXPECT_TRUE(window->ribbon().isEnabled());
     EXPECT_FALSE(OpRunning);
 }
@@ -221,12 +223,12 @@ TEST_F(StatisticsCommandTest, RefusalAndMissingRightLeaveTheTablesAlone)
     EXPECT_FALSE(runner.isBusy());
     EXPECT_FALSE(ui.progressShown);
     EXPECT_TRUE(window->ribbon().isEnabled());
-    EXPECT_EQ(DM->MemStat.rowCount(), 0);
+    EXPECT_EQ(calc.MemStat.rowCount(), 0);
 
     setRightsCheck([](const QString &item) { return item != QLatin1String("S_Check"); });
     window->command(QStringLiteral("S_Check"))->trigger();
     ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(DM->MemStat.rowCount(), 0);
+    EXPECT_EQ(calc.MemStat.rowCount(), 0);
     EXPECT_EQ(ui.questions().size(), 1u); // no second confirmation: refused before asking
 }
 
@@ -252,7 +254,7 @@ TEST_F(StatisticsCommandTest, TheDepartmentComboChoosesThePeople)
 
     ui.setNextAnswer(true);
     runAndWait();
-    EXPECT_EQ(DM->MemStat.rowCount(), 1); // only the person of Sales
+    EXPECT_EQ(calc.MemStat.rowCount(), 1); // only the person of Sales
 }
 
 } // namespace

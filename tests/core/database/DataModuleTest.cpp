@@ -1,5 +1,5 @@
-// The data module: its datasets on both databases, the calculated fields, the record query's extra
-// column and the memory tables' definitions.
+// The data module: its datasets on both databases, the calculated fields and the record query's
+// extra column.
 
 #include "core/database/DataModule.h"
 #include "platform/Clock.h"
@@ -143,88 +143,6 @@ TEST(DataModule, RecordQueryRewriteTouchesOnlyTheLeadingSelect)
              Case{"update t set a=1", "update t set a=1"},
          })
         EXPECT_EQ(TDM::QryrecordBeforeOpen(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
-}
-
-TEST(DataModule, MemoryTablesAreDefinedInTheirOrderWithFieldsAndIndexes)
-{
-    TDM dm;
-    QStringList names;
-    for (auto *t : dm.memoryTables())
-        names << t->name();
-    EXPECT_EQ(names, QStringList({"MemRec", "MemRec2", "MemClass", "MemTab", "MemTabTemp", "MemUClass", "MemRecord",
-                                  "MemRecord2", "MemAbnor", "MemDay", "MemDayList", "MemDayHour", "MemDayList2", "MemUser",
-                                  "MemMessage", "MemStat"}));
-
-    // Field count, first and last field, and text widths that other parts rely on.
-    struct Case {
-        platform::AbstractMemTable *table;
-        int fields;
-        const char *first, *last;
-        std::vector<std::pair<const char *, int>> widths;
-    };
-    const Case cases[] = {
-        {&dm.MemRec, 9, "Lsh", "Times", {{"Utime", 1000}, {"Uweek", 6}}},
-        {&dm.MemRec2, 10, "Lsh", "Worktime", {{"Udate", 10}}},
-        {&dm.MemClass, 6, "Uid", "OffTime", {{"OnTime", 16}}},
-        {&dm.MemTab, 38, "Uid", "gbreaktime", {{"MemoTime", 8}, {"AOntime", 19}}},
-        {&dm.MemTabTemp, 36, "Uid", "Checked", {{"UWorkname", 50}}},
-        {&dm.MemUClass, 46, "Lsh", "Userid", {{"UidS", 20}, {"NoworkReport", 20}, {"ShiftTime", 11}, {"OnTime2", 5}, {"Userid", 20}}},
-        {&dm.MemRecord, 18, "Lsh", "gtype", {{"Checktime", 19}, {"ULogid", 12}}},
-        {&dm.MemRecord2, 19, "Lsh", "Userid", {{"UidS", 20}, {"Userid", 20}}},
-        {&dm.MemAbnor, 14, "Lsh", "Userid", {{"Remark", 250}, {"Begintime", 19}, {"Userid", 20}}},
-        {&dm.MemDay, 39, "Uid", "ActualDays", {{"Day1", 50}, {"Day31", 50}}},
-        {&dm.MemDayList, 37, "Lsh", "fOverTime", {{"TimeTable1", 20}, {"TimeTable4", 20}, {"CheckTime8", 5}}},
-        {&dm.MemDayHour, 66, "Uid", "Over31", {}},
-        {&dm.MemDayList2, 37, "Lsh", "fOverTime", {{"TimeTable1", 11}}},
-        {&dm.MemUser, 17, "Lsh", "Uadmingroup", {{"Upwd", 10}, {"UCardNo", 10}}},
-        {&dm.MemMessage, 10, "Lsh", "Message_Text", {{"Message_Text", 48}, {"Message_SDate", 10}}},
-        {&dm.MemStat, 0, nullptr, nullptr, {}},
-    };
-    for (const Case &c : cases) {
-        const auto t = c.table;
-        ASSERT_EQ(t->fieldCount(), c.fields) << t->name().toStdString();
-        if (c.fields == 0)
-            continue;
-        EXPECT_EQ(t->fieldDef(0).name, QString::fromLatin1(c.first)) << t->name().toStdString();
-        EXPECT_EQ(t->fieldDef(c.fields - 1).name, QString::fromLatin1(c.last)) << t->name().toStdString();
-        for (const auto &[field, width] : c.widths) {
-            const int i = t->fieldIndex(QString::fromLatin1(field));
-            ASSERT_GE(i, 0) << t->name().toStdString() << "." << field;
-            EXPECT_EQ(t->fieldDef(i).width, width) << t->name().toStdString() << "." << field;
-        }
-        EXPECT_EQ(t->rowCount(), 0);
-    }
-    EXPECT_EQ(dm.MemDayHour.fieldDef(dm.MemDayHour.fieldIndex("Day31")).type, platform::FieldType::Float);
-    EXPECT_EQ(dm.MemMessage.fieldDef(dm.MemMessage.fieldIndex("Message_id")).type, platform::FieldType::Integer);
-
-    std::vector<QString> recordIndexes;
-    for (const auto &ix : dm.MemRecord.indexes())
-        recordIndexes.push_back(ix.name + "=" + ix.fields.join(';'));
-    EXPECT_EQ(recordIndexes, (std::vector<QString>{"PKey=Lsh", "PKey2=ULogid", "PrimaryKey=Ucode;Checktime"}));
-}
-
-TEST(DataModule, MemoryTablesCutTextsAndNumberTheirRows)
-{
-    TDM dm;
-    TMemMessageRow m;
-    m.Message_Text = QString(60, 'x');
-    m.Ucode = "1";
-    dm.MemMessage.append(m);
-    dm.MemMessage.append(m);
-    EXPECT_EQ(dm.MemMessage.row(0).Message_Text.size(), 48);
-    EXPECT_EQ(dm.MemMessage.row(1).Lsh, 2);
-    TMemRecRow r;
-    r.Utime = QString(1200, '1');
-    dm.MemRec.append(r);
-    EXPECT_EQ(dm.MemRec.row(0).Utime.size(), 1000);
-    TMemDayRow day;
-    day.Day[30] = QString(80, 'd');
-    dm.MemDay.append(day);
-    EXPECT_EQ(dm.MemDay.value(0, "Day31").toString().size(), 50);
-
-    dm.DataModuleCreate(); // creation empties them all
-    EXPECT_EQ(dm.MemMessage.rowCount(), 0);
-    EXPECT_EQ(dm.MemRec.rowCount(), 0);
 }
 
 } // namespace

@@ -188,7 +188,7 @@ protected:
     void SetUp() override
     {
         DialogsOnSimulator::SetUp();
-        dialog.listMessages = [&](std::vector<core::TMemMessageRow> &rows) {
+        dialog.listMessages = [&](std::vector<TMemMessageRow> &rows) {
             return onTerminal([&rows](const CommandContext &c) { return ReadMessageList(c, rows); });
         };
         dialog.readText = [&](int id, QString &text) {

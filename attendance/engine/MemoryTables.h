@@ -5,9 +5,9 @@
 #include <QString>
 #include <array>
 
-// The data module's memory tables: one row type per table, with the fields in the table's order.
+// The calculation's memory tables: one row type per table, with the fields in the table's order.
 // Widths and indexes are in MemoryTables.cpp; texts longer than their width are cut when stored.
-namespace core {
+namespace attendance {
 
 struct TMemRecRow { // MemRec, MemRec2: the punches of one person per day
     qint64 Lsh = 0;
@@ -120,15 +120,6 @@ struct TMemUserRow { // MemUser: users read from a terminal or a backup file
     int Uadmingroup = 0;
 };
 
-struct TMemMessageRow { // MemMessage: terminal messages
-    qint64 Lsh = 0;
-    QString Udept;
-    double Uid = 0;
-    QString Ucode, Uname;
-    int Message_id = 0;
-    QString Message_Flag, Message_SDate, Message_EDate, Message_Text;
-};
-
 using TMemRec = platform::MemTable<TMemRecRow>;
 using TMemClass = platform::MemTable<TMemClassRow>;
 using TMemTab = platform::MemTable<TShiftRow>;
@@ -139,10 +130,9 @@ using TMemDay = platform::MemTable<TMemDayRow>;
 using TMemDayList = platform::MemTable<TMemDayListRow>;
 using TMemDayHour = platform::MemTable<TMemDayHourRow>;
 using TMemUser = platform::MemTable<TMemUserRow>;
-using TMemMessage = platform::MemTable<TMemMessageRow>;
 using TMemStat = platform::MemTable<platform::DynamicRow>; // columns defined by each statistics run
 
-// Field and index definitions, applied by TDM::DataModuleCreate.
+// Field and index definitions, applied by CalcTables::define.
 void defineMemRec(TMemRec &t);
 void defineMemRec2(TMemRec &t);
 void defineMemClass(TMemClass &t);
@@ -157,6 +147,5 @@ void defineMemDayList(TMemDayList &t);
 void defineMemDayList2(TMemDayList &t);
 void defineMemDayHour(TMemDayHour &t);
 void defineMemUser(TMemUser &t);
-void defineMemMessage(TMemMessage &t);
 
-} // namespace core
+} // namespace attendance

@@ -1,6 +1,6 @@
-#include "core/database/MemoryTables.h"
+#include "attendance/engine/MemoryTables.h"
 
-namespace core {
+namespace attendance {
 
 using platform::FieldList;
 using platform::FieldType;
@@ -216,15 +216,4 @@ void defineMemUser(TMemUser &t)
     t.define(std::move(f), {PKey, primaryKey("Ucode")});
 }
 
-void defineMemMessage(TMemMessage &t)
-{
-    using R = TMemMessageRow;
-    FieldList<R> f;
-    f.autoInc("Lsh", &R::Lsh).text("Udept", 50, &R::Udept).flt("Uid", &R::Uid).text("Ucode", 20, &R::Ucode)
-        .text("Uname", 50, &R::Uname).integer("Message_id", &R::Message_id).text("Message_Flag", 20, &R::Message_Flag)
-        .text("Message_SDate", 10, &R::Message_SDate).text("Message_EDate", 10, &R::Message_EDate)
-        .text("Message_Text", 48, &R::Message_Text);
-    t.define(std::move(f), {PKey, primaryKey("Message_id")});
-}
-
-} // namespace core
+} // namespace attendance
