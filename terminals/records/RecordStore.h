@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/PunchStore.h"
+#include "terminals/records/PunchStore.h"
 #include "core/jobs/WorkQueue.h"
 
 #include <QMutex>
@@ -17,7 +17,7 @@ struct StoreReport {
     int received = 0;   // records of the batches stored into the open transaction
     int stored = 0;     // committed new rows
     int duplicates = 0; // committed: already stored and skipped
-    std::vector<core::PunchRecord> newRows; // the committed new rows, in order
+    std::vector<PunchRecord> newRows; // the committed new rows, in order
     bool failed = false; // a batch or a commit was refused: nothing handed over later is stored
     QString error;
 };
@@ -49,7 +49,7 @@ public:
     void begin();
     // Hands a batch over (received: the records it came with). False, with nothing handed over,
     // once storing has failed.
-    bool submit(std::vector<core::PunchRecord> punches, int received);
+    bool submit(std::vector<PunchRecord> punches, int received);
     // Commits the open transaction and waits until every batch handed over is done.
     void flush();
     // What was done since the last call.
@@ -57,7 +57,7 @@ public:
 
 private:
     struct Worker; // the store thread's side: connection, writer, open transaction
-    void storeBatch(const std::vector<core::PunchRecord> &punches, int received);
+    void storeBatch(const std::vector<PunchRecord> &punches, int received);
     void commit();
     void fail(const QString &error);
     void done();

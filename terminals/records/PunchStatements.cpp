@@ -1,12 +1,12 @@
-#include "core/database/PunchStatements.h"
+#include "terminals/records/PunchStatements.h"
 
 #include "core/database/Dialect.h"
-#include "core/database/SqlitePunchStatements.h"
+#include "terminals/records/SqlitePunchStatements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace core {
+namespace terminals {
 
 namespace {
 
@@ -83,10 +83,10 @@ QStringList PunchColumns()
 
 std::unique_ptr<PunchStatements> PunchStatements::forConnection(const QSqlDatabase &db)
 {
-    const QString insertSql = Dialect::of(db).insertIgnore(QStringLiteral("Checkinout"), PunchColumns());
+    const QString insertSql = core::Dialect::of(db).insertIgnore(QStringLiteral("Checkinout"), PunchColumns());
     if (auto native = SqlitePunchStatements::open(db, insertSql))
         return native;
     return std::make_unique<QtSqlPunchStatements>(db, insertSql);
 }
 
-} // namespace core
+} // namespace terminals

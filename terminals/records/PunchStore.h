@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-namespace core {
+namespace terminals {
 
 class PunchStatements;
 
 // One punch as a terminal, a file or the terminal server delivers it.
 struct PunchRecord {
     QString Userid;
-    DbDateTime Checktime;
+    core::DbDateTime Checktime;
     int Checktype = 0;
     int Sensorid = 0;
     int WorkType = 0;
@@ -57,4 +57,4 @@ private:
     bool m_inGroup = false;
 };
 
-} // namespace core
+} // namespace terminals

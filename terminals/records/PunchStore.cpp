@@ -1,8 +1,8 @@
-#include "core/database/PunchStore.h"
+#include "terminals/records/PunchStore.h"
 
-#include "core/database/PunchStatements.h"
+#include "terminals/records/PunchStatements.h"
 
-namespace core {
+namespace terminals {
 
 using Control = PunchStatements::Control;
 
@@ -89,4 +89,4 @@ PunchBatchResult PunchWriter::store(const std::vector<PunchRecord> &batch)
     return result;
 }
 
-} // namespace core
+} // namespace terminals

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/database/PunchStore.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
 
-namespace core {
+namespace terminals {
 
 // The statements PunchWriter runs on one connection: the insert that skips a punch already stored,
 // and the transaction and savepoint controls around it.
@@ -28,4 +28,4 @@ public:
 // The columns of Checkinout a punch fills, in binding order.
 QStringList PunchColumns();
 
-} // namespace core
+} // namespace terminals

@@ -1,11 +1,11 @@
-#include "core/database/SqlitePunchStatements.h"
+#include "terminals/records/SqlitePunchStatements.h"
 
 #include <QSqlDriver>
 #include <QVariant>
 #include <array>
 #include <sqlite3.h>
 
-namespace core {
+namespace terminals {
 
 namespace {
 
@@ -126,4 +126,4 @@ PunchStatements::Insert SqlitePunchStatements::insert(const PunchRecord &p)
     return sqlite3_changes(m_db) > 0 ? Insert::Stored : Insert::Duplicate;
 }
 
-} // namespace core
+} // namespace terminals

@@ -1,13 +1,13 @@
 // Storing downloaded punches: one short transaction per batch, duplicates skipped.
 
-#include "core/database/PunchStore.h"
+#include "terminals/records/PunchStore.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-using namespace core;
+using namespace terminals;
 using testsupport::Backend;
 
 namespace {
@@ -21,7 +21,7 @@ PunchRecord punch(const QString &user, const QString &time, int sensor = 1)
 {
     PunchRecord p;
     p.Userid = user;
-    p.Checktime = *DbDateTime::parse(time);
+    p.Checktime = *core::DbDateTime::parse(time);
     p.Sensorid = sensor;
     p.Checktype = 1;
     p.OpenDoorFlag = true;
