@@ -29,9 +29,8 @@ public:
         case Control::Begin: ok = m_db.transaction(); break;
         case Control::Commit: ok = m_db.commit(); break;
         case Control::Rollback: ok = m_db.rollback(); break;
-        case Control::Savepoint: return exec(QStringLiteral("SAVEPOINT punch_batch"));
-        case Control::Release: return exec(QStringLiteral("RELEASE SAVEPOINT punch_batch"));
-        case Control::RollbackToSavepoint: return exec(QStringLiteral("ROLLBACK TO SAVEPOINT punch_batch"));
+        case Control::Savepoint: return exec(QStringLiteral("SAVEPOINT punch_group"));
+        case Control::RollbackToSavepoint: return exec(QStringLiteral("ROLLBACK TO SAVEPOINT punch_group"));
         }
         if (!ok)
             m_error = m_db.lastError().text();

@@ -12,7 +12,7 @@ namespace terminals {
 // and the transaction and savepoint controls around it.
 class PunchStatements {
 public:
-    enum class Control { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
+    enum class Control { Begin, Commit, Rollback, Savepoint, RollbackToSavepoint };
     enum class Insert { Stored, Duplicate, Failed };
 
     virtual ~PunchStatements() = default;

@@ -27,8 +27,9 @@ struct StoreReport {
 // thread has its own connection to the database of the connection the store is made with, opened
 // on first use and closed with the store. Batches are stored in the order they were handed over,
 // gathered into transactions of at most kGroupMs milliseconds (and kGroupRecords records), each
-// batch all or nothing (a savepoint): a commit rewrites every index page the punches touched, and
-// punches of many people touch many, so commits are what storing costs beyond the inserts. Other
+// batch all or nothing (PunchWriter's group): a commit rewrites every index page the punches
+// touched, and punches of many people touch many, so commits are what storing costs beyond the
+// inserts. Other
 // writers (the push store's thread, the user's edits) wait at most that long for the database.
 // A refused batch ends the download's storing: the batches before it are committed, nothing after
 // it is stored. One download at a time: begin() starts one, flush() ends it, waiting until

@@ -9,8 +9,8 @@ namespace terminals {
 
 namespace {
 
-constexpr std::array<const char *, 6> kControlSql = {
-    "BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT punch_batch", "RELEASE punch_batch", "ROLLBACK TO punch_batch",
+constexpr std::array<const char *, 5> kControlSql = {
+    "BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT punch_group", "ROLLBACK TO punch_group",
 };
 
 // A punch's texts are short and ASCII (digits, the date-time text): narrowed into a buffer on the

@@ -29,7 +29,7 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_insert = nullptr;
-    sqlite3_stmt *m_controls[6] = {};
+    sqlite3_stmt *m_controls[5] = {};
     QString m_error;
 };
 
