@@ -6,10 +6,10 @@
 
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
-#include "terminals/records/PunchStatements.h"
-#include "terminals/records/PunchStore.h"
 #include "support/SchemaDatabase.h"
 #include "support/TempProgramFolder.h"
+#include "terminals/records/PunchStatements.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -70,9 +70,10 @@ sqlite3 *openDirectly(const QString &file)
 
 void SqliteCApiBatchesOf25(benchmark::State &state)
 {
-    const QByteArray sql = core::Dialect::of(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dialect")))
-                               .insertIgnore(QStringLiteral("Checkinout"), terminals::PunchColumns())
-                               .toUtf8();
+    const QByteArray sql =
+        core::Dialect::of(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dialect")))
+            .insertIgnore(QStringLiteral("Checkinout"), terminals::PunchColumns())
+            .toUtf8();
     QSqlDatabase::removeDatabase(QStringLiteral("dialect"));
     for (auto _ : state) {
         state.PauseTiming();

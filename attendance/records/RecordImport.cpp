@@ -1,8 +1,8 @@
 #include "attendance/records/RecordImport.h"
 
-#include "terminals/records/PunchStore.h"
 #include "core/language/SectionTexts.h"
 #include "platform/TextCodec.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QFile>
 #include <QRegularExpression>

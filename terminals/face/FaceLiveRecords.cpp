@@ -1,8 +1,8 @@
 #include "terminals/face/FaceLiveRecords.h"
 
-#include "terminals/records/PunchStore.h"
 #include "terminals/face/FaceOperations.h"
 #include "terminals/face/IFaceServer.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>

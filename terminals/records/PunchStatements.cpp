@@ -75,8 +75,8 @@ private:
 
 QStringList PunchColumns()
 {
-    return {QStringLiteral("Userid"),   QStringLiteral("Checktime"), QStringLiteral("Checktype"),
-            QStringLiteral("Sensorid"), QStringLiteral("WorkType"),  QStringLiteral("AttFlag"),
+    return {QStringLiteral("Userid"),      QStringLiteral("Checktime"), QStringLiteral("Checktype"),
+            QStringLiteral("Sensorid"),    QStringLiteral("WorkType"),  QStringLiteral("AttFlag"),
             QStringLiteral("OpenDoorFlag")};
 }
 

@@ -24,8 +24,8 @@ struct PunchRecord {
 
 struct PunchBatchResult {
     bool ok = false;
-    int stored = 0;     // new rows
-    int duplicates = 0; // already stored (same person and second) and skipped
+    int stored = 0;             // new rows
+    int duplicates = 0;         // already stored (same person and second) and skipped
     std::vector<bool> inserted; // per punch of the batch: stored as a new row (empty when !ok)
     QString error;
 };
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<PunchStatements> m_statements;
     bool m_inGroup = false;
     std::vector<PunchRecord> m_groupRows; // the group's new rows, in order
-    QString m_groupLost; // why the open group can no longer be committed
+    QString m_groupLost;                  // why the open group can no longer be committed
 };
 
 } // namespace terminals

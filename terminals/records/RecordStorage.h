@@ -1,8 +1,8 @@
 #pragma once
 
+#include "terminals/protocol/Record.h"
 #include "terminals/records/PunchStore.h"
 #include "terminals/records/RecordStore.h"
-#include "terminals/protocol/Record.h"
 
 #include <QSqlDatabase>
 #include <QString>

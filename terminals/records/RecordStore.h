@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminals/records/PunchStore.h"
 #include "core/jobs/WorkQueue.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QMutex>
 #include <QSqlDatabase>
@@ -29,8 +29,8 @@ struct StoreReport {
 // gathered into transactions of at most kGroupMs milliseconds (and kGroupRecords records), each
 // batch all or nothing (PunchWriter's group): a commit rewrites every index page the punches
 // touched, and punches of many people touch many, so commits are what storing costs beyond the
-// inserts. Other
-// writers (the push store's thread, the user's edits) wait at most that long for the database.
+// inserts. Other writers (the push store's thread, the user's edits) wait at most that long for
+// the database.
 // A refused batch ends the download's storing: the batches before it are committed, nothing after
 // it is stored. One download at a time: begin() starts one, flush() ends it, waiting until
 // everything handed over is committed (only then may the terminal's new-record marks be cleared).

@@ -1,7 +1,7 @@
 #include "terminals/usb/DiskRecordImport.h"
 
-#include "terminals/records/PunchStore.h"
 #include "core/language/LangFormat.h"
+#include "terminals/records/PunchStore.h"
 #include "terminals/usb/BackupFields.h"
 #include "terminals/usb/DiskNames.h"
 #include "terminals/usb/RecordFiles.h"

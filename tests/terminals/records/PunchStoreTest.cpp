@@ -59,8 +59,9 @@ TEST_P(PunchStoreTest, StoresBatchesAndSkipsPunchesAlreadyThere)
     EXPECT_EQ(r.stored, 1);
     EXPECT_EQ(r.duplicates, 10);
     EXPECT_EQ(count(s.db()), 25);
-    EXPECT_EQ(count(s.db(), "Userid='9' and Checktime='2024-03-02 08:00:00' and Checktype=1 and Sensorid=1 "
-                            "and OpenDoorFlag=1 and Checked=0 and Exported=0"),
+    EXPECT_EQ(count(s.db(),
+                    "Userid='9' and Checktime='2024-03-02 08:00:00' and Checktype=1 and Sensorid=1 "
+                    "and OpenDoorFlag=1 and Checked=0 and Exported=0"),
               1);
 }
 
@@ -69,7 +70,8 @@ TEST_P(PunchStoreTest, ABadPunchRollsItsBatchBackAndTheNextBatchStillWorks)
     testsupport::SchemaDatabase s(GetParam());
     ASSERT_TRUE(s.ok()) << s.error().toStdString();
     PunchWriter writer(s.db());
-    std::vector<PunchRecord> batch = {punch("1", "2024-03-01 08:00:00"), punch("2", "2024-03-01 08:00:00"), PunchRecord{}};
+    std::vector<PunchRecord> batch = {punch("1", "2024-03-01 08:00:00"), punch("2", "2024-03-01 08:00:00"),
+                                      PunchRecord{}};
     const PunchBatchResult bad = writer.store(batch);
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(count(s.db()), 0);
@@ -93,7 +95,7 @@ TEST_P(PunchStoreTest, ARefusedBatchInAGroupLeavesTheRestOfTheGroupAsItWas)
         const char *name;
         std::vector<std::vector<PunchRecord>> batches;
         std::vector<std::pair<int, int>> storedAndDuplicates; // {-1, -1}: refused
-        std::vector<QString> rows; // the stored users in Logid order
+        std::vector<QString> rows;                            // the stored users in Logid order
     };
     const Case cases[] = {
         {"refused after two batches",
