@@ -6,10 +6,10 @@
 
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
-#include "core/database/PunchStatements.h"
-#include "core/database/PunchStore.h"
 #include "support/SchemaDatabase.h"
 #include "support/TempProgramFolder.h"
+#include "terminals/records/PunchStatements.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,13 +24,13 @@ namespace {
 constexpr int kPunches = 100000;
 constexpr int kBatch = 25;
 
-std::vector<core::PunchRecord> makePunches()
+std::vector<terminals::PunchRecord> makePunches()
 {
-    std::vector<core::PunchRecord> out;
+    std::vector<terminals::PunchRecord> out;
     out.reserve(kPunches);
     const QDateTime start(QDate(2024, 1, 1), QTime(0, 0));
     for (int i = 0; i < kPunches; ++i) {
-        core::PunchRecord p;
+        terminals::PunchRecord p;
         p.Userid = QString::number(1 + i % 500);
         p.Checktime = core::DbDateTime::fromDateTime(start.addSecs(i));
         p.Checktype = i % 2;
@@ -40,9 +40,9 @@ std::vector<core::PunchRecord> makePunches()
     return out;
 }
 
-const std::vector<core::PunchRecord> &punches()
+const std::vector<terminals::PunchRecord> &punches()
 {
-    static const std::vector<core::PunchRecord> p = makePunches();
+    static const std::vector<terminals::PunchRecord> p = makePunches();
     return p;
 }
 
@@ -70,9 +70,10 @@ sqlite3 *openDirectly(const QString &file)
 
 void SqliteCApiBatchesOf25(benchmark::State &state)
 {
-    const QByteArray sql = core::Dialect::of(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dialect")))
-                               .insertIgnore(QStringLiteral("Checkinout"), core::PunchColumns())
-                               .toUtf8();
+    const QByteArray sql =
+        core::Dialect::of(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dialect")))
+            .insertIgnore(QStringLiteral("Checkinout"), terminals::PunchColumns())
+            .toUtf8();
     QSqlDatabase::removeDatabase(QStringLiteral("dialect"));
     for (auto _ : state) {
         state.PauseTiming();
@@ -86,7 +87,7 @@ void SqliteCApiBatchesOf25(benchmark::State &state)
         for (int i = 0; i < kPunches; i += kBatch) {
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
             for (int k = i; k < std::min(i + kBatch, kPunches); ++k) {
-                const core::PunchRecord &p = punches()[size_t(k)];
+                const terminals::PunchRecord &p = punches()[size_t(k)];
                 const QByteArray userid = p.Userid.toUtf8();
                 const QByteArray checktime = p.Checktime.text().toUtf8();
                 sqlite3_bind_text(insert, 1, userid.constData(), int(userid.size()), SQLITE_TRANSIENT);
@@ -125,7 +126,7 @@ void BareInsertLoopOneTransaction(benchmark::State &state)
                                      "VALUES (:Userid,:Checktime,:Checktype,:Sensorid,:WorkType,:AttFlag,:OpenDoorFlag)"));
             state.ResumeTiming();
             db.transaction();
-            for (const core::PunchRecord &p : punches()) {
+            for (const terminals::PunchRecord &p : punches()) {
                 q.bindValue(QStringLiteral(":Userid"), p.Userid);
                 q.bindValue(QStringLiteral(":Checktime"), p.Checktime.text());
                 q.bindValue(QStringLiteral(":Checktype"), p.Checktype);
@@ -151,8 +152,8 @@ void StorePunchBatchesOf25(benchmark::State &state)
         state.PauseTiming();
         auto fresh = std::make_unique<FreshDatabase>();
         {
-            core::PunchWriter writer(fresh->db());
-            std::vector<core::PunchRecord> batch;
+            terminals::PunchWriter writer(fresh->db());
+            std::vector<terminals::PunchRecord> batch;
             batch.reserve(kBatch);
             state.ResumeTiming();
             for (int i = 0; i < kPunches; i += kBatch) {

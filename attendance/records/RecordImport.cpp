@@ -1,8 +1,8 @@
 #include "attendance/records/RecordImport.h"
 
-#include "core/database/PunchStore.h"
 #include "core/language/SectionTexts.h"
 #include "platform/TextCodec.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -41,7 +41,7 @@ bool isUserId(const QString &text)
 }
 
 // The punch of a line, or nothing when a field does not read.
-std::optional<core::PunchRecord> punchOf(const ImportFields &f)
+std::optional<terminals::PunchRecord> punchOf(const ImportFields &f)
 {
     if (!isUserId(f.userId) || f.checkTime.size() != 19)
         return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<core::PunchRecord> punchOf(const ImportFields &f)
     const auto flags = integerOf(f.flags);
     if (!time || time->text() != f.checkTime || !terminal || !status || !workCode || !flags)
         return std::nullopt;
-    core::PunchRecord punch;
+    terminals::PunchRecord punch;
     punch.Userid = f.userId;
     punch.Checktime = *time;
     punch.Sensorid = *terminal;
@@ -109,13 +109,13 @@ ImportOutcome ImportRecordFile(QSqlDatabase db, const QString &path, const Impor
 
     QSqlQuery person(db);
     person.prepare(QStringLiteral("SELECT Userid FROM Userinfo WHERE Userid = ?"));
-    core::PunchWriter writer(db);
-    std::vector<core::PunchRecord> batch;
+    terminals::PunchWriter writer(db);
+    std::vector<terminals::PunchRecord> batch;
     QStringList batchLines;
     const auto flush = [&]() -> bool {
         if (batch.empty())
             return true;
-        const core::PunchBatchResult result = writer.store(batch);
+        const terminals::PunchBatchResult result = writer.store(batch);
         if (!result.ok) {
             outcome.error = result.error;
             return false;

@@ -1,8 +1,8 @@
 #include "terminals/face/FaceLiveRecords.h"
 
-#include "core/database/PunchStore.h"
 #include "terminals/face/FaceOperations.h"
 #include "terminals/face/IFaceServer.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>
@@ -78,8 +78,8 @@ void FaceLiveRecords::handleTrapAccess(const FaceEventHeader &header, const Face
         drop(QStringLiteral("face record of %1 from %2: unreadable time \"%3\"").arg(record.userId).arg(header.devSn, record.recTime));
         return;
     }
-    core::PunchWriter writer(db);
-    const core::PunchBatchResult r = writer.store({*punch});
+    PunchWriter writer(db);
+    const PunchBatchResult r = writer.store({*punch});
     if (!r.ok || r.stored == 0)
         return; // already stored (the terminal repeats itself), or refused: nothing to show
     LivePunch live;

@@ -28,7 +28,7 @@ bool readRecords(const CommandContext &ctx, RecordSink &sink, bool newOnly)
             ctx.line(text);
     };
     FaceChannel channel(ctx.face);
-    std::vector<core::PunchRecord> pending;
+    std::vector<PunchRecord> pending;
     const auto flush = [&] {
         if (!pending.empty())
             StorePunchBatch(sink, std::exchange(pending, {}), 0);
@@ -77,12 +77,12 @@ bool readRecords(const CommandContext &ctx, RecordSink &sink, bool newOnly)
 
 } // namespace
 
-std::optional<core::PunchRecord> FacePunch(qint64 userId, const QString &time, int checkType, const RecordStorageRules &rules)
+std::optional<PunchRecord> FacePunch(qint64 userId, const QString &time, int checkType, const RecordStorageRules &rules)
 {
     const auto checktime = core::DbDateTime::parse(time);
     if (!checktime || userId <= 0)
         return std::nullopt;
-    core::PunchRecord p;
+    PunchRecord p;
     p.Userid = QString::number(userId);
     p.Checktime = *checktime;
     p.Checktype = rules.recStatus == 1 ? 0 : rules.recStatus == 2 ? 1 : checkType;

@@ -21,7 +21,8 @@ bool FaceReadNewRecords(const CommandContext &ctx, RecordSink &sink);
 bool FaceReadAllRecords(const CommandContext &ctx, RecordSink &sink);
 // The Checkinout row of one face record: the terminal's RecStatus overrides the check type, verify
 // flag 16 (face). None for a time that is no date-time or a user id below 1.
-std::optional<core::PunchRecord> FacePunch(qint64 userId, const QString &time, int checkType, const RecordStorageRules &rules);
+std::optional<PunchRecord> FacePunch(qint64 userId, const QString &time, int checkType,
+                                     const RecordStorageRules &rules);
 
 // Request 50: the whole-hour offset east of UTC of the local time, the time, mode 3 and the time
 // server. Msg2 / Msg1.

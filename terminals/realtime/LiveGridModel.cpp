@@ -26,7 +26,7 @@ std::optional<LivePerson> FindLivePerson(const QSqlDatabase &db, const QString &
 
 LiveRow BuildLiveRow(const LivePunch &live, const std::optional<LivePerson> &person)
 {
-    const core::PunchRecord &p = live.punch;
+    const PunchRecord &p = live.punch;
     LiveRow row;
     auto &c = row.columns;
     c[1] = p.Userid;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/PunchStore.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QMetaType>
 #include <QString>
@@ -10,7 +10,7 @@ namespace terminals {
 // A punch stored in Checkinout on its way to the real-time grid: the row as stored and the terminal
 // it came from.
 struct LivePunch {
-    core::PunchRecord punch;
+    PunchRecord punch;
     qint64 machineNo = 0;  // the terminal's machine number
     int clientNumber = 0;  // FingerClient.ClientNumber; 0 when the terminal is not registered
     QString clientName;

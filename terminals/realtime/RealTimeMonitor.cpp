@@ -44,7 +44,7 @@ void RunRealTimeCycle(TerminalJobContext &job, std::vector<TMachineInfo> termina
             if (store) {
                 RecordSink sink(*store, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
                                                             machine.ClientNumber, false});
-                sink.onStored = [&](const core::PunchRecord &p) {
+                sink.onStored = [&](const PunchRecord &p) {
                     emit out.punch(LivePunch{p, machine.MachineNo, machine.ClientNumber, machine.ClientName, false});
                 };
                 FaceReadNewRecords(ctx, sink);
@@ -52,7 +52,7 @@ void RunRealTimeCycle(TerminalJobContext &job, std::vector<TMachineInfo> termina
         } else if (ReadMachineModel(ctx) && store) {
             RecordSink sink(*store, RecordStorageRules{machine.Model, ReadRecStatus(db, machine.MachineNo),
                                                         machine.ClientNumber, false});
-            sink.onStored = [&](const core::PunchRecord &p) {
+            sink.onStored = [&](const PunchRecord &p) {
                 emit out.punch(LivePunch{p, machine.MachineNo, machine.ClientNumber, machine.ClientName, false});
             };
             ReadNewRecords(ctx, sink);

@@ -34,7 +34,7 @@ bool rebuildLongUserId(quint64 &userId, quint32 &workCode, const QString &model)
 
 } // namespace
 
-std::optional<core::PunchRecord> PunchFromRecord(const AttendanceRecord &r, const RecordStorageRules &rules)
+std::optional<PunchRecord> PunchFromRecord(const AttendanceRecord &r, const RecordStorageRules &rules)
 {
     if (rules.pushed && r.ffPrefix)
         return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<core::PunchRecord> PunchFromRecord(const AttendanceRecord &r, cons
     if (userId == kInvalidUserId)
         attFlag = kInvalidRecordFlag;
 
-    core::PunchRecord p;
+    PunchRecord p;
     p.Userid = QString::number(userId);
     p.Checktime = core::DbDateTime::fromDateTime(RecordTime(r.seconds));
     p.Checktype = status;
@@ -84,7 +84,7 @@ void takeReport(RecordSink &sink)
     sink.stored += report.stored;
     sink.duplicates += report.duplicates;
     if (sink.onStored)
-        for (const core::PunchRecord &p : report.newRows)
+        for (const PunchRecord &p : report.newRows)
             sink.onStored(p);
     if (report.failed) {
         sink.storeFailed = true;
@@ -96,7 +96,7 @@ void takeReport(RecordSink &sink)
 
 bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &records)
 {
-    std::vector<core::PunchRecord> punches;
+    std::vector<PunchRecord> punches;
     punches.reserve(records.size());
     for (const AttendanceRecord &r : records)
         if (auto p = PunchFromRecord(r, sink.rules))
@@ -104,7 +104,7 @@ bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &rec
     return StorePunchBatch(sink, std::move(punches), int(records.size()));
 }
 
-bool StorePunchBatch(RecordSink &sink, std::vector<core::PunchRecord> punches, int received)
+bool StorePunchBatch(RecordSink &sink, std::vector<PunchRecord> punches, int received)
 {
     const bool handed = !sink.storeFailed && sink.store.submit(std::move(punches), received);
     takeReport(sink);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/database/PunchStore.h"
-#include "terminals/records/RecordStore.h"
 #include "terminals/protocol/Record.h"
+#include "terminals/records/PunchStore.h"
+#include "terminals/records/RecordStore.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -23,7 +23,7 @@ struct RecordStorageRules {
 
 // The row for one record; nothing for a record that is not stored (user id 0 or 4294967295, or an
 // invalid record inside a push). Times are kept as the terminal's wall-clock time.
-std::optional<core::PunchRecord> PunchFromRecord(const AttendanceRecord &record, const RecordStorageRules &rules);
+std::optional<PunchRecord> PunchFromRecord(const AttendanceRecord &record, const RecordStorageRules &rules);
 
 // FingerClient.RecStatus of the terminal with that machine number; 0 when there is none.
 int ReadRecStatus(const QSqlDatabase &db, qint64 machineNo);
@@ -39,7 +39,7 @@ struct RecordSink {
 
     RecordStore &store;
     RecordStorageRules rules;
-    std::function<void(const core::PunchRecord &)> onStored;
+    std::function<void(const PunchRecord &)> onStored;
 
     // What the running download announced, received and stored.
     int RecTotal = 0;
@@ -54,7 +54,7 @@ struct RecordSink {
 // batch or an earlier one; lastError): nothing more is stored.
 bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &records);
 // The same for rows already made; received: the records they came from, counted into RecRead.
-bool StorePunchBatch(RecordSink &sink, std::vector<core::PunchRecord> punches, int received);
+bool StorePunchBatch(RecordSink &sink, std::vector<PunchRecord> punches, int received);
 // Commits what is open and waits for everything handed over. False when storing failed.
 bool FinishStoring(RecordSink &sink);
 

@@ -27,12 +27,12 @@ struct RecordStore::Worker {
 
     QString otherConnection;
     QString connectionName;
-    std::unique_ptr<core::PunchWriter> writer;
+    std::unique_ptr<PunchWriter> writer;
     // The open transaction's batches.
     int records = 0;
     int stored = 0;
     int duplicates = 0;
-    std::vector<core::PunchRecord> newRows;
+    std::vector<PunchRecord> newRows;
     QElapsedTimer age;
 
     void resetGroup()
@@ -68,7 +68,7 @@ void RecordStore::begin()
     m_report = {};
 }
 
-bool RecordStore::submit(std::vector<core::PunchRecord> punches, int received)
+bool RecordStore::submit(std::vector<PunchRecord> punches, int received)
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -109,7 +109,7 @@ StoreReport RecordStore::take()
 
 // On the store thread from here on.
 
-void RecordStore::storeBatch(const std::vector<core::PunchRecord> &punches, int received)
+void RecordStore::storeBatch(const std::vector<PunchRecord> &punches, int received)
 {
     const auto finish = qScopeGuard([this] { done(); });
     {
@@ -123,14 +123,14 @@ void RecordStore::storeBatch(const std::vector<core::PunchRecord> &punches, int 
         const core::DbOpenResult opened = core::openSiblingDatabase(w.otherConnection, w.connectionName);
         if (!opened.ok)
             return fail(opened.error);
-        w.writer = std::make_unique<core::PunchWriter>(QSqlDatabase::database(w.connectionName, false));
+        w.writer = std::make_unique<PunchWriter>(QSqlDatabase::database(w.connectionName, false));
     }
     if (!w.writer->inGroup()) {
         if (!w.writer->beginGroup())
             return fail(w.writer->lastError());
         w.age.start();
     }
-    const core::PunchBatchResult result = w.writer->store(punches);
+    const PunchBatchResult result = w.writer->store(punches);
     if (!result.ok) {
         fail(result.error);
         return commit(); // the batches before it are good

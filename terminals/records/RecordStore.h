@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/PunchStore.h"
 #include "core/jobs/WorkQueue.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QMutex>
 #include <QSqlDatabase>
@@ -17,7 +17,7 @@ struct StoreReport {
     int received = 0;   // records of the batches stored into the open transaction
     int stored = 0;     // committed new rows
     int duplicates = 0; // committed: already stored and skipped
-    std::vector<core::PunchRecord> newRows; // the committed new rows, in order
+    std::vector<PunchRecord> newRows; // the committed new rows, in order
     bool failed = false; // a batch or a commit was refused: nothing handed over later is stored
     QString error;
 };
@@ -27,9 +27,10 @@ struct StoreReport {
 // thread has its own connection to the database of the connection the store is made with, opened
 // on first use and closed with the store. Batches are stored in the order they were handed over,
 // gathered into transactions of at most kGroupMs milliseconds (and kGroupRecords records), each
-// batch all or nothing (a savepoint): a commit rewrites every index page the punches touched, and
-// punches of many people touch many, so commits are what storing costs beyond the inserts. Other
-// writers (the push store's thread, the user's edits) wait at most that long for the database.
+// batch all or nothing (PunchWriter's group): a commit rewrites every index page the punches
+// touched, and punches of many people touch many, so commits are what storing costs beyond the
+// inserts. Other writers (the push store's thread, the user's edits) wait at most that long for
+// the database.
 // A refused batch ends the download's storing: the batches before it are committed, nothing after
 // it is stored. One download at a time: begin() starts one, flush() ends it, waiting until
 // everything handed over is committed (only then may the terminal's new-record marks be cleared).
@@ -49,7 +50,7 @@ public:
     void begin();
     // Hands a batch over (received: the records it came with). False, with nothing handed over,
     // once storing has failed.
-    bool submit(std::vector<core::PunchRecord> punches, int received);
+    bool submit(std::vector<PunchRecord> punches, int received);
     // Commits the open transaction and waits until every batch handed over is done.
     void flush();
     // What was done since the last call.
@@ -57,7 +58,7 @@ public:
 
 private:
     struct Worker; // the store thread's side: connection, writer, open transaction
-    void storeBatch(const std::vector<core::PunchRecord> &punches, int received);
+    void storeBatch(const std::vector<PunchRecord> &punches, int received);
     void commit();
     void fail(const QString &error);
     void done();

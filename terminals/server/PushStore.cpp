@@ -1,7 +1,7 @@
 #include "terminals/server/PushStore.h"
 
 #include "core/database/DbConnection.h"
-#include "core/database/PunchStore.h"
+#include "terminals/records/PunchStore.h"
 #include "terminals/records/RecordStorage.h"
 #include "terminals/server/RecLock.h"
 
@@ -41,7 +41,7 @@ bool PushStore::ensureOpen()
         m_db.reset();
         return false;
     }
-    m_writer = std::make_unique<core::PunchWriter>(m_db->database());
+    m_writer = std::make_unique<PunchWriter>(m_db->database());
     return true;
 }
 
@@ -73,7 +73,7 @@ void PushStore::storeQueued(bool untilEmpty)
                     emit this->roomAgain();
             return;
         }
-        std::vector<core::PunchRecord> punches;
+        std::vector<PunchRecord> punches;
         std::vector<const PushedRecord *> sources;
         punches.reserve(pushes.size());
         for (const PushedRecord &p : pushes)
@@ -81,7 +81,7 @@ void PushStore::storeQueued(bool untilEmpty)
                 punches.push_back(std::move(*punch));
                 sources.push_back(&p);
             }
-        core::PunchBatchResult result;
+        PunchBatchResult result;
         {
             QMutexLocker lock(&RecLock);
             result = m_writer->store(punches);

@@ -10,11 +10,12 @@
 #include <optional>
 
 namespace core {
-class PunchWriter;
 class ThreadDatabase;
 } // namespace core
 
 namespace terminals {
+
+class PunchWriter;
 
 // Stores pushed records on a thread of its own ("terminal-server-store") with its own database
 // connection, so that the server thread answers keep-alives without waiting for the database. The
@@ -55,7 +56,7 @@ private:
     std::optional<core::DbConnectionInfo> m_info;
     std::shared_ptr<PushQueue> m_queue;
     std::unique_ptr<core::ThreadDatabase> m_db;
-    std::unique_ptr<core::PunchWriter> m_writer;
+    std::unique_ptr<PunchWriter> m_writer;
     int m_unshown = 0;
 };
 

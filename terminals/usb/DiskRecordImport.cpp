@@ -1,7 +1,7 @@
 #include "terminals/usb/DiskRecordImport.h"
 
-#include "core/database/PunchStore.h"
 #include "core/language/LangFormat.h"
+#include "terminals/records/PunchStore.h"
 #include "terminals/usb/BackupFields.h"
 #include "terminals/usb/DiskNames.h"
 #include "terminals/usb/RecordFiles.h"
@@ -35,7 +35,7 @@ public:
     PunchBatcher(const UsbRun &run, ImportCounters &counters) : m_run(run), m_writer(run.db), m_counters(counters) {}
     ~PunchBatcher() { flush(); }
 
-    void add(core::PunchRecord punch)
+    void add(PunchRecord punch)
     {
         m_pending.push_back(std::move(punch));
         if (m_pending.size() >= size_t(kBatchRecords))
@@ -46,14 +46,14 @@ public:
     {
         if (m_pending.empty())
             return;
-        const std::vector<core::PunchRecord> batch = std::exchange(m_pending, {});
-        const core::PunchBatchResult result = m_writer.store(batch);
+        const std::vector<PunchRecord> batch = std::exchange(m_pending, {});
+        const PunchBatchResult result = m_writer.store(batch);
         if (result.ok) {
             report(batch, result);
             return;
         }
-        for (const core::PunchRecord &p : batch) {
-            const core::PunchBatchResult one = m_writer.store({p});
+        for (const PunchRecord &p : batch) {
+            const PunchBatchResult one = m_writer.store({p});
             if (one.ok)
                 report({p}, one);
             else
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    void report(const std::vector<core::PunchRecord> &batch, const core::PunchBatchResult &result)
+    void report(const std::vector<PunchRecord> &batch, const PunchBatchResult &result)
     {
         for (size_t i = 0; i < batch.size(); ++i) {
             if (result.inserted[i])
@@ -75,9 +75,9 @@ private:
     }
 
     const UsbRun &m_run;
-    core::PunchWriter m_writer;
+    PunchWriter m_writer;
     ImportCounters &m_counters;
-    std::vector<core::PunchRecord> m_pending;
+    std::vector<PunchRecord> m_pending;
 };
 
 } // namespace
@@ -103,7 +103,7 @@ void ImportRecordFile(const QString &path, qint64 terminalNo, const UsbRun &run)
         PunchBatcher batcher(run, counters);
         for (size_t i = 0; i < content.records.size() && !run.stopped(); ++i) {
             const AttendanceRecord &r = content.records[i];
-            core::PunchRecord p;
+            PunchRecord p;
             p.Userid = QString::number(r.userId);
             p.Checktime = core::DbDateTime::fromDateTime(RecordTime(r.seconds));
             person.bindValue(QStringLiteral(":u"), p.Userid);
@@ -152,7 +152,7 @@ void ImportRecordCsv(const QString &path, const UsbRun &run)
                 run.refusal(core::FormatLangText(run.texts.badCsvLine, {r->lineNumber, r->line}));
                 continue;
             }
-            core::PunchRecord p;
+            PunchRecord p;
             p.Userid = r->userId;
             p.Checktime = r->checkTime;
             p.Checktype = r->checkType;

@@ -66,7 +66,7 @@ protected:
     RecordSink sink()
     {
         RecordSink s{*store, RecordStorageRules{machine.Model, 0, machine.ClientNumber, false}};
-        s.onStored = [this](const core::PunchRecord &p) { shown.push_back(p.Userid); };
+        s.onStored = [this](const PunchRecord &p) { shown.push_back(p.Userid); };
         return s;
     }
 

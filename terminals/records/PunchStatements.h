@@ -1,18 +1,18 @@
 #pragma once
 
-#include "core/database/PunchStore.h"
+#include "terminals/records/PunchStore.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
 
-namespace core {
+namespace terminals {
 
 // The statements PunchWriter runs on one connection: the insert that skips a punch already stored,
 // and the transaction and savepoint controls around it.
 class PunchStatements {
 public:
-    enum class Control { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
+    enum class Control { Begin, Commit, Rollback, Savepoint, RollbackToSavepoint };
     enum class Insert { Stored, Duplicate, Failed };
 
     virtual ~PunchStatements() = default;
@@ -28,4 +28,4 @@ public:
 // The columns of Checkinout a punch fills, in binding order.
 QStringList PunchColumns();
 
-} // namespace core
+} // namespace terminals

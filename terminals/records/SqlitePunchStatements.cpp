@@ -1,16 +1,16 @@
-#include "core/database/SqlitePunchStatements.h"
+#include "terminals/records/SqlitePunchStatements.h"
 
 #include <QSqlDriver>
 #include <QVariant>
 #include <array>
 #include <sqlite3.h>
 
-namespace core {
+namespace terminals {
 
 namespace {
 
-constexpr std::array<const char *, 6> kControlSql = {
-    "BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT punch_batch", "RELEASE punch_batch", "ROLLBACK TO punch_batch",
+constexpr std::array<const char *, 5> kControlSql = {
+    "BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT punch_group", "ROLLBACK TO punch_group",
 };
 
 // A punch's texts are short and ASCII (digits, the date-time text): narrowed into a buffer on the
@@ -126,4 +126,4 @@ PunchStatements::Insert SqlitePunchStatements::insert(const PunchRecord &p)
     return sqlite3_changes(m_db) > 0 ? Insert::Stored : Insert::Duplicate;
 }
 
-} // namespace core
+} // namespace terminals

@@ -1,12 +1,12 @@
-#include "core/database/PunchStatements.h"
+#include "terminals/records/PunchStatements.h"
 
 #include "core/database/Dialect.h"
-#include "core/database/SqlitePunchStatements.h"
+#include "terminals/records/SqlitePunchStatements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace core {
+namespace terminals {
 
 namespace {
 
@@ -29,9 +29,8 @@ public:
         case Control::Begin: ok = m_db.transaction(); break;
         case Control::Commit: ok = m_db.commit(); break;
         case Control::Rollback: ok = m_db.rollback(); break;
-        case Control::Savepoint: return exec(QStringLiteral("SAVEPOINT punch_batch"));
-        case Control::Release: return exec(QStringLiteral("RELEASE SAVEPOINT punch_batch"));
-        case Control::RollbackToSavepoint: return exec(QStringLiteral("ROLLBACK TO SAVEPOINT punch_batch"));
+        case Control::Savepoint: return exec(QStringLiteral("SAVEPOINT punch_group"));
+        case Control::RollbackToSavepoint: return exec(QStringLiteral("ROLLBACK TO SAVEPOINT punch_group"));
         }
         if (!ok)
             m_error = m_db.lastError().text();
@@ -76,17 +75,17 @@ private:
 
 QStringList PunchColumns()
 {
-    return {QStringLiteral("Userid"),   QStringLiteral("Checktime"), QStringLiteral("Checktype"),
-            QStringLiteral("Sensorid"), QStringLiteral("WorkType"),  QStringLiteral("AttFlag"),
+    return {QStringLiteral("Userid"),      QStringLiteral("Checktime"), QStringLiteral("Checktype"),
+            QStringLiteral("Sensorid"),    QStringLiteral("WorkType"),  QStringLiteral("AttFlag"),
             QStringLiteral("OpenDoorFlag")};
 }
 
 std::unique_ptr<PunchStatements> PunchStatements::forConnection(const QSqlDatabase &db)
 {
-    const QString insertSql = Dialect::of(db).insertIgnore(QStringLiteral("Checkinout"), PunchColumns());
+    const QString insertSql = core::Dialect::of(db).insertIgnore(QStringLiteral("Checkinout"), PunchColumns());
     if (auto native = SqlitePunchStatements::open(db, insertSql))
         return native;
     return std::make_unique<QtSqlPunchStatements>(db, insertSql);
 }
 
-} // namespace core
+} // namespace terminals

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/database/PunchStatements.h"
+#include "terminals/records/PunchStatements.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace core {
+namespace terminals {
 
 // The punch statements on a SQLite connection through the C API of the driver's own handle, so
 // that storing a row costs no placeholder lookup by name, no QVariant and no text conversion
@@ -29,8 +29,8 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_insert = nullptr;
-    sqlite3_stmt *m_controls[6] = {};
+    sqlite3_stmt *m_controls[5] = {};
     QString m_error;
 };
 
-} // namespace core
+} // namespace terminals
