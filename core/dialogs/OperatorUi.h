@@ -45,7 +45,8 @@ public:
     virtual void progressEnd() = 0;
     // Runs when the operator presses Stop (after OpRunning is cleared), so that work on another
     // thread hears of it at once; an empty function removes it.
-    virtual void setProgressStopHandler(std::function<void()> handler) { (void)handler; }
+    // By value: the overrides keep the handler (moved into a member).
+    virtual void setProgressStopHandler(std::function<void()> handler) { (void)handler; } // NOLINT(performance-unnecessary-value-param)
     // Lets pending events run (repaint, a click on Stop).
     virtual void pumpEvents() = 0;
 };
