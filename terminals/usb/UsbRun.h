@@ -27,7 +27,7 @@ inline constexpr int kRefusalLinesShown = 100;
 // largest CSV file it reads.
 struct UsbRun {
     UsbRun(core::JobProgress &progress, QSqlDatabase db, const UsbTexts &texts, qint64 csvMaxBytes = kDefaultCsvMaxBytes)
-        : progress(progress), db(std::move(db)), texts(texts), csvMaxBytes(csvMaxBytes)
+        : progress(progress), db(db), texts(texts), csvMaxBytes(csvMaxBytes)
     {
     }
 
