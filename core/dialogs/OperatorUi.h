@@ -46,7 +46,8 @@ public:
     // Runs when the operator presses Stop (after OpRunning is cleared), so that work on another
     // thread hears of it at once; an empty function removes it.
     // By value: the overrides keep the handler (moved into a member).
-    virtual void setProgressStopHandler(std::function<void()> handler) { (void)handler; } // NOLINT(performance-unnecessary-value-param)
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
+    virtual void setProgressStopHandler(std::function<void()> handler) { (void)handler; }
     // Lets pending events run (repaint, a click on Stop).
     virtual void pumpEvents() = 0;
 };

@@ -241,7 +241,8 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
     // What the worker found, shown on the user-interface thread.
     enum class Result { Ready, NoConnection, Offline, Refused, PreparationFailed };
     QPointer<TerminalDrivers> self(this);
-    const auto finish = [self, open, done = std::move(done), msg42, failureText](Result result, QString model, QString firmware) {
+    const auto finish = [self, open, done = std::move(done), msg42, failureText](Result result, QString model,
+                                                                                 QString firmware) {
         if (!self) {
             core::OpRunning = false;
             return;
