@@ -85,7 +85,7 @@ struct ProgramAssembly::Wired {
     }
 };
 
-ProgramAssembly::ProgramAssembly(ProgramSeams seams)
+ProgramAssembly::ProgramAssembly(const ProgramSeams &seams)
 {
     core::StartupHooks &hooks = core::startupHooks();
     hooks.initCodeTables = [] { codepage::InitCodeTables(); };

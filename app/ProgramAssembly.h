@@ -38,7 +38,7 @@ struct ProgramSeams {
 // the window and the database connection go.
 class ProgramAssembly {
 public:
-    explicit ProgramAssembly(ProgramSeams seams = {});
+    explicit ProgramAssembly(const ProgramSeams &seams = {});
     ~ProgramAssembly();
     ProgramAssembly(const ProgramAssembly &) = delete;
     ProgramAssembly &operator=(const ProgramAssembly &) = delete;

@@ -76,8 +76,8 @@ inline MemoryAttendanceRepository makeCompany(int people)
             LeaveRecord l;
             l.Lsh = qint64(r.leaveRows.size()) + 1;
             l.Userid = p.Userid;
-            l.BeginTime = startOfDay(from + 9) + 10 * 3600;
-            l.EndTime = startOfDay(from + 9) + 12 * 3600;
+            l.BeginTime = startOfDay(from + 9) + Seconds{10} * 3600;
+            l.EndTime = startOfDay(from + 9) + Seconds{12} * 3600;
             l.LeaveClassid = 1 + i % 2;
             r.leaveRows.push_back(l);
             l.Lsh += 1;

@@ -80,7 +80,7 @@ MemoryAttendanceRepository makeCompany()
                 pr.Logid = qint64(r.punchRows.size()) + 1;
                 pr.Userid = p.Userid;
                 pr.Checktime = day + t + i % 50;
-                pr.Checktype = t < 12 * 3600 ? 0 : 1;
+                pr.Checktype = t < Seconds{12} * 3600 ? 0 : 1;
                 pr.Checked = (i + d + n) % 97 == 0;
                 pr.AttFlag = (n % 2) ? 1 : 5;
                 pr.WorkType = n == 0 ? 1 + i % 3 : 0;

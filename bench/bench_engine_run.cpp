@@ -87,7 +87,7 @@ MemoryAttendanceRepository makeCompany()
                 PunchRow pr;
                 pr.Userid = p.Userid;
                 pr.Checktime = day + t + i % 50;
-                pr.Checktype = t < 12 * 3600 ? 0 : 1;
+                pr.Checktype = t < Seconds{12} * 3600 ? 0 : 1;
                 r.punchRows.push_back(pr);
             }
         }

@@ -162,9 +162,9 @@ public:
             auto *socket = new QTcpSocket(this);
             const quint32 id = quint32(1000 + t);
             auto pushed = std::make_shared<int>(0);
-            auto fill = [this, socket, id, pushed] {
+            auto fill = [socket, id, pushed] {
                 const int share = kFloodPushes / kFloodTerminals;
-                while (*pushed < share && socket->bytesToWrite() < 256 * 1024) {
+                while (*pushed < share && socket->bytesToWrite() < qint64{256} * 1024) {
                     QByteArray chunk;
                     for (int i = 0; i < 1000 && *pushed < share; ++i, ++*pushed) {
                         AttendanceRecord r;

@@ -61,7 +61,9 @@ BENCHMARK(BM_FarColumnOnEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WhiteSpaceBomb(benchmark::State &state)
 {
-    readCrafted(state, {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>", QByteArray(1000, ' '), 500 * 1000, "</sheetData></worksheet>"}});
+    readCrafted(state,
+                {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>", QByteArray(1000, ' '), qint64{500} * 1000,
+                  "</sheetData></worksheet>"}});
 }
 BENCHMARK(BM_WhiteSpaceBomb)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -74,8 +76,9 @@ BENCHMARK(BM_EmptySharedTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_OneHugeSharedText(benchmark::State &state)
 {
-    readCrafted(state, {{"xl/sharedStrings.xml", "<sst><si><t>", QByteArray(1000, 'x'), 500 * 1000, "</t></si></sst>"},
-                        rows(R"(<row r="#"><c r="A#" t="s"><v>0</v></c></row>)", 1)});
+    readCrafted(state,
+                {{"xl/sharedStrings.xml", "<sst><si><t>", QByteArray(1000, 'x'), qint64{500} * 1000, "</t></si></sst>"},
+                 rows(R"(<row r="#"><c r="A#" t="s"><v>0</v></c></row>)", 1)});
 }
 BENCHMARK(BM_OneHugeSharedText)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -59,7 +59,7 @@ public:
             for (auto &peer : m_peers)
                 if (peer->bound && peer->pushed < kPushes) {
                     AttendanceRecord r;
-                    r.userId = peer->id * 1000 + quint64(peer->pushed);
+                    r.userId = quint64(peer->id) * 1000 + quint64(peer->pushed);
                     r.seconds = 800000000u + quint32(peer->pushed);
                     r.verifyMode = 1;
                     peer->socket->write(BuildReply(peer->id, cmd::PushedRecord, 0, EncodeRecord(r)));

@@ -9,13 +9,16 @@ namespace platform {
 
 namespace {
 
+// iconv_open's failure value, as its API defines it.
+const iconv_t kOpenFailed = iconv_t(-1); // NOLINT(performance-no-int-to-ptr)
+
 // One converter per direction and thread; iconv_open is not free and conversions are frequent.
 class Converter {
 public:
     Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
     ~Converter()
     {
-        if (m_cd != iconv_t(-1))
+        if (m_cd != kOpenFailed)
             iconv_close(m_cd);
     }
     Converter(const Converter &) = delete;
@@ -27,7 +30,7 @@ public:
     QByteArray run(const char *in, size_t inLen, OnBad onBad)
     {
         QByteArray out;
-        if (m_cd == iconv_t(-1))
+        if (m_cd == kOpenFailed)
             return out;
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         out.reserve(int(inLen * 2 + 8));
@@ -56,7 +59,7 @@ public:
         return out;
     }
 
-    bool valid() const { return m_cd != iconv_t(-1); }
+    bool valid() const { return m_cd != kOpenFailed; }
 
 private:
     iconv_t m_cd;

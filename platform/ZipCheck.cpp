@@ -53,7 +53,7 @@ qint64 inflatedSize(zip_t *zip, zip_uint64_t index, qint64 stated, qint64 budget
     zip_file_t *file = zip_fopen_index(zip, index, 0);
     if (!file)
         return stated;
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t{64} * 1024);
     qint64 total = 0;
     zip_int64_t got = 0;
     while (total <= budget && (got = zip_fread(file, buffer.data(), buffer.size())) > 0)

@@ -98,7 +98,7 @@ std::optional<StartupTimes> startOnce(const QString &database)
 
 QString cacheFolder()
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/cache/");
+    QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/cache/");
     QDir().mkpath(folder);
     return folder;
 }
@@ -173,7 +173,7 @@ bool fillCompany(const QString &file, int people, int punches)
 // The program's own new database, with the company added when people > 0; made once into the cache.
 QString cachedDatabase(int people, int punches)
 {
-    const QString file = cacheFolder() + QStringLiteral("startup-%1-people-%2.db").arg(people).arg(schemaTag());
+    QString file = cacheFolder() + QStringLiteral("startup-%1-people-%2.db").arg(people).arg(schemaTag());
     if (QFile::exists(file))
         return file;
     std::fprintf(stderr, "making %s once ...\n", qPrintable(file));

@@ -16,7 +16,7 @@ namespace core {
 
 QString findPgTool(const QString &name)
 {
-    const QString onPath = QStandardPaths::findExecutable(name);
+    QString onPath = QStandardPaths::findExecutable(name);
     if (!onPath.isEmpty())
         return onPath;
     QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -24,7 +24,7 @@ QString findPgTool(const QString &name)
     numeric.setNumericMode(true);
     std::sort(versions.begin(), versions.end(), [&](const QString &a, const QString &b) { return numeric.compare(a, b) > 0; });
     for (const QString &version : versions) {
-        const QString candidate = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(version, name);
+        QString candidate = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(version, name);
         if (QFileInfo(candidate).isExecutable())
             return candidate;
     }

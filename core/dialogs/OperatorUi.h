@@ -45,6 +45,8 @@ public:
     virtual void progressEnd() = 0;
     // Runs when the operator presses Stop (after OpRunning is cleared), so that work on another
     // thread hears of it at once; an empty function removes it.
+    // By value: the overrides keep the handler (moved into a member).
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     virtual void setProgressStopHandler(std::function<void()> handler) { (void)handler; }
     // Lets pending events run (repaint, a click on Stop).
     virtual void pumpEvents() = 0;

@@ -205,15 +205,15 @@ QString sharedCaptionOf(QWidget *field)
     if (QLayout *layout = parent ? holdingLayout(parent->layout(), field) : nullptr) {
         const int index = layout->indexOf(field);
         if (auto *form = qobject_cast<QFormLayout *>(layout)) {
-            if (const QString text = sharedCaption(form->labelForField(field)); !text.isEmpty())
+            if (QString text = sharedCaption(form->labelForField(field)); !text.isEmpty())
                 return text;
         } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
-            if (const QString text = gridCaption(grid, index); !text.isEmpty())
+            if (QString text = gridCaption(grid, index); !text.isEmpty())
                 return text;
         } else if (auto *box = qobject_cast<QBoxLayout *>(layout);
                    box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft)) {
             for (int i = index - 1; i >= 0; --i)
-                if (const QString text = sharedCaption(box->itemAt(i)->widget()); !text.isEmpty())
+                if (QString text = sharedCaption(box->itemAt(i)->widget()); !text.isEmpty())
                     return text;
         }
     }

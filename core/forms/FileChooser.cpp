@@ -102,7 +102,7 @@ QString askExportPath(QWidget *parent, const PathChooser &chooser, const QString
     const QString chosen = chooser ? chooser(parent, qtNameFilter(filter)) : ChooseFile(choice);
     if (chosen.isEmpty())
         return QString();
-    const QString path = platform::forceExtension(chosen, extension);
+    QString path = platform::forceExtension(chosen, extension);
     if (QFileInfo::exists(path)) {
         const QString question = FormatLangText(
             GetLangText("Resource", "FileExist", "此文件夹中已包含一个名为\" %s \"的文件,\r\n是否替换现有文件?"),

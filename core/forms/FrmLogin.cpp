@@ -55,7 +55,7 @@ QAbstractButton *captionedButton(QWidget *parent, const char *name, QLabel *&lab
 
 TFrmLogin::TFrmLogin(QSqlDatabase db, const QString &lockedName, QWidget *parent)
     : TCaptionDialog(parent, QStringLiteral("FrmLogin"), QStringLiteral("系统登录..."), QSize(493, 370), false),
-      m_check(std::move(db), lockedName)
+      m_check(db, lockedName)
 {
     Panel1->hide(); // the picture is the whole window
     Image1 = new TStretchedImage(this);
@@ -157,7 +157,7 @@ void TFrmLogin::mousePressEvent(QMouseEvent *event)
 
 bool RunLoginDialog(QSqlDatabase db, const QString &lockedName, QWidget *parent)
 {
-    TFrmLogin login(std::move(db), lockedName, parent);
+    TFrmLogin login(db, lockedName, parent);
     return login.exec() == QDialog::Accepted && MainState.LoggedOn;
 }
 

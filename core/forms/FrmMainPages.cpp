@@ -298,7 +298,7 @@ void TFrmMain::registerPage(PageRegistration registration)
         layout->addWidget(registration.page);
     }
     if (registration.load)
-        m_pageLoaders[int(registration.slot)].insert(registration.code, std::move(registration.load));
+        m_pageLoaders[int(registration.slot)].emplace(registration.code, std::move(registration.load));
 }
 
 void TFrmMain::showPage(PageSlot slot, int code)

@@ -28,7 +28,7 @@ QString LocalHelpPage(const QString &language, HelpPageKind kind)
 {
     const QString file = pageFile(kind);
     if (!language.isEmpty() && !language.contains(QLatin1Char('/')) && !language.contains(QLatin1String(".."))) {
-        const QString page = platform::appFile(QStringLiteral("Help/") + language + QLatin1Char('/') + file);
+        QString page = platform::appFile(QStringLiteral("Help/") + language + QLatin1Char('/') + file);
         if (QFileInfo(page).isFile())
             return page;
     }

@@ -18,7 +18,7 @@ constexpr int kAllowedFailures = 3;
 
 } // namespace
 
-TLoginCheck::TLoginCheck(QSqlDatabase db, QString lockedName) : m_db(std::move(db)), m_lockedName(std::move(lockedName))
+TLoginCheck::TLoginCheck(QSqlDatabase db, QString lockedName) : m_db(db), m_lockedName(std::move(lockedName))
 {
     MainState.LoggedOn = false;
 }
@@ -61,7 +61,7 @@ LoginOutcome TLoginCheck::attempt(const QString &typedName, const QString &passw
 
 void ProvisionMissingPasswords(QSqlDatabase db, const QString &initialPassword)
 {
-    OperatorStore store(std::move(db));
+    OperatorStore store(db);
     if (store.hasMissingPasswords())
         store.setMissingPasswords(HashPassword(initialPassword));
 }

@@ -24,7 +24,8 @@ bool askDelete()
 
 } // namespace
 
-OperatorAdmin::OperatorAdmin(QSqlDatabase db, QString initialPassword) : m_store(std::move(db)), m_initialPassword(std::move(initialPassword))
+OperatorAdmin::OperatorAdmin(QSqlDatabase db, QString initialPassword)
+    : m_store(db), m_initialPassword(std::move(initialPassword))
 {
 }
 

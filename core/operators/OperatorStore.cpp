@@ -32,9 +32,7 @@ QString cut(const QString &name)
 
 } // namespace
 
-OperatorStore::OperatorStore(QSqlDatabase db) : m_db(std::move(db)), m_dialect(Dialect::of(m_db))
-{
-}
+OperatorStore::OperatorStore(QSqlDatabase db) : m_db(db), m_dialect(Dialect::of(m_db)) {}
 
 std::optional<OperatorRow> OperatorStore::findOperator(const QString &name) const
 {

@@ -170,7 +170,7 @@ QString connectionStringFromStored(const QString &storedScrambled)
     const QString stored = storedScrambled.trimmed();
     if (!looksScrambled(stored))
         return defaultConnectionString();
-    const QString plain = UnscrambleText(stored, ScrambleKey::ConnectionString);
+    QString plain = UnscrambleText(stored, ScrambleKey::ConnectionString);
     if (!parseConnectionString(plain))
         return defaultConnectionString();
     return plain;

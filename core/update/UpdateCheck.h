@@ -31,7 +31,7 @@ std::optional<qint64> parseVersionNumber(const QString &text);
 class TUpdateCheck : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxReplyBytes = 64 * 1024;
+    static constexpr qint64 kMaxReplyBytes = qint64{64} * 1024;
     static constexpr int kDelaySeconds = 10;
     static constexpr int kTransferTimeoutMs = 30000;
 

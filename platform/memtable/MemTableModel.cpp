@@ -81,7 +81,7 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::BackgroundRole || role == Qt::ForegroundRole)
         return m_style ? m_style(index.row(), field, role) : QVariant();
     const bool boolean = m_table->fieldDef(field).type == FieldType::Boolean;
-    const QVariant v = m_table->value(index.row(), field);
+    QVariant v = m_table->value(index.row(), field);
     if (boolean) {
         if (role == Qt::CheckStateRole)
             return v.toBool() ? Qt::Checked : Qt::Unchecked;

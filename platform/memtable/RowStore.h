@@ -15,7 +15,7 @@ namespace platform {
 template <class Row>
 class RowStore {
 public:
-    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr std::size_t kBlockBytes = std::size_t{64} * 1024;
     static constexpr std::size_t kRowsPerBlock = sizeof(Row) >= kBlockBytes ? 1 : kBlockBytes / sizeof(Row);
 
     class const_iterator {

@@ -121,7 +121,7 @@ void Reader::rect(const char *key, QRectF &out)
     const QJsonArray a = v.toArray();
     if (!v.isArray() || a.size() != 4)
         return fail(key);
-    for (const QJsonValue &n : a)
+    for (const QJsonValue n : a)
         if (!n.isDouble())
             return fail(key);
     out = QRectF(a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble());

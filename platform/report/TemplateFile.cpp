@@ -100,7 +100,7 @@ bool readBand(const QJsonObject &json, Band &b, TemplateError &error)
     r.get("startNewPage", b.startNewPage);
     r.get("stretch", b.stretch);
     r.get("visible", b.visible);
-    for (const QJsonValue &v : r.array("objects", false, kMaxBandObjects)) {
+    for (const QJsonValue v : r.array("objects", false, kMaxBandObjects)) {
         if (error)
             return false;
         if (!v.isObject()) {
@@ -137,7 +137,7 @@ std::optional<ReportTemplate> templateFromJson(const QByteArray &json, const QSt
     Reader r(root, QString(), error);
     r.get("name", tmpl.name);
     json::readPage(r.child("page"), QString(), tmpl.page, error);
-    for (const QJsonValue &v : r.array("bands", true, kMaxTemplateBands)) {
+    for (const QJsonValue v : r.array("bands", true, kMaxTemplateBands)) {
         if (error)
             break;
         Band b;

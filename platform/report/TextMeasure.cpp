@@ -135,7 +135,7 @@ QStringList wrapText(const QString &text, const FontSpec &font, double widthMm, 
     QStringList lines;
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
         QString line;
-        for (QString piece : pieces(paragraph)) {
+        for (const QString &piece : pieces(paragraph)) {
             if (measurer.widthMm(line + piece, font) <= widthMm || line.isEmpty()) {
                 if (line.isEmpty() && piece.startsWith(QLatin1Char(' ')) && !lines.isEmpty())
                     continue; // blanks that fall on a break vanish

@@ -52,7 +52,8 @@ bool EnrolmentBuffers::put(int slot, const QByteArray &t)
             return false;
         for (int press = 0; press < 2; ++press) {
             buffers[press] = QByteArray(kPressBytes, '\0');
-            buffers[press].replace(0, kHalfFingerTemplate, t.mid(press * kHalfFingerTemplate, kHalfFingerTemplate));
+            buffers[press].replace(0, kHalfFingerTemplate,
+                                   t.mid(qsizetype{press} * kHalfFingerTemplate, kHalfFingerTemplate));
         }
         return true;
     };

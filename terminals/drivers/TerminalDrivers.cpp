@@ -241,7 +241,8 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
     // What the worker found, shown on the user-interface thread.
     enum class Result { Ready, NoConnection, Offline, Refused, PreparationFailed };
     QPointer<TerminalDrivers> self(this);
-    const auto finish = [self, open, done, msg42, failureText](Result result, QString model, QString firmware) {
+    const auto finish = [self, open, done = std::move(done), msg42, failureText](Result result, QString model,
+                                                                                 QString firmware) {
         if (!self) {
             core::OpRunning = false;
             return;
@@ -420,7 +421,7 @@ bool TerminalDrivers::TestMachineConnection(int row, std::function<void(bool onl
     if (m_env.sessionOptions)
         job.session = m_env.sessionOptions();
     QPointer<TerminalDrivers> self(this);
-    job.run = [machine, cachedModel, cachedFirmware, self, done](TerminalJobContext &ctx) mutable {
+    job.run = [machine, cachedModel, cachedFirmware, self, done = std::move(done)](TerminalJobContext &ctx) mutable {
         TerminalSession session(machine, ctx.sessionOptions());
         bool online = session.ConnectMachine();
         QString model = cachedModel;

@@ -28,8 +28,7 @@ namespace terminals {
 namespace {
 
 constexpr int kCaptionHeight = 30;
-constexpr int kPrivate = 0;
-constexpr int kPublic = 1;
+constexpr int kPublic = 1; // E_Flag: 0 private, 1 public
 
 constexpr auto label = core::captioned<QLabel>;
 constexpr auto button = core::captioned<QPushButton>;

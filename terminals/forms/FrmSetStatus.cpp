@@ -78,7 +78,7 @@ StatusSwitchSlot TFrmSetStatus::fields() const
 {
     StatusSwitchSlot s;
     for (int d = 0; d < 7; ++d)
-        s.days[size_t(d)] = windowOf(DateTimePicker[size_t(2 * d)], DateTimePicker[size_t(2 * d + 1)]);
+        s.days[size_t(d)] = windowOf(DateTimePicker[2 * size_t(d)], DateTimePicker[2 * size_t(d) + 1]);
     s.status = C_Status->currentIndex();
     return s;
 }
@@ -86,7 +86,7 @@ StatusSwitchSlot TFrmSetStatus::fields() const
 void TFrmSetStatus::showSlot(const StatusSwitchSlot &slot)
 {
     for (int d = 0; d < 7; ++d)
-        setWindow(DateTimePicker[size_t(2 * d)], DateTimePicker[size_t(2 * d + 1)], slot.days[size_t(d)]);
+        setWindow(DateTimePicker[2 * size_t(d)], DateTimePicker[2 * size_t(d) + 1], slot.days[size_t(d)]);
     C_Status->setCurrentIndex(slot.status < C_Status->count() ? slot.status : -1);
 }
 

@@ -90,7 +90,7 @@ WeekdaySwitch TFrmSetStatus2::fields() const
 {
     WeekdaySwitch w;
     for (int n = 0; n < 8; ++n) {
-        w[size_t(n)].times = windowOf(DateTimePicker[size_t(2 * n)], DateTimePicker[size_t(2 * n + 1)]);
+        w[size_t(n)].times = windowOf(DateTimePicker[2 * size_t(n)], DateTimePicker[2 * size_t(n) + 1]);
         const int status = C_Status[size_t(n)]->currentIndex();
         if (status >= 0)
             w[size_t(n)].status = status;
@@ -101,7 +101,7 @@ WeekdaySwitch TFrmSetStatus2::fields() const
 void TFrmSetStatus2::showWeekday(const WeekdaySwitch &w)
 {
     for (int n = 0; n < 8; ++n) {
-        setWindow(DateTimePicker[size_t(2 * n)], DateTimePicker[size_t(2 * n + 1)], w[size_t(n)].times);
+        setWindow(DateTimePicker[2 * size_t(n)], DateTimePicker[2 * size_t(n) + 1], w[size_t(n)].times);
         const std::optional<int> status = w[size_t(n)].status;
         C_Status[size_t(n)]->setCurrentIndex(status && *status < C_Status[size_t(n)]->count() ? *status : -1);
     }

@@ -33,11 +33,12 @@ bool RunPeopleBatchOn(TerminalSide &side, int code, const std::set<int> &clientN
     core::SureChecked = 2;
     if (started && then) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(&side.jobs(), &TerminalJobRunner::finished, [connection, then](bool stopped) {
-            QObject::disconnect(*connection);
-            if (!stopped)
-                then();
-        });
+        *connection = QObject::connect(&side.jobs(), &TerminalJobRunner::finished,
+                                       [connection, then = std::move(then)](bool stopped) {
+                                           QObject::disconnect(*connection);
+                                           if (!stopped)
+                                               then();
+                                       });
     }
     return started;
 }

@@ -21,8 +21,8 @@ namespace {
 
 void markRange(std::vector<bool> &mask, int dataStart, int length, int from, int to)
 {
-    for (int i = from; i <= to && i < length && size_t(dataStart + i) < mask.size(); ++i)
-        mask[size_t(dataStart + i)] = true;
+    for (int i = from; i <= to && i < length && size_t(dataStart) + size_t(i) < mask.size(); ++i)
+        mask[size_t(dataStart) + size_t(i)] = true;
 }
 
 QString hexBytes(const QByteArray &frame, const std::vector<bool> &secret, qsizetype shown)
@@ -92,7 +92,7 @@ std::vector<bool> SecretBytes(const QByteArray &frame, bool fromProgram)
         }
     }
     if (whole && std::find(mask.begin(), mask.end(), true) != mask.end()) {
-        const size_t checksum = size_t(header + length);
+        const size_t checksum = size_t(header) + size_t(length);
         mask[checksum] = true;
         mask[checksum + 1] = true;
     }

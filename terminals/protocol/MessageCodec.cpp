@@ -37,8 +37,8 @@ int MessagePageCount(const QString &model)
 std::vector<MessageEntry> DecodeMessagePage(QByteArrayView reply, int page)
 {
     std::vector<MessageEntry> out;
-    for (int j = 0; j < kMessagesPerPage && (j + 1) * kMessageEntrySize <= reply.size(); ++j) {
-        const QByteArrayView e = reply.sliced(j * kMessageEntrySize, kMessageEntrySize);
+    for (int j = 0; j < kMessagesPerPage && qsizetype(j + 1) * kMessageEntrySize <= reply.size(); ++j) {
+        const QByteArrayView e = reply.sliced(qsizetype{j} * kMessageEntrySize, kMessageEntrySize);
         if (e.first(5) == QByteArrayView("\xFF\xFF\xFF\xFF\xFF", 5))
             continue;
         MessageEntry m;

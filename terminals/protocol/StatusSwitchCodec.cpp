@@ -25,7 +25,7 @@ std::optional<StatusSwitchSlot> DecodeStatusSwitchReply(QByteArrayView reply)
         return std::nullopt;
     StatusSwitchSlot s;
     for (int k = 0; k < 7; ++k)
-        s.days[size_t(k)] = window(reply.sliced(4 * k, 4));
+        s.days[size_t(k)] = window(reply.sliced(qsizetype{4} * k, 4));
     s.status = quint8(reply[28]);
     return s;
 }

@@ -40,7 +40,7 @@ QByteArray WifiReadRequest()
 
 WifiSettings DecodeWifi(QByteArrayView reply)
 {
-    const QByteArray bytes = reply.toByteArray().leftJustified(2 * kWifiFieldSize, '\0');
+    const QByteArray bytes = reply.toByteArray().leftJustified(qsizetype{2} * kWifiFieldSize, '\0');
     const auto field = [&](int at) {
         const QByteArray f = bytes.mid(at, kWifiFieldSize);
         const qsizetype end = f.indexOf('\0');

@@ -43,7 +43,7 @@ QString VerifyModeText(int attFlag)
     default: break;
     }
     if (attFlag > 3 && (attFlag & 3) == 3) {
-        const QString number = finger() + QString::number(attFlag / 16);
+        QString number = finger() + QString::number(attFlag / 16);
         if (attFlag & 4)
             return plus(password(), number);
         if (attFlag & 8)

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kListenQueue = 20;          // connections accepted but not yet taken up
 constexpr int kPeerIpWidth = 20;
-constexpr qint64 kSocketBuffer = 64 * 1024; // what a connection may have read ahead of the server
+constexpr qint64 kSocketBuffer = qint64{64} * 1024; // what a connection may have read ahead of the server
 constexpr int kBadFramesLogged = 3;       // bad frames in a row written one by one, the rest summed up
 constexpr int kDropsReported = 10;        // dropped frames reported per connection
 

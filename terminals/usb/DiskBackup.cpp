@@ -228,7 +228,7 @@ bool exportTemplates(const UsbRun &run, TemplateStep step, const QString &root, 
 // The QUELT-C folder of the disk, made when missing; empty when it cannot be made.
 QString queltFolder(const QString &root)
 {
-    const QString existing = FindEntry(root, kQueltFolder);
+    QString existing = FindEntry(root, kQueltFolder);
     if (QFileInfo(existing).isDir())
         return existing;
     if (!existing.isEmpty() || !QDir(root).mkdir(kQueltFolder))

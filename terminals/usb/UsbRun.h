@@ -26,8 +26,9 @@ inline constexpr int kRefusalLinesShown = 100;
 // What a disk transfer works with: its progress and Stop, its own connection, its texts and the
 // largest CSV file it reads.
 struct UsbRun {
-    UsbRun(core::JobProgress &progress, QSqlDatabase db, const UsbTexts &texts, qint64 csvMaxBytes = kDefaultCsvMaxBytes)
-        : progress(progress), db(std::move(db)), texts(texts), csvMaxBytes(csvMaxBytes)
+    UsbRun(core::JobProgress &progress, QSqlDatabase db, const UsbTexts &texts,
+           qint64 csvMaxBytes = kDefaultCsvMaxBytes)
+        : progress(progress), db(db), texts(texts), csvMaxBytes(csvMaxBytes)
     {
     }
 

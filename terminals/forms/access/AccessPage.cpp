@@ -125,7 +125,7 @@ TAccessPage::TAccessPage(std::function<QSqlDatabase()> database, std::function<v
             QLineEdit *edit = named<QLineEdit>(timeNames[day * 2 + end], ts1);
             edit->setInputMask(QStringLiteral("00:00;_"));
             edit->setText(QStringLiteral("00:00"));
-            times[size_t(day * 2 + end)] = edit;
+            times[size_t(day) * 2 + size_t(end)] = edit;
             zoneEditor->addWidget(edit, day + 2, end + 1);
         }
     }
