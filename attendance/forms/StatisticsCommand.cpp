@@ -174,7 +174,7 @@ DeptSelection statisticsDeptSelection(const core::MainFrame &window)
 
 void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, StatisticsCommandSources sources)
 {
-    const auto runStatistics = [&window, &jobs, sources] {
+    const auto runStatistics = [&window, &jobs, sources = std::move(sources)] {
         if (!core::DM || jobs.runner().isBusy() || core::OpRunning)
             return;
         const core::StatisticsBar bar = window.statisticsBar();

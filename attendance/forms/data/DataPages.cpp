@@ -66,7 +66,7 @@ void showTimeDates(QWidget *frame)
 
 } // namespace
 
-void installDataPages(core::MainFrame &window, DataPagesSeams seams)
+void installDataPages(core::MainFrame &window, const DataPagesSeams &seams)
 {
     std::function<void()> load;
     QWidget *leave = makeLeavePage(window, load, seams.leaveReport);

@@ -24,6 +24,6 @@ struct DataPagesSeams {
 // The data tab's seven pages (leave, forgotten punch, collective correction, record text export,
 // clean-up, operation log, record edit log) opened by S_Leave ... S_ModifyLog, and the records tab's
 // deletion of invalid punches (S_ClearInvalid).
-void installDataPages(core::MainFrame &window, DataPagesSeams seams = {});
+void installDataPages(core::MainFrame &window, const DataPagesSeams &seams = {});
 
 } // namespace attendance

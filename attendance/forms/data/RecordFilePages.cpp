@@ -81,7 +81,8 @@ private:
         const TextExportSelection selection{RB5->isChecked(), E_Date->date()};
         std::atomic<int> written = 0, total = 0;
         TextExportOutcome outcome;
-        const core::DbConnectionInfo info = core::DM->connectionInfo();
+        // A copy: the worker opens its own connection from it while this thread keeps serving events.
+        const core::DbConnectionInfo info = core::DM->connectionInfo(); // NOLINT(performance-unnecessary-copy-initialization)
         // The ribbon and the page rest while the worker writes; Stop in the progress window ends it
         // before anything is marked.
         m_window.setRibbonEnabled(false);

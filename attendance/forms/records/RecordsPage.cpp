@@ -295,7 +295,8 @@ private:
     void runJob(core::ProgressRun &run, const std::atomic<int> &done, const std::function<void(QSqlDatabase)> &work,
                 QString &error)
     {
-        const core::DbConnectionInfo info = core::DM->connectionInfo();
+        // A copy: the worker opens its own connection from it while this thread keeps serving events.
+        const core::DbConnectionInfo info = core::DM->connectionInfo(); // NOLINT(performance-unnecessary-copy-initialization)
         core::runOffThread(
             QStringLiteral("records-file"),
             [&] {
