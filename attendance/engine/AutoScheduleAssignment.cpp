@@ -68,7 +68,8 @@ void stampCandidate(const RunContext &run, ShiftInstance &c, const PunchRow &pun
         c.AOntime2 = clockDuration(secondsOfDay(punch.Checktime));
         c.UWorkname = workCodeName(run, punch.WorkType);
     };
-    if (!c.AOntime && m <= c.EOntime) {
+    // The first and last branches are two different rules that both take the check-in.
+    if (!c.AOntime && m <= c.EOntime) { // NOLINT(bugprone-branch-clone)
         takeCheckIn();
     } else if (m >= c.EOntime) {
         if (manual && t == 0)

@@ -173,7 +173,7 @@ std::optional<Seconds> parseClockText(const QString &text)
     }
     if (h > 23 || m > 59 || s > 59)
         return std::nullopt;
-    return Seconds(h) * 3600 + m * 60 + s;
+    return Seconds(h) * 3600 + Seconds(m) * 60 + s;
 }
 
 std::optional<Seconds> parseDateTimeText(const QString &text)

@@ -12,7 +12,8 @@ constexpr int kMemDayListWeekWidth = 10;
 void InitDayRows(const RunContext &run, PersonContext &person)
 {
     const Person &p = person.person;
-    person.MemRec.reserve(std::size_t(run.To - run.From + 1));
+    const DayNumber days = run.To - run.From + 1;
+    person.MemRec.reserve(std::size_t(days));
     for (DayNumber d = run.From; d <= run.To; ++d) {
         TMemRecRow row;
         row.Lsh = qint64(person.MemRec.size()) + 1;

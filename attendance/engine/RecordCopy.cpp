@@ -36,8 +36,8 @@ Seconds dayPunchPairSeconds(const QString &utime, int times)
     constexpr int kEntryWidth = 8;
     Seconds sum = 0;
     for (int k = 0; k < times / 2; ++k) {
-        const auto first = parseClockText(utime.mid(2 * k * kEntryStep, kEntryWidth));
-        const auto second = parseClockText(utime.mid((2 * k + 1) * kEntryStep, kEntryWidth));
+        const auto first = parseClockText(utime.mid(qsizetype(k) * 2 * kEntryStep, kEntryWidth));
+        const auto second = parseClockText(utime.mid((qsizetype(k) * 2 + 1) * kEntryStep, kEntryWidth));
         if (!first || !second)
             break;
         sum += *second - *first;

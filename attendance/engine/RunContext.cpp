@@ -75,7 +75,7 @@ StatColumns RunContext::buildStatColumns()
 
 QString uidText(const QString &userid)
 {
-    const QString id = userid.trimmed();
+    QString id = userid.trimmed();
     bool digitsOnly = !id.isEmpty();
     for (QChar c : id)
         digitsOnly = digitsOnly && c.isDigit() && c.unicode() < 128;
@@ -89,12 +89,12 @@ QString uidText(const QString &userid)
 
 Seconds rangeStartOf(DayNumber from)
 {
-    return startOfDay(from - 1) + 14 * 3600;
+    return startOfDay(from - 1) + Seconds(14) * 3600;
 }
 
 Seconds rangeEndOf(DayNumber to)
 {
-    return startOfDay(to + 1) + 12 * 3600;
+    return startOfDay(to + 1) + Seconds(12) * 3600;
 }
 
 bool isLongRange(DayNumber from, DayNumber to)

@@ -104,7 +104,7 @@ QString dbFailureText(const QString &databaseError)
                                 {databaseError});
 }
 
-SqlAttendanceRepository::SqlAttendanceRepository(QSqlDatabase db) : m_db(std::move(db)), m_dialect(core::Dialect::of(m_db)) {}
+SqlAttendanceRepository::SqlAttendanceRepository(QSqlDatabase db) : m_db(db), m_dialect(core::Dialect::of(m_db)) {}
 
 std::vector<Person> SqlAttendanceRepository::personById(const QString &userid)
 {

@@ -77,7 +77,7 @@ std::vector<StatGridColumn> StatGridColumns(const QStringList &tableColumns,
     const QString hour = core::Syshint.HourText;
     const QString times = core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Times"), QStringLiteral("次"));
     for (int i = 1; i < int(tableColumns.size()) - 1; ++i) {
-        const QString name = tableColumns.at(i);
+        const QString &name = tableColumns.at(i);
         QString caption = core::GetLangText(QStringLiteral("FrmMain"),
                                             QStringLiteral("cxGridDBTableView4Column%1.Caption").arg(i), name);
         switch (i) {

@@ -119,7 +119,7 @@ QString SpanToText(Seconds span)
 {
     const Seconds size = span < 0 ? -span : span;
     const Seconds wholeDays = size / kSecondsPerDay;
-    const QString clock = clockText(size);
+    QString clock = clockText(size);
     if (wholeDays == 0)
         return clock;
     return QString::number(clock.left(2).toLongLong() + 24 * wholeDays) + clock.mid(2);

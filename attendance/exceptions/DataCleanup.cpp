@@ -43,13 +43,13 @@ QString CleanUpBefore(QSqlDatabase db, const QDate &cutoff, const std::function<
         q.prepare(QString::fromLatin1(s.sql));
         q.addBindValue(s.dateTimeColumn ? DbDateTime::startOfDay(cutoff).toDb() : DbDateText::fromDate(cutoff).toDb());
         if (!q.exec()) {
-            const QString error = q.lastError().text();
+            QString error = q.lastError().text();
             db.rollback();
             return error;
         }
     }
     if (!db.commit()) {
-        const QString error = db.lastError().text();
+        QString error = db.lastError().text();
         db.rollback();
         return error;
     }

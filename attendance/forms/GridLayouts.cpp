@@ -60,6 +60,7 @@ void GridLayouts::save() const
         if (!grid)
             continue;
         std::vector<bool> visible;
+        visible.reserve(std::size_t(columnCount(grid)));
         for (int column = 0; column < columnCount(grid); ++column)
             visible.push_back(!grid->isColumnHidden(column));
         // Before the first statistics run the grid has no columns: the stored choice stays.

@@ -85,7 +85,7 @@ const std::vector<RecordRow> *RecordGridModel::page(int pageIndex) const
     if (m_recent.size() >= kCachedPages)
         m_pages.remove(m_recent.takeFirst());
     m_recent << pageIndex;
-    return &m_pages.insert(pageIndex, std::move(rows)).value();
+    return &m_pages.insert(pageIndex, rows).value();
 }
 
 RecordRow RecordGridModel::recordAt(int row) const

@@ -22,7 +22,7 @@ QString cutAtTab(QString &rest)
     const int tab = rest.indexOf(QLatin1Char('\t'));
     if (tab < 0)
         return QString();
-    const QString field = rest.left(tab);
+    QString field = rest.left(tab);
     rest.remove(0, tab + 1);
     return field;
 }

@@ -21,7 +21,7 @@ const QStringList &recordColumns()
     return columns;
 }
 
-RecordPageReader::RecordPageReader(QSqlDatabase db, RecordQuery query) : m_db(std::move(db)), m_query(std::move(query)) {}
+RecordPageReader::RecordPageReader(QSqlDatabase db, RecordQuery query) : m_db(db), m_query(std::move(query)) {}
 
 RecordKey RecordPageReader::keyOf(const RecordRow &row)
 {

@@ -17,7 +17,7 @@ QByteArray bytes(std::initializer_list<int> values)
 QByteArray fromHex(const QString &hex, int byteCount)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9A-Fa-f]*$"));
-    if (hex.size() != byteCount * 2 || !digits.match(hex).hasMatch())
+    if (hex.size() != qsizetype(byteCount) * 2 || !digits.match(hex).hasMatch())
         return {};
     return QByteArray::fromHex(hex.toLatin1());
 }
@@ -70,7 +70,7 @@ QByteArray KeyFromHex(const QString &hex)
 
 QByteArray BlockFromDigits(const QString &digits)
 {
-    if (digits.size() != kBlockBytes * 2)
+    if (digits.size() != qsizetype(kBlockBytes) * 2)
         return {};
     QByteArray out;
     for (int i = 0; i < digits.size(); i += 2)

@@ -52,7 +52,7 @@ QString sheetReadCause(const QString &error, SheetRefusal refusal, const platfor
         cause = core::FormatLangText(texts.tooManyCells, {limits.maxCells});
         break;
     case SheetRefusal::TooMuchData:
-        cause = core::FormatLangText(texts.tooMuchData, {limits.maxInflatedBytes / (1024 * 1024)});
+        cause = core::FormatLangText(texts.tooMuchData, {limits.maxInflatedBytes / (qint64(1024) * 1024)});
         break;
     case SheetRefusal::TooManyStrings:
         cause = core::FormatLangText(texts.tooManyStrings, {limits.maxCells});

@@ -190,10 +190,11 @@ TAttParamsPage::TAttParamsPage(std::function<QSqlDatabase()> database, QWidget *
     overtime->addRow(C_Deduct);
     const char *rows[] = {"工作日", "休息日", "节假日"};
     for (int r = 0; r < 3; ++r) {
+        const int first = r * 3;
         auto *line = new QHBoxLayout;
         for (int c = 0; c < 3; ++c)
-            line->addWidget(*levels[r * 3 + c]);
-        overtime->addRow(labelFor(ts5, *levels[r * 3], rows[r]), line);
+            line->addWidget(*levels[first + c]);
+        overtime->addRow(labelFor(ts5, *levels[first], rows[r]), line);
     }
     overtime->addRow(labelFor(ts5, T_gzr, "OT Level 1"), T_gzr);
     overtime->addRow(labelFor(ts5, T_xxr, "OT Level 2"), T_xxr);

@@ -90,7 +90,7 @@ void setItems(QComboBox *combo, const QStringList &items)
 
 TFrmEditUser::TFrmEditUser(QWidget *parent, QSqlDatabase db, int editMode, const QString &userid, int deptId)
     : core::TCaptionDialog(parent, Section, QStringLiteral("增加/修改人员信息"), QSize(640, 580), true), // room for the enrolment pictures and the card buttons
-      EditMode(editMode), m_db(std::move(db)), m_startDept(deptId)
+      EditMode(editMode), m_db(db), m_startDept(deptId)
 {
     auto *body = new QWidget(this);
     body->setGeometry(0, 30, 640, 550);

@@ -141,7 +141,7 @@ void S_ImportUserClick(core::MainFrame &window, core::JobProgressWindow &jobs, c
 
 } // namespace
 
-void InstallPeopleExcelCommands(core::MainFrame &window, core::JobProgressWindow &jobs, PeopleExcelSeams seams)
+void InstallPeopleExcelCommands(core::MainFrame &window, core::JobProgressWindow &jobs, const PeopleExcelSeams &seams)
 {
     window.bindCommands({{cmd::S_ExportUser, [&window, &jobs, seams] { S_ExportUserClick(window, jobs, seams); }},
                          {cmd::S_ImportUser, [&window, &jobs, seams] { S_ImportUserClick(window, jobs, seams); }}});

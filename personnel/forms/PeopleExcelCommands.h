@@ -23,6 +23,6 @@ struct PeopleExcelSeams {
 // people of the operator's departments), to an .xlsx workbook; "导入人员" (S_ImportUser) reads a
 // workbook (.xlsx or .xls) into the people, asking about overwriting once, and names every row it
 // could not store. Both run on the long-work runner with their own connection, Stop between rows.
-void InstallPeopleExcelCommands(core::MainFrame &window, core::JobProgressWindow &jobs, PeopleExcelSeams seams = {});
+void InstallPeopleExcelCommands(core::MainFrame &window, core::JobProgressWindow &jobs, const PeopleExcelSeams &seams = {});
 
 } // namespace personnel

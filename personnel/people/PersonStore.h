@@ -17,7 +17,7 @@ struct StoreResult {
 // People in Userinfo and the rows that hang on them. Every value is bound.
 class PersonStore {
 public:
-    explicit PersonStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit PersonStore(QSqlDatabase db) : m_db(db) {}
 
     std::optional<Person> load(const QString &userid) const;
     StoreResult insert(const Person &person);

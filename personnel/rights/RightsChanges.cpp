@@ -73,6 +73,7 @@ std::optional<RightsFailure> ReplaceRights(QSqlDatabase db, const QStringList &u
                                            const std::set<int> &ticked)
 {
     std::vector<std::pair<int, int>> rights;
+    rights.reserve(ticked.size());
     for (int terminal : ticked)
         rights.push_back({terminal, 0});
     for (const QString &id : userids) {

@@ -22,7 +22,7 @@ QVariant DeptTreeModel::data(const QModelIndex &index, int role) const
         const int s = state(index);
         return (s == 2 || s == 4) ? Qt::Checked : Qt::Unchecked;
     }
-    const QVariant stored = QStandardItemModel::data(index, role);
+    QVariant stored = QStandardItemModel::data(index, role);
     if (role == Qt::DisplayRole && stored.isValid())
         return DeptDisplayName(stored.toString());
     return stored;
@@ -261,7 +261,7 @@ void CheckDepts(DeptTreeModel &tree, const std::set<int> &deptIds)
 
 void CheckOperatorDepts(const QString &operatorName, DeptTreeModel &tree, QSqlDatabase db)
 {
-    CheckDepts(tree, core::OperatorStore(std::move(db)).operatorDepts(operatorName));
+    CheckDepts(tree, core::OperatorStore(db).operatorDepts(operatorName));
 }
 
 void ToggleNodeState(DeptTreeModel &tree, const QModelIndex &node, int a, int b, int newState, int c)

@@ -37,7 +37,7 @@ TEST(CivilTime, TextsHaveTwoDigitFields)
 {
     const Seconds t = at("2024-05-06 00:00:00");
     EXPECT_EQ(secondText(t), QStringLiteral("2024-05-06 00:00:00"));
-    EXPECT_EQ(minuteText(t + 7 * 3600 + 5 * 60 + 59), QStringLiteral("2024-05-06 07:05"));
+    EXPECT_EQ(minuteText(t + Seconds{7} * 3600 + Seconds{5} * 60 + 59), QStringLiteral("2024-05-06 07:05"));
     EXPECT_EQ(minuteOf(t + 59), t);
     EXPECT_EQ(*parseClockText(QStringLiteral("8:05")), 8 * 3600 + 5 * 60);
     EXPECT_EQ(clockMinuteText(*parseClockText(QStringLiteral("8:05"))), QStringLiteral("08:05"));
@@ -53,8 +53,8 @@ TEST(CivilTime, DurationTextsLoseWholeDays)
     } cases[] = {
         {0, "00:00:00"},
         {3600 + 61, "01:01:01"},
-        {25 * 3600, "01:00:00"},  // a day or more loses its whole days
-        {-30 * 60, "00:30:00"},   // a negative duration is written by its size
+        {Seconds{25} * 3600, "01:00:00"},  // a day or more loses its whole days
+        {Seconds{-30} * 60, "00:30:00"},   // a negative duration is written by its size
         {86400 - 1, "23:59:59"},
     };
     for (const Case &c : cases) {

@@ -80,6 +80,7 @@ TEST(GridPrint, ColumnsBeyondThePaperContinueOnFurtherPagesAndAnEmptyGridPrintsI
 
     // 1016 pixels (269 mm) print portrait, where 200 mm fit: five columns of 33.6 mm, then three.
     std::vector<GridColumn> wide;
+    wide.reserve(8);
     for (int i = 0; i < 8; ++i)
         wide.push_back({i % 2 ? "Worktime" : "Uname", QStringLiteral("列%1").arg(i), 127, true, FieldType::Text});
     const auto empty = layoutGridPrint(QStringLiteral("统计结果"), wide, source);

@@ -266,7 +266,7 @@ TEST(SavedStatistics, TotalsFromStoredRows)
 {
     using Totals = std::vector<std::pair<const char *, double>>;
     // A worked shift of 480 minutes on a Monday, nothing late, early, added or on leave.
-    auto stored = [](const char *day, std::function<void(attendance::TMemUClassRow &)> change = {}) {
+    auto stored = [](const char *day, const std::function<void(attendance::TMemUClassRow &)> &change = {}) {
         attendance::TMemUClassRow r = shift("1", "Person", day);
         r.TLate.clear();
         r.AWorktime.clear();

@@ -41,7 +41,7 @@ protected:
             row[column] = value;
         return stat.append(row);
     }
-    int shift(std::function<void(attendance::TMemUClassRow &)> set)
+    int shift(const std::function<void(attendance::TMemUClassRow &)> &set)
     {
         attendance::TMemUClassRow r;
         r.Uid = 7;

@@ -76,7 +76,7 @@ TEST(UnitConversionTest, ConvertByRuleIntoEveryUnit)
         {"minutes into work days, up", KindMinutes, 2, 0.5L, 1, 300, 1.0},
         {"half an hour as a day span, hours down", KindDaySpan, 1, 0.5L, 0, daySpan(1800), 0.5},
         {"61 seconds in minutes, up", KindDaySpan, 0, 1, 1, daySpan(61), 2.0},
-        {"four hours in work days", KindDaySpan, 2, 0.25L, 2, daySpan(4 * 3600), 0.5},
+        {"four hours in work days", KindDaySpan, 2, 0.25L, 2, daySpan(Seconds{4} * 3600), 0.5},
         {"half a work day in minutes", KindWorkDays, 0, 1, 2, 0.5L, 240.0},
         {"0.3 work days in hours, down", KindWorkDays, 1, 0.5L, 0, 0.3L, 2.0},
         {"a quarter day in tenths, half up", KindWorkDays, 2, 0.1L, 2, 0.25L, 0.3},
@@ -125,9 +125,9 @@ TEST(UnitConversionTest, WorkCodesAndLeaveClasses)
 TEST(UnitConversionTest, SpansKeepTheirWholeDaysAsHours)
 {
     EXPECT_EQ(SpanToText(6 * 3600), QStringLiteral("06:00:00"));
-    EXPECT_EQ(SpanToText(54 * 3600), QStringLiteral("54:00:00"));
-    EXPECT_EQ(SpanToText(24 * 3600), QStringLiteral("24:00:00"));
-    EXPECT_EQ(SpanToText(30 * 3600 + 61), QStringLiteral("30:01:01"));
+    EXPECT_EQ(SpanToText(Seconds{54} * 3600), QStringLiteral("54:00:00"));
+    EXPECT_EQ(SpanToText(Seconds{24} * 3600), QStringLiteral("24:00:00"));
+    EXPECT_EQ(SpanToText(Seconds{30} * 3600 + 61), QStringLiteral("30:01:01"));
     EXPECT_EQ(SpanToText(0), QStringLiteral("00:00:00"));
 }
 

@@ -66,7 +66,7 @@ void showTimeDates(QWidget *frame)
 
 } // namespace
 
-void installDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, DataPagesSeams seams)
+void installDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, const DataPagesSeams &seams)
 {
     std::function<void()> load;
     QWidget *leave = makeLeavePage(window, deptTrees, load, seams.leaveReport);

@@ -155,7 +155,7 @@ void exportAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams)
                       core::FormatLangText(core::GetLangText("Resource", "OutFile", "记录已成功导出到“ %s ”"), {path}), 1);
 }
 
-void installGridReports(core::MainFrame &window, GridReportSeams seams)
+void installGridReports(core::MainFrame &window, const GridReportSeams &seams)
 {
     platform::report::installFontSubstitutions(); // once, here on the user-interface thread
     window.bindCommands({

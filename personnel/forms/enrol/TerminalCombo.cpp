@@ -10,7 +10,7 @@ namespace personnel {
 void FillTerminalCombo(QComboBox *combo, EnrolUse use, std::function<void()> filled)
 {
     const EnrolTerminalAccess &access = EnrolTerminals();
-    auto fill = [combo, use, filled] {
+    auto fill = [combo, use, filled = std::move(filled)] {
         combo->clear();
         if (EnrolTerminals().terminals)
             for (const EnrolTerminal &t : TerminalsFor(use, EnrolTerminals().terminals()))

@@ -19,7 +19,7 @@ bool RunTerminalEnrol(QObject *receiver, const QString &title,
     const auto ini = core::openAttIni();
     terminals::TerminalJob job;
     job.session = terminals::SessionOptions::standard(core::BaseSet, ini.get());
-    job.run = [work, outcome](terminals::TerminalJobContext &ctx) {
+    job.run = [work = std::move(work), outcome](terminals::TerminalJobContext &ctx) {
         const EnrolLine line = [&ctx, outcome](const QString &text, bool error) {
             ctx.line(text);
             outcome->lines << (error ? QStringLiteral("!") : QString()) + text;
@@ -35,7 +35,7 @@ bool RunTerminalEnrol(QObject *receiver, const QString &title,
     };
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(runner, &terminals::TerminalJobRunner::finished, receiver,
-                                   [connection, outcome, done](bool) {
+                                   [connection, outcome, done = std::move(done)](bool) {
                                        QObject::disconnect(*connection);
                                        done(*outcome);
                                    });

@@ -38,7 +38,7 @@ void InstallRightsDialogs(core::MainFrame &window, PersonnelPage &page, RightsTe
                  page.requeryPeople();
          }},
         {cmd::S_SetPower,
-         [owner, &page, batch] {
+         [owner, &page, batch = std::move(batch)] {
              const QStringList people = page.selectedUserids();
              TFrmSetPower dialog(owner, database(), currentScope(), people, batch);
              dialog.LoadRightsTree(people.size() == 1 ? people.front() : QString());

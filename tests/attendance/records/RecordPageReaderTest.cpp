@@ -103,6 +103,7 @@ TEST_P(RecordPageReaderTest, PagesOfEverySizeFollowTheWholeQueryOrder)
         for (int fromEnd = 0; fromEnd < int(whole.size()); fromEnd += size) {
             ASSERT_TRUE(reader.readFromEnd(fromEnd, size, rows)) << reader.lastError().toStdString();
             std::vector<RecordKey> keys;
+            keys.reserve(rows.size());
             for (const RecordRow &row : rows)
                 keys.push_back(RecordPageReader::keyOf(row));
             const int end = int(whole.size()) - fromEnd;

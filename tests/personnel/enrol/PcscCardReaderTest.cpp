@@ -41,7 +41,7 @@ protected:
     // A card on the virtual reader, and that reader.
     std::unique_ptr<ICardReader> layCard(VirtualStorageCard::Options options = {})
     {
-        card = VirtualStorageCard::layOnReader(options);
+        card = VirtualStorageCard::layOnReader(std::move(options));
         if (!card) {
             ADD_FAILURE() << "pcscd does not see the card";
             return nullptr;

@@ -28,6 +28,8 @@ protected:
         ASSERT_TRUE(schema->ok()) << schema->error().toStdString();
         for (const char *sql : {
                  "insert into Dept (Deptid, DeptName, SupDeptid) values (2, 'Sales', 1)",
+                 // One statement split over two lines, not a missing comma.
+                 // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                  "insert into Userinfo (Userid, UserCode, Name, Deptid, Birthday, OtherInfo) values "
                  "('10', 'E10', 'Ten', 2, '1990-05-06 00:00:00', 'Blue,Tall,')",
                  "insert into Userinfo (Userid, UserCode, Name, Deptid, Cardnum) values ('9', '00123', 'Nine', 1, '0042')",
