@@ -23,7 +23,7 @@
 #include "support/OfficeReader.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
-#include "support/ScriptedOperatorUi.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -38,15 +38,15 @@ using testsupport::Backend;
 
 namespace {
 
-class GridReportCommandsTest : public ::testing::TestWithParam<Backend> {
+class GridReportCommandsTest : public ::testing::WithParamInterface<Backend>, public testsupport::MainWindowTest {
 protected:
+    // Made before the window: on SQLite its folder is the program folder.
+    GridReportCommandsTest() : s(testsupport::schemaDatabaseIfGiven(GetParam())) {}
     void SetUp() override
     {
         PALVENORA_REQUIRE_BACKEND(GetParam());
-        s = std::make_unique<testsupport::SchemaDatabase>(GetParam());
         ASSERT_TRUE(s->ok()) << s->error().toStdString();
-        core::setCurrentLanguage(QString());
-        core::setRightsCheck(nullptr);
+        MainWindowTest::SetUp();
         QSqlDatabase db = s->db();
         // 张三 works office days: punches on 2 and 3 May, two hours of sick leave on 6 May, absent
         // on the other work days; Two has no schedule and no punches.
@@ -70,7 +70,6 @@ protected:
             ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << " " << q.lastError().text().toStdString();
         }
 
-        dm = std::make_unique<core::TDM>(); // first: the data module the grids show
         enginetest::StatScenario parameters; // statuses, rules and parameters of a new database
         attendance::SqlAttendanceRepository repo(db);
         attendance::StatisticsRun run(repo, attendance::ResultTables::of(*dm));
@@ -83,7 +82,6 @@ protected:
             << run.failure().toStdString();
         ASSERT_EQ(dm->MemStat.rowCount(), 2);
 
-        window = std::make_unique<core::TFrmMain>();
         attendance::installStatisticsCommand(*window, jobs);
         attendance::installResultPages(*window, jobs);
         attendance::GridReportSeams seams;
@@ -98,7 +96,6 @@ protected:
         attendance::finishCommands(*window); // as the end of a run does
         window->showPage(core::PageSlot::Results, 3);
     }
-    void TearDown() override { core::setRightsCheck(nullptr); }
     virtual bool layOutOnWorker() const { return false; }
 
     QStringList previewTexts() const
@@ -124,11 +121,8 @@ protected:
     }
 
     std::unique_ptr<testsupport::SchemaDatabase> s;
-    testsupport::ScriptedOperatorUi ui;
-    std::unique_ptr<core::TDM> dm;
     core::JobRunner runner;
     core::JobProgressWindow jobs{runner};
-    std::unique_ptr<core::TFrmMain> window;
     QString chosen;
     QStringList filters;
     std::vector<platform::report::PreparedReport> previewed;

@@ -10,8 +10,7 @@
 #include "core/operators/RightsTable.h"
 #include "core/rights/HasRight.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -69,24 +68,14 @@ QStringList withFree(QStringList names)
     return names;
 }
 
-class RibbonRightsTest : public ::testing::Test {
+class RibbonRightsTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        setCurrentLanguage(QString()); // built-in texts
-        LoginUser = TLoginUser{};
-        window = std::make_unique<TFrmMain>();
+        MainWindowTest::SetUp();
         layout = ribbonLayoutOf(window->ribbon());
     }
-    void TearDown() override
-    {
-        setRightsCheck(nullptr);
-        LoginUser = TLoginUser{};
-    }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    std::unique_ptr<TFrmMain> window;
     RibbonLayout layout;
 };
 
