@@ -3,12 +3,12 @@
 // edited or damaged file handled), the design switch drops the menu down again and opens the editor
 // instead, and the month reports follow the period.
 
+#include "attendance/forms/report/AttendanceReports.h"
 #include "attendance/StatScenario.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
-#include "attendance/forms/report/AttendanceReports.h"
 #include "attendance/forms/report/FrmReportDesigner.h"
 #include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/forms/report/GridReportCommands.h"
@@ -64,7 +64,8 @@ protected:
         LoginUser.DeptList = QStringLiteral("0,1");
         LoginUser.OPName = QStringLiteral("ADMIN");
         for (const char *row : {"('1', 'One', 1)", "('2', 'Two', 1)"})
-            ASSERT_NO_FATAL_FAILURE(exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ") + QLatin1String(row)));
+            ASSERT_NO_FATAL_FAILURE(
+                exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ") + QLatin1String(row)));
         window->statisticsBar().from->setDate(QDate(2026, 3, 1));
         window->statisticsBar().to->setDate(QDate(2026, 3, 31));
 
@@ -297,7 +298,8 @@ TEST_F(AttendanceReportsInTheEditorTest, TheDesignSwitchOpensTheEditorOnTheRepor
 }
 
 // Results of a run on either database, every report laid out on the long-work runner.
-class AttendanceReportsOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>, public testsupport::MainWindowTest {
+class AttendanceReportsOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>,
+                                        public testsupport::MainWindowTest {
 protected:
     // Made before the window: on SQLite its folder is the program folder.
     AttendanceReportsOnDatabaseTest() : s(testsupport::schemaDatabaseIfGiven(GetParam())) {}
@@ -307,7 +309,8 @@ protected:
         ASSERT_TRUE(s->ok()) << s->error().toStdString();
         MainWindowTest::SetUp();
         QSqlQuery q(s->db());
-        ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('00123', '张三', 1), ('2', 'Two', 1)")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "Insert into Userinfo (Userid, Name, Deptid) values ('00123', '张三', 1), ('2', 'Two', 1)")));
         enginetest::StatScenario parameters;
         attendance::SqlAttendanceRepository repo(s->db());
         attendance::StatisticsRun run(repo, attendance::ResultTables::of(*dm));

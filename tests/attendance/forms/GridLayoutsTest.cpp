@@ -43,7 +43,6 @@ QString storedLayout(const char *key)
     return openAttIni()->readString(QStringLiteral("FormSetting"), QString::fromLatin1(key));
 }
 
-
 // Runs the statistics and waits for the run, which works on the job runner's thread.
 void runStatistics(TFrmMain &window, testsupport::ScriptedOperatorUi &ui, JobRunner &runner)
 {

@@ -3,12 +3,13 @@
 // as PDF), S_ExportData writes .xlsx (ids as text, the custom absence texts on the schedule page),
 // both from every analysis page's buttons; the export asks before overwriting and shows a write error.
 
+#include "attendance/forms/report/GridReportCommands.h"
+#include "attendance/StatScenario.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/report/FrmReportPreview.h"
-#include "attendance/forms/report/GridReportCommands.h"
 #include "attendance/forms/results/ResultPages.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -17,7 +18,6 @@
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
-#include "attendance/StatScenario.h"
 #include "platform/IniFile.h"
 #include "support/ChildLookup.h"
 #include "support/OfficeReader.h"

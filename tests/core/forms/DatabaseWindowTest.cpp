@@ -54,7 +54,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        clock.emplace(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))); // after the reset, which puts the system clock back
+        clock.emplace(
+            QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))); // after the reset, which puts the system clock back
         openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
     }
     QString storedConnection() const
@@ -249,7 +250,8 @@ TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutA
 
     window->command(QStringLiteral("S_DB"))->trigger();
     EXPECT_EQ(ui.infos().size(), 2u) << "the database page needs no operator";
-    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl2")->currentWidget()->objectName(), QStringLiteral("TabSheet16"));
+    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl2")->currentWidget()->objectName(),
+              QStringLiteral("TabSheet16"));
     EXPECT_EQ(testsupport::child<QLineEdit>(*window, "DB_1")->text(), folder.file(QStringLiteral("DB/Palvenora.db")))
         << "the connection that failed is shown to be corrected";
 

@@ -55,11 +55,15 @@ TEST_F(FrameHostTest, AnUnknownCommandNameBindsAndPlacesNothing)
 {
     auto *page = new QLabel;
     bool ran = false;
-    EXPECT_THROW(window->registerPage({PageSlot::Data, 0, page, {},
-                                      {{QStringLiteral("S_Leave"), [&] { ran = true; }},
-                                       {QStringLiteral("S_Leeve"), [&] { ran = true; }}}}),
+    EXPECT_THROW(window->registerPage({PageSlot::Data,
+                                       0,
+                                       page,
+                                       {},
+                                       {{QStringLiteral("S_Leave"), [&] { ran = true; }},
+                                        {QStringLiteral("S_Leeve"), [&] { ran = true; }}}}),
                  UnknownCommand);
-    EXPECT_FALSE(window->command(QStringLiteral("S_Leave"))->isEnabled()) << "the good name of the call stays unbound too";
+    EXPECT_FALSE(window->command(QStringLiteral("S_Leave"))->isEnabled())
+        << "the good name of the call stays unbound too";
     EXPECT_EQ(page->parent(), nullptr);
     delete page;
 
@@ -74,7 +78,7 @@ TEST_F(FrameHostTest, AGovernedCommandAsksForTheRightAFreeOneDoesNot)
     setRightsCheck([](const QString &) { return false; });
     int governed = 0, free = 0;
     window->bindCommands({{QStringLiteral("S_Leave"), [&] { ++governed; }},
-                         {QStringLiteral("S_ForgetAtt"), [&] { ++free; }, CommandRight::Free}});
+                          {QStringLiteral("S_ForgetAtt"), [&] { ++free; }, CommandRight::Free}});
     window->command(QStringLiteral("S_Leave"))->trigger();
     window->command(QStringLiteral("S_ForgetAtt"))->trigger();
     EXPECT_EQ(governed, 0);

@@ -2,11 +2,11 @@
 // control), the tiles' rights and targets, the column arithmetic of a resize, the help page with
 // its English fallback, the about box's year and the column chooser.
 
+#include "core/forms/NavigationPage.h"
 #include "core/forms/FrmAbout.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/FrmSelColumns.h"
 #include "core/forms/GlfStretch.h"
-#include "core/forms/NavigationPage.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/RibbonRights.h"
 #include "core/forms/StretchedImage.h"
@@ -195,7 +195,8 @@ TEST_F(NavigationTest, ATileSwitchesTheTabAndRunsItsItemOrSaysThereIsNoRight)
     ASSERT_NE(t, nullptr);
     QStringList runs;
     for (const char *item : {"S_BackupToDB", "S_Check"})
-        window->bindCommand(QLatin1String(item), [&runs, item] { runs << QLatin1String(item); }, CommandRight::Free);
+        window->bindCommand(
+            QLatin1String(item), [&runs, item] { runs << QLatin1String(item); }, CommandRight::Free);
 
     t->click(QStringLiteral("btn13"));
     EXPECT_EQ(window->ribbon().currentTab(), window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
@@ -224,7 +225,8 @@ TEST_F(NavigationTest, PressingATileShowsItsPressedPicture)
     EXPECT_TRUE(picture->fileName().endsWith(QStringLiteral("Images/btn4_1.bmp")));
     EXPECT_FALSE(picture->picture().isNull());
     int opened = 0;
-    window->bindCommand(QStringLiteral("S_Dept"), [&] { ++opened; }, CommandRight::Free);
+    window->bindCommand(
+        QStringLiteral("S_Dept"), [&] { ++opened; }, CommandRight::Free);
 
     QTest::mousePress(label, Qt::LeftButton);
     EXPECT_TRUE(picture->fileName().endsWith(QStringLiteral("Images/btn4_2.bmp")));

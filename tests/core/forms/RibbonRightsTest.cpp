@@ -2,9 +2,9 @@
 // name) to the commands an operator can reach, the check boxes to and from masks, and the window
 // showing what the rights allow and refusing the rest even when a command is triggered directly.
 
+#include "core/forms/RibbonRights.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
-#include "core/forms/RibbonRights.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/RightsTable.h"

@@ -331,7 +331,9 @@ using WindowCommandsTest = testsupport::MainWindowTest;
 TEST_F(WindowCommandsTest, ASkinWithoutItsBackgroundKeepsThePreviousOne)
 {
     window->ApplySkin(QStringLiteral("Black"));
-    EXPECT_TRUE(testsupport::child<TStretchedImage>(*window, "Img_back")->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
+    EXPECT_TRUE(testsupport::child<TStretchedImage>(*window, "Img_back")
+                    ->fileName()
+                    .endsWith(QStringLiteral("BackGround_Black.png")));
     EXPECT_TRUE(testsupport::child<QAction>(*window, "S_Black")->isChecked());
     EXPECT_EQ(dialogSkin(), DialogSkin::Black);
 
@@ -341,7 +343,9 @@ TEST_F(WindowCommandsTest, ASkinWithoutItsBackgroundKeepsThePreviousOne)
     EXPECT_TRUE(testsupport::child<QAction>(*window, "S_Silver")->isChecked());
     EXPECT_FALSE(testsupport::child<QAction>(*window, "S_Black")->isChecked());
     EXPECT_EQ(dialogSkin(), DialogSkin::Silver);
-    EXPECT_TRUE(testsupport::child<TStretchedImage>(*window, "Img_back")->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
+    EXPECT_TRUE(testsupport::child<TStretchedImage>(*window, "Img_back")
+                    ->fileName()
+                    .endsWith(QStringLiteral("BackGround_Black.png")));
 
     window->ApplySkin(QStringLiteral("Green")); // any other name is Blue
     EXPECT_EQ(window->skinName(), QStringLiteral("Blue"));
@@ -353,7 +357,8 @@ TEST_F(WindowCommandsTest, PageSwitchesPressOneButtonAndRunThePagesLoader)
     int loaded = 0;
     window->registerPage({PageSlot::Settings, 3, nullptr, [&] { ++loaded; }, {}});
     window->ShowSettingsPage(3);
-    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl2")->currentWidget()->objectName(), QStringLiteral("TabSheet9"));
+    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl2")->currentWidget()->objectName(),
+              QStringLiteral("TabSheet9"));
     EXPECT_EQ(loaded, 1);
     for (int code = 0; code < settingsPageButtons().size(); ++code)
         EXPECT_EQ(window->command(settingsPageButtons()[code])->isChecked(), code == 3) << code;
@@ -364,8 +369,10 @@ TEST_F(WindowCommandsTest, PageSwitchesPressOneButtonAndRunThePagesLoader)
     EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl2")->currentIndex(), 3);
 
     window->ShowDataPage(5);
-    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl3")->currentWidget()->objectName(), QStringLiteral("TabSheet25"));
-    EXPECT_EQ(testsupport::child<QStackedWidget>(*window, "Panel16")->currentWidget(), testsupport::child<QTabWidget>(*window, "PageControl3"));
+    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl3")->currentWidget()->objectName(),
+              QStringLiteral("TabSheet25"));
+    EXPECT_EQ(testsupport::child<QStackedWidget>(*window, "Panel16")->currentWidget(),
+              testsupport::child<QTabWidget>(*window, "PageControl3"));
     EXPECT_TRUE(window->command(QStringLiteral("S_ManagerLog"))->isChecked());
 }
 

@@ -2,6 +2,7 @@
 // search, marked as leaving and deleted; the tree's departments; the editor's Cancel; the
 // terminal-side delete offered with its rights snapshot.
 
+#include "personnel/forms/PersonnelPage.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
@@ -16,7 +17,6 @@
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelCommandNames.h"
-#include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/enrol/FingerEnrolPage.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/PersonStore.h"
@@ -56,9 +56,10 @@ protected:
     {
         MainWindowTest::SetUp();
         InstallDeptTrees(*window);
-        page = InstallPersonnelPage(*window, [this](int code, const QStringList &ids, const std::vector<TerminalRight> &rights) {
-            batches.push_back({code, ids, rights, core::SureChecked});
-        });
+        page = InstallPersonnelPage(*window,
+                                    [this](int code, const QStringList &ids, const std::vector<TerminalRight> &rights) {
+                                        batches.push_back({code, ids, rights, core::SureChecked});
+                                    });
         ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));

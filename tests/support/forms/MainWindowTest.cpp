@@ -1,7 +1,6 @@
 #include "support/forms/MainWindowTest.h"
 
 #include "core/settings/AttIni.h"
-#include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
 #include "support/forms/ProgramState.h"
 

@@ -45,8 +45,7 @@ protected:
 // where the backend's server is not given; the start-up must have connected to that backend.
 //   using MyOnDatabaseTest = testsupport::OnEachDatabase<MyTest>;
 //   INSTANTIATE_TEST_SUITE_P(Databases, MyOnDatabaseTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendParamName);
-template <class Fixture>
-class OnEachDatabase : public ::testing::WithParamInterface<Backend>, public Fixture {
+template <class Fixture> class OnEachDatabase : public ::testing::WithParamInterface<Backend>, public Fixture {
 protected:
     OnEachDatabase() : Fixture(GetParam()) {}
     void SetUp() override

@@ -15,9 +15,9 @@
 #include "core/startup/StartupHooks.h"
 #include "support/GateTerminal.h"
 #include "support/QtPrinters.h"
-#include "terminals/forms/GateTerminalWindow.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/GateTerminalWindow.h"
 #include "terminals/forms/OpenTerminalCall.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/protocol/TemplateLayout.h"
@@ -68,7 +68,6 @@ protected:
             return -1;
         return q.value(0).toInt();
     }
-
 };
 
 TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)

@@ -1,11 +1,11 @@
 // The main window's real-time side offscreen: S_Start / S_End with the panel and the communication
 // bar, and a pushed punch reaching the grid and the person panel with the mode off.
 
+#include "terminals/forms/TerminalRealTime.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
 #include "support/forms/MainWindowTest.h"
 #include "terminals/forms/RealTimePanel.h"
-#include "terminals/forms/TerminalRealTime.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
