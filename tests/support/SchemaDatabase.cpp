@@ -16,6 +16,13 @@ std::string BackendParamName(const ::testing::TestParamInfo<Backend> &info)
     return backendName(info.param);
 }
 
+std::unique_ptr<SchemaDatabase> schemaDatabaseIfGiven(Backend backend)
+{
+    if (backend == Backend::Postgres && !PgTestDatabase::serverGiven())
+        return nullptr;
+    return std::make_unique<SchemaDatabase>(backend);
+}
+
 SchemaDatabase::SchemaDatabase(Backend backend, bool withSchema)
     : m_backend(backend), m_connection(QStringLiteral("schema-test-") + QUuid::createUuid().toString(QUuid::Id128))
 {

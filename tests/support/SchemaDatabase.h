@@ -58,6 +58,10 @@ private:
     QString m_error;
 };
 
+// A database of the backend made in a fixture's constructor, before the test can skip: none for
+// PostgreSQL when no server is given (PALVENORA_REQUIRE_BACKEND then skips the test).
+std::unique_ptr<SchemaDatabase> schemaDatabaseIfGiven(Backend backend);
+
 } // namespace testsupport
 
 #define PALVENORA_REQUIRE_BACKEND(backend)                                                           \

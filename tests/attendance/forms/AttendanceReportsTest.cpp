@@ -3,13 +3,13 @@
 // edited or damaged file handled), the design switch drops the menu down again and opens the editor
 // instead, and the month reports follow the period.
 
+#include "attendance/forms/report/AttendanceReports.h"
 #include "attendance/StatScenario.h"
 #include "attendance/engine/CalcTables.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
-#include "attendance/forms/report/AttendanceReports.h"
 #include "attendance/forms/report/FrmReportDesigner.h"
 #include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/forms/report/GridReportCommands.h"
@@ -32,7 +32,7 @@
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 #include "terminals/params/StatusList.h"
 
@@ -54,25 +54,24 @@ namespace {
 using namespace core;
 using platform::report::PreparedReport;
 
-class AttendanceReportsTest : public ::testing::Test {
+class AttendanceReportsTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
+        MainWindowTest::SetUp();
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         LoginUser.DeptList = QStringLiteral("0,1");
         LoginUser.OPName = QStringLiteral("ADMIN");
-        QSqlQuery q(DM->ADOConnection1());
         for (const char *row : {"('1', 'One', 1)", "('2', 'Two', 1)"})
-            ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ") + QLatin1String(row)));
-        window.statisticsBar().from->setDate(QDate(2026, 3, 1));
-        window.statisticsBar().to->setDate(QDate(2026, 3, 31));
+            ASSERT_NO_FATAL_FAILURE(
+                exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ") + QLatin1String(row)));
+        window->statisticsBar().from->setDate(QDate(2026, 3, 1));
+        window->statisticsBar().to->setDate(QDate(2026, 3, 31));
 
-        attendance::installStatisticsCommand(window, jobs, calc);
-        attendance::installGridReports(window);
+        attendance::installStatisticsCommand(*window, jobs, calc);
+        attendance::installGridReports(*window);
         attendance::AttendanceReportSeams seams;
         seams.showPreview = [this](PreparedReport report, QWidget *parent) {
             // The preview as the operator gets it, saving as PDF.
@@ -83,19 +82,19 @@ protected:
         };
         if (standInEditor())
             seams.design = [this](const QString &path, QWidget *) { designed << path; };
-        attendance::installAttendanceReports(window, calc, seams);
+        attendance::installAttendanceReports(*window, calc, seams);
     }
     virtual bool standInEditor() const { return true; }
     void TearDown() override
     {
         runner.shutdown(10000);
-        testsupport::resetProgramState();
+        MainWindowTest::TearDown();
     }
     void runStatistics()
     {
         ui.setNextAnswer(true);
         QSignalSpy finished(&runner, &JobRunner::finished);
-        window.command(attendance::cmd::S_Check)->trigger();
+        window->command(attendance::cmd::S_Check)->trigger();
         ASSERT_TRUE(finished.wait(20000));
     }
     // The PDF of the last preview.
@@ -106,11 +105,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    TDM dm;
-    attendance::CalcTables calc;
-    TFrmMain window;
+    attendance::CalcTables calc; // before the window's pages are made, after them gone
     JobRunner runner;
     JobProgressWindow jobs{runner};
     int previews = 0;
@@ -120,13 +115,13 @@ protected:
 TEST_F(AttendanceReportsTest, AStatisticsRunLeadsToTheStatisticsReportSavedAsPdf)
 {
     for (const QString &name : {attendance::cmd::S_Report, attendance::cmd::S_ExportData})
-        EXPECT_FALSE(window.command(name)->isEnabled()) << name.toStdString() << ": no results yet";
+        EXPECT_FALSE(window->command(name)->isEnabled()) << name.toStdString() << ": no results yet";
     runStatistics();
-    EXPECT_TRUE(window.command(attendance::cmd::S_Report)->isEnabled());
-    EXPECT_TRUE(window.command(attendance::cmd::S_ExportData)->isEnabled());
-    EXPECT_TRUE(window.command(attendance::cmd::R_DayReport)->isEnabled()) << "a 30-day difference";
+    EXPECT_TRUE(window->command(attendance::cmd::S_Report)->isEnabled());
+    EXPECT_TRUE(window->command(attendance::cmd::S_ExportData)->isEnabled());
+    EXPECT_TRUE(window->command(attendance::cmd::R_DayReport)->isEnabled()) << "a 30-day difference";
 
-    window.command(attendance::cmd::R_StatReport)->trigger();
+    window->command(attendance::cmd::R_StatReport)->trigger();
     ASSERT_EQ(previews, 1);
     EXPECT_TRUE(ui.infos().empty()) << ui.infoMessages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(fileBytes(QStringLiteral("Reports/frReport5.frf")),
@@ -146,7 +141,7 @@ TEST_F(AttendanceReportsTest, AStatisticsRunLeadsToTheStatisticsReportSavedAsPdf
     QByteArray edited = fileBytes(QStringLiteral("Reports/frReport5.frf"));
     edited.replace("[Cell100]", "Edited title");
     folder.writeFile(QStringLiteral("Reports/frReport5.frf"), edited);
-    window.command(attendance::cmd::R_StatReport)->trigger();
+    window->command(attendance::cmd::R_StatReport)->trigger();
     ASSERT_EQ(previews, 2);
     EXPECT_EQ(fileBytes(QStringLiteral("Reports/frReport5.frf")), edited);
     if (testsupport::popplerAvailable()) {
@@ -157,20 +152,20 @@ TEST_F(AttendanceReportsTest, AStatisticsRunLeadsToTheStatisticsReportSavedAsPdf
     }
 
     // The period grows beyond 30 days: the month reports are offered after the next run no more.
-    window.statisticsBar().to->setDate(QDate(2026, 4, 1));
+    window->statisticsBar().to->setDate(QDate(2026, 4, 1));
     runStatistics();
     for (const QString &name : {attendance::cmd::R_DayReport, attendance::cmd::R_DayReport2, attendance::cmd::R_HourReport})
-        EXPECT_FALSE(window.command(name)->isEnabled()) << name.toStdString();
-    EXPECT_TRUE(window.command(attendance::cmd::R_Record)->isEnabled());
+        EXPECT_FALSE(window->command(name)->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(window->command(attendance::cmd::R_Record)->isEnabled());
 }
 
 TEST_F(AttendanceReportsTest, TheDesignSwitchOpensTheEditorOnceInsteadOfThePreview)
 {
     runStatistics();
-    QAction *designSwitch = window.command(attendance::cmd::dxbrbtn3);
+    QAction *designSwitch = window->command(attendance::cmd::dxbrbtn3);
     designSwitch->trigger();
     ASSERT_TRUE(designSwitch->isChecked());
-    window.command(attendance::cmd::R_Record)->trigger();
+    window->command(attendance::cmd::R_Record)->trigger();
     ASSERT_EQ(designed.size(), 1);
     EXPECT_EQ(designed[0], folder.file(QStringLiteral("Reports/frReport1.frf")));
     EXPECT_EQ(fileBytes(QStringLiteral("Reports/frReport1.frf")),
@@ -179,7 +174,7 @@ TEST_F(AttendanceReportsTest, TheDesignSwitchOpensTheEditorOnceInsteadOfThePrevi
     EXPECT_EQ(previews, 0);
     EXPECT_FALSE(designSwitch->isChecked());
 
-    window.command(attendance::cmd::R_Record)->trigger();
+    window->command(attendance::cmd::R_Record)->trigger();
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(designed.size(), 1);
 }
@@ -187,11 +182,11 @@ TEST_F(AttendanceReportsTest, TheDesignSwitchOpensTheEditorOnceInsteadOfThePrevi
 TEST_F(AttendanceReportsTest, TheDesignSwitchClickedInTheMenuDropsTheMenuDownAgain)
 {
     runStatistics();
-    window.show();
-    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab5"))); // statistics
-    QAction *reportMenu = window.command(attendance::cmd::S_Report);
+    window->show();
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab5"))); // statistics
+    QAction *reportMenu = window->command(attendance::cmd::S_Report);
     QMenu *menu = reportMenu->menu();
-    QAction *designSwitch = window.command(attendance::cmd::dxbrbtn3);
+    QAction *designSwitch = window->command(attendance::cmd::dxbrbtn3);
     QToolButton *button = nullptr;
     for (QObject *object : reportMenu->associatedObjects())
         if (auto *b = qobject_cast<QToolButton *>(object); b && b->isVisible())
@@ -224,7 +219,7 @@ TEST_F(AttendanceReportsTest, ADamagedTemplateFileIsNamedAndTheBuiltInOneUsed)
 {
     runStatistics();
     folder.writeFile(QStringLiteral("Reports/frReport8.frf"), QByteArray("FRF\x01\x02 not ours", 16));
-    window.command(attendance::cmd::R_OtherReport2)->trigger();
+    window->command(attendance::cmd::R_OtherReport2)->trigger();
     EXPECT_EQ(previews, 1);
     const QStringList messages = ui.infoMessages();
     ASSERT_EQ(messages.size(), 1);
@@ -242,7 +237,7 @@ TEST_F(AttendanceReportsTest, EveryReportOfTheMenuPreviews)
                              attendance::cmd::R_OtherReport2, attendance::cmd::R_OtherReport};
     int expected = 0;
     for (const QString &name : names) {
-        window.command(name)->trigger();
+        window->command(name)->trigger();
         EXPECT_EQ(previews, ++expected) << name.toStdString();
     }
     EXPECT_TRUE(ui.infos().empty()) << ui.infoMessages().join(QLatin1Char('\n')).toStdString();
@@ -252,7 +247,7 @@ TEST_F(AttendanceReportsTest, WithoutTheReportRightNothingIsMade)
 {
     runStatistics();
     setRightsCheck([](const QString &item) { return item != attendance::cmd::S_Report; });
-    window.command(attendance::cmd::R_StatReport)->trigger();
+    window->command(attendance::cmd::R_StatReport)->trigger();
     EXPECT_EQ(previews, 0);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Reports/frReport5.frf"))));
 }
@@ -266,7 +261,7 @@ protected:
 TEST_F(AttendanceReportsInTheEditorTest, TheDesignSwitchOpensTheEditorOnTheReportsFile)
 {
     runStatistics();
-    QAction *designSwitch = window.command(attendance::cmd::dxbrbtn3);
+    QAction *designSwitch = window->command(attendance::cmd::dxbrbtn3);
     designSwitch->setChecked(true);
     const QString path = folder.file(QStringLiteral("Reports/frReport1.frf"));
     QString shownTitle, fileTitle;
@@ -282,7 +277,7 @@ TEST_F(AttendanceReportsInTheEditorTest, TheDesignSwitchOpensTheEditorOnTheRepor
         shownTitle = designer->propertyValue(QStringLiteral("Text"));
         saved = designer->setPropertyValue(QStringLiteral("Text"), QStringLiteral("Designed here")) && designer->save();
     });
-    window.command(attendance::cmd::R_Record)->trigger();
+    window->command(attendance::cmd::R_Record)->trigger();
     ASSERT_TRUE(saved) << "the editor did not open on " << path.toStdString();
     EXPECT_FALSE(fileTitle.isEmpty());
     EXPECT_EQ(shownTitle, fileTitle);
@@ -294,7 +289,7 @@ TEST_F(AttendanceReportsInTheEditorTest, TheDesignSwitchOpensTheEditorOnTheRepor
     EXPECT_EQ(edited->bands.at(0).objects.at(0).text, QStringLiteral("Designed here"));
 
     // The next choice previews the edited file.
-    window.command(attendance::cmd::R_Record)->trigger();
+    window->command(attendance::cmd::R_Record)->trigger();
     EXPECT_EQ(previews, 1);
     if (testsupport::popplerAvailable()) {
         QString pdfError;
@@ -305,18 +300,19 @@ TEST_F(AttendanceReportsInTheEditorTest, TheDesignSwitchOpensTheEditorOnTheRepor
 }
 
 // Results of a run on either database, every report laid out on the long-work runner.
-class AttendanceReportsOnDatabaseTest : public ::testing::TestWithParam<testsupport::Backend> {
+class AttendanceReportsOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>,
+                                        public testsupport::MainWindowTest {
 protected:
+    // Made before the window: on SQLite its folder is the program folder.
+    AttendanceReportsOnDatabaseTest() : s(testsupport::schemaDatabaseIfGiven(GetParam())) {}
     void SetUp() override
     {
         PALVENORA_REQUIRE_BACKEND(GetParam());
-        s = std::make_unique<testsupport::SchemaDatabase>(GetParam());
         ASSERT_TRUE(s->ok()) << s->error().toStdString();
-        setCurrentLanguage(QString());
-        setRightsCheck(nullptr);
+        MainWindowTest::SetUp();
         QSqlQuery q(s->db());
-        ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('00123', '张三', 1), ('2', 'Two', 1)")));
-        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "Insert into Userinfo (Userid, Name, Deptid) values ('00123', '张三', 1), ('2', 'Two', 1)")));
         enginetest::StatScenario parameters;
         attendance::SqlAttendanceRepository repo(s->db());
         attendance::StatisticsRun run(repo, attendance::ResultTables::of(calc));
@@ -328,7 +324,6 @@ protected:
         ASSERT_EQ(run.execute(request, progress), attendance::StatisticsRun::Outcome::Completed)
             << run.failure().toStdString();
 
-        window = std::make_unique<TFrmMain>();
         window->statisticsBar().from->setDate(request.from);
         window->statisticsBar().to->setDate(request.to);
         attendance::AttendanceReportSeams seams;
@@ -336,16 +331,16 @@ protected:
         seams.jobs = &jobs;
         attendance::installAttendanceReports(*window, calc, seams);
     }
-    void TearDown() override { runner.shutdown(10000); }
+    void TearDown() override
+    {
+        runner.shutdown(10000);
+        MainWindowTest::TearDown();
+    }
 
-    testsupport::TempProgramFolder folder;
     std::unique_ptr<testsupport::SchemaDatabase> s;
-    testsupport::ScriptedOperatorUi ui;
-    std::unique_ptr<TDM> dm;
     attendance::CalcTables calc;
     JobRunner runner;
     JobProgressWindow jobs{runner};
-    std::unique_ptr<TFrmMain> window;
     std::vector<PreparedReport> shown;
 };
 

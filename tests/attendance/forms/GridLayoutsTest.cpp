@@ -19,9 +19,8 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/params/AttParamLoaders.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
+#include "support/forms/WhenShown.h"
 #include "terminals/params/StatusList.h"
 
 #include <QAbstractButton>
@@ -45,28 +44,6 @@ QString storedLayout(const char *key)
     return openAttIni()->readString(QStringLiteral("FormSetting"), QString::fromLatin1(key));
 }
 
-// A main window as the program builds it and shows it: statistics and analysis pages, layouts, the
-// start-up's hooks. The layouts are kept in `layouts` when given.
-std::unique_ptr<TFrmMain> startWindow(JobProgressWindow &jobs, attendance::CalcTables &calc,
-                                      attendance::GridLayouts **layouts = nullptr)
-{
-    testsupport::resetProgramState();
-    startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
-    startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
-    auto window = std::make_unique<TFrmMain>();
-    attendance::GridLayouts &made = attendance::installGridLayouts(*window);
-    attendance::installStatisticsCommand(*window, jobs, calc, {.gridLayouts = &made});
-    attendance::installResultPages(*window, jobs, calc, nullptr, &made);
-    if (layouts)
-        *layouts = &made;
-    EXPECT_EQ(window->FormCreate(), std::nullopt);
-    window->show();
-    LoginUser.DeptList = QStringLiteral("0,1");
-    window->statisticsBar().from->setDate(QDate(2026, 3, 1));
-    window->statisticsBar().to->setDate(QDate(2026, 3, 31));
-    return window;
-}
-
 // Runs the statistics and waits for the run, which works on the job runner's thread.
 void runStatistics(TFrmMain &window, testsupport::ScriptedOperatorUi &ui, JobRunner &runner)
 {
@@ -76,42 +53,53 @@ void runStatistics(TFrmMain &window, testsupport::ScriptedOperatorUi &ui, JobRun
     ASSERT_TRUE(finished.wait(60000));
 }
 
-// Clicks a column-chooser button and, once the chooser lists the grid's `columns` columns, lets
+// Clicks a column-chooser button and, once the chooser shows the grid's `columns` columns, lets
 // `choose` set the checks and saves. False when no chooser came up.
 bool chooseColumns(TFrmMain &window, const char *button, int columns, const std::function<void(QListWidget *)> &choose)
 {
-    bool seen = false;
-    QTimer answer; // polls inside the chooser's modal loop
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *chooser = qobject_cast<TFrmSelColumns *>(QApplication::activeModalWidget());
-        if (!chooser || chooser->CB_List->count() < columns)
-            return;
-        answer.stop();
-        seen = true;
+    const auto seen = testsupport::whenShown<TFrmSelColumns>([columns, choose](TFrmSelColumns *chooser) {
+        EXPECT_EQ(chooser->CB_List->count(), columns);
         choose(chooser->CB_List);
         chooser->S_OKClick();
     });
-    answer.start();
     window.findChild<QAbstractButton *>(QString::fromLatin1(button))->click();
-    answer.stop();
-    return seen;
+    return *seen;
 }
 
-TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
-{
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    setRightsCheck(nullptr);
-    testsupport::markStartedBefore();
-    openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("StatTableView"), QStringLiteral("0101"));
-    TDM dm;
-    attendance::CalcTables calc;
+class GridLayouts : public testsupport::MainWindowTest {
+protected:
+    void TearDown() override
     {
-        JobRunner runner;
-        JobProgressWindow jobs{runner};
-        attendance::GridLayouts *layouts = nullptr;
-        auto window = startWindow(jobs, calc, &layouts);
+        runner.shutdown(10000);
+        MainWindowTest::TearDown();
+    }
+    // The window as the program builds it and shows it: statistics and analysis pages, layouts, the
+    // start-up's hooks. The layouts are kept in `layouts`.
+    void startWindow()
+    {
+        startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
+        startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
+        layouts = &attendance::installGridLayouts(*window);
+        attendance::installStatisticsCommand(*window, jobs, calc, {.gridLayouts = layouts});
+        attendance::installResultPages(*window, jobs, calc, nullptr, layouts);
+        ASSERT_NO_FATAL_FAILURE(startUp());
+        window->show();
+        LoginUser.DeptList = QStringLiteral("0,1");
+        window->statisticsBar().from->setDate(QDate(2026, 3, 1));
+        window->statisticsBar().to->setDate(QDate(2026, 3, 31));
+    }
+
+    JobRunner runner;
+    JobProgressWindow jobs{runner};
+    attendance::CalcTables calc;
+    attendance::GridLayouts *layouts = nullptr;
+};
+
+TEST_F(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
+{
+    openAttIni()->writeString(QStringLiteral("FormSetting"), QStringLiteral("StatTableView"), QStringLiteral("0101"));
+    {
+        ASSERT_NO_FATAL_FAILURE(startWindow());
         QSqlQuery q(DM->ADOConnection1());
         ASSERT_TRUE(q.exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1)")));
         auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
@@ -148,19 +136,17 @@ TEST(GridLayouts, ChooserStoresStatisticsColumnsAndARunAfterARestartAppliesThem)
         EXPECT_EQ(storedLayout("StatTableView"), stored);
     }
     {
-        JobRunner runner;
-        JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs, calc); // the program started again
+        reopen(); // the program started again
+        ASSERT_NO_FATAL_FAILURE(startWindow());
         auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
         runStatistics(*window, ui, runner);
         EXPECT_FALSE(grid->isColumnHidden(0));
         EXPECT_TRUE(grid->isColumnHidden(2));
         EXPECT_TRUE(grid->isColumnHidden(4));
     }
-    startupHooks() = StartupHooks{};
 }
 
-TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpAppliesThem)
+TEST_F(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpAppliesThem)
 {
     struct Page {
         int code;
@@ -173,19 +159,11 @@ TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpApplie
                           {1, "Button23", "cxGridDBTableView2", "ClassTableView", 2},
                           {2, "Button42", "cxGridDBTableView3", "LeaveTableView", 0}};
     constexpr int verifyCode = 10; // a records column hidden until the operator shows it
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    setRightsCheck(nullptr);
-    testsupport::markStartedBefore();
-    TDM dm;
-    attendance::CalcTables calc;
     const auto gridOf = [](TFrmMain &window, const Page &page) {
         return window.findChild<QTableView *>(QString::fromLatin1(page.grid));
     };
     {
-        JobRunner runner;
-        JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs, calc);
+        ASSERT_NO_FATAL_FAILURE(startWindow());
         for (const Page &page : pages) {
             SCOPED_TRACE(page.chooser);
             QTableView *grid = gridOf(*window, page);
@@ -205,9 +183,8 @@ TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpApplie
         EXPECT_EQ(storedLayout("RecordTableView")[verifyCode], QLatin1Char('1'));
     }
     {
-        JobRunner runner;
-        JobProgressWindow jobs{runner};
-        auto window = startWindow(jobs, calc); // the program started again: nothing run yet
+        reopen(); // the program started again: nothing run yet
+        ASSERT_NO_FATAL_FAILURE(startWindow());
         for (const Page &page : pages) {
             SCOPED_TRACE(page.chooser);
             QTableView *grid = gridOf(*window, page);
@@ -216,7 +193,6 @@ TEST(GridLayouts, ChoosersOfTheAnalysisPagesStoreTheirColumnsAndTheStartUpApplie
         }
         EXPECT_FALSE(gridOf(*window, pages[0])->isColumnHidden(verifyCode));
     }
-    startupHooks() = StartupHooks{};
 }
 
 } // namespace

@@ -4,12 +4,13 @@
 // both from every analysis page's buttons; the export asks before overwriting and shows a write error.
 
 #include "attendance/engine/CalcTables.h"
+#include "attendance/forms/report/GridReportCommands.h"
+#include "attendance/StatScenario.h"
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "attendance/engine/StatisticsRun.h"
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/report/FrmReportPreview.h"
-#include "attendance/forms/report/GridReportCommands.h"
 #include "attendance/forms/results/ResultPages.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -18,13 +19,12 @@
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
-#include "attendance/StatScenario.h"
 #include "platform/IniFile.h"
 #include "support/ChildLookup.h"
 #include "support/OfficeReader.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
-#include "support/ScriptedOperatorUi.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -39,15 +39,15 @@ using testsupport::Backend;
 
 namespace {
 
-class GridReportCommandsTest : public ::testing::TestWithParam<Backend> {
+class GridReportCommandsTest : public ::testing::WithParamInterface<Backend>, public testsupport::MainWindowTest {
 protected:
+    // Made before the window: on SQLite its folder is the program folder.
+    GridReportCommandsTest() : s(testsupport::schemaDatabaseIfGiven(GetParam())) {}
     void SetUp() override
     {
         PALVENORA_REQUIRE_BACKEND(GetParam());
-        s = std::make_unique<testsupport::SchemaDatabase>(GetParam());
         ASSERT_TRUE(s->ok()) << s->error().toStdString();
-        core::setCurrentLanguage(QString());
-        core::setRightsCheck(nullptr);
+        MainWindowTest::SetUp();
         QSqlDatabase db = s->db();
         // 张三 works office days: punches on 2 and 3 May, two hours of sick leave on 6 May, absent
         // on the other work days; Two has no schedule and no punches.
@@ -71,7 +71,6 @@ protected:
             ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql << " " << q.lastError().text().toStdString();
         }
 
-        dm = std::make_unique<core::TDM>(); // first: the data module the pages look for
         enginetest::StatScenario parameters; // statuses, rules and parameters of a new database
         attendance::SqlAttendanceRepository repo(db);
         attendance::StatisticsRun run(repo, attendance::ResultTables::of(calc));
@@ -84,7 +83,6 @@ protected:
             << run.failure().toStdString();
         ASSERT_EQ(calc.MemStat.rowCount(), 2);
 
-        window = std::make_unique<core::TFrmMain>();
         attendance::installStatisticsCommand(*window, jobs, calc);
         attendance::installResultPages(*window, jobs, calc);
         attendance::GridReportSeams seams;
@@ -99,7 +97,6 @@ protected:
         attendance::finishCommands(*window); // as the end of a run does
         window->showPage(core::PageSlot::Results, 3);
     }
-    void TearDown() override { core::setRightsCheck(nullptr); }
     virtual bool layOutOnWorker() const { return false; }
 
     QStringList previewTexts() const
@@ -125,12 +122,9 @@ protected:
     }
 
     std::unique_ptr<testsupport::SchemaDatabase> s;
-    testsupport::ScriptedOperatorUi ui;
-    std::unique_ptr<core::TDM> dm;
     attendance::CalcTables calc;
     core::JobRunner runner;
     core::JobProgressWindow jobs{runner};
-    std::unique_ptr<core::TFrmMain> window;
     QString chosen;
     QStringList filters;
     std::vector<platform::report::PreparedReport> previewed;

@@ -5,22 +5,22 @@
 #include "core/forms/CoreCommands.h"
 #include "core/forms/FrmMain.h"
 #include "personnel/forms/PersonnelCommandNames.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 #include "terminals/forms/TerminalCommandNames.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(RibbonCommandNames, EverySubsystemsNamesAreCommandsOfTheWindow)
+using RibbonCommandNames = testsupport::MainWindowTest;
+
+TEST_F(RibbonCommandNames, EverySubsystemsNamesAreCommandsOfTheWindow)
 {
-    testsupport::TempProgramFolder folder;
-    core::TFrmMain window;
     for (const QStringList *names : {&core::cmd::all, &terminals::cmd::all, &personnel::cmd::all, &personnel::cmd::transfer,
                                        &attendance::cmd::all})
         for (const QString &name : *names)
-            EXPECT_TRUE(window.hasCommand(name)) << name.toStdString();
-    EXPECT_FALSE(window.groupCommands(terminals::cmd::CommunicationGroup).isEmpty());
+            EXPECT_TRUE(window->hasCommand(name)) << name.toStdString();
+    EXPECT_FALSE(window->groupCommands(terminals::cmd::CommunicationGroup).isEmpty());
 }
 
 } // namespace

@@ -14,19 +14,15 @@
 #include "core/forms/Ribbon.h"
 #include "core/forms/RibbonRights.h"
 #include "core/language/LanguageTexts.h"
-#include "core/logs/OpLog.h"
-#include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
 #include "core/settings/ConnectionString.h"
 #include "core/startup/AppState.h"
-#include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 
 #include <QAction>
@@ -45,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -53,98 +50,80 @@ using namespace core;
 constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                 | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-class DatabaseWindowTest : public ::testing::Test {
+class DatabaseWindowTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        startupHooks() = StartupHooks{};
-        LoginUser = TLoginUser{};
-        MainState = TMainState{};
-        BaseSet = TBaseSet{};
-        Closing = false;
-        setRightsCheck(nullptr);
-        auto ini = openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
-    }
-    void TearDown() override
-    {
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
-        setOpLogTarget({});
-        setFileChooser(nullptr);
-        setUrlOpener(nullptr);
-        Closing = false;
+        MainWindowTest::SetUp();
+        clock.emplace(
+            QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))); // after the reset, which puts the system clock back
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
     }
     QString storedConnection() const
     {
         return connectionStringFromStored(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DBConnection")));
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    platform::ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))};
+    std::optional<platform::ManualClock> clock;
 };
 
 TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheAboutBox)
 {
     folder.writeFile(QStringLiteral("UpdateClient.ini"), "[CurrentVer]\r\nVersion=2.1.0.7\r\n");
-    TDM dm;
-    TFrmMain window;
-    InstallDatabaseCommands(window);
-    InstallHelpCommands(window);
-    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    InstallDatabaseCommands(*window);
+    InstallHelpCommands(*window);
+    ASSERT_NO_FATAL_FAILURE(startUp());
     ASSERT_TRUE(MainState.DBConnected);
-    window.show();
-    EXPECT_EQ(window.statusPanelText(1), QStringLiteral("Version [2.1.0.7]"));
+    window->show();
+    EXPECT_EQ(window->statusPanelText(1), QStringLiteral("Version [2.1.0.7]"));
     {
         QSqlQuery q(DM->ADOConnection1());
         ASSERT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name) values('7', 'Seven')")));
     }
 
-    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
-    window.command(QStringLiteral("S_BackupToDB"))->trigger();
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
+    window->command(QStringLiteral("S_BackupToDB"))->trigger();
     // The copy is written off the window's thread; the ribbon rests until it has ended.
-    EXPECT_FALSE(window.ribbon().isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ribbon().isEnabled(); }, 60000)) << "the backup did not end";
+    EXPECT_FALSE(window->ribbon().isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, 60000)) << "the backup did not end";
     const QString backup = folder.file(QStringLiteral("BackUp/20260304.db"));
     ASSERT_TRUE(QFileInfo(backup).isFile());
     // The backup holds the whole database: owner-only, like the database itself.
     EXPECT_EQ(QFileInfo(backup).permissions() & kGroupOrOthers, QFileDevice::Permissions{});
-    EXPECT_EQ(testsupport::child<QLabel>(window, "lbl5")->text(), QStringLiteral("Last backup: 2026-03-04 05:06:07"));
+    EXPECT_EQ(testsupport::child<QLabel>(*window, "lbl5")->text(), QStringLiteral("Last backup: 2026-03-04 05:06:07"));
     EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-04 05:06:07"));
     EXPECT_EQ(ui.progressCaptionText, QStringLiteral("Back up database"));
     EXPECT_EQ(ui.progressStepText, QStringLiteral("Operation completed"));
-    EXPECT_TRUE(window.ribbon().isEnabled());
+    EXPECT_TRUE(window->ribbon().isEnabled());
 
-    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab2")));
-    window.command(QStringLiteral("S_DB"))->trigger();
-    auto *pages = testsupport::child<QTabWidget>(window, "PageControl2");
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab2")));
+    window->command(QStringLiteral("S_DB"))->trigger();
+    auto *pages = testsupport::child<QTabWidget>(*window, "PageControl2");
     EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("TabSheet16"));
-    EXPECT_TRUE(window.command(QStringLiteral("S_DB"))->isChecked());
-    EXPECT_EQ(testsupport::child<QLineEdit>(window, "DB_1")->text(), folder.file(QStringLiteral("DB/Palvenora.db")));
-    EXPECT_EQ(testsupport::child<QLineEdit>(window, "DB_4")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(window->command(QStringLiteral("S_DB"))->isChecked());
+    EXPECT_EQ(testsupport::child<QLineEdit>(*window, "DB_1")->text(), folder.file(QStringLiteral("DB/Palvenora.db")));
+    EXPECT_EQ(testsupport::child<QLineEdit>(*window, "DB_4")->echoMode(), QLineEdit::Password);
 
-    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab8")));
-    window.command(QStringLiteral("S_Help"))->trigger();
-    auto *browser = testsupport::child<QTextBrowser>(window, "WebBrowser1");
-    EXPECT_EQ(testsupport::child<QStackedWidget>(window, "Panel16")->currentWidget(), browser);
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab8")));
+    window->command(QStringLiteral("S_Help"))->trigger();
+    auto *browser = testsupport::child<QTextBrowser>(*window, "WebBrowser1");
+    EXPECT_EQ(testsupport::child<QStackedWidget>(*window, "Panel16")->currentWidget(), browser);
     EXPECT_EQ(browser->source().toLocalFile(), folder.file(QStringLiteral("Help/English/index.html")));
-    EXPECT_TRUE(window.command(QStringLiteral("S_Help"))->isChecked());
+    EXPECT_TRUE(window->command(QStringLiteral("S_Help"))->isChecked());
 
     QString aboutVersion;
     testsupport::whenShown<TFrmAbout>([&](TFrmAbout *about) {
         aboutVersion = about->Label2->text();
         about->accept();
     });
-    window.command(QStringLiteral("S_About"))->trigger();
+    window->command(QStringLiteral("S_About"))->trigger();
     EXPECT_TRUE(aboutVersion.endsWith(QStringLiteral("\n\n2.1.0.7")));
 
     // With a database, the page needs the operator's right like any other command.
     setRightsCheck([](const QString &name) { return name != QLatin1String("S_DB"); });
-    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab2")));
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab2")));
     const size_t before = ui.infos().size();
-    window.command(QStringLiteral("S_DB"))->trigger();
+    window->command(QStringLiteral("S_DB"))->trigger();
     ASSERT_EQ(ui.infos().size(), before + 1);
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("You have no right to do this!"));
     EXPECT_NE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet16"));
@@ -152,8 +131,8 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     // Leaving backs up silently when automatic backup is on.
     setRightsCheck(nullptr);
     BaseSet.AutoBackupDB = true;
-    clock.set(QDateTime(QDate(2026, 3, 5), QTime(18, 0, 0)));
-    testsupport::child<QAction>(window, "Exit1")->trigger();
+    clock->set(QDateTime(QDate(2026, 3, 5), QTime(18, 0, 0)));
+    testsupport::child<QAction>(*window, "Exit1")->trigger();
     EXPECT_TRUE(Closing);
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("BackUp/20260305.db"))).isFile());
     EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-05 18:00:00"));
@@ -165,24 +144,22 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
 TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
 {
     openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
-    TDM dm;
-    TFrmMain window;
-    InstallHelpCommands(window);
-    ASSERT_EQ(window.FormCreate(), std::nullopt);
-    window.show();
+    InstallHelpCommands(*window);
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    window->show();
     QList<QUrl> opened;
     setUrlOpener([&](const QUrl &url) {
         opened << url;
         return url.host() != QLatin1String("unreachable.example");
     });
-    window.ribbon().setCurrentTab(window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab8")));
-    auto *browser = testsupport::child<QTextBrowser>(window, "WebBrowser1");
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab8")));
+    auto *browser = testsupport::child<QTextBrowser>(*window, "WebBrowser1");
     const QStringList items = {QStringLiteral("S_AskQuestion"), QStringLiteral("S_Question"), QStringLiteral("S_Help"),
                                QStringLiteral("S_About")};
     const auto pressed = [&] {
         QStringList names;
         for (const QString &name : items)
-            if (window.command(name)->isChecked())
+            if (window->command(name)->isChecked())
                 names << name;
         return names;
     };
@@ -190,11 +167,11 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
         const char *command, *page;
     } pages[] = {{"S_AskQuestion", "Help/Chinese/question.html"}, {"S_Question", "Help/Chinese/faq.html"}, {"S_Help", "Help/Chinese/index.html"}};
     for (const auto &page : pages) {
-        window.command(QLatin1String(page.command))->trigger();
+        window->command(QLatin1String(page.command))->trigger();
         EXPECT_EQ(browser->source().toLocalFile(), folder.file(QLatin1String(page.page)));
         EXPECT_EQ(pressed(), QStringList{QLatin1String(page.command)});
     }
-    window.command(QStringLiteral("S_Question"))->trigger();
+    window->command(QStringLiteral("S_Question"))->trigger();
     EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("常见问题"))) << browser->toPlainText().toStdString();
 
     QString closeCaption;
@@ -203,7 +180,7 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
         closeCaption = close->isVisible() ? close->text() : QString();
         close->click();
     });
-    window.command(QStringLiteral("S_About"))->trigger();
+    window->command(QStringLiteral("S_About"))->trigger();
     EXPECT_EQ(closeCaption, QStringLiteral("关闭"));
     EXPECT_EQ(pressed(), QStringList{QStringLiteral("S_Question")}) << "the about box is no page";
     EXPECT_TRUE(opened.isEmpty()) << "no address of its own";
@@ -213,11 +190,11 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
     // the window keeps showing its page.
     openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("FaqUrl"), QStringLiteral("https://faq.example/list"));
     openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("AskQuestionUrl"), QStringLiteral("https://unreachable.example/ask"));
-    window.command(QStringLiteral("S_Help"))->trigger();
-    window.command(QStringLiteral("S_Question"))->trigger();
+    window->command(QStringLiteral("S_Help"))->trigger();
+    window->command(QStringLiteral("S_Question"))->trigger();
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://faq.example/list"))});
     EXPECT_TRUE(ui.infos().empty());
-    window.command(QStringLiteral("S_AskQuestion"))->trigger();
+    window->command(QStringLiteral("S_AskQuestion"))->trigger();
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("无法打开网址 https://unreachable.example/ask。请确认已安装网页浏览器，并检查 Att.ini 中 [Help] 段的网址是否正确。"));
     EXPECT_EQ(browser->source().toLocalFile(), folder.file(QStringLiteral("Help/Chinese/index.html")));
@@ -225,13 +202,13 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
     // Only web addresses are opened.
     openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("FaqUrl"), QStringLiteral("file:///etc/passwd"));
     const auto tried = opened.size();
-    window.command(QStringLiteral("S_Question"))->trigger();
+    window->command(QStringLiteral("S_Question"))->trigger();
     EXPECT_EQ(opened.size(), tried);
     ASSERT_EQ(ui.infos().size(), 2u);
     EXPECT_TRUE(ui.infos()[1].message.contains(QStringLiteral("file:///etc/passwd")));
 
     // Update: this build has no updater, and the message says what to do instead.
-    window.command(QStringLiteral("S_UpdateProg"))->trigger();
+    window->command(QStringLiteral("S_UpdateProg"))->trigger();
     ASSERT_EQ(ui.infos().size(), 3u);
     EXPECT_TRUE(ui.infos()[2].message.startsWith(QStringLiteral("本安装没有升级程序"))) << ui.infos()[2].message.toStdString();
 }
@@ -264,23 +241,22 @@ TEST_F(DatabaseWindowTest, TheHelpSendsBackupsToTheDataTab)
 TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutAnOperator)
 {
     folder.writeFile(QStringLiteral("DB/Palvenora.db"), QByteArray(4096, 'x')); // not a database
-    TDM dm;
-    TFrmMain window;
-    InstallDatabaseCommands(window);
-    InstallRightsCheck(window); // nobody is logged on: every governed command is refused
-    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    InstallDatabaseCommands(*window);
+    InstallRightsCheck(*window); // nobody is logged on: every governed command is refused
+    ASSERT_NO_FATAL_FAILURE(startUp());
     ASSERT_FALSE(MainState.DBConnected);
-    window.show();
+    window->show();
     ASSERT_EQ(ui.infos().size(), 1u); // the start-up's LinkDBError
 
-    window.command(QStringLiteral("S_BackupToDB"))->trigger();
+    window->command(QStringLiteral("S_BackupToDB"))->trigger();
     ASSERT_EQ(ui.infos().size(), 2u);
     EXPECT_EQ(ui.infos()[1].message, QStringLiteral("You have no right to do this!"));
 
-    window.command(QStringLiteral("S_DB"))->trigger();
+    window->command(QStringLiteral("S_DB"))->trigger();
     EXPECT_EQ(ui.infos().size(), 2u) << "the database page needs no operator";
-    EXPECT_EQ(testsupport::child<QTabWidget>(window, "PageControl2")->currentWidget()->objectName(), QStringLiteral("TabSheet16"));
-    EXPECT_EQ(testsupport::child<QLineEdit>(window, "DB_1")->text(), folder.file(QStringLiteral("DB/Palvenora.db")))
+    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl2")->currentWidget()->objectName(),
+              QStringLiteral("TabSheet16"));
+    EXPECT_EQ(testsupport::child<QLineEdit>(*window, "DB_1")->text(), folder.file(QStringLiteral("DB/Palvenora.db")))
         << "the connection that failed is shown to be corrected";
 
     const QString fresh = folder.file(QStringLiteral("DB/Fresh.db"));
@@ -290,11 +266,11 @@ TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutA
         EXPECT_TRUE(choice.mayBeNew);
         return fresh;
     });
-    testsupport::child<QToolButton>(window, "SpeedButton4")->click();
+    testsupport::child<QToolButton>(*window, "SpeedButton4")->click();
     EXPECT_EQ(offered, QStringLiteral("SQLite database (*.db)|*.db"));
-    EXPECT_EQ(testsupport::child<QLineEdit>(window, "DB_1")->text(), fresh);
+    EXPECT_EQ(testsupport::child<QLineEdit>(*window, "DB_1")->text(), fresh);
 
-    testsupport::child<QPushButton>(window, "Button5")->click();
+    testsupport::child<QPushButton>(*window, "Button5")->click();
     ASSERT_EQ(ui.infos().size(), 3u);
     EXPECT_EQ(ui.infos()[2].message, QStringLiteral("The database is set. Please start the program again!"));
     EXPECT_TRUE(QFileInfo(fresh).isFile());

@@ -4,7 +4,7 @@
 #include "core/forms/FrmMain.h"
 #include "core/rights/HasRight.h"
 #include "core/startup/StartupHooks.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,22 +14,13 @@ namespace {
 
 using namespace core;
 
-class FrameHostTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
-    }
-    testsupport::TempProgramFolder folder;
-    TFrmMain window;
-};
+using FrameHostTest = testsupport::MainWindowTest;
 
 TEST_F(FrameHostTest, OneCallPlacesThePageBindsItsCommandsAndLoadsItWhenShown)
 {
     auto *page = new QLabel(QStringLiteral("holidays"));
     int loaded = 0, opened = 0;
-    MainFrame &frame = window;
+    MainFrame &frame = *window;
     frame.registerPage({PageSlot::Settings, 6, page, [&] { ++loaded; },
                         {{QStringLiteral("S_Holiday"), [&] { ++opened; frame.showPage(PageSlot::Settings, 6); }}}});
 
@@ -53,28 +44,32 @@ TEST_F(FrameHostTest, EverySlotHasItsPagesAndOnlyThose)
                  {PageSlot::Results, 5, "TabSheet1"},
                  {PageSlot::Scheduling, 3, "TabSheet27"}};
     for (const auto &s : pageSlots) {
-        EXPECT_EQ(window.page(s.slot, 0)->objectName(), QLatin1String(s.first));
-        EXPECT_NE(window.page(s.slot, s.pages - 1), nullptr);
-        EXPECT_EQ(window.page(s.slot, s.pages), nullptr);
+        EXPECT_EQ(window->page(s.slot, 0)->objectName(), QLatin1String(s.first));
+        EXPECT_NE(window->page(s.slot, s.pages - 1), nullptr);
+        EXPECT_EQ(window->page(s.slot, s.pages), nullptr);
     }
-    EXPECT_THROW(window.registerPage({PageSlot::Data, 7, nullptr, {}, {}}), std::out_of_range);
+    EXPECT_THROW(window->registerPage({PageSlot::Data, 7, nullptr, {}, {}}), std::out_of_range);
 }
 
 TEST_F(FrameHostTest, AnUnknownCommandNameBindsAndPlacesNothing)
 {
     auto *page = new QLabel;
     bool ran = false;
-    EXPECT_THROW(window.registerPage({PageSlot::Data, 0, page, {},
-                                      {{QStringLiteral("S_Leave"), [&] { ran = true; }},
-                                       {QStringLiteral("S_Leeve"), [&] { ran = true; }}}}),
+    EXPECT_THROW(window->registerPage({PageSlot::Data,
+                                       0,
+                                       page,
+                                       {},
+                                       {{QStringLiteral("S_Leave"), [&] { ran = true; }},
+                                        {QStringLiteral("S_Leeve"), [&] { ran = true; }}}}),
                  UnknownCommand);
-    EXPECT_FALSE(window.command(QStringLiteral("S_Leave"))->isEnabled()) << "the good name of the call stays unbound too";
+    EXPECT_FALSE(window->command(QStringLiteral("S_Leave"))->isEnabled())
+        << "the good name of the call stays unbound too";
     EXPECT_EQ(page->parent(), nullptr);
     delete page;
 
-    EXPECT_THROW(window.bindCommand(QStringLiteral("S_Nothing"), [] {}), UnknownCommand);
-    EXPECT_THROW(window.command(QStringLiteral("S_Nothing")), UnknownCommand);
-    EXPECT_FALSE(window.hasCommand(QStringLiteral("S_Nothing")));
+    EXPECT_THROW(window->bindCommand(QStringLiteral("S_Nothing"), [] {}), UnknownCommand);
+    EXPECT_THROW(window->command(QStringLiteral("S_Nothing")), UnknownCommand);
+    EXPECT_FALSE(window->hasCommand(QStringLiteral("S_Nothing")));
     EXPECT_FALSE(ran);
 }
 
@@ -82,10 +77,10 @@ TEST_F(FrameHostTest, AGovernedCommandAsksForTheRightAFreeOneDoesNot)
 {
     setRightsCheck([](const QString &) { return false; });
     int governed = 0, free = 0;
-    window.bindCommands({{QStringLiteral("S_Leave"), [&] { ++governed; }},
-                         {QStringLiteral("S_ForgetAtt"), [&] { ++free; }, CommandRight::Free}});
-    window.command(QStringLiteral("S_Leave"))->trigger();
-    window.command(QStringLiteral("S_ForgetAtt"))->trigger();
+    window->bindCommands({{QStringLiteral("S_Leave"), [&] { ++governed; }},
+                          {QStringLiteral("S_ForgetAtt"), [&] { ++free; }, CommandRight::Free}});
+    window->command(QStringLiteral("S_Leave"))->trigger();
+    window->command(QStringLiteral("S_ForgetAtt"))->trigger();
     EXPECT_EQ(governed, 0);
     EXPECT_EQ(free, 1);
 }

@@ -18,8 +18,7 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 
 #include <QAction>
@@ -44,23 +43,12 @@ TFrmLogin *openLoginWindow()
     return nullptr;
 }
 
-class LoginWindowTest : public ::testing::Test {
+class LoginWindowTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        setCurrentLanguage(QString()); // built-in texts
-        startupHooks() = StartupHooks{};
-        LoginUser = TLoginUser{};
-        MainState = TMainState{};
-        Closing = false;
-        BaseSet = TBaseSet{};
-        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-    }
-    void TearDown() override
-    {
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
-        Closing = false;
+        MainWindowTest::SetUp();
+        InstallLoginAndRights(*window);
     }
 
     // What the operator does in the next login window: each step types a name (unless null) and a
@@ -107,41 +95,36 @@ protected:
         ASSERT_TRUE(store.addOperator(QStringLiteral("clerk"), *group, HashPassword(QStringLiteral("c-pass"), 1000)));
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     QString shownName;
     bool nameEnabled = true;
 };
 
 TEST_F(LoginWindowTest, TheStartUpAsksForALoginAndTheLockKeepsTheOperator)
 {
-    TDM dm;
-    TFrmMain window;
-    InstallLoginAndRights(window);
     whenLoginOpens({{nullptr, "wrong"}, {nullptr, "407316"}});
-    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startUp());
     EXPECT_EQ(shownName, QStringLiteral("ADMIN")); // the last logged-on name
     EXPECT_TRUE(MainState.LoggedOn);
     EXPECT_FALSE(MainState.ProvisionalLogin);
     EXPECT_EQ(LoginUser.OPName, QStringLiteral("ADMIN"));
     EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("管理员密码输入错误，还有 2 次机会，\r\n请重新输入您的密码！")});
 
-    window.show();
-    EXPECT_TRUE(window.command(QStringLiteral("S_DeleteDB"))->isVisible());
+    window->show();
+    EXPECT_TRUE(window->command(QStringLiteral("S_DeleteDB"))->isVisible());
 
     // Locked: the window is hidden, the tray cannot bring it back, only ADMIN's password opens it.
     bool visibleWhileLocked = true;
     whenLoginOpens({{nullptr, "407316"}}, [&] {
-        window.Show1Click();
-        visibleWhileLocked = window.isVisible();
+        window->Show1Click();
+        visibleWhileLocked = window->isVisible();
     });
-    window.command(QStringLiteral("S_Lock"))->trigger();
+    window->command(QStringLiteral("S_Lock"))->trigger();
     EXPECT_FALSE(visibleWhileLocked);
     EXPECT_EQ(shownName, QStringLiteral("ADMIN"));
     EXPECT_FALSE(nameEnabled);
     EXPECT_TRUE(MainState.ReloginMode);
     EXPECT_TRUE(MainState.LoggedOn);
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(Closing);
 }
 
@@ -149,11 +132,8 @@ TEST_F(LoginWindowTest, TheStartUpAsksForALoginAndTheLockKeepsTheOperator)
 TEST_F(LoginWindowTest, AWrongPasswordSaysHowManyAttemptsAreLeft)
 {
     openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
-    TDM dm;
-    TFrmMain window;
-    InstallLoginAndRights(window);
     whenLoginOpens({{nullptr, "wrong"}, {nullptr, "wrong again"}, {nullptr, "407316"}});
-    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startUp());
     EXPECT_TRUE(MainState.LoggedOn);
     EXPECT_EQ(ui.infoMessages(), (QStringList{QStringLiteral("The password is wrong (attempts left: 2).\r\nPlease enter your password again!"),
                                               QStringLiteral("The password is wrong (attempts left: 1).\r\nPlease enter your password again!")}));
@@ -162,54 +142,43 @@ TEST_F(LoginWindowTest, AWrongPasswordSaysHowManyAttemptsAreLeft)
 
 TEST_F(LoginWindowTest, AReloginLetsAnotherOperatorInWithOnlyItsGroupsRights)
 {
-    TDM dm;
-    TFrmMain window;
-    InstallLoginAndRights(window);
     whenLoginOpens({{"admin", "407316"}});
-    ASSERT_EQ(window.FormCreate(), std::nullopt);
-    window.show();
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    window->show();
     addClerk();
 
     whenLoginOpens({{"CLERK", "c-pass"}});
-    window.command(QStringLiteral("S_ReLoad"))->trigger();
+    window->command(QStringLiteral("S_ReLoad"))->trigger();
     EXPECT_TRUE(shownName.isEmpty()); // no prefilled name after a lock or re-login
     EXPECT_TRUE(nameEnabled);
     EXPECT_EQ(LoginUser.OPName, QStringLiteral("CLERK"));
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.command(QStringLiteral("S_BackupToDB"))->isVisible());
-    EXPECT_FALSE(window.command(QStringLiteral("S_DeleteDB"))->isVisible());
-    EXPECT_FALSE(window.ribbon().group(QStringLiteral("dxBarManager1Bar4"))->isVisibleTo(&window));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->command(QStringLiteral("S_BackupToDB"))->isVisible());
+    EXPECT_FALSE(window->command(QStringLiteral("S_DeleteDB"))->isVisible());
+    EXPECT_FALSE(window->ribbon().group(QStringLiteral("dxBarManager1Bar4"))->isVisibleTo(window.get()));
     EXPECT_FALSE(HasRight(QStringLiteral("S_ManagerUser")));
     EXPECT_TRUE(HasRight(QStringLiteral("S_BackupToDB")));
 }
 
 TEST_F(LoginWindowTest, NobodyLoggingOnEndsTheProgram)
 {
-    {
-        TDM dm;
-        TFrmMain window;
-        InstallLoginAndRights(window);
-        whenLoginOpens({{nullptr, nullptr}}); // Escape
-        EXPECT_EQ(window.FormCreate(), std::optional<int>(0));
-        EXPECT_FALSE(MainState.LoggedOn);
-    }
-    {
-        MainState = TMainState{};
-        TDM dm;
-        TFrmMain window;
-        InstallLoginAndRights(window);
-        whenLoginOpens({{"admin", "407316"}});
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
-        window.show();
-        // Three wrong passwords on the lock screen end the program.
-        whenLoginOpens({{nullptr, "a"}, {nullptr, "b"}, {nullptr, "c"}});
-        window.command(QStringLiteral("S_Lock"))->trigger();
-        EXPECT_FALSE(MainState.LoggedOn);
-        EXPECT_FALSE(window.isVisible());
-        EXPECT_FALSE(window.trayIcon()->isVisible());
-        EXPECT_TRUE(Closing);
-        EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("管理员密码输入错误，系统终止运行！"));
-    }
+    whenLoginOpens({{nullptr, nullptr}}); // Escape
+    EXPECT_EQ(window->FormCreate(), std::optional<int>(0));
+    EXPECT_FALSE(MainState.LoggedOn);
+
+    reopen();
+    InstallLoginAndRights(*window);
+    whenLoginOpens({{"admin", "407316"}});
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    window->show();
+    // Three wrong passwords on the lock screen end the program.
+    whenLoginOpens({{nullptr, "a"}, {nullptr, "b"}, {nullptr, "c"}});
+    window->command(QStringLiteral("S_Lock"))->trigger();
+    EXPECT_FALSE(MainState.LoggedOn);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->trayIcon()->isVisible());
+    EXPECT_TRUE(Closing);
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("管理员密码输入错误，系统终止运行！"));
 }
 
 } // namespace

@@ -15,8 +15,7 @@
 #include "core/startup/StartupHooks.h"
 #include "support/ChildLookup.h"
 #include "support/ColourContrast.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QApplication>
 #include <QImage>
@@ -50,32 +49,18 @@ QColor meanOfRow(const QImage &image, int y, int margin)
 
 // The window as the program opens it in a language: settings of an earlier run, a fresh
 // database, the operator pages installed, the administrator logged on with every right.
-class MainWindowLayoutTest : public ::testing::TestWithParam<const char *> {
+class MainWindowLayoutTest : public ::testing::WithParamInterface<const char *>, public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        startupHooks() = StartupHooks{};
-        LoginUser = TLoginUser{};
-        MainState = TMainState{};
-        BaseSet = TBaseSet{};
-        setRightsCheck(nullptr);
-        auto ini = openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QLatin1String(GetParam()));
-        ini.reset();
-        window = std::make_unique<TFrmMain>();
+        MainWindowTest::SetUp();
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QLatin1String(GetParam()));
         InstallLoginAndRights(*window);
         // The administrator logs on with the initial password, as typed into the login window.
         startupHooks().login = [] {
             return TLoginCheck(DM->ADOConnection1()).attempt(QStringLiteral("admin"), QStringLiteral("407316")) == LoginOutcome::LoggedOn;
         };
-        ASSERT_EQ(window->FormCreate(), std::nullopt);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
+        ASSERT_NO_FATAL_FAILURE(startUp());
     }
 
     // Shows the window as the sizing rule places it on a screen. The offscreen platform maximises
@@ -111,11 +96,6 @@ protected:
         QWidget *page = window->ribbon().findChild<QWidget *>(window->ribbon().tabName(tab));
         return page ? qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget()) : nullptr;
     }
-
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    TDM dm;
-    std::unique_ptr<TFrmMain> window;
 };
 
 TEST_P(MainWindowLayoutTest, EveryRibbonTabFitsA1366PixelScreenWithItsGroupCaptionsWhole)

@@ -2,11 +2,11 @@
 // control), the tiles' rights and targets, the column arithmetic of a resize, the help page with
 // its English fallback, the about box's year and the column chooser.
 
+#include "core/forms/NavigationPage.h"
 #include "core/forms/FrmAbout.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/FrmSelColumns.h"
 #include "core/forms/GlfStretch.h"
-#include "core/forms/NavigationPage.h"
 #include "core/forms/Ribbon.h"
 #include "core/forms/RibbonRights.h"
 #include "core/forms/StretchedImage.h"
@@ -21,6 +21,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -122,37 +123,25 @@ TEST(NavigationColumns, TheThreeColumnsSpreadWithThePage)
 constexpr int kAll = 65535;
 const RightsMasks kAdminGroup = {kAll, kAll, 0, kAll, kAll, kAll, kAll, kAll, kAll, kAll, 0, 0, kAll, kAll};
 
-class NavigationTest : public ::testing::Test {
+class NavigationTest : public testsupport::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        setCurrentLanguage(QString());
-        startupHooks() = StartupHooks{};
-        setRightsCheck(nullptr);
-    }
-    void TearDown() override { setRightsCheck(nullptr); }
-
     // The rights of an operator with these masks over the real ribbon.
     std::function<bool(const QString &)> rightsOf(const RightsMasks &masks)
     {
-        return [masks, layout = ribbonLayoutOf(window.ribbon())](const QString &name) {
+        return [masks, layout = ribbonLayoutOf(window->ribbon())](const QString &name) {
             return CommandAllowed(masks, QStringLiteral("CLERK"), layout, name);
         };
     }
-    TNavigationTiles *tiles() { return window.findChild<TNavigationTiles *>(QStringLiteral("NavigationTiles")); }
-
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    TFrmMain window;
+    TNavigationTiles *tiles() { return window->findChild<TNavigationTiles *>(QStringLiteral("NavigationTiles")); }
 };
 
 TEST_F(NavigationTest, EveryTileAndButtonLeadsToARibbonItemOfItsTab)
 {
-    const RibbonLayout layout = ribbonLayoutOf(window.ribbon());
+    const RibbonLayout layout = ribbonLayoutOf(window->ribbon());
     ASSERT_EQ(navigationTargets().size(), 22u);
     for (const NavigationTarget &target : navigationTargets()) {
         SCOPED_TRACE(target.control.toStdString());
-        EXPECT_NE(window.findChild<QWidget *>(target.control), nullptr);
+        EXPECT_NE(window->findChild<QWidget *>(target.control), nullptr);
         const auto tab = std::find_if(layout.begin(), layout.end(), [&](const RibbonTabLayout &t) { return t.name == target.tab; });
         ASSERT_NE(tab, layout.end());
         if (target.item.isEmpty())
@@ -206,14 +195,15 @@ TEST_F(NavigationTest, ATileSwitchesTheTabAndRunsItsItemOrSaysThereIsNoRight)
     ASSERT_NE(t, nullptr);
     QStringList runs;
     for (const char *item : {"S_BackupToDB", "S_Check"})
-        window.bindCommand(QLatin1String(item), [&runs, item] { runs << QLatin1String(item); }, CommandRight::Free);
+        window->bindCommand(
+            QLatin1String(item), [&runs, item] { runs << QLatin1String(item); }, CommandRight::Free);
 
     t->click(QStringLiteral("btn13"));
-    EXPECT_EQ(window.ribbon().currentTab(), window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
+    EXPECT_EQ(window->ribbon().currentTab(), window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
     EXPECT_EQ(runs, QStringList{QStringLiteral("S_BackupToDB")});
 
     t->click(QStringLiteral("btn5")); // the personnel tile only switches the tab
-    EXPECT_EQ(window.ribbon().currentTab(), window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab3")));
+    EXPECT_EQ(window->ribbon().currentTab(), window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab3")));
     EXPECT_EQ(runs.size(), 1);
 
     RightsMasks noStatisticsTab = kAdminGroup;
@@ -221,7 +211,7 @@ TEST_F(NavigationTest, ATileSwitchesTheTabAndRunsItsItemOrSaysThereIsNoRight)
     t->allowed = rightsOf(noStatisticsTab);
     t->click(QStringLiteral("btn10"));
     EXPECT_EQ(runs.size(), 1);
-    EXPECT_EQ(window.ribbon().currentTab(), window.ribbon().tabIndex(QStringLiteral("dxRibbon1Tab3")));
+    EXPECT_EQ(window->ribbon().currentTab(), window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab3")));
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("没有操作权限！"));
     EXPECT_EQ(ui.infos()[0].icon, 1);
@@ -229,13 +219,14 @@ TEST_F(NavigationTest, ATileSwitchesTheTabAndRunsItsItemOrSaysThereIsNoRight)
 
 TEST_F(NavigationTest, PressingATileShowsItsPressedPicture)
 {
-    TTilePicture *picture = testsupport::child<TTilePicture>(window, "I_btn4");
-    QLabel *label = testsupport::child<QLabel>(window, "btn4");
+    TTilePicture *picture = testsupport::child<TTilePicture>(*window, "I_btn4");
+    QLabel *label = testsupport::child<QLabel>(*window, "btn4");
     ASSERT_TRUE(picture && label);
     EXPECT_TRUE(picture->fileName().endsWith(QStringLiteral("Images/btn4_1.bmp")));
     EXPECT_FALSE(picture->picture().isNull());
     int opened = 0;
-    window.bindCommand(QStringLiteral("S_Dept"), [&] { ++opened; }, CommandRight::Free);
+    window->bindCommand(
+        QStringLiteral("S_Dept"), [&] { ++opened; }, CommandRight::Free);
 
     QTest::mousePress(label, Qt::LeftButton);
     EXPECT_TRUE(picture->fileName().endsWith(QStringLiteral("Images/btn4_2.bmp")));
@@ -254,7 +245,7 @@ TEST_F(NavigationTest, ResizingThePageMovesTheColumnsAndStretchesTheArrows)
 {
     TNavigationTiles *t = tiles();
     ASSERT_NE(t, nullptr);
-    QWidget *page = testsupport::child<QWidget>(window, "Img_back");
+    QWidget *page = testsupport::child<QWidget>(*window, "Img_back");
     const struct {
         int width, first, second, third, right;
     } cases[] = {{950, 70, 270, 470, 720}, {1000, 74, 284, 495, 720}, {1366, 101, 388, 676, 846}, {1900, 140, 540, 940, 1110}};

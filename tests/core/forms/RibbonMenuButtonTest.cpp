@@ -2,8 +2,8 @@
 // keyboard and from an accessibility tool's action, as it does from a mouse click.
 
 #include "core/forms/FrmMain.h"
-#include "support/TempProgramFolder.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
+#include "support/forms/WhenShown.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -18,12 +18,11 @@ namespace {
 
 using namespace core;
 
-class RibbonMenuButtonTest : public ::testing::Test {
+class RibbonMenuButtonTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        window = std::make_unique<TFrmMain>();
+        MainWindowTest::SetUp();
         window->bindCommand(QStringLiteral("S_Report"), [] {});
         window->show();
         menu = window->command(QStringLiteral("S_Report"))->menu();
@@ -36,27 +35,16 @@ protected:
     // Runs `open`; true when the menu was shown by it (the menu is closed again).
     bool opensTheMenu(const std::function<void()> &open)
     {
-        bool shown = false;
-        auto *poll = new QTimer;
-        poll->setInterval(10);
-        int rounds = 0;
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            if (menu->isVisible() || ++rounds > 100) {
-                shown = menu->isVisible();
-                menu->close();
-                poll->stop();
-            }
-        });
-        poll->start();
+        const auto shown = testsupport::whenShown<QMenu>(
+            [this](QMenu *shownMenu) {
+                EXPECT_EQ(shownMenu, menu);
+                shownMenu->close();
+            },
+            1000);
         open();
-        while (poll->isActive()) // a menu opened by a queued call runs its loop from here
-            QTest::qWait(10);
-        delete poll;
-        return shown;
+        return QTest::qWaitFor([&] { return *shown; }, 2000); // a menu opened by a queued call runs its loop from here
     }
 
-    testsupport::TempProgramFolder folder;
-    std::unique_ptr<TFrmMain> window;
     QMenu *menu = nullptr;
     QToolButton *button = nullptr;
 };

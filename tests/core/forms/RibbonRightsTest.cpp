@@ -2,16 +2,15 @@
 // name) to the commands an operator can reach, the check boxes to and from masks, and the window
 // showing what the rights allow and refusing the rest even when a command is triggered directly.
 
+#include "core/forms/RibbonRights.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
-#include "core/forms/RibbonRights.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/RightsTable.h"
 #include "core/rights/HasRight.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -69,24 +68,14 @@ QStringList withFree(QStringList names)
     return names;
 }
 
-class RibbonRightsTest : public ::testing::Test {
+class RibbonRightsTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        setCurrentLanguage(QString()); // built-in texts
-        LoginUser = TLoginUser{};
-        window = std::make_unique<TFrmMain>();
+        MainWindowTest::SetUp();
         layout = ribbonLayoutOf(window->ribbon());
     }
-    void TearDown() override
-    {
-        setRightsCheck(nullptr);
-        LoginUser = TLoginUser{};
-    }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    std::unique_ptr<TFrmMain> window;
     RibbonLayout layout;
 };
 

@@ -23,6 +23,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,6 +42,7 @@ namespace {
 
 using namespace core;
 
+// Not the shared window fixture: each test readies the folder before its window is made, as a start finds it.
 class StartupSequenceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -311,94 +313,6 @@ TEST_F(StartupSequenceTest, AFolderThatCannotBeMadeIsNamedAndTheWindowOpensWitho
     EXPECT_FALSE(MainState.DBConnected);
 }
 
-TEST_F(StartupSequenceTest, ASkinWithoutItsBackgroundKeepsThePreviousOne)
-{
-    TFrmMain window;
-    window.ApplySkin(QStringLiteral("Black"));
-    EXPECT_TRUE(testsupport::child<TStretchedImage>(window, "Img_back")->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
-    EXPECT_TRUE(testsupport::child<QAction>(window, "S_Black")->isChecked());
-    EXPECT_EQ(dialogSkin(), DialogSkin::Black);
-
-    QFile::remove(folder.file(QStringLiteral("Images/BackGround_Silver.png")));
-    testsupport::child<QAction>(window, "S_Silver")->trigger();
-    EXPECT_EQ(window.skinName(), QStringLiteral("Silver"));
-    EXPECT_TRUE(testsupport::child<QAction>(window, "S_Silver")->isChecked());
-    EXPECT_FALSE(testsupport::child<QAction>(window, "S_Black")->isChecked());
-    EXPECT_EQ(dialogSkin(), DialogSkin::Silver);
-    EXPECT_TRUE(testsupport::child<TStretchedImage>(window, "Img_back")->fileName().endsWith(QStringLiteral("BackGround_Black.png")));
-
-    window.ApplySkin(QStringLiteral("Green")); // any other name is Blue
-    EXPECT_EQ(window.skinName(), QStringLiteral("Blue"));
-    EXPECT_TRUE(testsupport::child<QAction>(window, "S_blue")->isChecked());
-}
-
-TEST_F(StartupSequenceTest, PageSwitchesPressOneButtonAndRunThePagesLoader)
-{
-    TFrmMain window;
-    int loaded = 0;
-    window.registerPage({PageSlot::Settings, 3, nullptr, [&] { ++loaded; }, {}});
-    window.ShowSettingsPage(3);
-    EXPECT_EQ(testsupport::child<QTabWidget>(window, "PageControl2")->currentWidget()->objectName(), QStringLiteral("TabSheet9"));
-    EXPECT_EQ(loaded, 1);
-    for (int code = 0; code < settingsPageButtons().size(); ++code)
-        EXPECT_EQ(window.command(settingsPageButtons()[code])->isChecked(), code == 3) << code;
-
-    window.ShowSettingsPage(13); // out of range: every button released, the page stays
-    for (const QString &name : settingsPageButtons())
-        EXPECT_FALSE(window.command(name)->isChecked()) << name.toStdString();
-    EXPECT_EQ(testsupport::child<QTabWidget>(window, "PageControl2")->currentIndex(), 3);
-
-    window.ShowDataPage(5);
-    EXPECT_EQ(testsupport::child<QTabWidget>(window, "PageControl3")->currentWidget()->objectName(), QStringLiteral("TabSheet25"));
-    EXPECT_EQ(testsupport::child<QStackedWidget>(window, "Panel16")->currentWidget(), testsupport::child<QTabWidget>(window, "PageControl3"));
-    EXPECT_TRUE(window.command(QStringLiteral("S_ManagerLog"))->isChecked());
-}
-
-TEST_F(StartupSequenceTest, TheTerminalCommandsKeepTheirOrder)
-{
-    TFrmMain window;
-    QStringList names;
-    for (QAction *item : window.ribbon().group(QStringLiteral("dxBarManager1Bar18"))->actions())
-        names << item->objectName();
-    EXPECT_EQ(names, (QStringList{"S_SyncTime", "S_Init", "S_Set", "S_SetRing", "S_ReadNewRec", "S_ReadRec", "S_DelRec",
-                                  "S_Backup", "S_Restore", "E_From3", "E_To3", "E_Uid3", "S_ReadRecord"}));
-    EXPECT_FALSE(window.command(QStringLiteral("S_Init"))->isVisible());
-    EXPECT_FALSE(window.command(QStringLiteral("S_ReadNewRec"))->isEnabled()); // no handler yet
-}
-
-TEST_F(StartupSequenceTest, AGovernedCommandRefusesWithoutTheRight)
-{
-    TFrmMain window;
-    int ran = 0;
-    window.bindCommand(QStringLiteral("S_AddU"), [&] { ++ran; });
-    EXPECT_TRUE(window.command(QStringLiteral("S_AddU"))->isEnabled());
-    setRightsCheck([](const QString &name) { return name != QLatin1String("S_AddU"); });
-    window.command(QStringLiteral("S_AddU"))->trigger();
-    EXPECT_EQ(ran, 0);
-    ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(ui.infos()[0].icon, 1);
-    setRightsCheck(nullptr);
-    window.command(QStringLiteral("S_AddU"))->trigger();
-    EXPECT_EQ(ran, 1);
-}
-
-TEST_F(StartupSequenceTest, ClosingTheWindowAsksToExitOrMinimisesWithMinClose)
-{
-    TFrmMain window;
-    window.show();
-    ui.setNextAnswer(false); // the operator stays
-    EXPECT_FALSE(window.close());
-    EXPECT_EQ(ui.questions().size(), 1u);
-    EXPECT_FALSE(Closing);
-
-    window.setMinClose(true);
-    EXPECT_FALSE(window.close());
-    EXPECT_EQ(ui.questions().size(), 1u); // no question
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        EXPECT_TRUE(window.isMinimized()); // no tray to come back from: minimised, not hidden
-    }
-}
-
 TEST_F(StartupSequenceTest, ExitWithoutTheBackupRightNeverBacksUp)
 {
     writeSettings(QStringLiteral("English"));
@@ -409,6 +323,99 @@ TEST_F(StartupSequenceTest, ExitWithoutTheBackupRightNeverBacksUp)
     calls.clear();
     testsupport::child<QAction>(window, "Exit1")->trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"stopUdpListener", "stopServer"}));
+}
+
+// The window's own commands, without a start-up.
+using WindowCommandsTest = testsupport::MainWindowTest;
+
+TEST_F(WindowCommandsTest, ASkinWithoutItsBackgroundKeepsThePreviousOne)
+{
+    window->ApplySkin(QStringLiteral("Black"));
+    EXPECT_TRUE(testsupport::child<TStretchedImage>(*window, "Img_back")
+                    ->fileName()
+                    .endsWith(QStringLiteral("BackGround_Black.png")));
+    EXPECT_TRUE(testsupport::child<QAction>(*window, "S_Black")->isChecked());
+    EXPECT_EQ(dialogSkin(), DialogSkin::Black);
+
+    QFile::remove(folder.file(QStringLiteral("Images/BackGround_Silver.png")));
+    testsupport::child<QAction>(*window, "S_Silver")->trigger();
+    EXPECT_EQ(window->skinName(), QStringLiteral("Silver"));
+    EXPECT_TRUE(testsupport::child<QAction>(*window, "S_Silver")->isChecked());
+    EXPECT_FALSE(testsupport::child<QAction>(*window, "S_Black")->isChecked());
+    EXPECT_EQ(dialogSkin(), DialogSkin::Silver);
+    EXPECT_TRUE(testsupport::child<TStretchedImage>(*window, "Img_back")
+                    ->fileName()
+                    .endsWith(QStringLiteral("BackGround_Black.png")));
+
+    window->ApplySkin(QStringLiteral("Green")); // any other name is Blue
+    EXPECT_EQ(window->skinName(), QStringLiteral("Blue"));
+    EXPECT_TRUE(testsupport::child<QAction>(*window, "S_blue")->isChecked());
+}
+
+TEST_F(WindowCommandsTest, PageSwitchesPressOneButtonAndRunThePagesLoader)
+{
+    int loaded = 0;
+    window->registerPage({PageSlot::Settings, 3, nullptr, [&] { ++loaded; }, {}});
+    window->ShowSettingsPage(3);
+    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl2")->currentWidget()->objectName(),
+              QStringLiteral("TabSheet9"));
+    EXPECT_EQ(loaded, 1);
+    for (int code = 0; code < settingsPageButtons().size(); ++code)
+        EXPECT_EQ(window->command(settingsPageButtons()[code])->isChecked(), code == 3) << code;
+
+    window->ShowSettingsPage(13); // out of range: every button released, the page stays
+    for (const QString &name : settingsPageButtons())
+        EXPECT_FALSE(window->command(name)->isChecked()) << name.toStdString();
+    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl2")->currentIndex(), 3);
+
+    window->ShowDataPage(5);
+    EXPECT_EQ(testsupport::child<QTabWidget>(*window, "PageControl3")->currentWidget()->objectName(),
+              QStringLiteral("TabSheet25"));
+    EXPECT_EQ(testsupport::child<QStackedWidget>(*window, "Panel16")->currentWidget(),
+              testsupport::child<QTabWidget>(*window, "PageControl3"));
+    EXPECT_TRUE(window->command(QStringLiteral("S_ManagerLog"))->isChecked());
+}
+
+TEST_F(WindowCommandsTest, TheTerminalCommandsKeepTheirOrder)
+{
+    QStringList names;
+    for (QAction *item : window->ribbon().group(QStringLiteral("dxBarManager1Bar18"))->actions())
+        names << item->objectName();
+    EXPECT_EQ(names, (QStringList{"S_SyncTime", "S_Init", "S_Set", "S_SetRing", "S_ReadNewRec", "S_ReadRec", "S_DelRec",
+                                  "S_Backup", "S_Restore", "E_From3", "E_To3", "E_Uid3", "S_ReadRecord"}));
+    EXPECT_FALSE(window->command(QStringLiteral("S_Init"))->isVisible());
+    EXPECT_FALSE(window->command(QStringLiteral("S_ReadNewRec"))->isEnabled()); // no handler yet
+}
+
+TEST_F(WindowCommandsTest, AGovernedCommandRefusesWithoutTheRight)
+{
+    int ran = 0;
+    window->bindCommand(QStringLiteral("S_AddU"), [&] { ++ran; });
+    EXPECT_TRUE(window->command(QStringLiteral("S_AddU"))->isEnabled());
+    setRightsCheck([](const QString &name) { return name != QLatin1String("S_AddU"); });
+    window->command(QStringLiteral("S_AddU"))->trigger();
+    EXPECT_EQ(ran, 0);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].icon, 1);
+    setRightsCheck(nullptr);
+    window->command(QStringLiteral("S_AddU"))->trigger();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(WindowCommandsTest, ClosingTheWindowAsksToExitOrMinimisesWithMinClose)
+{
+    window->show();
+    ui.setNextAnswer(false); // the operator stays
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(ui.questions().size(), 1u);
+    EXPECT_FALSE(Closing);
+
+    window->setMinClose(true);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(ui.questions().size(), 1u); // no question
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_TRUE(window->isMinimized()); // no tray to come back from: minimised, not hidden
+    }
 }
 
 } // namespace

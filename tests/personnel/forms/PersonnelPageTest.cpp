@@ -2,6 +2,7 @@
 // search, marked as leaving and deleted; the tree's departments; the editor's Cancel; the
 // terminal-side delete offered with its rights snapshot.
 
+#include "personnel/forms/PersonnelPage.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
@@ -9,8 +10,6 @@
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorStore.h"
 #include "core/rights/HasRight.h"
-#include "core/settings/AttIni.h"
-#include "core/settings/ConnectionString.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
@@ -18,16 +17,13 @@
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/forms/PersonnelCommandNames.h"
-#include "personnel/forms/PersonnelPage.h"
 #include "personnel/forms/enrol/FingerEnrolPage.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/PersonStore.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
 #include "support/forms/ChooseLanguage.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 
 #include <QAction>
@@ -54,40 +50,23 @@ namespace {
 
 using namespace personnel;
 
-class PersonnelPageTest : public ::testing::Test {
+class PersonnelPageTest : public testsupport::MainWindowTest {
 protected:
-    // On PostgreSQL the window's start-up connects to a throwaway server database.
-    explicit PersonnelPageTest(testsupport::Backend backend = testsupport::Backend::Sqlite)
-        : server(backend == testsupport::Backend::Postgres && testsupport::PgTestDatabase::serverGiven()
-                     ? std::make_unique<testsupport::SchemaDatabase>(backend)
-                     : nullptr)
-    {
-    }
+    using MainWindowTest::MainWindowTest;
     void SetUp() override
     {
-        testsupport::resetProgramState();
-        testsupport::markStartedBefore();
-        if (server) {
-            ASSERT_TRUE(server->ok()) << server->error().toStdString();
-            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
-                                            core::storedFromConnectionString(server->connectionString()));
-        }
-        InstallDeptTrees(window);
-        page = InstallPersonnelPage(window, [this](int code, const QStringList &ids, const std::vector<TerminalRight> &rights) {
-            batches.push_back({code, ids, rights, core::SureChecked});
-        });
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        MainWindowTest::SetUp();
+        InstallDeptTrees(*window);
+        page = InstallPersonnelPage(*window,
+                                    [this](int code, const QStringList &ids, const std::vector<TerminalRight> &rights) {
+                                        batches.push_back({code, ids, rights, core::SureChecked});
+                                    });
+        ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
-        window.show();
+        window->show();
     }
-    void TearDown() override { testsupport::resetProgramState(); }
 
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(core::DM->ADOConnection1());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-    }
     int count(const QString &sql)
     {
         QSqlQuery q(core::DM->ADOConnection1());
@@ -104,8 +83,8 @@ protected:
     // Triggers a delete or leaving command and waits until its run has ended (the grid is back).
     void removeWith(const QString &command)
     {
-        window.command(command)->trigger();
-        QTableView *grid = window.personnelArea().people;
+        window->command(command)->trigger();
+        QTableView *grid = window->personnelArea().people;
         ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isEnabled(); }, 20000)) << command.toStdString();
     }
     // Runs the work on the editor as soon as the command opened it.
@@ -133,20 +112,20 @@ protected:
     // Opens the editor on a listed person through the grid and runs the work in it.
     void editPerson(const QString &userid, std::function<void(TFrmEditUser &)> work)
     {
-        window.personnelSearch().name->clear();
-        window.command(cmd::S_SearchU)->trigger();
+        window->personnelSearch().name->clear();
+        window->command(cmd::S_SearchU)->trigger();
         const int row = page->model().rowOf(userid);
         ASSERT_GE(row, 0) << userid.toStdString();
-        window.personnelArea().people->selectRow(row);
+        window->personnelArea().people->selectRow(row);
         whenEditorOpens(std::move(work));
-        window.command(cmd::S_ModifyU)->trigger();
+        window->command(cmd::S_ModifyU)->trigger();
     }
     // The operator's choice in the ribbon's language list.
-    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(window, language); }
+    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(*window, language); }
     void search(const QString &name)
     {
-        window.personnelSearch().name->setText(name);
-        window.command(cmd::S_SearchU)->trigger();
+        window->personnelSearch().name->setText(name);
+        window->command(cmd::S_SearchU)->trigger();
     }
 
     struct Batch {
@@ -155,19 +134,14 @@ protected:
         std::vector<TerminalRight> rights;
         int sureChecked = 2; // 1: the batch does not ask again
     };
-    std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program folder and the window
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
-    core::TDM dm;
-    core::TFrmMain window;
     PersonnelPage *page = nullptr;
     std::vector<Batch> batches;
 };
 
 TEST_F(PersonnelPageTest, APersonIsAddedFoundMarkedAsLeavingAndDeleted)
 {
-    window.ribbon().setCurrentTab(1);
-    EXPECT_TRUE(window.isRibbonTabCurrent(QStringLiteral("dxRibbon1Tab3")));
+    window->ribbon().setCurrentTab(1);
+    EXPECT_TRUE(window->isRibbonTabCurrent(QStringLiteral("dxRibbon1Tab3")));
 
     ui.setNextAnswer(false); // Msg100: no further person
     whenEditorOpens([](TFrmEditUser &form) {
@@ -177,17 +151,17 @@ TEST_F(PersonnelPageTest, APersonIsAddedFoundMarkedAsLeavingAndDeleted)
         form.V_CustomField->item(1, 1)->setText(QStringLiteral("Porter"));
         form.S_OK->click();
     });
-    window.command(cmd::S_AddU)->trigger();
+    window->command(cmd::S_AddU)->trigger();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '7' AND UserCode = '7' AND Duty = 'Porter'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineField WHERE Fieldname = 'Field1' AND FieldValue = 'Porter'"), 1);
 
     search(QStringLiteral("'Ne"));
     ASSERT_EQ(listed(), QStringList{"7"});
-    QTableView *grid = window.personnelArea().people;
-    EXPECT_FALSE(window.command(cmd::S_ModifyU)->isEnabled());
+    QTableView *grid = window->personnelArea().people;
+    EXPECT_FALSE(window->command(cmd::S_ModifyU)->isEnabled());
     grid->selectRow(0);
-    EXPECT_TRUE(window.command(cmd::S_ModifyU)->isEnabled());
-    EXPECT_TRUE(window.command(cmd::S_Leaving)->isEnabled());
+    EXPECT_TRUE(window->command(cmd::S_ModifyU)->isEnabled());
+    EXPECT_TRUE(window->command(cmd::S_Leaving)->isEnabled());
 
     ui.setNextAnswer(true, false); // without deleting him on the terminals
     removeWith(cmd::S_Leaving);
@@ -216,7 +190,7 @@ TEST_F(PersonnelPageTest, TheTreeListsTheDepartmentsOfItsNode)
     exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('8', 'C', -1)");
     core::MainState.DeptTreesDirty = true;
     core::runHook(core::startupHooks().refreshDeptTrees);
-    QTreeView *tree = window.personnelArea().departments;
+    QTreeView *tree = window->personnelArea().departments;
     const QModelIndex root = tree->model()->index(0, 0);
     page->cxTreeView1Click(root);
     EXPECT_EQ(listed(), QStringList{"10"}); // the operator manages only department 1
@@ -233,7 +207,7 @@ TEST_F(PersonnelPageTest, ADepartmentListsItsPeopleAndItsSubDepartmentsNeverASib
     ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1, 2, 3, 4}));
     core::MainState.DeptTreesDirty = true;
     core::runHook(core::startupHooks().refreshDeptTrees);
-    QTreeView *tree = window.personnelArea().departments;
+    QTreeView *tree = window->personnelArea().departments;
     const QModelIndex company = tree->model()->index(0, 0);
     ASSERT_EQ(tree->model()->rowCount(company), 2);
     const auto click = [&](const QModelIndex &node) {
@@ -267,7 +241,7 @@ TEST_F(PersonnelPageTest, APersonTheDatabaseRefusesIsNamedAndLeftOnTheTerminals)
     for (const auto &c : cases) {
         batches.clear();
         search(QString());
-        QTableView *grid = window.personnelArea().people;
+        QTableView *grid = window->personnelArea().people;
         grid->clearSelection();
         for (const QString &id : c.chosen)
             grid->selectionModel()->select(page->model().index(page->model().rowOf(id), 0),
@@ -291,7 +265,7 @@ TEST_F(PersonnelPageTest, CancelKeepsTheTemplatesOfAnExistingPersonsNumber)
     exec("INSERT INTO UserFinger (Userid, Fingerid) VALUES ('5', 0)");
     exec("INSERT INTO UserFinger (Userid, Fingerid) VALUES ('6', 0)");
     for (const QString id : {"5", "6"}) {
-        TFrmEditUser form(&window, core::DM->ADOConnection1(), 0, QString(), 1);
+        TFrmEditUser form(window.get(), core::DM->ADOConnection1(), 0, QString(), 1);
         form.L_bh->setText(id);
         form.S_ExitClick();
     }
@@ -302,7 +276,7 @@ TEST_F(PersonnelPageTest, CancelKeepsTheTemplatesOfAnExistingPersonsNumber)
 TEST_F(PersonnelPageTest, LeavingAnEditChecksItsValue)
 {
     exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid, Cardnum) VALUES ('5', 'E5', 'Ann', 1, '77')");
-    TFrmEditUser form(&window, core::DM->ADOConnection1(), 0, QString(), 1);
+    TFrmEditUser form(window.get(), core::DM->ADOConnection1(), 0, QString(), 1);
     const struct {
         QLineEdit *edit;
         QString text;
@@ -326,7 +300,7 @@ TEST_F(PersonnelPageTest, LeavingAnEditChecksItsValue)
             EXPECT_EQ(ui.infoMessages().value(int(before)), c.message) << c.text.toStdString();
     }
     // An existing person's own number is no duplicate.
-    TFrmEditUser existing(&window, core::DM->ADOConnection1(), 1, "5", 1);
+    TFrmEditUser existing(window.get(), core::DM->ADOConnection1(), 1, "5", 1);
     const size_t before = ui.infos().size();
     emit existing.L_bh->editingFinished();
     emit existing.L_kh->editingFinished();
@@ -338,7 +312,7 @@ TEST_F(PersonnelPageTest, AFailedSaveNamesItsCauseAndACommaIsRefused)
 {
     exec("INSERT INTO Userinfo (Userid, Name, Deptid, Cardnum) VALUES ('5', 'Ann', 1, '77')");
     BasePar.CustomField = QStringLiteral("Shoe size,");
-    TFrmEditUser form(&window, core::DM->ADOConnection1(), 0, QString(), 1);
+    TFrmEditUser form(window.get(), core::DM->ADOConnection1(), 0, QString(), 1);
     form.show();
     form.L_bh->setText("6");
     form.L_xm->setText("Bob");
@@ -370,9 +344,9 @@ TEST_F(PersonnelPageTest, AFailedSaveNamesItsCauseAndACommaIsRefused)
 TEST_F(PersonnelPageTest, TheGridsDoubleClickAsksForTheModifyRight)
 {
     exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('5', 'Ann', 1)");
-    window.personnelSearch().name->clear();
-    window.command(cmd::S_SearchU)->trigger();
-    QTableView *grid = window.personnelArea().people;
+    window->personnelSearch().name->clear();
+    window->command(cmd::S_SearchU)->trigger();
+    QTableView *grid = window->personnelArea().people;
     ASSERT_EQ(listed(), QStringList{"5"});
     grid->selectRow(0);
     core::setRightsCheck([](const QString &item) { return item != cmd::S_ModifyU; });
@@ -385,13 +359,13 @@ TEST_F(PersonnelPageTest, TheGridsDoubleClickAsksForTheModifyRight)
 
 TEST_F(PersonnelPageTest, TenFingersFollowTheButtonAndAreRemembered)
 {
-    QTableView *grid = window.personnelArea().people;
+    QTableView *grid = window->personnelArea().people;
     const int third = PeopleTableModel::columnOf("cxGrid2DBTableView1Column19");
     EXPECT_FALSE(grid->isColumnHidden(third));
     page->S_TenFingerClick(false);
     EXPECT_TRUE(grid->isColumnHidden(third));
     EXPECT_FALSE(grid->isColumnHidden(PeopleTableModel::columnOf("cxGrid2DBTableView1Column18")));
-    EXPECT_FALSE(window.attIni().readBool("FormSetting", "ViewTenFinger", true));
+    EXPECT_FALSE(window->attIni().readBool("FormSetting", "ViewTenFinger", true));
 }
 
 TEST_F(PersonnelPageTest, NewTemplatesOfAnExistingPersonAreOfferedForUpload)
@@ -400,7 +374,7 @@ TEST_F(PersonnelPageTest, NewTemplatesOfAnExistingPersonAreOfferedForUpload)
     search(QStringLiteral("Finn"));
     ASSERT_EQ(listed(), QStringList{"8"});
     const auto save = [this](bool newFinger) {
-        window.personnelArea().people->selectRow(0);
+        window->personnelArea().people->selectRow(0);
         whenEditorOpens([newFinger](TFrmEditUser &form) {
             if (newFinger) {
                 SharedEnrolmentBuffers().finger1[0] = QByteArray(256, 'a');
@@ -410,7 +384,7 @@ TEST_F(PersonnelPageTest, NewTemplatesOfAnExistingPersonAreOfferedForUpload)
             }
             form.S_OK->click();
         });
-        window.command(cmd::S_ModifyU)->trigger();
+        window->command(cmd::S_ModifyU)->trigger();
     };
 
     save(false);
@@ -456,7 +430,7 @@ TEST_F(PersonnelPageTest, TheEditorsListsHoldOneItemALineInEachLanguage)
             EXPECT_EQ(items(form.L_bdfs), c.verifications) << c.language;
             form.reject();
         });
-        window.command(cmd::S_AddU)->trigger();
+        window->command(cmd::S_AddU)->trigger();
     }
 }
 
@@ -500,13 +474,13 @@ TEST_F(PersonnelPageTest, TheSearchFieldIsCaptionedByWhatItSearchesThePersonnelN
     } cases[] = {{"English", "Personnel No."}, {"Chinese", "人员编号"}};
     for (const auto &c : cases) {
         chooseLanguage(QString::fromUtf8(c.language));
-        auto *caption = window.findChild<QWidgetAction *>(QStringLiteral("E_Uid"));
+        auto *caption = window->findChild<QWidgetAction *>(QStringLiteral("E_Uid"));
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text(), QString::fromUtf8(c.caption)) << c.language;
     }
     core::setCurrentLanguage(QString());
-    window.personnelSearch().userId->setText(QStringLiteral("E7"));
-    window.command(cmd::S_SearchU)->trigger();
+    window->personnelSearch().userId->setText(QStringLiteral("E7"));
+    window->command(cmd::S_SearchU)->trigger();
     EXPECT_EQ(listed(), QStringList{"12"});
 }
 
@@ -528,20 +502,20 @@ TEST_F(PersonnelPageTest, ShippedTextsShowInTheCurrentLanguage)
         chooseLanguage(QString::fromUtf8(c.language));
         core::MainState.DeptTreesDirty = true;
         core::runHook(core::startupHooks().refreshDeptTrees);
-        QTreeView *tree = window.personnelArea().departments;
+        QTreeView *tree = window->personnelArea().departments;
         const QModelIndex company = tree->model()->index(0, 0);
         EXPECT_EQ(company.data().toString(), QString::fromUtf8(c.company));
         emit tree->clicked(company);
         EXPECT_EQ(listed(), QStringList{"1"});
         const int adminGroup = PeopleTableModel::columnOf("cxGrid2DBTableView1Column29");
-        EXPECT_EQ(window.personnelArea().people->model()->headerData(adminGroup, Qt::Horizontal).toString(),
+        EXPECT_EQ(window->personnelArea().people->model()->headerData(adminGroup, Qt::Horizontal).toString(),
                   QString::fromUtf8(c.adminGroupHeader));
         whenEditorOpens([&c](TFrmEditUser &form) {
             EXPECT_EQ(form.U_Dept->currentText(), QString::fromUtf8(c.company));
             EXPECT_EQ(form.fingerPage->L_Info->text(), QString::fromUtf8(c.scannerHint));
             form.reject();
         });
-        window.command(cmd::S_AddU)->trigger();
+        window->command(cmd::S_AddU)->trigger();
     }
     core::setCurrentLanguage(QString());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Dept WHERE Deptid = 1 AND DeptName = '总公司'"), 1);
@@ -572,23 +546,11 @@ TEST_F(PersonnelPageTest, TheEditorsBasicPageFitsWithItsPhotoAndDrawnButtons)
             }
             form.reject();
         });
-        window.command(cmd::S_AddU)->trigger();
+        window->command(cmd::S_AddU)->trigger();
     }
 }
 
-class PersonnelPageOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>, public PersonnelPageTest {
-protected:
-    PersonnelPageOnDatabaseTest() : PersonnelPageTest(GetParam()) {}
-    void SetUp() override
-    {
-        PALVENORA_REQUIRE_BACKEND(GetParam());
-        PersonnelPageTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(core::DM->ADOConnection1().driverName(),
-                  GetParam() == testsupport::Backend::Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
-    }
-};
+using PersonnelPageOnDatabaseTest = testsupport::OnEachDatabase<PersonnelPageTest>;
 
 // The first visit shows no department and no people; a person added then is stored and the list
 // asks for nobody (never an empty condition); a department clicked is listed again, with what
@@ -597,9 +559,9 @@ TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachRet
 {
     exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid) VALUES ('1', '1', 'Ann', 1)");
     core::MainState.DeptTreesDirty = true;
-    window.ribbon().setCurrentTab(0);
-    window.ribbon().setCurrentTab(1);
-    QTreeView *tree = window.personnelArea().departments;
+    window->ribbon().setCurrentTab(0);
+    window->ribbon().setCurrentTab(1);
+    QTreeView *tree = window->personnelArea().departments;
     EXPECT_FALSE(tree->currentIndex().isValid()) << "no department drawn as chosen";
     EXPECT_FALSE(tree->selectionModel()->hasSelection());
     EXPECT_EQ(listed(), QStringList{});
@@ -610,7 +572,7 @@ TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachRet
         form.L_xm->setText(QStringLiteral("Bob"));
         form.S_OK->click();
     });
-    window.command(cmd::S_AddU)->trigger();
+    window->command(cmd::S_AddU)->trigger();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '7'"), 1);
     EXPECT_TRUE(ui.infos().empty()) << ui.infoMessages().join(" | ").toStdString();
     EXPECT_EQ(listed(), QStringList{});
@@ -618,14 +580,14 @@ TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachRet
     emit tree->clicked(tree->model()->index(0, 0));
     EXPECT_EQ(listed(), QStringList({"1", "7"}));
     exec("UPDATE Userinfo SET Name = 'Anna' WHERE Userid = '1'");
-    window.ribbon().setCurrentTab(0);
-    window.ribbon().setCurrentTab(1);
+    window->ribbon().setCurrentTab(0);
+    window->ribbon().setCurrentTab(1);
     ASSERT_EQ(listed(), QStringList({"1", "7"}));
     EXPECT_EQ(page->model().person(0).Name, "Anna") << "read again on return";
 
     exec("ALTER TABLE Userinfo RENAME COLUMN admingroupid TO agid");
-    window.ribbon().setCurrentTab(0);
-    window.ribbon().setCurrentTab(1);
+    window->ribbon().setCurrentTab(0);
+    window->ribbon().setCurrentTab(1);
     ASSERT_FALSE(ui.infos().empty());
     EXPECT_TRUE(ui.infos().back().message.startsWith(QStringLiteral("读取人员列表失败："))) << ui.infos().back().message.toStdString();
     exec("ALTER TABLE Userinfo RENAME COLUMN agid TO admingroupid");

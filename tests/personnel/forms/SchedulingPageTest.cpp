@@ -11,8 +11,6 @@
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorStore.h"
 #include "core/rights/HasRight.h"
-#include "core/settings/AttIni.h"
-#include "core/settings/ConnectionString.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/PersonnelCommandNames.h"
@@ -26,10 +24,8 @@
 #include "platform/Clock.h"
 #include "support/SchedulePreviewWiring.h"
 #include "support/SchemaDatabase.h"
-#include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
 #include "support/forms/ChooseLanguage.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 
 #include <QAction>
@@ -55,38 +51,20 @@ namespace {
 
 using namespace personnel;
 
-class SchedulingPageTest : public ::testing::Test {
+class SchedulingPageTest : public testsupport::MainWindowTest {
 protected:
-    // On PostgreSQL the window's start-up connects to a throwaway server database.
-    explicit SchedulingPageTest(testsupport::Backend backend = testsupport::Backend::Sqlite)
-        : server(backend == testsupport::Backend::Postgres && testsupport::PgTestDatabase::serverGiven()
-                     ? std::make_unique<testsupport::SchemaDatabase>(backend)
-                     : nullptr)
-    {
-    }
+    using MainWindowTest::MainWindowTest;
     void SetUp() override
     {
-        testsupport::resetProgramState();
+        MainWindowTest::SetUp();
         engine.emplace(); // after the reset, which takes the view's source away
-        testsupport::markStartedBefore();
-        if (server) {
-            ASSERT_TRUE(server->ok()) << server->error().toStdString();
-            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
-                                            core::storedFromConnectionString(server->connectionString()));
-        }
-        pages = InstallSettingsPages(window);
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        pages = InstallSettingsPages(*window);
+        ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1}));
         core::LoginUser.DeptList = QStringLiteral("1");
-        window.show();
+        window->show();
     }
-    void TearDown() override { testsupport::resetProgramState(); }
 
-    void exec(const QString &sql)
-    {
-        QSqlQuery q(core::DM->ADOConnection1());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << " " << q.lastError().text().toStdString();
-    }
     QStringList rows(const QString &sql)
     {
         QStringList out;
@@ -97,39 +75,22 @@ protected:
         return out;
     }
 
-    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(window, language); }
+    void chooseLanguage(const QString &language) { testsupport::chooseLanguage(*window, language); }
 
-    std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program folder and the window
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
     std::optional<testsupport::EngineSchedulePreview> engine;
-    core::TDM dm;
-    core::TFrmMain window;
     SettingsPages pages;
 };
 
-class SchedulingPageOnDatabaseTest : public ::testing::WithParamInterface<testsupport::Backend>, public SchedulingPageTest {
-protected:
-    SchedulingPageOnDatabaseTest() : SchedulingPageTest(GetParam()) {}
-    void SetUp() override
-    {
-        PALVENORA_REQUIRE_BACKEND(GetParam());
-        SchedulingPageTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(core::DM->ADOConnection1().driverName(),
-                  GetParam() == testsupport::Backend::Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
-    }
-};
+using SchedulingPageOnDatabaseTest = testsupport::OnEachDatabase<SchedulingPageTest>;
 
 TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShowsInTheView)
 {
     TShiftsPage &shifts = *pages.scheduling.shifts;
     ASSERT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Weeks);
     ASSERT_EQ(shifts.B_List->rowCount(), 7);
-    window.command(cmd::S_ClassSet)->trigger();
-    EXPECT_EQ(window.currentPage(core::PageSlot::Settings), settingsPage::Scheduling);
-    EXPECT_EQ(window.currentPage(core::PageSlot::Scheduling), 2);
+    window->command(cmd::S_ClassSet)->trigger();
+    EXPECT_EQ(window->currentPage(core::PageSlot::Settings), settingsPage::Scheduling);
+    EXPECT_EQ(window->currentPage(core::PageSlot::Scheduling), 2);
     // Showing the page starts the unit at days and leaves the rows as they were.
     EXPECT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Days);
     EXPECT_EQ(shifts.B_List->rowCount(), 7);
@@ -155,7 +116,7 @@ TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShows
     EXPECT_EQ(periods.cxGridDBTableView9->rowCount(), 1);
 
     // The shift: weekly, the period placed on Monday to Friday through the period dialog.
-    window.showPage(core::PageSlot::Scheduling, 1);
+    window->showPage(core::PageSlot::Scheduling, 1);
     shifts.B_name->setText(QStringLiteral("Office"));
     shifts.B_dw->setCurrentIndex(1);
     shifts.B_zq->setValue(1);
@@ -177,7 +138,7 @@ TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShows
 
     // The person: put on the shift for 2026 through the assignment dialog.
     QSqlQuery(core::DM->ADOConnection1()).exec(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', 'Ann', 1)"));
-    window.command(cmd::S_ClassSet)->trigger();
+    window->command(cmd::S_ClassSet)->trigger();
     TStaffSchedulesPage &staff = *pages.scheduling.staff;
     ASSERT_EQ(staff.cxGridDBTableView11->rowCount(), 1);
     staff.cxGridDBTableView11->selectRow(0);
@@ -234,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Databases, SchedulingPageOnDatabaseTest,
 TEST_F(SchedulingPageTest, TheDefaultShiftMovesOnlyWhenTheOperatorAgreesAndUsedRowsStay)
 {
     exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('Day', '08:00', '17:00')");
-    window.command(cmd::S_ClassSet)->trigger();
-    window.showPage(core::PageSlot::Scheduling, 1);
+    window->command(cmd::S_ClassSet)->trigger();
+    window->showPage(core::PageSlot::Scheduling, 1);
     TShiftsPage &shifts = *pages.scheduling.shifts;
     shifts.B_name->setText(QStringLiteral("A"));
     shifts.B_mrbc->setChecked(true);
@@ -258,11 +219,11 @@ TEST_F(SchedulingPageTest, TheDefaultShiftMovesOnlyWhenTheOperatorAgreesAndUsedR
     exec("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1)");
     exec("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2026-01-01', '2026-12-31')");
     TPeriodsPage &periods = *pages.scheduling.periods;
-    window.showPage(core::PageSlot::Scheduling, 0);
+    window->showPage(core::PageSlot::Scheduling, 0);
     periods.cxGridDBTableView9->selectRow(0);
     periods.Time_Del->click();
     EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("该时段已被使用，需要先删除相关的班次！"));
-    window.showPage(core::PageSlot::Scheduling, 1);
+    window->showPage(core::PageSlot::Scheduling, 1);
     shifts.cxGridDBTableView10->selectRow(0);
     shifts.Shift_Del->click();
     EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("该班次已被使用，需要先删除相关的排班记录！"));
@@ -275,7 +236,7 @@ TEST_F(SchedulingPageTest, ATemporaryScheduleIsEditedThenSavedAndCancelledForThe
     exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('Day', '08:00', '17:00')");
     exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', 'Ann', 1)");
     exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('2', 'Bob', 1)");
-    window.command(cmd::S_ClassSet)->trigger();
+    window->command(cmd::S_ClassSet)->trigger();
     TStaffSchedulesPage &staff = *pages.scheduling.staff;
     staff.SDate->setDate(QDate(2026, 3, 2));
     staff.EDate->setDate(QDate(2026, 3, 8));
@@ -318,10 +279,10 @@ TEST_F(SchedulingPageTest, AtTheSmallestScreenTheStaffPageShowsItsFieldsTreeAndC
     exec("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (3, 'Quality assurance laboratory', 2)");
     exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid) VALUES ('1', '20260001', 'Annabelle Fitzgerald-Smith', 1)");
     chooseLanguage(QStringLiteral("English"));
-    window.resize(1366, 768);
-    window.command(cmd::S_ClassSet)->trigger();
+    window->resize(1366, 768);
+    window->command(cmd::S_ClassSet)->trigger();
     TStaffSchedulesPage &staff = *pages.scheduling.staff;
-    window.showPage(core::PageSlot::Scheduling, 2);
+    window->showPage(core::PageSlot::Scheduling, 2);
     QApplication::processEvents();
     ASSERT_TRUE(staff.isVisible());
     ASSERT_EQ(staff.cxGridDBTableView11->rowCount(), 1);
@@ -342,7 +303,7 @@ TEST_F(SchedulingPageTest, AViewThatCannotBeReadSaysSoWithTheDatabasesMessageNot
 {
     exec("INSERT INTO Userinfo (Userid, Name, Deptid, ClassFlag) VALUES ('1', 'Ann', 1, 1)");
     exec("DROP TABLE Usershift"); // the engine's preview reads the person's shifts from it
-    window.command(cmd::S_ClassSet)->trigger();
+    window->command(cmd::S_ClassSet)->trigger();
     TStaffSchedulesPage &staff = *pages.scheduling.staff;
     ASSERT_EQ(staff.cxGridDBTableView11->rowCount(), 1);
     staff.cxGridDBTableView11->selectRow(0);
@@ -358,7 +319,7 @@ TEST_F(SchedulingPageTest, AViewThatCannotBeReadSaysSoWithTheDatabasesMessageNot
 TEST_F(SchedulingPageTest, TheHandlersCheckTheRightOfTheirPage)
 {
     core::setRightsCheck([](const QString &item) { return item != QLatin1String("C_Power2_1"); });
-    window.command(cmd::S_ClassSet)->trigger();
+    window->command(cmd::S_ClassSet)->trigger();
     TPeriodsPage &periods = *pages.scheduling.periods;
     periods.T_Name4->setText(QStringLiteral("Day"));
     periods.T_Name4Exit();

@@ -26,8 +26,7 @@
 #include "support/ChildLookup.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedOperatorUi.h"
-#include "support/TempProgramFolder.h"
-#include "support/forms/ProgramState.h"
+#include "support/forms/MainWindowTest.h"
 #include "support/simterminal/SimUdpResponder.h"
 #include "terminals/forms/TerminalSide.h"
 #include "terminals/list/MachineListModel.h"
@@ -167,17 +166,17 @@ bool runWizard(const QString &language, const DatabaseChoice &chooseDatabase, te
     return wizard.completed();
 }
 
-class SetupWizardStartupTest : public ::testing::Test {
+class SetupWizardStartupTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override
     {
-        testsupport::resetProgramState();
+        MainWindowTest::SetUp();
         QFile::remove(platform::appFile("DB/Palvenora.db")); // the wizard makes it
         core::openAttIni()->deleteKey(QStringLiteral("System"), QStringLiteral("firstTime"));
     }
     void TearDown() override
     {
-        testsupport::resetProgramState();
+        MainWindowTest::TearDown();
         CloseWizardDatabase();
     }
     QStringList column(const QString &sql)
@@ -189,9 +188,6 @@ protected:
             out << q.value(0).toString();
         return out;
     }
-
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedOperatorUi ui;
 
     // The first start with the wizard, then a second one that must not show it.
     void startTwice(const DatabaseChoice &chooseDatabase, const QString &driver)
@@ -214,18 +210,16 @@ protected:
                    == core::LoginOutcome::LoggedOn;
         };
         {
-            core::TDM dm;
-            core::TFrmMain window;
-            InstallDeptTrees(window);
-            PersonnelPage *people = InstallPersonnelPage(window);
-            const SchedulingPages scheduling = InstallSchedulingPages(window);
-            terminals::TerminalSide terminalSide(window);
-            ASSERT_EQ(window.FormCreate(), std::nullopt) << ui.infoMessages().join('\n').toStdString();
+            InstallDeptTrees(*window);
+            PersonnelPage *people = InstallPersonnelPage(*window);
+            const SchedulingPages scheduling = InstallSchedulingPages(*window);
+            terminals::TerminalSide terminalSide(*window);
+            ASSERT_EQ(window->FormCreate(), std::nullopt) << ui.infoMessages().join('\n').toStdString();
             EXPECT_EQ(logins, 1);
             EXPECT_EQ(wizardsBeforeLogin, 1);
-            window.show();
+            window->show();
             // The main window's department tree shows the wizard's departments; the company lists both people.
-            QTreeView *tree = window.personnelArea().departments;
+            QTreeView *tree = window->personnelArea().departments;
             const QModelIndex company = tree->model()->index(0, 0);
             EXPECT_EQ(company.data().toString(), QStringLiteral("Acme"));
             EXPECT_EQ(tree->model()->index(0, 0, company).data().toString(), QStringLiteral("Sales"));
@@ -240,7 +234,7 @@ protected:
             ASSERT_EQ(machines.rowCount(), 1);
             EXPECT_TRUE(machines.item(0).caption().startsWith(QStringLiteral("1["))) << machines.item(0).caption().toStdString();
             EXPECT_EQ(machines.subItem(0, terminals::subitem::IPaddress), QStringLiteral("127.0.0.1"));
-            window.command(cmd::S_ClassSet)->trigger();
+            window->command(cmd::S_ClassSet)->trigger();
             QTableWidget *staff = scheduling.staff->cxGridDBTableView11;
             QStringList shifts;
             for (int r = 0; r < staff->rowCount(); ++r)
@@ -259,14 +253,12 @@ protected:
             EXPECT_EQ(column("select IPaddress from FingerClient"), QStringList{"127.0.0.1"});
             EXPECT_EQ(column("select count(*) from UserPower"), QStringList{"2"});
         }
-        testsupport::resetProgramState();
+        reopen();
         core::startupHooks().runSetupWizard = [&wizards](const QString &) {
             ++wizards;
             return false;
         };
-        core::TDM dm;
-        core::TFrmMain window;
-        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        ASSERT_EQ(window->FormCreate(), std::nullopt);
         EXPECT_EQ(wizards, 1);
         EXPECT_EQ(core::DM->ADOConnection1().driverName(), driver);
         EXPECT_EQ(column("select DeptName from Dept order by Deptid"), QStringList({"Acme", "Sales"}));

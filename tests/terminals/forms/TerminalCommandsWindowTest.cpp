@@ -10,20 +10,16 @@
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
-#include "core/settings/AttIni.h"
-#include "core/settings/BaseSet.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "support/GateTerminal.h"
 #include "support/QtPrinters.h"
-#include "support/forms/MainWindowTest.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
-#include "terminals/forms/MachineListView.h"
+#include "terminals/forms/GateTerminalWindow.h"
 #include "terminals/forms/OpenTerminalCall.h"
 #include "terminals/forms/TerminalCommands.h"
-#include "terminals/list/MachineListModel.h"
 #include "terminals/protocol/TemplateLayout.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
@@ -43,41 +39,14 @@ using namespace terminals;
 
 namespace {
 
-class TerminalCommandsWindow : public testsupport::MainWindowTest {
+class TerminalCommandsWindow : public GateTerminalWindow {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
-
-        server = testsupport::startGateTerminal(host, sim);
-        ASSERT_NE(server, nullptr);
-
-        bindMachineListView(window->terminalListPanel().terminals, &list);
-        core::startupHooks().fillMachineList = [this] {
-            list.FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
-        };
-        drivers = std::make_unique<TerminalDrivers>(
-            list, worker, runner,
-            DriverEnvironment{[this] { return SessionOptions::standard(core::BaseSet, &window->attIni()); },
-                              [] { return std::optional<core::DbConnectionInfo>(core::DM->connectionInfo()); },
-                              [] { return -1; },
-                              {}});
-        InstallTerminalCommands(*window, *drivers, runner);
-        ASSERT_NO_FATAL_FAILURE(startUp());
-        ASSERT_TRUE(core::MainState.DBConnected);
-
-        // The registry dialog comes later: the terminal's row is written here.
-        ASSERT_TRUE(testsupport::registerGateTerminal(core::DM->ADOConnection1(), server->port(), core::LoginUser.OPid));
-        window->show();
-        ASSERT_EQ(list.rowCount(), 1);
+        GateTerminalWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(list.item(0).checked);
-    }
-    void TearDown() override
-    {
-        worker.shutdown(5000);
-        drivers.reset();
-        MainWindowTest::TearDown();
     }
 
     void addRecords(int n)
@@ -99,14 +68,6 @@ protected:
             return -1;
         return q.value(0).toInt();
     }
-
-    simterminal::SimHost host;
-    std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
-    simterminal::SimTcpServer *server = nullptr;
-    MachineListModel list;
-    TerminalWorker worker;
-    TerminalJobRunner runner{worker};
-    std::unique_ptr<TerminalDrivers> drivers;
 };
 
 TEST_F(TerminalCommandsWindow, ReadNewRecordsAsksDownloadsMarksAndLogs)

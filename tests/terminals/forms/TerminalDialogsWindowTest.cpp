@@ -8,8 +8,6 @@
 #include "core/forms/FrmMain.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
-#include "core/settings/AttIni.h"
-#include "core/settings/BaseSet.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
@@ -18,7 +16,6 @@
 #include "support/QtPrinters.h"
 #include "support/StoredZip.h"
 #include "support/face/FakeFaceServer.h"
-#include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
@@ -33,10 +30,9 @@
 #include "terminals/forms/FrmSetStatus.h"
 #include "terminals/forms/FrmSetStatus2.h"
 #include "terminals/forms/FrmUnitInfo.h"
-#include "terminals/forms/MachineListView.h"
+#include "terminals/forms/GateTerminalWindow.h"
 #include "terminals/forms/TerminalCommands.h"
 #include "terminals/forms/TerminalDialogs.h"
-#include "terminals/list/MachineListModel.h"
 #include "terminals/params/RingTimes.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/worker/TerminalJobRunner.h"
@@ -66,46 +62,25 @@ namespace {
 
 using testsupport::whenShown;
 
-class TerminalDialogsWindow : public testsupport::MainWindowTest {
+class TerminalDialogsWindow : public GateTerminalWindow {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
-
-        server = testsupport::startGateTerminal(host, sim);
-        ASSERT_NE(server, nullptr);
-
-        bindMachineListView(window->terminalListPanel().terminals, &list);
-        core::startupHooks().fillMachineList = [this] {
-            list.FillMachineList(core::DM->ADOConnection1(), MachineListScope::OperatorTerminals, core::LoginUser.OPid);
-        };
-        drivers = std::make_unique<TerminalDrivers>(
-            list, worker, runner,
-            DriverEnvironment{[this] {
-                                  SessionOptions options = SessionOptions::standard(core::BaseSet, &window->attIni());
-                                  options.face = &faceServer;
-                                  return options;
-                              },
-                              [] { return std::optional<core::DbConnectionInfo>(core::DM->connectionInfo()); },
-                              [] { return -1; },
-                              {}});
-        InstallTerminalCommands(*window, *drivers, runner);
-        menu = InstallTerminalDialogs(*window, list, *drivers);
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NO_FATAL_FAILURE(startUp());
-        ASSERT_TRUE(core::MainState.DBConnected);
-
-        ASSERT_TRUE(testsupport::registerGateTerminal(core::DM->ADOConnection1(), server->port(), core::LoginUser.OPid));
-        window->show();
-        ASSERT_EQ(list.rowCount(), 1);
+        GateTerminalWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         view()->setCurrentIndex(view()->model()->index(0, 0));
     }
-    void TearDown() override
+    void installMore() override
     {
-        worker.shutdown(5000);
-        drivers.reset();
-        MainWindowTest::TearDown();
+        menu = InstallTerminalDialogs(*window, list, *drivers);
+        ASSERT_NE(menu, nullptr);
+    }
+    SessionOptions sessionOptions() override
+    {
+        SessionOptions options = GateTerminalWindow::sessionOptions();
+        options.face = &faceServer;
+        return options;
     }
     QTreeView *view() const { return window->terminalListPanel().terminals; }
     QAction *menuItem(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }
@@ -136,13 +111,6 @@ protected:
     void doubleClickRow() { emit view()->doubleClicked(view()->model()->index(0, 0)); }
 
     testsupport::FakeFaceServer faceServer;
-    simterminal::SimHost host;
-    std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
-    simterminal::SimTcpServer *server = nullptr;
-    MachineListModel list;
-    TerminalWorker worker;
-    TerminalJobRunner runner{worker};
-    std::unique_ptr<TerminalDrivers> drivers;
     QMenu *menu = nullptr;
 };
 

@@ -1,12 +1,11 @@
 // The main window's real-time side offscreen: S_Start / S_End with the panel and the communication
 // bar, and a pushed punch reaching the grid and the person panel with the mode off.
 
+#include "terminals/forms/TerminalRealTime.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
-#include "core/startup/StartupHooks.h"
-#include "support/TempProgramFolder.h"
+#include "support/forms/MainWindowTest.h"
 #include "terminals/forms/RealTimePanel.h"
-#include "terminals/forms/TerminalRealTime.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
@@ -20,17 +19,15 @@ using namespace terminals;
 
 namespace {
 
-class TerminalRealTimeForms : public ::testing::Test {
+class TerminalRealTimeForms : public testsupport::MainWindowTest {
 protected:
     void TearDown() override
     {
         realTime.reset();
         worker.shutdown(3000);
-        core::startupHooks() = {};
+        MainWindowTest::TearDown();
     }
 
-    testsupport::TempProgramFolder folder;
-    core::TFrmMain window;
     MachineListModel list;
     TerminalWorker worker;
     TerminalJobRunner runner{worker};
@@ -39,24 +36,24 @@ protected:
 
 TEST_F(TerminalRealTimeForms, StartAndEndSwitchThePanelAndTheCommunicationBar)
 {
-    window.bindCommand(QStringLiteral("S_SyncTime"), [] {});
-    realTime = std::make_unique<TerminalRealTime>(window, list, worker, runner);
-    QAction *start = window.command(QStringLiteral("S_Start"));
-    QAction *end = window.command(QStringLiteral("S_End"));
+    window->bindCommand(QStringLiteral("S_SyncTime"), [] {});
+    realTime = std::make_unique<TerminalRealTime>(*window, list, worker, runner);
+    QAction *start = window->command(QStringLiteral("S_Start"));
+    QAction *end = window->command(QStringLiteral("S_End"));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(end->isEnabled());
     EXPECT_FALSE(start->isChecked());
     EXPECT_FALSE(end->isChecked()) << "a disabled Stop is not drawn pressed";
-    EXPECT_TRUE(window.realTimeArea().panel->isHidden());
+    EXPECT_TRUE(window->realTimeArea().panel->isHidden());
 
     start->trigger();
     EXPECT_TRUE(realTime->monitor().isOn());
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(end->isEnabled());
     EXPECT_TRUE(start->isChecked()); // the mode runs
-    EXPECT_FALSE(window.realTimeArea().panel->isHidden());
-    EXPECT_FALSE(window.command(QStringLiteral("S_SyncTime"))->isEnabled());
-    EXPECT_TRUE(window.realTimeArea().pollTimer->isActive());
+    EXPECT_FALSE(window->realTimeArea().panel->isHidden());
+    EXPECT_FALSE(window->command(QStringLiteral("S_SyncTime"))->isEnabled());
+    EXPECT_TRUE(window->realTimeArea().pollTimer->isActive());
 
     end->trigger();
     EXPECT_FALSE(realTime->monitor().isOn());
@@ -64,14 +61,14 @@ TEST_F(TerminalRealTimeForms, StartAndEndSwitchThePanelAndTheCommunicationBar)
     EXPECT_FALSE(end->isEnabled());
     EXPECT_FALSE(start->isChecked());
     EXPECT_FALSE(end->isChecked());
-    EXPECT_TRUE(window.command(QStringLiteral("S_SyncTime"))->isEnabled());
-    EXPECT_FALSE(window.command(QStringLiteral("S_ReadNewRec"))->isEnabled()) << "no handler: stays off";
-    EXPECT_FALSE(window.realTimeArea().pollTimer->isActive());
+    EXPECT_TRUE(window->command(QStringLiteral("S_SyncTime"))->isEnabled());
+    EXPECT_FALSE(window->command(QStringLiteral("S_ReadNewRec"))->isEnabled()) << "no handler: stays off";
+    EXPECT_FALSE(window->realTimeArea().pollTimer->isActive());
 }
 
 TEST_F(TerminalRealTimeForms, APushedPunchIsShownWithTheModeOff)
 {
-    realTime = std::make_unique<TerminalRealTime>(window, list, worker, runner);
+    realTime = std::make_unique<TerminalRealTime>(*window, list, worker, runner);
     LivePunch p;
     p.punch.Userid = QStringLiteral("42");
     p.punch.Checktime = *core::DbDateTime::parse(QStringLiteral("2024-05-06 08:00:00"));
@@ -79,10 +76,10 @@ TEST_F(TerminalRealTimeForms, APushedPunchIsShownWithTheModeOff)
     p.clientNumber = 1;
     p.pushed = true;
     emit realTime->server().punchStored(p);
-    ASSERT_EQ(window.realTimeArea().liveGrid->model()->rowCount(), 1);
-    EXPECT_EQ(window.realTimeArea().liveGrid->model()->index(0, 1).data().toString(), "42");
-    EXPECT_TRUE(window.realTimeArea().liveGrid->isColumnHidden(LiveGridModel::HiddenColumn));
-    auto *userId = window.realTimeArea().sidePanel->findChild<QLabel *>(QStringLiteral("R_Userid"));
+    ASSERT_EQ(window->realTimeArea().liveGrid->model()->rowCount(), 1);
+    EXPECT_EQ(window->realTimeArea().liveGrid->model()->index(0, 1).data().toString(), "42");
+    EXPECT_TRUE(window->realTimeArea().liveGrid->isColumnHidden(LiveGridModel::HiddenColumn));
+    auto *userId = window->realTimeArea().sidePanel->findChild<QLabel *>(QStringLiteral("R_Userid"));
     ASSERT_TRUE(userId);
     EXPECT_EQ(userId->text(), "42");
 }
