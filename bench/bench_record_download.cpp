@@ -202,7 +202,10 @@ void SqliteBareInsertOfTheSameRows(benchmark::State &state)
         if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             std::abort();
         sqlite3_busy_timeout(db, 5000);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        // The store's connection settings, its 16 MB page cache among them, so that the ratio
+        // compares the work and not the cache.
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16384;", nullptr,
+                     nullptr, nullptr);
         sqlite3_stmt *insert = nullptr;
         sqlite3_prepare_v2(db,
                            "INSERT INTO Checkinout (Userid,Checktime,Checktype,Sensorid,WorkType,AttFlag,OpenDoorFlag) "
