@@ -21,6 +21,7 @@ TemplateWrite WriteTemplate(const CommandContext &ctx, quint64 userId, int numbe
 // The enrolment buffers the personnel editor fills from a fetched template: two 256-byte buffers per
 // finger (one per press), of which a 338-byte template fills the first 169 bytes of each, and the
 // face buffer.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): clang-tidy 14 sees the implicit copy's loop over the arrays
 struct EnrolmentBuffers {
     static constexpr int kPressBytes = 256;
     QByteArray finger1[2];

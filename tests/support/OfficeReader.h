@@ -42,11 +42,11 @@ bool popplerAvailable();
 } // namespace testsupport
 
 // Skips (or under CI fails) a test when a reader program is missing.
-#define PALVENORA_REQUIRE_TOOL(available, name)                                                       \
-    do {                                                                                             \
-        if (!(available)) {                                                                          \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                \
-                FAIL() << name << " is not installed (scripts/install-deps installs it)";            \
-            GTEST_SKIP() << name << " is not installed";                                             \
-        }                                                                                            \
+#define PALVENORA_REQUIRE_TOOL(available, name)                                                                        \
+    do {                                                                                                               \
+        if (!(available)) {                                                                                            \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
+                FAIL() << (name) << " is not installed (scripts/install-deps installs it)";                            \
+            GTEST_SKIP() << (name) << " is not installed";                                                             \
+        }                                                                                                              \
     } while (false)

@@ -198,7 +198,7 @@ bool VirtualStorageCard::readerSees(bool card, int milliseconds)
     return seen;
 }
 
-std::unique_ptr<VirtualStorageCard> VirtualStorageCard::layOnReader(Options options)
+std::unique_ptr<VirtualStorageCard> VirtualStorageCard::layOnReader(const Options &options)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         auto card = std::make_unique<VirtualStorageCard>(readerPort(), options);

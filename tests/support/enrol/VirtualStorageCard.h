@@ -41,7 +41,7 @@ public:
     static bool readerSees(bool card, int milliseconds = 10000);
     // A card on the reader's first slot once pcscd sees it: laid again when pcscd missed it (a
     // card laid just after another left is now and then not noticed). Null after three tries.
-    static std::unique_ptr<VirtualStorageCard> layOnReader(Options options);
+    static std::unique_ptr<VirtualStorageCard> layOnReader(const Options &options);
     static std::unique_ptr<VirtualStorageCard> layOnReader() { return layOnReader(Options{}); }
 
 private:

@@ -8,8 +8,7 @@ namespace simterminal {
 
 SimClientConnector::SimClientConnector(std::shared_ptr<SimTerminal> terminal, QHostAddress host, quint16 port,
                                        SimClientOptions options, QObject *parent)
-    : QObject(parent), m_terminal(std::move(terminal)), m_host(std::move(host)), m_port(port),
-      m_options(std::move(options))
+    : QObject(parent), m_terminal(std::move(terminal)), m_host(host), m_port(port), m_options(std::move(options))
 {
     connect(&m_keepAlive, &QTimer::timeout, this, &SimClientConnector::sendKeepAlive);
 }

@@ -22,7 +22,7 @@ SimHost::~SimHost()
     delete m_context;
 }
 
-SimTcpServer *SimHost::startTcpServer(std::shared_ptr<SimTerminal> terminal)
+SimTcpServer *SimHost::startTcpServer(const std::shared_ptr<SimTerminal> &terminal)
 {
     return call([this, terminal]() -> SimTcpServer * {
         auto *server = new SimTcpServer(terminal, m_context);
@@ -33,7 +33,7 @@ SimTcpServer *SimHost::startTcpServer(std::shared_ptr<SimTerminal> terminal)
     });
 }
 
-SimSerialBus *SimHost::startSerialBus(std::vector<std::shared_ptr<SimTerminal>> terminals)
+SimSerialBus *SimHost::startSerialBus(const std::vector<std::shared_ptr<SimTerminal>> &terminals)
 {
     return call([this, terminals]() -> SimSerialBus * {
         auto *bus = new SimSerialBus(terminals, m_context);
@@ -44,7 +44,8 @@ SimSerialBus *SimHost::startSerialBus(std::vector<std::shared_ptr<SimTerminal>> 
     });
 }
 
-SimClientConnector *SimHost::startClient(std::shared_ptr<SimTerminal> terminal, quint16 port, SimClientOptions options)
+SimClientConnector *SimHost::startClient(const std::shared_ptr<SimTerminal> &terminal, quint16 port,
+                                         const SimClientOptions &options)
 {
     return call([this, terminal, port, options]() -> SimClientConnector * {
         auto *client = new SimClientConnector(terminal, QHostAddress::LocalHost, port, options, m_context);

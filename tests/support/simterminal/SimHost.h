@@ -35,11 +35,12 @@ public:
     }
 
     // A terminal the program reaches over TCP; nullptr when it cannot listen.
-    SimTcpServer *startTcpServer(std::shared_ptr<SimTerminal> terminal);
+    SimTcpServer *startTcpServer(const std::shared_ptr<SimTerminal> &terminal);
     // Terminals on one serial line; nullptr when no pseudo-terminal is to be had.
-    SimSerialBus *startSerialBus(std::vector<std::shared_ptr<SimTerminal>> terminals);
+    SimSerialBus *startSerialBus(const std::vector<std::shared_ptr<SimTerminal>> &terminals);
     // A terminal in client mode connecting to the program's server on 127.0.0.1.
-    SimClientConnector *startClient(std::shared_ptr<SimTerminal> terminal, quint16 port, SimClientOptions options = {});
+    SimClientConnector *startClient(const std::shared_ptr<SimTerminal> &terminal, quint16 port,
+                                    const SimClientOptions &options = {});
 
 private:
     QThread m_thread;

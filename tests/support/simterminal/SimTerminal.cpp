@@ -86,7 +86,7 @@ std::vector<QByteArray> SimTerminal::requestsOf(quint8 command)
 QByteArray SimTerminal::greetingReplyFrame()
 {
     QMutexLocker lock(&m_mutex);
-    const QByteArray frame = BuildReply(m_state.machineNo, cmd::GreetingReply, 0, QByteArray(6, '\0'));
+    QByteArray frame = BuildReply(m_state.machineNo, cmd::GreetingReply, 0, QByteArray(6, '\0'));
     m_log.push_back({false, frame});
     return frame;
 }
@@ -94,7 +94,7 @@ QByteArray SimTerminal::greetingReplyFrame()
 QByteArray SimTerminal::keepAliveFrame(QByteArrayView data)
 {
     QMutexLocker lock(&m_mutex);
-    const QByteArray frame = BuildRequest(m_state.machineNo, cmd::KeepAlive, data);
+    QByteArray frame = BuildRequest(m_state.machineNo, cmd::KeepAlive, data);
     m_log.push_back({false, frame});
     return frame;
 }
@@ -103,7 +103,7 @@ QByteArray SimTerminal::punch(const AttendanceRecord &record, bool markNew)
 {
     QMutexLocker lock(&m_mutex);
     m_state.records.push_back({record, markNew});
-    const QByteArray frame = BuildReply(m_state.machineNo, cmd::PushedRecord, 0, EncodeRecord(record));
+    QByteArray frame = BuildReply(m_state.machineNo, cmd::PushedRecord, 0, EncodeRecord(record));
     m_log.push_back({false, frame});
     return frame;
 }
@@ -111,7 +111,7 @@ QByteArray SimTerminal::punch(const AttendanceRecord &record, bool markNew)
 QByteArray SimTerminal::statusReportFrame()
 {
     QMutexLocker lock(&m_mutex);
-    const QByteArray frame = BuildReply(m_state.machineNo, cmd::StatusReport, 0, QByteArray(1, char(m_state.status)));
+    QByteArray frame = BuildReply(m_state.machineNo, cmd::StatusReport, 0, QByteArray(1, char(m_state.status)));
     m_log.push_back({false, frame});
     return frame;
 }

@@ -61,7 +61,7 @@ QList<QAction *> ribbonCommands(core::TFrmMain &window, const QStringList &group
 }
 
 std::vector<ScreenOpener> ribbonGroupOpeners(const QStringList &groupNames, const QStringList &skipped,
-                                             std::function<void(core::TFrmMain &)> prepare)
+                                             const std::function<void(core::TFrmMain &)> &prepare)
 {
     std::vector<ScreenOpener> openers;
     for (const QString &group : groupNames) {

@@ -54,7 +54,7 @@ QList<QAction *> ribbonCommands(core::TFrmMain &window, const QStringList &group
 // An opener per ribbon group that clicks each of its commands (its tab made current first), but the
 // skipped ones; prepare runs before each click (a selection that a command may have cleared).
 std::vector<ScreenOpener> ribbonGroupOpeners(const QStringList &groupNames, const QStringList &skipped = {},
-                                             std::function<void(core::TFrmMain &)> prepare = {});
+                                             const std::function<void(core::TFrmMain &)> &prepare = {});
 // The items of a pop-up menu as it offers them now (its aboutToShow run), separators left out.
 QList<QAction *> menuItems(QMenu *menu);
 
