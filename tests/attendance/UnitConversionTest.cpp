@@ -124,7 +124,7 @@ TEST(UnitConversionTest, WorkCodesAndLeaveClasses)
 
 TEST(UnitConversionTest, SpansKeepTheirWholeDaysAsHours)
 {
-    EXPECT_EQ(SpanToText(6 * 3600), QStringLiteral("06:00:00"));
+    EXPECT_EQ(SpanToText(Seconds{6} * 3600), QStringLiteral("06:00:00"));
     EXPECT_EQ(SpanToText(Seconds{54} * 3600), QStringLiteral("54:00:00"));
     EXPECT_EQ(SpanToText(Seconds{24} * 3600), QStringLiteral("24:00:00"));
     EXPECT_EQ(SpanToText(Seconds{30} * 3600 + 61), QStringLiteral("30:01:01"));

@@ -93,7 +93,7 @@ public:
     enum class Way { Tcp, Serial };
     static constexpr int kComNumber = 3;
 
-    SimLinkExchanger(std::shared_ptr<simterminal::SimTerminal> terminal, Way way)
+    SimLinkExchanger(const std::shared_ptr<simterminal::SimTerminal> &terminal, Way way)
     {
         terminals::SessionOptions options = linktest::fastOptions();
         m_machine.MachineNo = terminal->machineNo();
@@ -158,13 +158,13 @@ inline std::vector<ExchangerKind> exchangerKinds()
          },
          1},
         {"Tcp",
-         [](std::shared_ptr<SimTerminal> t) -> std::unique_ptr<terminals::IPacketExchanger> {
-             return std::make_unique<SimLinkExchanger>(std::move(t), SimLinkExchanger::Way::Tcp);
+         [](const std::shared_ptr<SimTerminal> &t) -> std::unique_ptr<terminals::IPacketExchanger> {
+             return std::make_unique<SimLinkExchanger>(t, SimLinkExchanger::Way::Tcp);
          },
          3},
         {"Serial",
-         [](std::shared_ptr<SimTerminal> t) -> std::unique_ptr<terminals::IPacketExchanger> {
-             return std::make_unique<SimLinkExchanger>(std::move(t), SimLinkExchanger::Way::Serial);
+         [](const std::shared_ptr<SimTerminal> &t) -> std::unique_ptr<terminals::IPacketExchanger> {
+             return std::make_unique<SimLinkExchanger>(t, SimLinkExchanger::Way::Serial);
          },
          3},
     };

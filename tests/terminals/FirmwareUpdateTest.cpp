@@ -32,7 +32,7 @@ protected:
 
     QString zipOf(qint64 size, const QString &name = QStringLiteral("fw.zip"))
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         EXPECT_TRUE(writeFile(path, storedZip(size)));
         return path;
     }
@@ -140,8 +140,8 @@ TEST_F(FirmwareUpdate, RefusedFilesSendNothing)
 TEST_F(FirmwareUpdate, PackagesLeavingTheArchiveOrInflatingOutOfProportionAreRefused)
 {
     using testsupport::ZipEntry;
-    auto package = [this](const char *name, std::vector<ZipEntry> entries) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
+    auto package = [this](const char *name, const std::vector<ZipEntry> &entries) {
+        QString path = dir.filePath(QString::fromLatin1(name));
         EXPECT_TRUE(testsupport::writeZip(path, entries));
         return path;
     };
@@ -155,7 +155,8 @@ TEST_F(FirmwareUpdate, PackagesLeavingTheArchiveOrInflatingOutOfProportionAreRef
         {"inner parent", package("inner.zip", {ZipEntry::text("fw/../../x", image)}), FirmwareFault::EntryOutside},
         {"absolute", package("abs.zip", {ZipEntry::text("/abs", image)}), FirmwareFault::EntryOutside},
         {"backslash", package("back.zip", {ZipEntry::text("..\\x", image)}), FirmwareFault::EntryOutside},
-        {"bomb", package("bomb.zip", {{"fw.bin", {}, QByteArray(1024, '\0'), 200 * 1024, {}}}), FirmwareFault::Bomb},
+        {"bomb", package("bomb.zip", {{"fw.bin", {}, QByteArray(1024, '\0'), qint64{200} * 1024, {}}}),
+         FirmwareFault::Bomb},
         {"nested names", package("good.zip", {ZipEntry::text("fw/app.bin", image), ZipEntry::text("fw/readme", "v2")}),
          FirmwareFault::None},
     };
@@ -201,14 +202,14 @@ TEST_F(FirmwareUpdate, FailedInstallationAndUnconfirmedRestart)
 
     sim->clearFaults();
     sim->addFault({cmd::FirmwareBlock, SimFault::ReturnCode, 1, 2, 1});
-    EXPECT_EQ(run(zipOf(3 * 32768, QStringLiteral("three.zip"))), FirmwareOutcome::BlockFailed);
+    EXPECT_EQ(run(zipOf(qint64{3} * 32768, QStringLiteral("three.zip"))), FirmwareOutcome::BlockFailed);
     EXPECT_EQ(sim->snapshot().firmwareBlocks.size(), 2u) << "the refused second block ends the transfer";
     EXPECT_EQ(sim->snapshot().restarts, 1) << "only the earlier transfer restarted";
 }
 
 TEST_F(FirmwareUpdate, StopBetweenBlocksAndDuringTheWait)
 {
-    const QString path = zipOf(3 * 32768);
+    const QString path = zipOf(qint64{3} * 32768);
     report.stopAfterBatches = 1; // Stop is seen before the second block
     EXPECT_EQ(run(path), FirmwareOutcome::Stopped);
     EXPECT_EQ(sim->snapshot().firmwareBlocks.size(), 1u);

@@ -302,6 +302,7 @@ TEST(FrameReaderRobustness, RandomAndMutatedStreams)
 
     for (int round = 0; round < 400; ++round) {
         std::vector<QByteArray> frames;
+        frames.reserve(12);
         for (int i = 0; i < 12; ++i)
             frames.push_back(BuildReply(rng(), quint8(0x80 + rng() % 0x7F), 0, randomBytes(int(rng() % 60))));
         const size_t hit = rng() % frames.size();

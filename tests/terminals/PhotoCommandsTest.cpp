@@ -46,7 +46,7 @@ protected:
     {
         sim->withState([count](SimState &s) {
             for (int i = 0; i < count; ++i)
-                s.photos.push_back({keyOf(quint64(1000 + i), quint32(86400 + i)), jpegOf(100 + i)});
+                s.photos.push_back({keyOf(1000 + quint64(i), quint32(86400 + i)), jpegOf(100 + i)});
         });
     }
 

@@ -17,7 +17,7 @@ QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 // 2024-03-31 02:30:00, an hour that does not exist in Berlin.
 QByteArray gapSecondsBytes()
 {
-    const qint64 s = QDate(2000, 1, 2).daysTo(QDate(2024, 3, 31)) * 86400 + 2 * 3600 + 30 * 60;
+    const qint64 s = QDate(2000, 1, 2).daysTo(QDate(2024, 3, 31)) * 86400 + qint64{2} * 3600 + qint64{30} * 60;
     return QByteArray::fromHex(QByteArray::number(s, 16).rightJustified(8, '0'));
 }
 

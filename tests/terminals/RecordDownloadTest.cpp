@@ -36,9 +36,10 @@ AttendanceRecord punchOf(quint64 uid, QDateTime wallClock, quint8 status = 0)
 std::vector<AttendanceRecord> punches(int n, int firstUser = 1)
 {
     std::vector<AttendanceRecord> out;
+    out.reserve(size_t(n));
     const QDateTime start(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
     for (int i = 0; i < n; ++i)
-        out.push_back(punchOf(quint64(firstUser + i), start.addSecs(60 * (firstUser + i))));
+        out.push_back(punchOf(quint64(firstUser) + quint64(i), start.addSecs(qint64{60} * (firstUser + i))));
     return out;
 }
 
@@ -217,7 +218,7 @@ TEST_P(RecordDownload, ClearingTheMarksIsNeverRepeated)
         sim->addRecords(punches(40));
         const SimTerminal::Handler clear = sim->handler(cmd::ClearRecords);
         sim->registerCommand(cmd::ClearRecords, [clear, arrived = false](SimRequest &r) mutable {
-            const SimReply reply = clear(r);
+            SimReply reply = clear(r);
             if (!std::exchange(arrived, true))
                 for (const AttendanceRecord &p : punches(5, 100))
                     r.state.records.push_back({p, true});

@@ -115,11 +115,14 @@ TEST(MessageCodec, PagesByModel)
 
 TEST(MessageCodec, EmptyEntriesAreSkippedAndIdsCountByPage)
 {
-    QByteArray page(50 * 11, '\0');
+    QByteArray page(qsizetype{50} * 11, '\0');
     for (int j = 0; j < 50; ++j)
-        page.replace(j * 11, 5, QByteArray(5, '\xFF'));
+        page.replace(qsizetype{j} * 11, 5, QByteArray(5, '\xFF'));
     page.replace(0, 11, hex("0000000000" "180102" "18011f")); // for everybody
-    page.replace(3 * 11, 11, hex("0000001234" "180305" "190c1f"));
+    page.replace(qsizetype{3} * 11, 11,
+                 hex("0000001234"
+                     "180305"
+                     "190c1f"));
     const std::vector<MessageEntry> entries = DecodeMessagePage(page, 2);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].id, 100);

@@ -26,7 +26,7 @@ const QSize kScreen(1366, 768);
 
 } // namespace
 
-WiredProgram::WiredProgram(Options options)
+WiredProgram::WiredProgram(const Options &options)
 {
     testsupport::resetProgramState();
     if (options.firstRun) {

@@ -29,7 +29,7 @@ public:
         std::function<void()> assembling = {}; // called just before the program is assembled
     };
     WiredProgram() : WiredProgram(Options{}) {}
-    explicit WiredProgram(Options options);
+    explicit WiredProgram(const Options &options);
     ~WiredProgram();
     WiredProgram(const WiredProgram &) = delete;
     WiredProgram &operator=(const WiredProgram &) = delete;

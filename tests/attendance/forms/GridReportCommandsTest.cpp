@@ -283,6 +283,7 @@ TEST_P(GridReportCommandsTest, EveryAnalysisPagePrintsAndExportsItsGridFromItsBu
     // A printout saved as PDF from the preview.
     attendance::TFrmReportPreview preview(std::move(previewed.front()), window.get());
     const QString pdf = s->folder().file(QStringLiteral("records"));
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
     preview.setFileChooser([&pdf](QWidget *, const QString &) { return pdf; });
     preview.savePdf();
     ASSERT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")));

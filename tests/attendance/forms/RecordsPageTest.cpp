@@ -141,6 +141,7 @@ TEST_F(RecordsPageTest, QueryScrollExportAndImport)
     ASSERT_TRUE(in.open(QIODevice::WriteOnly));
     in.write("1\t2026-04-01 08:00:00\t1\t0\r\n1\t2026-03-01 00:00:00\t1\t0\r\n8\t2026-04-01 08:00:00\t1\t0\r\n");
     in.close();
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
     setFileChooser([&](const FileChoice &) { return importFile; });
     const int before = punches();
     runFileCommand("S_ImportRecord");

@@ -307,7 +307,7 @@ TEST_F(ReportFormsTest, ATemplateThatCannotBeUsedIsNamedAndTheBuiltInOneServesWh
 {
     static const LineSource rows;
     bool shown = false;
-    const auto show = [&shown](PreparedReport) { shown = true; };
+    const auto show = [&shown](const PreparedReport &) { shown = true; };
 
     const QString unknownField = dir.filePath(QStringLiteral("frReport1.frf"));
     ReportTemplate t = smallTemplate();

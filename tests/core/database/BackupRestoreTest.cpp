@@ -175,7 +175,7 @@ TEST_F(BackupTest, ASqliteBackupIsAnOpenableCopyAndTheDaysSecondReplacesTheFirst
     EXPECT_FALSE(OpRunning);
 
     addUser(database.db(), QStringLiteral("3"));
-    clock.set(kMorning.addSecs(4 * 3600));
+    clock.set(kMorning.addSecs(qint64{4} * 3600));
     BackupReport second = backUp(database.info());
     ASSERT_EQ(second.outcome, BackupOutcome::Done) << second.error.toStdString();
     EXPECT_EQ(second.file, first.file);

@@ -264,7 +264,7 @@ TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutA
     setFileChooser([&](const FileChoice &choice) {
         offered = choice.filter;
         EXPECT_TRUE(choice.mayBeNew);
-        return fresh;
+        return fresh; // NOLINT(performance-no-automatic-move): a lambda's capture, which is never moved from
     });
     testsupport::child<QToolButton>(*window, "SpeedButton4")->click();
     EXPECT_EQ(offered, QStringLiteral("SQLite database (*.db)|*.db"));

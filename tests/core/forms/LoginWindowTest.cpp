@@ -58,7 +58,7 @@ protected:
         const char *name;
         const char *password;
     };
-    void whenLoginOpens(std::vector<Step> steps, std::function<void()> during = {})
+    void whenLoginOpens(const std::vector<Step> &steps, const std::function<void()> &during = {})
     {
         // The start-up pumps events before it opens the login.
         testsupport::whenShown<TFrmLogin>([this, steps, during](TFrmLogin *login) {

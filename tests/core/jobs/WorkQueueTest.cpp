@@ -50,6 +50,7 @@ TEST(WorkQueue, TasksFromSeveralThreadsKeepEachThreadsOrder)
     {
         WorkQueue queue(QStringLiteral("queue-test"));
         std::vector<std::thread> posters;
+        posters.reserve(4);
         for (int t = 0; t < 4; ++t)
             posters.emplace_back([&, t] {
                 for (int i = 0; i < 500; ++i)

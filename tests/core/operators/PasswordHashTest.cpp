@@ -38,7 +38,7 @@ TEST(PasswordHash, NonAsciiPasswordsAndOtherIterationCountsVerify)
 TEST(PasswordHash, StoredTextsThatAreNoHashMatchNothing)
 {
     const QStringList parts = HashPassword(QStringLiteral("x"), 1000).split(QLatin1Char('$'));
-    const QString salt = parts[2], hash = parts[3];
+    const QString &salt = parts[2], &hash = parts[3];
     const QStringList broken = {
         QString(),                                                             // the creation scripts' empty password
         QStringLiteral("x"),                                                   // a clear text

@@ -39,9 +39,9 @@ protected:
         takeCard();
     }
     // A card on the virtual reader, and that reader.
-    std::unique_ptr<ICardReader> layCard(VirtualStorageCard::Options options = {})
+    std::unique_ptr<ICardReader> layCard(const VirtualStorageCard::Options &options = {})
     {
-        card = VirtualStorageCard::layOnReader(std::move(options));
+        card = VirtualStorageCard::layOnReader(options);
         if (!card) {
             ADD_FAILURE() << "pcscd does not see the card";
             return nullptr;

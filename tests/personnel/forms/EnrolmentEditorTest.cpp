@@ -84,7 +84,7 @@ protected:
     {
         if (saves)
             ui.setNextAnswer(false); // Msg100: no further person
-        testsupport::whenShown<TFrmEditUser>([work](TFrmEditUser *form) {
+        testsupport::whenShown<TFrmEditUser>([work = std::move(work)](TFrmEditUser *form) {
             form->L_bh->setText(QStringLiteral("7"));
             form->L_xm->setText(QStringLiteral("Ann"));
             work(*form);
@@ -371,6 +371,7 @@ TEST_F(EnrolmentEditorTest, PhotoFromAFileIsSavedWithThePerson)
     QImage picture(300, 420, QImage::Format_RGB32);
     picture.fill(Qt::darkRed);
     ASSERT_TRUE(picture.save(png));
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
     core::setFileChooser([png](const core::FileChoice &) { return png; });
     withNewPerson([](TFrmEditUser &form) {
         testsupport::whenShown<TFrmPicture>([](TFrmPicture *dialog) {

@@ -79,7 +79,7 @@ protected:
         QSqlQuery q(core::DM->ADOConnection1());
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
     }
-    void setOwnDepts(std::set<int> depts)
+    void setOwnDepts(const std::set<int> &depts)
     {
         ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, depts));
     }

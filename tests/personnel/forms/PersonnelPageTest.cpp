@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isEnabled(); }, 20000)) << command.toStdString();
     }
     // Runs the work on the editor as soon as the command opened it.
-    void whenEditorOpens(std::function<void(TFrmEditUser &)> work)
+    void whenEditorOpens(const std::function<void(TFrmEditUser &)> &work)
     {
         testsupport::whenShown<TFrmEditUser>([work](TFrmEditUser *form) {
             work(*form);
@@ -110,14 +110,14 @@ protected:
         return columns.join(QLatin1Char(' '));
     }
     // Opens the editor on a listed person through the grid and runs the work in it.
-    void editPerson(const QString &userid, std::function<void(TFrmEditUser &)> work)
+    void editPerson(const QString &userid, const std::function<void(TFrmEditUser &)> &work)
     {
         window->personnelSearch().name->clear();
         window->command(cmd::S_SearchU)->trigger();
         const int row = page->model().rowOf(userid);
         ASSERT_GE(row, 0) << userid.toStdString();
         window->personnelArea().people->selectRow(row);
-        whenEditorOpens(std::move(work));
+        whenEditorOpens(work);
         window->command(cmd::S_ModifyU)->trigger();
     }
     // The operator's choice in the ribbon's language list.

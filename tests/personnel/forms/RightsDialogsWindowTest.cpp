@@ -59,7 +59,7 @@ protected:
         page = InstallPersonnelPage(*window);
         InstallRightsDialogs(*window, *page,
                              [this](int code, const std::set<int> &terminals, const terminals::PeopleSelection &people,
-                                    std::function<void()> then) {
+                                    const std::function<void()> &then) {
                                  batches.push_back({code, terminals, people});
                                  then();
                                  return true;

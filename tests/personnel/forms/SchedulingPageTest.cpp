@@ -250,7 +250,7 @@ TEST_F(SchedulingPageTest, ATemporaryScheduleIsEditedThenSavedAndCancelledForThe
     EXPECT_TRUE(staff.T_Save->isEnabled());
 
     const auto place = [&staff](std::vector<int> days) {
-        testsupport::whenShown<TFrmAppAdd>([days](TFrmAppAdd *dialog) {
+        testsupport::whenShown<TFrmAppAdd>([days = std::move(days)](TFrmAppAdd *dialog) {
             ASSERT_EQ(dialog->CB_List->count(), 7);
             for (int d : days)
                 dialog->CB_List->item(d)->setCheckState(Qt::Checked);

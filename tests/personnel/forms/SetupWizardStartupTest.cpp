@@ -104,6 +104,7 @@ bool runWizard(const QString &language, const DatabaseChoice &chooseDatabase, te
                 w.writeText(r + 1, c, people[r][c]);
         EXPECT_TRUE(w.close());
     }
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
     core::setFileChooser([&sheet](const core::FileChoice &) { return sheet; });
     child<QPushButton>(wizard, "img1")->click(); // read on the step's runner
     auto *employees = wizard.findChild<personnel::TFrmYGset *>();

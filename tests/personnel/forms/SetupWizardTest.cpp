@@ -279,6 +279,7 @@ protected:
             for (int c = 0; c < people[r].size(); ++c)
                 w.writeText(r + 1, c, people[r][c]);
         ASSERT_TRUE(w.close());
+        // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
         core::setFileChooser([sheet](const core::FileChoice &) { return sheet; });
         child<QPushButton>(*wizard, "img1")->click(); // read on the step's runner
         auto *employees = wizard->findChild<personnel::TFrmYGset *>();
@@ -392,6 +393,7 @@ TEST_F(WizardPagesTest, TheEmployeeStepsMessagesReadWellInEnglish)
     ASSERT_EQ(wizard->currentStep(), 4) << ui.infoMessages().join('\n').toStdString();
 
     const QString saved = folder.file("people-template.xlsx");
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
     core::setFileChooser([&saved](const core::FileChoice &) { return saved; });
     child<QPushButton>(*wizard, "img2")->click();
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("Saved to ") + saved);
@@ -454,6 +456,7 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     // Step 4: the template is saved once, never over a file; a sheet's rows become new people and
     // the row of a Userid already there is named.
     const QString saved = folder.file("people-template.xlsx");
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
     core::setFileChooser([&saved](const core::FileChoice &) { return saved; });
     child<QPushButton>(*wizard, "img2")->click();
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("成功保存到") + saved);

@@ -88,7 +88,7 @@ std::vector<AttendanceRecord> punches(int n, quint64 firstUser)
     for (int i = 0; i < n; ++i) {
         AttendanceRecord r;
         r.userId = firstUser + quint64(i);
-        r.seconds = RecordSeconds(start.addSecs(60 * i));
+        r.seconds = RecordSeconds(start.addSecs(qint64{60} * i));
         r.verifyMode = 1;
         out.push_back(r);
     }
@@ -132,7 +132,7 @@ protected:
         t.caption = QStringLiteral("%1[T%1]").arg(n);
         plan.terminals.push_back(t);
     }
-    void use(int code, BatchInputs inputs = {})
+    void use(int code, const BatchInputs &inputs = {})
     {
         plan.code = code;
         plan.title = BatchTitleOf(code).defaultText;

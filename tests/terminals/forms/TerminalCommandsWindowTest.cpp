@@ -54,7 +54,7 @@ protected:
         std::vector<AttendanceRecord> records;
         for (int i = 0; i < n; ++i) {
             AttendanceRecord r;
-            r.userId = quint64(10 + i);
+            r.userId = 10 + quint64(i);
             r.seconds = RecordSeconds(QDateTime(QDate(2026, 3, 2), QTime(8, i), Qt::UTC));
             r.verifyMode = 1;
             records.push_back(r);

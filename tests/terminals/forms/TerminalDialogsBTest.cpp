@@ -128,7 +128,7 @@ TEST_F(DialogsOnSimulator, PhotosFetchedIntoTheTerminalsFolderAndDeletedAfterAQu
     sim->withState([](SimState &s) {
         for (int i = 0; i < 3; ++i) {
             QByteArray key;
-            AppendBigEndian(key, quint64(10 + i), 5);
+            AppendBigEndian(key, 10 + quint64(i), 5);
             AppendBigEndian(key, quint32(1000 + i), 4);
             s.photos.push_back({key, QByteArray(5000 + i, char('a' + i))});
         }
@@ -281,8 +281,8 @@ TEST_F(DialogsOnSimulator, StatusSwitchingByWeekdayAndBySlot)
     EXPECT_TRUE(sim->log().empty()) << "no weekday chosen";
     byWeekday.C_sn->setCurrentIndex(1); // Monday
     for (int n = 0; n < 4; ++n) {
-        byWeekday.DateTimePicker[size_t(2 * n)]->setTime(QTime(8 + n, 30));
-        byWeekday.DateTimePicker[size_t(2 * n + 1)]->setTime(QTime(9 + n, 0));
+        byWeekday.DateTimePicker[2 * size_t(n)]->setTime(QTime(8 + n, 30));
+        byWeekday.DateTimePicker[2 * size_t(n) + 1]->setTime(QTime(9 + n, 0));
         byWeekday.C_Status[size_t(n)]->setCurrentIndex(n);
     }
     byWeekday.DateTimePicker[8]->setTime(QTime(20, 0)); // window 5 has times but no status

@@ -358,7 +358,7 @@ TEST_F(TerminalDialogsWindow, FirmwareFromTheListMenuIsSentAndTheTerminalRestart
     ASSERT_TRUE(testsupport::writeFile(zip, testsupport::storedZip(40000)));
     core::setFileChooser([zip](const core::FileChoice &choice) {
         EXPECT_TRUE(choice.filter.contains(QStringLiteral("*.zip")));
-        return zip;
+        return zip; // NOLINT(performance-no-automatic-move): a lambda's capture, which is never moved from
     });
     ui.setNextAnswer(true);
     emit menu->aboutToShow();
@@ -392,6 +392,7 @@ TEST_F(TerminalDialogsWindow, ARefusedFirmwareFileNeverReachesTheTerminal)
 {
     const QString text = folder.file(QStringLiteral("readme.zip"));
     ASSERT_TRUE(testsupport::writeFile(text, "not an archive"));
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
     core::setFileChooser([text](const core::FileChoice &) { return text; });
     emit menu->aboutToShow();
     menuItem("S_updatever")->trigger();

@@ -20,9 +20,9 @@ namespace {
 
 class SerialLine : public ::testing::Test {
 protected:
-    void start(std::vector<std::shared_ptr<SimTerminal>> terminals)
+    void start(const std::vector<std::shared_ptr<SimTerminal>> &terminals)
     {
-        bus = host.startSerialBus(std::move(terminals));
+        bus = host.startSerialBus(terminals);
         ASSERT_NE(bus, nullptr);
         comPorts.insert(3, bus->devicePath());
     }
@@ -156,6 +156,7 @@ TEST_F(SerialLine, UsbSerialScanFindsTheTerminalAndKeepsItsPort)
     start({terminal});
     SessionOptions o = options();
     const QList<ComPort> ports{{7, bus->devicePath()}, {8, QStringLiteral("/nonexistent/tty")}};
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
     o.listComPorts = [ports] { return ports; };
     TMachineInfo m;
     m.MachineNo = 21;

@@ -11,6 +11,7 @@ namespace {
 std::vector<BellRow> bells(int n)
 {
     std::vector<BellRow> rows;
+    rows.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         rows.push_back({QStringLiteral("%1:%2").arg(6 + i / 4, 2, 10, QChar('0')).arg(i % 4 * 15, 2, 10, QChar('0')), 62});
     return rows;

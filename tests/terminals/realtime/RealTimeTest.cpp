@@ -30,7 +30,7 @@ AttendanceRecord punchOf(quint64 uid, int minute)
 {
     AttendanceRecord r;
     r.userId = uid;
-    r.seconds = RecordSeconds(QDateTime(QDate(2024, 5, 6), QTime(8, 0), Qt::UTC).addSecs(60 * minute));
+    r.seconds = RecordSeconds(QDateTime(QDate(2024, 5, 6), QTime(8, 0), Qt::UTC).addSecs(qint64{60} * minute));
     r.verifyMode = 1;
     return r;
 }

@@ -43,6 +43,7 @@ TEST_P(PunchStoreTest, StoresBatchesAndSkipsPunchesAlreadyThere)
     PunchWriter writer(s.db());
 
     std::vector<PunchRecord> batch;
+    batch.reserve(25);
     for (int i = 0; i < 25; ++i)
         batch.push_back(punch(QString::number(i % 5), QString("2024-03-01 08:00:%1").arg(i / 5, 2, 10, QChar('0'))));
     batch[24] = batch[0]; // the same punch twice in one batch

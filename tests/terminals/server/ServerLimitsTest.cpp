@@ -280,7 +280,7 @@ TEST_F(ServerLimitsTest, AFloodAgainstAStalledStorePausesReadingAndLosesNothing)
     std::unique_ptr<QMutexLocker<QMutex>> stall = std::make_unique<QMutexLocker<QMutex>>(&RecLock);
     QByteArray flood;
     for (int i = 0; i < kPushes; ++i)
-        flood += BuildReply(7, cmd::PushedRecord, 0, EncodeRecord(punchOf(quint64(1000 + i))));
+        flood += BuildReply(7, cmd::PushedRecord, 0, EncodeRecord(punchOf(1000 + quint64(i))));
     pusher->write(flood);
     ASSERT_TRUE(paused.wait(5000) || !paused.isEmpty());
     EXPECT_EQ(paused.last().at(0).toInt(), 1);

@@ -28,7 +28,7 @@ AttendanceRecord punchOf(quint64 uid, int minute, quint32 workCode = 0)
 {
     AttendanceRecord r;
     r.userId = uid;
-    r.seconds = RecordSeconds(QDateTime(QDate(2024, 5, 6), QTime(8, 0), Qt::UTC).addSecs(60 * minute));
+    r.seconds = RecordSeconds(QDateTime(QDate(2024, 5, 6), QTime(8, 0), Qt::UTC).addSecs(qint64{60} * minute));
     r.verifyMode = 1;
     r.workCode = workCode;
     return r;
@@ -178,7 +178,7 @@ TEST_P(TerminalServerTest, PushesKeepTheTerminalsStatusRuleAndOrder)
     ASSERT_TRUE(waitUntil([&] { return boundTo(11); }));
     host->call([&] {
         for (int i = 0; i < 30; ++i)
-            client->punch(punchOf(quint64(100 + i), i));
+            client->punch(punchOf(100 + quint64(i), i));
     });
     ASSERT_TRUE(waitUntil([&] { return events.punches.size() == 30; }));
     for (int i = 0; i < 30; ++i) {
@@ -300,8 +300,9 @@ TEST_P(TerminalServerTest, ADownloadOverTheServerConnectionWhileTheTerminalPushe
 {
     auto terminal = simTerminal(7);
     std::vector<AttendanceRecord> stored;
+    stored.reserve(80);
     for (int i = 0; i < 80; ++i)
-        stored.push_back(punchOf(quint64(1000 + i), i));
+        stored.push_back(punchOf(1000 + quint64(i), i));
     terminal->addRecords(stored);
     SimClientOptions options;
     options.keepAliveMs = 5;
@@ -316,7 +317,7 @@ TEST_P(TerminalServerTest, ADownloadOverTheServerConnectionWhileTheTerminalPushe
             while (downloading && terminal->requestsOf(cmd::ReadRecords).size() <= size_t(i / 10))
                 QThread::yieldCurrentThread();
             host->call([&, i] {
-                client->punch(punchOf(quint64(5000 + i), i), false);
+                client->punch(punchOf(5000 + quint64(i), i), false);
                 if (i % 7 == 0)
                     client->raiseAlarm(i % 2 == 0);
             });

@@ -75,6 +75,7 @@ int main(int argc, char **argv)
 
     const int count = std::max(1, args.value("count").toInt());
     std::vector<std::shared_ptr<SimTerminal>> terminals;
+    terminals.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         terminals.push_back(makeTerminal(args, i));
 
