@@ -179,7 +179,7 @@ DeptSelection statisticsDeptSelection(personnel::MainDeptTrees *trees, const cor
 }
 
 void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &calcTables,
-                              StatisticsCommandSources sources)
+                              const StatisticsCommandSources &sources)
 {
     const auto runStatistics = [&window, &jobs, &calcTables, sources] {
         if (!core::DM || jobs.runner().isBusy() || core::OpRunning)

@@ -40,7 +40,7 @@ DeptSelection statisticsDeptSelection(personnel::MainDeptTrees *trees, const cor
 // (`S_Check`) on the main window's ribbon. The run goes to `jobs` as a job on its worker; the
 // window stays usable (its ribbon disabled) and `tables` get the results when the run ends.
 void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
-                              StatisticsCommandSources sources = {});
+                              const StatisticsCommandSources &sources = {});
 
 // Shows the statistics result grid's columns for the results now in MemStat: every column but the
 // row number and the text id, captioned in the current language.

@@ -43,7 +43,7 @@ QString createPart(const QString &target, QString &error)
         error = QStringLiteral("cannot create the folder %1").arg(backupFolder());
         return {};
     }
-    const QString part = temporarySibling(target);
+    QString part = temporarySibling(target);
     // The copy holds the whole database: owner-only from its first byte, like the database.
     if (QFile file(part); !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         error = QStringLiteral("cannot create %1: %2").arg(part, file.errorString());

@@ -22,7 +22,7 @@ using Done = std::function<void(RestoreOutcome)>;
 
 // Runs `step` on the runner's thread and hands its result to `next` on this thread.
 void offThread(JobRunner &runner, std::function<FileStepResult()> step,
-               std::function<void(const FileStepResult &)> next)
+               const std::function<void(const FileStepResult &)> &next)
 {
     auto result = std::make_shared<FileStepResult>(); // written on the worker, read once it has ended
     const bool posted = runner.post(callJob([result, step = std::move(step)](JobContext &) { *result = step(); },
@@ -155,7 +155,7 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
 } // namespace
 
 void RestoreDatabase(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
-                     std::function<void(RestoreOutcome)> done)
+                     const std::function<void(RestoreOutcome)> &done)
 {
     if (database.isSqlite())
         restoreSqlite(runner, database, env, done);

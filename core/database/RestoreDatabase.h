@@ -40,6 +40,6 @@ enum class RestoreOutcome {
 // pg_restore run on `runner`'s thread; `done` gets the outcome on the user-interface thread (at
 // once when nothing is to be done).
 void RestoreDatabase(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
-                     std::function<void(RestoreOutcome)> done);
+                     const std::function<void(RestoreOutcome)> &done);
 
 } // namespace core
