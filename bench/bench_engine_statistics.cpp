@@ -120,8 +120,8 @@ static void StatisticsJobOnSqlite(benchmark::State &state)
                                                            state.SkipWithError(result.failure.toStdString().c_str());
                                                        tables.handOver(ResultTables::of(calc));
                                                    });
-        // As the program does: the previous results go once the run fills its own.
-        job->setReleasePrevious([&calc] { clearResultTables(ResultTables::of(calc)); });
+        // As the program does: the previous results make way for the new ones.
+        job->replaceResultsOf(ResultTables::of(calc));
         if (!runner.post(std::move(job), s.info()))
             state.SkipWithError("the runner refused the job");
         loop.exec();

@@ -34,4 +34,16 @@ void ResultTableSet::handOver(const ResultTables &to)
     to.MemDayList2->swapContents(m_memDayList2);
 }
 
+void ResultTableSet::swapRows(const ResultTables &with)
+{
+    with.MemRecord2->swapRows(m_memRecord2);
+    with.MemRec2->swapRows(m_memRec2);
+    with.MemUClass->swapRows(m_memUClass);
+    with.MemAbnor->swapRows(m_memAbnor);
+    with.MemStat->swapRows(m_memStat);
+    with.MemDay->swapRows(m_memDay);
+    with.MemDayHour->swapRows(m_memDayHour);
+    with.MemDayList2->swapRows(m_memDayList2);
+}
+
 } // namespace attendance

@@ -18,6 +18,9 @@ public:
     // views see the new rows at once. As a run in place would, it clears the filters of MemUClass,
     // MemAbnor and MemStat there; the other tables keep theirs. The previous contents end up here.
     void handOver(const ResultTables &to);
+    // Exchanges every table's rows with the given tables', which keep their fields, filters and
+    // views: once to set their rows aside here, once more to give them back unchanged.
+    void swapRows(const ResultTables &with);
 
 private:
     TMemRecord m_memRecord2{QStringLiteral("MemRecord2")};

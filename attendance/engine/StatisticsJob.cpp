@@ -3,13 +3,31 @@
 #include "attendance/engine/SqlAttendanceRepository.h"
 #include "core/jobs/JobContext.h"
 
-#include <QCoreApplication>
-
 namespace attendance {
 
 StatisticsJob::StatisticsJob(StatRunRequest request, StatRunSnapshot snapshot, Done done)
     : m_request(std::move(request)), m_snapshot(std::move(snapshot)), m_done(std::move(done))
 {
+}
+
+StatisticsJob::~StatisticsJob()
+{
+    giveBackSetAside();
+}
+
+void StatisticsJob::replaceResultsOf(const ResultTables &results)
+{
+    giveBackSetAside();
+    m_setAside.swapRows(results);
+    m_replaced = results;
+}
+
+void StatisticsJob::giveBackSetAside()
+{
+    if (!m_replaced)
+        return;
+    m_setAside.swapRows(*m_replaced);
+    m_replaced.reset();
 }
 
 void StatisticsJob::run(core::JobContext &context)
@@ -22,10 +40,10 @@ void StatisticsJob::run(core::JobContext &context)
     SqlAttendanceRepository repository(db);
     StatisticsRun run(repository, m_tables.tables(), m_snapshot);
     run.setStages(m_stages);
-    if (m_releasePrevious)
-        run.setOnBegin([release = m_releasePrevious] {
-            // Queued before the job's end, which the runner delivers on the same thread.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), release, Qt::QueuedConnection);
+    if (m_replaced)
+        run.setOnBegin([this] {
+            clearResultTables(m_setAside.tables());
+            m_replaced.reset();
         });
     m_result.outcome = run.execute(m_request, context);
     m_result.failure = run.failure();
@@ -40,6 +58,7 @@ void StatisticsJob::finished(const core::JobEnd &end)
         m_result.outcome = StatisticsRun::Outcome::Failed;
         m_result.failure = end.error;
     }
+    giveBackSetAside();
     if (m_done)
         m_done(m_result, m_tables);
 }

@@ -5,6 +5,7 @@
 #include "core/jobs/Job.h"
 
 #include <functional>
+#include <optional>
 
 namespace attendance {
 
@@ -26,13 +27,17 @@ public:
     using Done = std::function<void(const StatisticsResult &result, ResultTableSet &tables)>;
 
     StatisticsJob(StatRunRequest request, StatRunSnapshot snapshot, Done done);
+    ~StatisticsJob() override;
 
     // Stages to run instead of the engine's own (tests); used on the worker while the job runs.
     void setStages(EngineStages *stages) { m_stages = stages; }
-    // Called on the user-interface thread once the run is about to fill its tables, before
-    // `done`: the previous results are released there while the worker fills the new ones, so
-    // that one set lives at a time, as in a run in place.
-    void setReleasePrevious(std::function<void()> release) { m_releasePrevious = std::move(release); }
+    // The run replaces the given results (the program's CalcTables) with one set alive at a time,
+    // as a run in place does. Their rows are set aside in the job here, on the user-interface
+    // thread: their grids show no rows while it runs; fields, filters and column choices stay. The
+    // worker frees them when the run begins filling, so that the new rows reuse that memory in the
+    // thread that made it. A run that never begins (nobody chosen, a failure before the tables)
+    // gives them back unchanged before `done`, and so does a job that is never run.
+    void replaceResultsOf(const ResultTables &results);
 
     void run(core::JobContext &context) override;
     void finished(const core::JobEnd &end) override;
@@ -42,8 +47,11 @@ private:
     StatRunSnapshot m_snapshot;
     Done m_done;
     EngineStages *m_stages = nullptr;
-    std::function<void()> m_releasePrevious;
     ResultTableSet m_tables;
+    ResultTableSet m_setAside;              // the replaced results' rows until the run begins
+    std::optional<ResultTables> m_replaced; // set while their rows wait in m_setAside
+
+    void giveBackSetAside();
     StatisticsResult m_result;
 };
 

@@ -212,7 +212,7 @@ void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
             });
         if (sources.stages)
             job->setStages(sources.stages());
-        job->setReleasePrevious([&calcTables] { clearResultTables(ResultTables::of(calcTables)); });
+        job->replaceResultsOf(ResultTables::of(calcTables));
         window.setRibbonEnabled(false);
         if (!jobs.post(caption, std::move(job), core::DM->connectionInfo())) {
             window.setRibbonEnabled(true);

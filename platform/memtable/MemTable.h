@@ -98,8 +98,23 @@ public:
                 std::swap(m_indexes, other.m_indexes);
                 std::swap(m_rows, other.m_rows);
                 std::swap(m_nextAutoInc, other.m_nextAutoInc);
+                std::swap(m_view, other.m_view); // each view is rebuilt in the buffer sized for its rows
                 rebuildView();
                 other.rebuildView();
+            });
+        });
+    }
+
+    // Exchanges the rows, their view and the auto-increment count with another table of the same
+    // fields; fields, indexes and filters stay. Rows are set aside in a table of their own and
+    // later given back unchanged or dropped there. Both tables' views see one reset.
+    void swapRows(MemTable &other)
+    {
+        structural([&] {
+            other.structural([&] {
+                std::swap(m_rows, other.m_rows);
+                std::swap(m_view, other.m_view);
+                std::swap(m_nextAutoInc, other.m_nextAutoInc);
             });
         });
     }

@@ -185,31 +185,59 @@ TEST_P(StatisticsDatabaseTest, AsAJobTheRunWorksThroughItsOwnConnectionAndHandsI
     EXPECT_EQ(q.value(0).toInt(), 2);
 }
 
-TEST_P(StatisticsDatabaseTest, AJobReleasesThePreviousResultsOnlyWhenItFillsNewOnes)
+TEST_P(StatisticsDatabaseTest, AJobReplacesThePreviousResultsOnlyWhenItFillsNewOnes)
 {
     enginetest::StatScenario params; // rules in minutes, statuses: a run that can build its columns
     exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('1', 'One', 1)"));
     punch("1", QStringLiteral("2024-05-03 08:00:00"), 0);
+    attendance::CalcTables calc;
     core::JobRunner runner;
-    // The order of the user-interface thread's calls, for a run over the given departments.
-    const auto calls = [&](QList<int> departmentIds) {
+    const auto previousResults = [&] {
+        platform::FieldList<platform::DynamicRow> fields;
+        platform::addDynamicField(fields, {QStringLiteral("UidS"), platform::FieldType::Text, 20});
+        calc.MemStat.define(std::move(fields));
+        calc.MemStat.append({QStringLiteral("an earlier run")});
+    };
+    const auto firstStatCell = [&] {
+        return calc.MemStat.rowCount() ? calc.MemStat.value(0, QStringLiteral("UidS")).toString() : QString();
+    };
+    // Runs a job over the given departments; gives the first row's UidS seen while the job waits
+    // to run, when `done` is called, and at the end.
+    const auto run = [&](QList<int> departmentIds) {
         StatRunRequest request;
         request.from = QDate(2024, 5, 1);
         request.to = QDate(2024, 5, 31);
         request.departmentIds = departmentIds;
-        QStringList order;
+        QStringList seen;
         auto job = std::make_unique<StatisticsJob>(request, StatRunSnapshot::take(),
-                                                   [&](const StatisticsResult &, ResultTableSet &) { order << "done"; });
-        job->setReleasePrevious([&] {
-            order << (QThread::currentThread() == qApp->thread() ? "release" : "release off the UI thread");
-        });
+                                                   [&](const StatisticsResult &result, ResultTableSet &tables) {
+                                                       seen << firstStatCell();
+                                                       if (result.columns)
+                                                           tables.handOver(ResultTables::of(calc));
+                                                   });
+        job->replaceResultsOf(ResultTables::of(calc));
+        seen << firstStatCell();
         QSignalSpy finished(&runner, &core::JobRunner::finished);
         EXPECT_TRUE(runner.post(std::move(job), s->info()));
         EXPECT_TRUE(finished.wait(20000));
-        return order;
+        seen << firstStatCell();
+        return seen;
     };
-    EXPECT_EQ(calls({99}), QStringList{"done"}); // nobody chosen: the previous results stay
-    EXPECT_EQ(calls({1}), (QStringList{"release", "done"}));
+
+    previousResults();
+    // Nobody chosen: the previous rows come back before `done`, as they were.
+    EXPECT_EQ(run({99}), (QStringList{"", "an earlier run", "an earlier run"}));
+    EXPECT_EQ(calc.MemStat.fieldCount(), 1);
+    EXPECT_EQ(run({1}), (QStringList{"", "", "1"}));
+    EXPECT_EQ(calc.MemStat.rowCount(), 1);
+
+    previousResults();
+    {
+        StatisticsJob neverRun(StatRunRequest{}, StatRunSnapshot::take(), {});
+        neverRun.replaceResultsOf(ResultTables::of(calc));
+        EXPECT_EQ(calc.MemStat.rowCount(), 0);
+    }
+    EXPECT_EQ(firstStatCell(), "an earlier run");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StatisticsDatabaseTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

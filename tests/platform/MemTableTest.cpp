@@ -199,6 +199,29 @@ TEST_F(MemTableTest, ATableFilledApartIsSwappedInWithOneResetAndTheFilterKept)
     EXPECT_EQ(apart.row(0).Uname, "old");
 }
 
+TEST_F(MemTableTest, RowsSetAsideComeBackUnchangedWithTheFieldsAndFilterKept)
+{
+    for (const char *name : {"a", "x-hidden", "b"})
+        add("1", QString::fromLatin1(name));
+    t.setFilter("without x", [](const Person &p) { return !p.Uname.startsWith('x'); });
+    MemTableModel model(&t);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    MemTable<Person> aside("People");
+    t.swapRows(aside);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(t.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 9); // the grid keeps its columns while the rows are away
+    EXPECT_EQ(t.filterName(), "without x");
+
+    t.swapRows(aside);
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(names(), QStringList({"a", "b"}));
+    EXPECT_EQ(aside.allRows().size(), 0u);
+    add("2", "c");
+    EXPECT_EQ(t.row(2).Lsh, 4); // the numbering goes on from the rows given back
+}
+
 // Rows are kept in blocks: a table of several blocks keeps every row and its place through
 // appends, removals that shift rows across a block's edge, sorting, and emptying.
 TEST_F(MemTableTest, ManyRowsKeepTheirOrderAcrossStorageBlocks)
