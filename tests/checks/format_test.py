@@ -4,9 +4,10 @@
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 from pathlib import Path
+
+from planted import PlantedTree
 
 ROOT = Path(__file__).resolve().parents[2]
 CHECK = ROOT / "scripts" / "checks" / "format"
@@ -16,34 +17,18 @@ TIDY = "int twice(int value)\n{\n    return 2 * value;\n}\n"
 UNTIDY = "int  thrice(int* value){return 3**value;}\n"
 OLD_UNTIDY = "int   once( int value ) { return value; }\n"
 
-GIT_ENV = dict(os.environ, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@t", GIT_COMMITTER_NAME="t",
-               GIT_COMMITTER_EMAIL="t@t", GIT_CONFIG_GLOBAL=os.devnull, GIT_CONFIG_NOSYSTEM="1")
 
-
-class PlantedRepository(unittest.TestCase):
+class PlantedRepository(PlantedTree, unittest.TestCase):
     def setUp(self):
-        self.root = Path(tempfile.mkdtemp(prefix="format-"))
-        self.addCleanup(shutil.rmtree, self.root)
+        self.plant_root("format-")
         self.git("init", "-q", "-b", "main")
         shutil.copy(ROOT / ".clang-format", self.root)
         # An older file that does not follow the layout: only changed lines are held to it.
         self.write("core/Old.cpp", TIDY + OLD_UNTIDY)
         self.commit("start")
 
-    def git(self, *args):
-        subprocess.run(["git", *args], cwd=self.root, env=GIT_ENV, check=True, capture_output=True)
-
-    def write(self, path, text):
-        target = self.root / path
-        target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_text(text)
-
     def append(self, path, text):
         self.write(path, (self.root / path).read_text() + text)
-
-    def commit(self, message):
-        self.git("add", "-A")
-        self.git("commit", "-q", "-m", message)
 
     def check(self):
         env = {key: value for key, value in os.environ.items() if key != "FORMAT_BASE"}

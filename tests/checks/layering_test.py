@@ -4,9 +4,10 @@
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
+
+from planted import PlantedTree
 
 ROOT = Path(__file__).resolve().parents[2]
 CHECK = ROOT / "scripts" / "checks" / "layering"
@@ -59,19 +60,13 @@ PLANTED = [
 ]
 
 
-class PlantedTree(unittest.TestCase):
+class PlantedLayers(PlantedTree, unittest.TestCase):
     def setUp(self):
-        self.root = Path(tempfile.mkdtemp(prefix="layering-"))
-        self.addCleanup(shutil.rmtree, self.root)
+        self.plant_root("layering-")
         (self.root / "docs").mkdir()
         shutil.copy(ROOT / "docs" / "ARCHITECTURE.md", self.root / "docs")
         for path, text in CLEAN_TREE.items():
             self.write(path, text)
-
-    def write(self, path, text):
-        target = self.root / path
-        target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_text(text)
 
     def check(self):
         return subprocess.run([sys.executable, CHECK, "--root", self.root], capture_output=True, text=True)

@@ -6,9 +6,10 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 from pathlib import Path
+
+from planted import PlantedTree
 
 ROOT = Path(__file__).resolve().parents[2]
 TIDY = ROOT / "scripts" / "tidy"
@@ -26,10 +27,9 @@ PLANTED = {
 }
 
 
-class PlantedProject(unittest.TestCase):
+class PlantedProject(PlantedTree, unittest.TestCase):
     def setUp(self):
-        self.root = Path(tempfile.mkdtemp(prefix="tidy-"))
-        self.addCleanup(shutil.rmtree, self.root)
+        self.plant_root("tidy-")
         shutil.copy(ROOT / ".clang-tidy", self.root)
         (self.root / "build").mkdir()
         self.write("core/Shapes.h", "#pragma once\n")
@@ -40,11 +40,6 @@ class PlantedProject(unittest.TestCase):
             "command": f"c++ -std=c++20 -I{self.root} -include core/Shapes.h -c {source}",
             "file": str(source),
         }]))
-
-    def write(self, path, text):
-        target = self.root / path
-        target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_text(text)
 
     def tidy(self):
         env = dict(os.environ, BUILD_DIR=str(self.root / "build"), JOBS="1")
@@ -67,16 +62,13 @@ class PlantedProject(unittest.TestCase):
 
 
 MISSING_OVERRIDE = BASE + "struct Square : Shape {\n    int corners() const { return 4; }\n};\n"
-GIT_ENV = dict(os.environ, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@t", GIT_COMMITTER_NAME="t",
-               GIT_COMMITTER_EMAIL="t@t", GIT_CONFIG_GLOBAL=os.devnull, GIT_CONFIG_NOSYSTEM="1")
 
 
-class PlantedBranch(unittest.TestCase):
+class PlantedBranch(PlantedTree, unittest.TestCase):
     """The check looks only at the sources a branch changes."""
 
     def setUp(self):
-        self.root = Path(tempfile.mkdtemp(prefix="tidy-check-"))
-        self.addCleanup(shutil.rmtree, self.root)
+        self.plant_root("tidy-check-")
         self.git("init", "-q", "-b", "main")
         shutil.copy(ROOT / ".clang-tidy", self.root)
         (self.root / ".gitignore").write_text("build/\n")
@@ -93,18 +85,6 @@ class PlantedBranch(unittest.TestCase):
             "command": f"c++ -std=c++20 -c {self.root / name}",
             "file": str(self.root / name),
         } for name in ("core/Old.cpp", "core/New.cpp")]))
-
-    def git(self, *args):
-        subprocess.run(["git", *args], cwd=self.root, env=GIT_ENV, check=True, capture_output=True)
-
-    def write(self, path, text):
-        target = self.root / path
-        target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_text(text)
-
-    def commit(self, message):
-        self.git("add", "-A")
-        self.git("commit", "-q", "-m", message)
 
     def check(self):
         env = dict(os.environ, BUILD_DIR=str(self.root / "build"), JOBS="1")
