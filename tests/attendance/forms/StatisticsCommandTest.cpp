@@ -86,9 +86,9 @@ protected:
         runner.shutdown(10000);
         MainWindowTest::TearDown();
     }
-    void install(attendance::StatisticsCommandSources sources = {})
+    void install(const attendance::StatisticsCommandSources &sources = {})
     {
-        attendance::installStatisticsCommand(*window, jobs, calc, std::move(sources));
+        attendance::installStatisticsCommand(*window, jobs, calc, sources);
     }
     // Triggers the command and waits until the run's end has been handed to the window.
     void runAndWait()
