@@ -2,6 +2,8 @@
 
 #include "terminals/records/PunchStatements.h"
 
+#include <utility>
+
 namespace terminals {
 
 using Control = PunchStatements::Control;
@@ -35,16 +37,18 @@ bool PunchWriter::beginGroup()
     return true;
 }
 
-bool PunchWriter::commitGroup()
+bool PunchWriter::commitGroup(std::vector<PunchRecord> *committedRows)
 {
     if (!m_inGroup)
         return true;
     m_inGroup = false;
-    m_groupRows.clear();
-    if (m_groupLost.isEmpty() && m_statements->run(Control::Commit))
-        return true;
-    m_statements->run(Control::Rollback);
-    return false;
+    const bool committed = m_groupLost.isEmpty() && m_statements->run(Control::Commit);
+    if (!committed)
+        m_statements->run(Control::Rollback);
+    else if (committedRows)
+        *committedRows = std::exchange(m_groupRows, {});
+    m_groupRows.clear(); // its buffer serves the next group
+    return committed;
 }
 
 void PunchWriter::rollbackGroup()

@@ -50,7 +50,9 @@ public:
     PunchBatchResult store(const std::vector<PunchRecord> &batch);
 
     bool beginGroup();
-    bool commitGroup(); // false: nothing of the group is stored (lastError())
+    // False: nothing of the group is stored (lastError()). Committed, the group's new rows go to
+    // `committedRows` when given, in their order.
+    bool commitGroup(std::vector<PunchRecord> *committedRows = nullptr);
     void rollbackGroup();
     bool inGroup() const { return m_inGroup; }
     QString lastError() const;

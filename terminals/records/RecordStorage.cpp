@@ -106,7 +106,7 @@ bool StoreRecordBatch(RecordSink &sink, const std::vector<AttendanceRecord> &rec
 
 bool StorePunchBatch(RecordSink &sink, std::vector<PunchRecord> punches, int received)
 {
-    const bool handed = !sink.storeFailed && sink.store.submit(std::move(punches), received);
+    const bool handed = !sink.storeFailed && sink.store.submit(std::move(punches), received, bool(sink.onStored));
     takeReport(sink);
     return handed && !sink.storeFailed;
 }

@@ -32,14 +32,10 @@ struct RecordStore::Worker {
     int records = 0;
     int stored = 0;
     int duplicates = 0;
-    std::vector<PunchRecord> newRows;
+    bool reportNewRows = false;
     QElapsedTimer age;
 
-    void resetGroup()
-    {
-        records = stored = duplicates = 0;
-        newRows.clear();
-    }
+    void resetGroup() { records = stored = duplicates = 0; }
 };
 
 RecordStore::RecordStore(const QSqlDatabase &db)
@@ -68,17 +64,23 @@ void RecordStore::begin()
     m_report = {};
 }
 
-bool RecordStore::submit(std::vector<PunchRecord> punches, int received)
+bool RecordStore::submit(std::vector<PunchRecord> punches, int received, bool reportNewRows)
 {
     {
         QMutexLocker lock(&m_mutex);
-        while (m_pending >= kMaxPendingBatches && !m_failed)
-            m_changed.wait(&m_mutex);
+        if (m_pending >= kMaxPendingBatches) {
+            m_waitingUntil = kMaxPendingBatches / 2;
+            while (m_pending > m_waitingUntil && !m_failed)
+                m_changed.wait(&m_mutex);
+            m_waitingUntil = -1;
+        }
         if (m_failed)
             return false;
         ++m_pending;
     }
-    if (!m_queue.post([this, punches = std::move(punches), received] { storeBatch(punches, received); })) {
+    if (!m_queue.post([this, punches = std::move(punches), received, reportNewRows] {
+            storeBatch(punches, received, reportNewRows);
+        })) {
         done();
         return false;
     }
@@ -97,8 +99,10 @@ void RecordStore::flush()
         }))
         done();
     QMutexLocker lock(&m_mutex);
+    m_waitingUntil = 0;
     while (m_pending > 0)
         m_changed.wait(&m_mutex);
+    m_waitingUntil = -1;
 }
 
 StoreReport RecordStore::take()
@@ -109,7 +113,7 @@ StoreReport RecordStore::take()
 
 // On the store thread from here on.
 
-void RecordStore::storeBatch(const std::vector<PunchRecord> &punches, int received)
+void RecordStore::storeBatch(const std::vector<PunchRecord> &punches, int received, bool reportNewRows)
 {
     const auto finish = qScopeGuard([this] { done(); });
     {
@@ -138,9 +142,7 @@ void RecordStore::storeBatch(const std::vector<PunchRecord> &punches, int receiv
     w.records += int(punches.size());
     w.stored += result.stored;
     w.duplicates += result.duplicates;
-    for (size_t i = 0; i < punches.size(); ++i)
-        if (result.inserted[i])
-            w.newRows.push_back(punches[i]);
+    w.reportNewRows = reportNewRows;
     {
         QMutexLocker lock(&m_mutex);
         m_report.received += received;
@@ -154,7 +156,8 @@ void RecordStore::commit()
     Worker &w = *m_worker;
     if (!w.writer || !w.writer->inGroup())
         return;
-    if (!w.writer->commitGroup()) {
+    std::vector<PunchRecord> newRows;
+    if (!w.writer->commitGroup(w.reportNewRows ? &newRows : nullptr)) {
         w.resetGroup();
         return fail(w.writer->lastError());
     }
@@ -162,9 +165,10 @@ void RecordStore::commit()
     m_report.stored += w.stored;
     m_report.duplicates += w.duplicates;
     if (m_report.newRows.empty())
-        m_report.newRows = std::move(w.newRows);
+        m_report.newRows = std::move(newRows);
     else
-        m_report.newRows.insert(m_report.newRows.end(), w.newRows.begin(), w.newRows.end());
+        m_report.newRows.insert(m_report.newRows.end(), std::make_move_iterator(newRows.begin()),
+                                std::make_move_iterator(newRows.end()));
     lock.unlock();
     w.resetGroup();
 }
@@ -177,13 +181,15 @@ void RecordStore::fail(const QString &error)
     m_failed = true;
     m_report.failed = true;
     m_report.error = error;
+    m_changed.wakeAll();
 }
 
 void RecordStore::done()
 {
     QMutexLocker lock(&m_mutex);
     --m_pending;
-    m_changed.wakeAll();
+    if (m_pending == m_waitingUntil)
+        m_changed.wakeAll();
 }
 
 } // namespace terminals

@@ -17,7 +17,7 @@ struct StoreReport {
     int received = 0;   // records of the batches stored into the open transaction
     int stored = 0;     // committed new rows
     int duplicates = 0; // committed: already stored and skipped
-    std::vector<PunchRecord> newRows; // the committed new rows, in order
+    std::vector<PunchRecord> newRows; // the committed new rows, in order, of batches that asked for them
     bool failed = false; // a batch or a commit was refused: nothing handed over later is stored
     QString error;
 };
@@ -38,8 +38,11 @@ struct StoreReport {
 class RecordStore {
 public:
     static constexpr int kGroupMs = 1000;
-    static constexpr int kGroupRecords = 50000;
-    // The exchange waits when this many batches are still to store, so memory stays flat.
+    // The time bounds a group; the count only caps the new rows a group keeps to restore itself
+    // after a refused batch (a second of the fastest storing is under 200,000).
+    static constexpr int kGroupRecords = 200000;
+    // The exchange waits when this many batches are still to store, so memory stays flat, until
+    // half of them are stored (one wake-up for many batches).
     static constexpr int kMaxPendingBatches = 400;
 
     explicit RecordStore(const QSqlDatabase &db);
@@ -49,8 +52,8 @@ public:
 
     void begin();
     // Hands a batch over (received: the records it came with). False, with nothing handed over,
-    // once storing has failed.
-    bool submit(std::vector<PunchRecord> punches, int received);
+    // once storing has failed. The new rows it stores are reported when `reportNewRows` is set.
+    bool submit(std::vector<PunchRecord> punches, int received, bool reportNewRows);
     // Commits the open transaction and waits until every batch handed over is done.
     void flush();
     // What was done since the last call.
@@ -58,7 +61,7 @@ public:
 
 private:
     struct Worker; // the store thread's side: connection, writer, open transaction
-    void storeBatch(const std::vector<PunchRecord> &punches, int received);
+    void storeBatch(const std::vector<PunchRecord> &punches, int received, bool reportNewRows);
     void commit();
     void fail(const QString &error);
     void done();
@@ -67,6 +70,7 @@ private:
     QMutex m_mutex; // guards what follows
     QWaitCondition m_changed;
     int m_pending = 0; // tasks handed over and not yet done
+    int m_waitingUntil = -1; // the exchange waits until m_pending is down to this
     bool m_failed = false;
     StoreReport m_report;
     core::WorkQueue m_queue; // last: ends before the rest goes

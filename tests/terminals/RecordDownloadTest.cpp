@@ -388,6 +388,22 @@ TEST_P(RecordDownload, StoredRowsComeInTheTerminalsOrder)
     EXPECT_EQ(rows(), 130);
 }
 
+// More batches than the store keeps waiting: the exchange waits for the store and goes on; nothing
+// is lost, and without a listener no rows are reported.
+TEST_P(RecordDownload, ADownloadLongerThanTheStoresQueueStoresEveryRecord)
+{
+    const int count = 25 * (RecordStore::kMaxPendingBatches + 80);
+    sim->addRecords(punches(count));
+    RecordSink s{*store, RecordStorageRules{machine.Model, 0, machine.ClientNumber, false}};
+    ASSERT_TRUE(ReadNewRecords(*ctx, s));
+
+    EXPECT_EQ(s.RecRead, count);
+    EXPECT_EQ(s.stored, count);
+    EXPECT_EQ(rows(), count);
+    EXPECT_EQ(simNewRecords(), 0);
+    EXPECT_TRUE(store->take().newRows.empty());
+}
+
 // When the terminal is told to clear its marks, every record of the download is committed: a
 // second connection already sees all of them.
 TEST_P(RecordDownload, MarksAreClearedOnlyAfterEverythingIsCommitted)
