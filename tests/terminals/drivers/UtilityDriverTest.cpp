@@ -2,25 +2,22 @@
 // Status table holds when the operation is posted, and the single-terminal door and administrator
 // commands act on the highlighted terminal and tell their own failures. On SQLite and PostgreSQL.
 
+#include "../SimulatedTerminalRig.h"
 #include "../link/LinkTestSupport.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageTexts.h"
 #include "core/shutdown/ClosingFlag.h"
+#include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
+#include "support/TempProgramFolder.h"
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/SingleCommand.h"
-#include "terminals/drivers/TerminalDrivers.h"
-#include "platform/IniFile.h"
-#include "support/TempProgramFolder.h"
 #include "terminals/params/RingTimes.h"
 #include "terminals/params/TerminalParamValues.h"
-#include "terminals/list/MachineListModel.h"
 #include "terminals/protocol/CommandCodes.h"
-#include "terminals/worker/TerminalJobRunner.h"
-#include "terminals/worker/TerminalWorker.h"
 
 #include <QSignalSpy>
 #include <QSqlError>
@@ -33,7 +30,7 @@ using testsupport::Backend;
 
 namespace {
 
-class UtilityDriver : public ::testing::TestWithParam<Backend> {
+class UtilityDriver : public ::testing::TestWithParam<Backend>, protected SimulatedTerminalRig {
 protected:
     void SetUp() override
     {
@@ -51,11 +48,12 @@ protected:
             s.machineNo = 21;
             s.model = QStringLiteral("K639");
         });
-        server = host.startTcpServer(sim);
-        ASSERT_NE(server, nullptr);
-        exec(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort) "
-                            "values (1, '21', 'Lobby', 1, '127.0.0.1', '%1')")
-                 .arg(server->port()));
+        simServer = host.startTcpServer(sim);
+        ASSERT_NE(simServer, nullptr);
+        exec(QStringLiteral(
+                 "insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort) "
+                 "values (1, '21', 'Lobby', 1, '127.0.0.1', '%1')")
+                 .arg(simServer->port()));
         exec(QStringLiteral("delete from Status"));
         exec(QStringLiteral("insert into Status (Statusid, StatusChar, StatusText) values (0, 'I', 'In'), "
                             "(1, 'O', 'Out'), (2, 'B', 'Break'), (3, '3', '3'), (4, 'L', 'Late')"));
@@ -93,13 +91,6 @@ protected:
     testsupport::ScriptedOperatorUi ui;
     std::unique_ptr<testsupport::SchemaDatabase> database;
     std::unique_ptr<core::TDM> dm;
-    simterminal::SimHost host;
-    std::shared_ptr<simterminal::SimTerminal> sim = std::make_shared<simterminal::SimTerminal>();
-    simterminal::SimTcpServer *server = nullptr;
-    MachineListModel list;
-    TerminalWorker worker;
-    TerminalJobRunner runner{worker};
-    std::unique_ptr<TerminalDrivers> drivers;
 };
 
 TEST_P(UtilityDriver, StatusNamesGoToTheCheckedTerminalsAsTheTableHoldsThem)

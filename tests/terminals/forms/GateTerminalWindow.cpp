@@ -17,8 +17,8 @@ void GateTerminalWindow::SetUp()
     MainWindowTest::SetUp();
     core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("Chinese"));
 
-    server = testsupport::startGateTerminal(host, sim);
-    ASSERT_NE(server, nullptr);
+    simServer = testsupport::startGateTerminal(host, sim);
+    ASSERT_NE(simServer, nullptr);
 
     bindMachineListView(window->terminalListPanel().terminals, &list);
     core::startupHooks().fillMachineList = [this] {
@@ -36,7 +36,7 @@ void GateTerminalWindow::SetUp()
     ASSERT_TRUE(core::MainState.DBConnected);
 
     // The registry dialog comes later: the terminal's row is written here.
-    ASSERT_TRUE(testsupport::registerGateTerminal(core::DM->ADOConnection1(), server->port(), core::LoginUser.OPid));
+    ASSERT_TRUE(testsupport::registerGateTerminal(core::DM->ADOConnection1(), simServer->port(), core::LoginUser.OPid));
     window->show();
     ASSERT_EQ(list.rowCount(), 1);
 }

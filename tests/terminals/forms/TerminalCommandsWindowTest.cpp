@@ -227,7 +227,7 @@ TEST_F(TerminalCommandsWindow, ConnectionTestAndSingleCommandsOnTheHighlightedTe
         },
         5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return asked.load(); }, 5000));
-    const int accepted = host.call([this] { return server->connectionsAccepted(); });
+    const int accepted = host.call([this] { return simServer->connectionsAccepted(); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.isBusy(); }, 5000));
     drivers->CloseSingleCommand();
     EXPECT_EQ(accepted, 3) << "the dialog's work used the link the command opened";
