@@ -146,16 +146,16 @@ ProgramAssembly::ProgramAssembly(const ProgramSeams &seams)
                  [&terminalSide] { terminalSide.drivers().RunBatchCommand(terminals::batch::UpdateStatusNames); }});
     attendance::CalcTables &calcTables = m_devices->calcTables; // what the statistics run leaves for its pages
     // The analysis grids' stored columns, which the statistics and analysis pages hand their grids.
-    attendance::GridLayouts &gridLayouts = attendance::installGridLayouts(window);
-    attendance::installStatisticsCommand(window, longWorkProgress, calcTables,
+    attendance::GridLayouts &gridLayouts = attendance::InstallGridLayouts(window);
+    attendance::InstallStatisticsCommand(window, longWorkProgress, calcTables,
                                          {.deptTrees = &deptTrees, .gridLayouts = &gridLayouts});
     // Analysis pages: review, treatment, saving.
-    attendance::installResultPages(window, longWorkProgress, calcTables, &deptTrees, &gridLayouts);
-    attendance::installGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
-    attendance::installAttendanceReports(window, calcTables, {.jobs = &longWorkProgress}); // the report menu's reports
-    attendance::installRecordsPage(window, deptTrees); // record query, export and import
+    attendance::InstallResultPages(window, longWorkProgress, calcTables, &deptTrees, &gridLayouts);
+    attendance::InstallGridReports(window, {.jobs = &longWorkProgress}); // printing and exporting the analysis grids
+    attendance::InstallAttendanceReports(window, calcTables, {.jobs = &longWorkProgress}); // the report menu's reports
+    attendance::InstallRecordsPage(window, deptTrees); // record query, export and import
     // Leave, punch corrections, text export, clean-up, logs.
-    attendance::installDataPages(window, deptTrees, {.leaveReport = {.jobs = &longWorkProgress}});
+    attendance::InstallDataPages(window, deptTrees, {.leaveReport = {.jobs = &longWorkProgress}});
     // At exit (Closing set) the running long work stops before the database is backed up.
     hooks.stopServer = [previous = hooks.stopServer, &longWork = m_wired->longWork] {
         core::runHook(previous);

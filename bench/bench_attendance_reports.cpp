@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     testsupport::TempProgramFolder folder;
     core::setCurrentLanguage(QString());
     enginebench::setCompanyParameters();
-    installFontSubstitutions();
+    InstallFontSubstitutions();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

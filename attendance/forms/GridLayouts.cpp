@@ -88,7 +88,7 @@ void SelectGridColumns(QWidget *parent, QTableView *grid, const GridLayouts &lay
     dialog.exec();
 }
 
-GridLayouts &installGridLayouts(core::MainFrame &window)
+GridLayouts &InstallGridLayouts(core::MainFrame &window)
 {
     auto *layouts = new GridLayouts(window);
     core::startupHooks().loadGridLayouts = [layouts] { layouts->load(0); };

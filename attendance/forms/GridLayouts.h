@@ -45,6 +45,6 @@ void ShowAllColumns(QTableView *grid);
 void SelectGridColumns(QWidget *parent, QTableView *grid, const GridLayouts &layouts);
 
 // The window's grid layouts, loaded by the start-up. Call before the pages that make the grids.
-GridLayouts &installGridLayouts(core::MainFrame &window);
+GridLayouts &InstallGridLayouts(core::MainFrame &window);
 
 } // namespace attendance

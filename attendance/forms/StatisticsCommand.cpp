@@ -178,7 +178,7 @@ DeptSelection statisticsDeptSelection(personnel::MainDeptTrees *trees, const cor
     return comboDeptSelection(trees->statistics(), window.statisticsBar().department);
 }
 
-void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &calcTables,
+void InstallStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &calcTables,
                               const StatisticsCommandSources &sources)
 {
     const auto runStatistics = [&window, &jobs, &calcTables, sources] {

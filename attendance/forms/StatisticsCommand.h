@@ -39,7 +39,7 @@ DeptSelection statisticsDeptSelection(personnel::MainDeptTrees *trees, const cor
 // Puts the statistics result grid on its analysis page and installs the statistics command
 // (`S_Check`) on the main window's ribbon. The run goes to `jobs` as a job on its worker; the
 // window stays usable (its ribbon disabled) and `tables` get the results when the run ends.
-void installStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
+void InstallStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
                               const StatisticsCommandSources &sources = {});
 
 // Shows the statistics result grid's columns for the results now in MemStat: every column but the

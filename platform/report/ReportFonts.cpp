@@ -88,14 +88,14 @@ void setUp()
 
 } // namespace
 
-void installFontSubstitutions()
+void InstallFontSubstitutions()
 {
     std::call_once(setUpOnce, setUp);
 }
 
 QString mappedFamily(const QString &templateFamily)
 {
-    installFontSubstitutions();
+    InstallFontSubstitutions();
     return mapping().value(templateFamily.toLower(), templateFamily);
 }
 

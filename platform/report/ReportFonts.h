@@ -10,7 +10,7 @@ namespace platform::report {
 // mapped to installed families: Chinese names to a CJK font (WenQuanYi Micro Hei), Latin names to
 // an installed sans or serif font, with the CJK font after it for the characters it lacks.
 // The mapping is set up once per process (thread-safe).
-void installFontSubstitutions();
+void InstallFontSubstitutions();
 
 // The family a template's font name is drawn with on this machine.
 QString mappedFamily(const QString &templateFamily);

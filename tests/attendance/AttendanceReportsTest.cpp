@@ -207,7 +207,7 @@ class AttendanceReportPdf : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        installFontSubstitutions();
+        InstallFontSubstitutions();
         if (!testsupport::popplerAvailable())
             GTEST_SKIP() << "poppler-utils missing";
         ASSERT_TRUE(dir.isValid());

@@ -29,7 +29,7 @@ core::CommandBinding opens(core::MainFrame &window, const QString &command, int 
 
 // The records tab's deletion of the invalid punches of the query's dates; usable again after the
 // next query that lists invalid punches.
-void installClearInvalid(core::MainFrame &window)
+void InstallClearInvalid(core::MainFrame &window)
 {
     window.bindCommand(cmd::S_ClearInvalid, [&window] {
         if (!datapage::connected())
@@ -66,7 +66,7 @@ void showTimeDates(QWidget *frame)
 
 } // namespace
 
-void installDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, const DataPagesSeams &seams)
+void InstallDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, const DataPagesSeams &seams)
 {
     std::function<void()> load;
     QWidget *leave = makeLeavePage(window, deptTrees, load, seams.leaveReport);
@@ -93,7 +93,7 @@ void installDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTre
         work();
         people();
     };
-    installClearInvalid(window);
+    InstallClearInvalid(window);
 }
 
 } // namespace attendance

@@ -27,6 +27,6 @@ struct DataPagesSeams {
 // The data tab's seven pages (leave, forgotten punch, collective correction, record text export,
 // clean-up, operation log, record edit log) opened by S_Leave ... S_ModifyLog, and the records tab's
 // deletion of invalid punches (S_ClearInvalid). The department combos show the records tree of `deptTrees`.
-void installDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, const DataPagesSeams &seams = {});
+void InstallDataPages(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, const DataPagesSeams &seams = {});
 
 } // namespace attendance

@@ -429,7 +429,7 @@ private:
 
 } // namespace
 
-void installRecordsPage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, RecordsSeams seams)
+void InstallRecordsPage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, RecordsSeams seams)
 {
     new RecordsPage(window, deptTrees, std::move(seams));
 }

@@ -23,6 +23,6 @@ struct RecordsSeams {
 // the record query (S_Search), the export items with [ExportSetting] and the export (S_Export),
 // and the import of a record file (S_ImportRecord). The department combo shows the records tree of
 // `deptTrees`.
-void installRecordsPage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, RecordsSeams seams = {});
+void InstallRecordsPage(core::MainFrame &window, personnel::MainDeptTrees &deptTrees, RecordsSeams seams = {});
 
 } // namespace attendance

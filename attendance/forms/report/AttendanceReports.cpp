@@ -185,7 +185,7 @@ bool previewLeaveListReport(const ReportDataSource &rows, const QDate &from, con
     return runAttendanceReport(AttendanceReport::LeaveList, rows, context, seams, parent);
 }
 
-void installAttendanceReports(core::MainFrame &window, CalcTables &tables, const AttendanceReportSeams &seams)
+void InstallAttendanceReports(core::MainFrame &window, CalcTables &tables, const AttendanceReportSeams &seams)
 {
     const ReportCommand commands[] = {
         {cmd::R_Record, AttendanceReport::Record},         {cmd::R_DayRecord, AttendanceReport::DayRecord},

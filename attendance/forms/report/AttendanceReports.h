@@ -60,7 +60,7 @@ bool previewLeaveListReport(const platform::report::ReportDataSource &rows, cons
 // whose toggle drops the menu down again for the report to choose. The reports show `tables`.
 // The menu is disabled until a run or reload enables it; when it is enabled, the month reports
 // (R_DayReport, R_DayReport2, R_HourReport) follow the period: disabled beyond 30 days.
-void installAttendanceReports(core::MainFrame &window, CalcTables &tables, const AttendanceReportSeams &seams = {});
+void InstallAttendanceReports(core::MainFrame &window, CalcTables &tables, const AttendanceReportSeams &seams = {});
 
 // Whether the month reports may be made for the period (at most 30 days from start to end).
 bool monthReportsAllowed(const QDate &from, const QDate &to);

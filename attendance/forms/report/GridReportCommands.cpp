@@ -155,9 +155,9 @@ void exportAnalysisGrid(core::MainFrame &window, const GridReportSeams &seams)
                       core::FormatLangText(core::GetLangText("Resource", "OutFile", "记录已成功导出到“ %s ”"), {path}), 1);
 }
 
-void installGridReports(core::MainFrame &window, const GridReportSeams &seams)
+void InstallGridReports(core::MainFrame &window, const GridReportSeams &seams)
 {
-    platform::report::installFontSubstitutions(); // once, here on the user-interface thread
+    platform::report::InstallFontSubstitutions(); // once, here on the user-interface thread
     window.bindCommands({
         {cmd::S_Report, [] {}}, // a menu: its items do the work
         {cmd::R_CurrentReport,

@@ -28,7 +28,7 @@ struct GridReportSeams {
 // and its export to .xlsx (`S_ExportData`) on the main window. Both act on the page of the
 // statistics tab that is shown (codes 0-3), on the first grid over a memory table it holds; on
 // another page they do nothing. The menu and the export stay disabled until a run or a reload ends.
-void installGridReports(core::MainFrame &window, const GridReportSeams &seams = {});
+void InstallGridReports(core::MainFrame &window, const GridReportSeams &seams = {});
 
 // The grid of an analysis page (the first table view over a memory table), nullptr when none.
 QTableView *analysisGrid(const core::MainFrame &window, int code);

@@ -563,7 +563,7 @@ private:
 
 } // namespace
 
-void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
+void InstallResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
                         personnel::MainDeptTrees *deptTrees, GridLayouts *gridLayouts)
 {
     new ResultPages(window, jobs, tables, deptTrees, gridLayouts);

@@ -22,7 +22,7 @@ class GridLayouts;
 // as a job on `jobs`. The grids show `tables`, which a reload fills. The statistics bar's department
 // combo shows the statistics tree of `deptTrees` (none: nobody chosen); the grids and their column
 // buttons go to `gridLayouts` (none: no stored columns).
-void installResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
+void InstallResultPages(core::MainFrame &window, core::JobProgressWindow &jobs, CalcTables &tables,
                         personnel::MainDeptTrees *deptTrees = nullptr, GridLayouts *gridLayouts = nullptr);
 
 // The enabled state of the commands and buttons that need results, as they were before a run or

@@ -70,8 +70,8 @@ protected:
         window->statisticsBar().from->setDate(QDate(2026, 3, 1));
         window->statisticsBar().to->setDate(QDate(2026, 3, 31));
 
-        attendance::installStatisticsCommand(*window, jobs, calc);
-        attendance::installGridReports(*window);
+        attendance::InstallStatisticsCommand(*window, jobs, calc);
+        attendance::InstallGridReports(*window);
         attendance::AttendanceReportSeams seams;
         seams.showPreview = [this](PreparedReport report, QWidget *parent) {
             // The preview as the operator gets it, saving as PDF.
@@ -82,7 +82,7 @@ protected:
         };
         if (standInEditor())
             seams.design = [this](const QString &path, QWidget *) { designed << path; };
-        attendance::installAttendanceReports(*window, calc, seams);
+        attendance::InstallAttendanceReports(*window, calc, seams);
     }
     virtual bool standInEditor() const { return true; }
     void TearDown() override
@@ -329,7 +329,7 @@ protected:
         attendance::AttendanceReportSeams seams;
         seams.showPreview = [this](PreparedReport report, QWidget *) { shown.push_back(std::move(report)); };
         seams.jobs = &jobs;
-        attendance::installAttendanceReports(*window, calc, seams);
+        attendance::InstallAttendanceReports(*window, calc, seams);
     }
     void TearDown() override
     {

@@ -105,18 +105,18 @@ protected:
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
         // The pages are made before the window knows its language, as the program makes them.
         personnel::MainDeptTrees &trees = personnel::InstallDeptTrees(*window);
-        attendance::GridLayouts &layouts = attendance::installGridLayouts(*window);
-        attendance::installStatisticsCommand(*window, jobs, calc, {.deptTrees = &trees, .gridLayouts = &layouts});
-        attendance::installResultPages(*window, jobs, calc, &trees, &layouts);
+        attendance::GridLayouts &layouts = attendance::InstallGridLayouts(*window);
+        attendance::InstallStatisticsCommand(*window, jobs, calc, {.deptTrees = &trees, .gridLayouts = &layouts});
+        attendance::InstallResultPages(*window, jobs, calc, &trees, &layouts);
         // The previews are kept, with whether the progress window still showed when they came.
         const auto preview = [this](PreparedReport report, QWidget *) {
             progressShownWithReport = core::FrmProcess && core::FrmProcess->isVisible();
             previewed.push_back(std::move(report));
         };
-        attendance::installGridReports(*window, {.showPreview = preview, .jobs = &jobs});
-        attendance::installAttendanceReports(*window, calc, {.showPreview = preview, .jobs = &jobs});
-        attendance::installRecordsPage(*window, trees);
-        attendance::installDataPages(*window, trees);
+        attendance::InstallGridReports(*window, {.showPreview = preview, .jobs = &jobs});
+        attendance::InstallAttendanceReports(*window, calc, {.showPreview = preview, .jobs = &jobs});
+        attendance::InstallRecordsPage(*window, trees);
+        attendance::InstallDataPages(*window, trees);
         ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_EQ(currentLanguage(), QString::fromLatin1(language));
         LoginUser.DeptList = QStringLiteral("0,1");

@@ -60,10 +60,10 @@ protected:
         const QModelIndex sales = trees->records().index(0, 0, trees->records().index(0, 0));
         ASSERT_EQ(trees->records().deptId(sales), 2);
         trees->records().setState(sales, 2);
-        attendance::installRecordsPage(*window, *trees);
+        attendance::InstallRecordsPage(*window, *trees);
         attendance::AttendanceReportSeams leaveReport;
         leaveReport.showPreview = [this](platform::report::PreparedReport report, QWidget *) { previewed.push_back(std::move(report)); };
-        attendance::installDataPages(*window, *trees,
+        attendance::InstallDataPages(*window, *trees,
                                      {[this](QWidget *, const QString &) { return exportPath; }, {}, leaveReport});
     }
     void exec(const char *sql)

@@ -79,9 +79,9 @@ protected:
     {
         startupHooks().loadStatusTable = [] { terminals::LoadStatusTable(); };
         startupHooks().loadBasePara = [] { personnel::LoadBasePara(); };
-        layouts = &attendance::installGridLayouts(*window);
-        attendance::installStatisticsCommand(*window, jobs, calc, {.gridLayouts = layouts});
-        attendance::installResultPages(*window, jobs, calc, nullptr, layouts);
+        layouts = &attendance::InstallGridLayouts(*window);
+        attendance::InstallStatisticsCommand(*window, jobs, calc, {.gridLayouts = layouts});
+        attendance::InstallResultPages(*window, jobs, calc, nullptr, layouts);
         ASSERT_NO_FATAL_FAILURE(startUp());
         window->show();
         LoginUser.DeptList = QStringLiteral("0,1");

@@ -83,8 +83,8 @@ protected:
             << run.failure().toStdString();
         ASSERT_EQ(calc.MemStat.rowCount(), 2);
 
-        attendance::installStatisticsCommand(*window, jobs, calc);
-        attendance::installResultPages(*window, jobs, calc);
+        attendance::InstallStatisticsCommand(*window, jobs, calc);
+        attendance::InstallResultPages(*window, jobs, calc);
         attendance::GridReportSeams seams;
         seams.chooseExportFile = [this](QWidget *, const QString &filter) {
             filters << filter;
@@ -92,7 +92,7 @@ protected:
         };
         seams.showPreview = [this](platform::report::PreparedReport report, QWidget *) { previewed.push_back(std::move(report)); };
         seams.jobs = layOutOnWorker() ? &jobs : nullptr;
-        attendance::installGridReports(*window, seams);
+        attendance::InstallGridReports(*window, seams);
         EXPECT_FALSE(window->command(attendance::cmd::S_ExportData)->isEnabled()) << "no results yet";
         attendance::finishCommands(*window); // as the end of a run does
         window->showPage(core::PageSlot::Results, 3);

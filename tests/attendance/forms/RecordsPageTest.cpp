@@ -62,7 +62,7 @@ protected:
         trees = new personnel::MainDeptTrees(*window);
         personnel::BuildDeptTree(trees->records(), DM->ADOConnection1(), personnel::LeavingNode::Never);
         personnel::useDeptTreeInCombo(window->recordsBar().department, &trees->records());
-        attendance::installRecordsPage(*window, *trees, {[this](QWidget *, const QString &) { return exportPath; }});
+        attendance::InstallRecordsPage(*window, *trees, {[this](QWidget *, const QString &) { return exportPath; }});
         window->recordsBar().from->setDate(QDate(2026, 3, 1));
         window->recordsBar().to->setDate(QDate(2026, 3, 31));
     }

@@ -78,9 +78,9 @@ protected:
         trees = new personnel::MainDeptTrees(*window);
         personnel::BuildDeptTree(trees->statistics(), DM->ADOConnection1(), personnel::LeavingNode::Never);
         personnel::useDeptTreeInCombo(window->statisticsBar().department, &trees->statistics());
-        layouts = &attendance::installGridLayouts(*window);
-        attendance::installStatisticsCommand(*window, jobs, calc, {.deptTrees = trees, .gridLayouts = layouts});
-        attendance::installResultPages(*window, jobs, calc, trees, layouts);
+        layouts = &attendance::InstallGridLayouts(*window);
+        attendance::InstallStatisticsCommand(*window, jobs, calc, {.deptTrees = trees, .gridLayouts = layouts});
+        attendance::InstallResultPages(*window, jobs, calc, trees, layouts);
         window->statisticsBar().from->setDate(QDate(2026, 3, 2));
         window->statisticsBar().to->setDate(QDate(2026, 3, 3));
     }

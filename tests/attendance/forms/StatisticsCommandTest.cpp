@@ -88,7 +88,7 @@ protected:
     }
     void install(const attendance::StatisticsCommandSources &sources = {})
     {
-        attendance::installStatisticsCommand(*window, jobs, calc, sources);
+        attendance::InstallStatisticsCommand(*window, jobs, calc, sources);
     }
     // Triggers the command and waits until the run's end has been handed to the window.
     void runAndWait()
