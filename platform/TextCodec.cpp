@@ -9,6 +9,14 @@ namespace platform {
 
 namespace {
 
+bool isAscii(const QString &text)
+{
+    char16_t seen = 0;
+    for (const QChar c : text)
+        seen |= c.unicode();
+    return seen < 0x80;
+}
+
 // iconv_open's failure value, as its API defines it.
 const iconv_t kOpenFailed = iconv_t(-1); // NOLINT(performance-no-int-to-ptr)
 
@@ -115,6 +123,9 @@ QByteArray encodeText(const QString &text, Encoding encoding)
 {
     if (text.isEmpty())
         return QByteArray();
+    // Every encoding but UTF-16 keeps ASCII as it is.
+    if (encoding != Encoding::Utf16LE && encoding != Encoding::Utf16BE && isAscii(text))
+        return text.toLatin1();
     return encoder(encoding).run(reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2,
         [encoding](QByteArray &out, const char *src, size_t left) {
             switch (encoding) {

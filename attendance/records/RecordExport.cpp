@@ -110,33 +110,52 @@ QString exportSeparator(const ExportSettings &s)
     return unit.repeated(countOf(s.separatorLength, 9));
 }
 
-QString BuildExportLine(const ExportRow &row, const ExportSettings &s)
+ExportLineBuilder::ExportLineBuilder(const ExportSettings &settings)
+    : m_fields(settings.fieldsValue), m_separator(exportSeparator(settings)),
+      m_width(countOf(settings.userIdLength, 99)), m_pattern(settings.dateTimeFormat),
+      m_storedPattern(settings.dateTimeFormat == QLatin1String("yyyy-mm-dd hh:mm:ss"))
 {
-    const QString separator = exportSeparator(s);
-    const int width = countOf(s.userIdLength, 99);
-    QStringList values;
+    // "/" is a pattern letter of the formatter (the date separator); the line keeps a slash.
+    m_pattern.replace(QLatin1Char('/'), QLatin1Char('?'));
+}
+
+QString ExportLineBuilder::line(const ExportRow &row) const
+{
+    QString out;
+    bool first = true;
     for (int k = 0; k < kExportFieldCount; ++k) {
-        if (!(s.fieldsValue & (1 << k)))
+        if (!(m_fields & (1 << k)))
             continue;
         QString value = row[k];
         if (k == 0) {
-            value = padded(value, width);
+            value = padded(value, m_width);
         } else if (k == 1) {
             if (value.isEmpty())
                 value = row[0];
-            if (values.isEmpty())
-                value = padded(value, width);
+            if (first)
+                value = padded(value, m_width);
         } else if (k == 3) {
-            // "/" is a pattern letter of the formatter (the date separator); the line keeps a slash.
-            QString pattern = s.dateTimeFormat;
-            pattern.replace(QLatin1Char('/'), QLatin1Char('?'));
             const core::DbDateTime stamp = core::DbDateTime::fromDb(value);
-            value = stamp.isNull() ? QString() : platform::formatDateTime(pattern, stamp.toFieldsDateTime());
-            value.replace(QLatin1Char('?'), QLatin1Char('/'));
+            if (stamp.isNull()) {
+                value.clear();
+            } else if (m_storedPattern) {
+                value = stamp.text();
+            } else {
+                value = platform::formatDateTime(m_pattern, stamp.toFieldsDateTime());
+                value.replace(QLatin1Char('?'), QLatin1Char('/'));
+            }
         }
-        values << value;
+        if (!first)
+            out += m_separator;
+        out += value;
+        first = false;
     }
-    return values.join(separator);
+    return out;
+}
+
+QString BuildExportLine(const ExportRow &row, const ExportSettings &settings)
+{
+    return ExportLineBuilder(settings).line(row);
 }
 
 QString BuildExportHeader(const QStringList &fieldItemTexts, const ExportSettings &s)

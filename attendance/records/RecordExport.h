@@ -42,7 +42,23 @@ QString exportSeparator(const ExportSettings &settings);
 // One row of the record query; values in field order, the date-time as its stored text.
 using ExportRow = std::array<QString, kExportFieldCount>;
 
-// The line of one row: the chosen fields in bit order, joined by the separator, nothing quoted.
+// The lines of one export: the chosen fields in bit order, joined by the separator, nothing
+// quoted. What depends only on the settings (separator, width, the time's pattern) is worked out
+// once; a time in the stored layout's own pattern is the stored text itself.
+class ExportLineBuilder {
+public:
+    explicit ExportLineBuilder(const ExportSettings &settings);
+    QString line(const ExportRow &row) const;
+
+private:
+    int m_fields;
+    QString m_separator;
+    int m_width;
+    QString m_pattern;    // the formatter's pattern, "/" standing as "?"
+    bool m_storedPattern; // the pattern is the stored layout's
+};
+
+// The line of one row, as ExportLineBuilder makes it.
 QString BuildExportLine(const ExportRow &row, const ExportSettings &settings);
 // The caption line of a CSV file: the field items' texts of the chosen fields.
 QString BuildExportHeader(const QStringList &fieldItemTexts, const ExportSettings &settings);

@@ -12,6 +12,7 @@ namespace attendance {
 namespace {
 
 constexpr int kPageSize = 1000;
+constexpr qsizetype kBlockBytes = qsizetype{64} * 1024;
 // The V_Record column (index into recordColumns) of each export field.
 constexpr int kFieldSource[kExportFieldCount] = {1, 3, 4, 2, 7, 9, 5, 6, 10, 11, 12};
 
@@ -39,18 +40,29 @@ ExportOutcome writeText(RecordPageReader &reader, const ExportSettings &settings
         return outcome;
     }
     const platform::Encoding encoding = platform::systemEncoding();
-    const auto writeLine = [&](const QString &line) {
-        return file.write(platform::encodeText(line + QStringLiteral("\r\n"), encoding)) >= 0;
+    // Lines gather into blocks of about 64 KiB before they are written.
+    QByteArray block;
+    const auto writeBlock = [&] {
+        const bool written = file.write(block) == block.size();
+        block.clear();
+        return written;
     };
+    const auto writeLine = [&](const QString &line) {
+        block += platform::encodeText(line, encoding);
+        block += "\r\n";
+        return block.size() < kBlockBytes || writeBlock();
+    };
+    block.reserve(kBlockBytes + 4096);
     if (settings.formatIndex == ExportCsv && !writeLine(BuildExportHeader(fieldItemTexts, settings)))
         outcome.error = file.errorString();
     if (outcome.error.isEmpty()) {
+        const ExportLineBuilder lines(settings);
         const bool read = reader.readAll(kPageSize, [&](const RecordRow &row) {
             if (stopRequested(callbacks)) {
                 outcome.stopped = true;
                 return false;
             }
-            if (!writeLine(BuildExportLine(exportRowOf(row), settings))) {
+            if (!writeLine(lines.line(exportRowOf(row)))) {
                 outcome.error = file.errorString();
                 return false;
             }
@@ -62,6 +74,8 @@ ExportOutcome writeText(RecordPageReader &reader, const ExportSettings &settings
         if (!read)
             outcome.error = reader.lastError();
     }
+    if (!writeBlock() && outcome.error.isEmpty())
+        outcome.error = file.errorString();
     if (!file.flush() && outcome.error.isEmpty())
         outcome.error = file.errorString();
     file.close();

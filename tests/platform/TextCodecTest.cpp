@@ -17,6 +17,10 @@ TEST(TextCodec, KnownBytesInEveryEncoding)
         {Encoding::Utf16LE, QStringLiteral("A中"), QByteArray::fromHex("41002d4e")},
         {Encoding::Utf8, QStringLiteral("A中"), QByteArray::fromHex("41e4b8ad")},
         {Encoding::Gbk, QStringLiteral("abc 123"), QByteArray("abc 123")},
+        {Encoding::Big5, QStringLiteral("~\x7f"), QByteArray("~\x7f")},
+        {Encoding::Utf8, QStringLiteral("caf\u00e9"), QByteArray::fromHex("636166c3a9")}, // just past ASCII
+        {Encoding::Utf16LE, QStringLiteral("ab"), QByteArray::fromHex("61006200")},       // ASCII, two bytes each
+        {Encoding::Utf16BE, QStringLiteral("ab"), QByteArray::fromHex("00610062")},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(platform::encodeText(c.text, c.enc), c.bytes) << c.text.toStdString();

@@ -84,6 +84,24 @@ TEST(BuildExportLine, DatePatterns)
     }
 }
 
+// The stored layout's pattern takes the stored text as it is; the formatter, given the same layout
+// spelled otherwise ("nn" for minutes), must write the same line for every time a row may hold.
+TEST(BuildExportLine, TheStoredPatternWritesWhatTheFormatterWrites)
+{
+    ExportSettings stored = text(1 | 8);
+    ExportSettings formatted = stored;
+    formatted.dateTimeFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    for (const char *time : {"2026-03-04 05:06:07", "1999-12-31 23:59:59", "2024-02-29 00:00:00", "2024-02-30 08:00:00",
+                             "2024-05-01T08:00", "2024-05-01", " 2024-05-01 08:00:00 ", "", "08:00:00"}) {
+        ExportRow r = row("1");
+        r[3] = QString::fromUtf8(time);
+        EXPECT_EQ(BuildExportLine(r, stored), BuildExportLine(r, formatted)) << time;
+    }
+    ExportRow r = row("1");
+    r[3] = QStringLiteral("2024-05-01T08:00");
+    EXPECT_EQ(BuildExportLine(r, stored), "1,2024-05-01 08:00:00");
+}
+
 TEST(BuildExportHeader, CsvJoinsTheChosenItemsWithCommas)
 {
     const QStringList items = {"考勤号", "人员编号", "姓名", "日期/时间", "机器号", "机器名称", "状态", "状态名称",
