@@ -43,6 +43,8 @@ public:
     void finished(const core::JobEnd &end) override;
 
 private:
+    void giveBackSetAside();
+
     StatRunRequest m_request;
     StatRunSnapshot m_snapshot;
     Done m_done;
@@ -50,8 +52,6 @@ private:
     ResultTableSet m_tables;
     ResultTableSet m_setAside;              // the replaced results' rows until the run begins
     std::optional<ResultTables> m_replaced; // set while their rows wait in m_setAside
-
-    void giveBackSetAside();
     StatisticsResult m_result;
 };
 
