@@ -191,11 +191,17 @@ TEST_F(StatisticsCommandTest, WhatWentWrongIsToldAfterTheRun)
     EXPECT_EQ(calc.MemStat.rowCount(), 1);
     EXPECT_TRUE(window->ribbon().isEnabled());
 
-    // Nobody in the departments: no progress window, the message, the earlier results kept.
+    // Nobody in the departments: no progress window, the message, the earlier results kept, and the
+    // grid shows them again with its columns.
+    auto *grid = window->findChild<QTableView *>(QStringLiteral("cxGrid4"));
+    ASSERT_NE(grid, nullptr);
+    const int columnsBefore = grid->model()->columnCount();
     ui.progressShown = false;
     LoginUser.DeptList = QStringLiteral("7");
     ui.setNextAnswer(true);
     runAndWait();
+    EXPECT_EQ(gridRows(), 1);
+    EXPECT_EQ(grid->model()->columnCount(), columnsBefore);
     ASSERT_EQ(ui.infos().size(), 2u);
     EXPECT_EQ(ui.infos()[1].message, QStringLiteral("选择的部门没有员工，请重新选择！"));
     EXPECT_EQ(ui.infos()[1].icon, 1);
