@@ -153,11 +153,6 @@ QString ExportLineBuilder::line(const ExportRow &row) const
     return out;
 }
 
-QString BuildExportLine(const ExportRow &row, const ExportSettings &settings)
-{
-    return ExportLineBuilder(settings).line(row);
-}
-
 QString BuildExportHeader(const QStringList &fieldItemTexts, const ExportSettings &s)
 {
     const QString separator = s.formatIndex == ExportCsv ? QStringLiteral(",") : QStringLiteral("\t");

@@ -58,8 +58,6 @@ private:
     bool m_storedPattern; // the pattern is the stored layout's
 };
 
-// The line of one row, as ExportLineBuilder makes it.
-QString BuildExportLine(const ExportRow &row, const ExportSettings &settings);
 // The caption line of a CSV file: the field items' texts of the chosen fields.
 QString BuildExportHeader(const QStringList &fieldItemTexts, const ExportSettings &settings);
 

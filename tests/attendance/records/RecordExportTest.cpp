@@ -37,7 +37,7 @@ ExportSettings text(int fields, const QString &width = QStringLiteral("0"), int 
 
 } // namespace
 
-TEST(BuildExportLine, FieldsWidthsAndSeparators)
+TEST(ExportLineBuilder, FieldsWidthsAndSeparators)
 {
     struct Case {
         const char *name;
@@ -60,14 +60,14 @@ TEST(BuildExportLine, FieldsWidthsAndSeparators)
         {"department and duty", row("1"), text(256 | 512, "0", 2, "3"), "Sales___Clerk"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(BuildExportLine(c.row, c.settings), c.expected) << c.name;
+        EXPECT_EQ(ExportLineBuilder(c.settings).line(c.row), c.expected) << c.name;
 
     ExportSettings csv = text(1 | 16, "0", 5, "3");
     csv.formatIndex = ExportCsv;
-    EXPECT_EQ(BuildExportLine(row("1"), csv), "1,3");
+    EXPECT_EQ(ExportLineBuilder(csv).line(row("1")), "1,3");
 }
 
-TEST(BuildExportLine, DatePatterns)
+TEST(ExportLineBuilder, DatePatterns)
 {
     const std::vector<std::pair<const char *, const char *>> cases = {
         {"yyyy-mm-dd hh:mm:ss", "2026-03-04 05:06:07"},
@@ -80,13 +80,13 @@ TEST(BuildExportLine, DatePatterns)
     for (const auto &[pattern, expected] : cases) {
         ExportSettings s = text(8);
         s.dateTimeFormat = QString::fromUtf8(pattern);
-        EXPECT_EQ(BuildExportLine(row("1"), s), QString::fromUtf8(expected)) << pattern;
+        EXPECT_EQ(ExportLineBuilder(s).line(row("1")), QString::fromUtf8(expected)) << pattern;
     }
 }
 
 // The stored layout's pattern takes the stored text as it is; the formatter, given the same layout
 // spelled otherwise ("nn" for minutes), must write the same line for every time a row may hold.
-TEST(BuildExportLine, TheStoredPatternWritesWhatTheFormatterWrites)
+TEST(ExportLineBuilder, TheStoredPatternWritesWhatTheFormatterWrites)
 {
     ExportSettings stored = text(1 | 8);
     ExportSettings formatted = stored;
@@ -95,11 +95,11 @@ TEST(BuildExportLine, TheStoredPatternWritesWhatTheFormatterWrites)
                              "2024-05-01T08:00", "2024-05-01", " 2024-05-01 08:00:00 ", "", "08:00:00"}) {
         ExportRow r = row("1");
         r[3] = QString::fromUtf8(time);
-        EXPECT_EQ(BuildExportLine(r, stored), BuildExportLine(r, formatted)) << time;
+        EXPECT_EQ(ExportLineBuilder(stored).line(r), ExportLineBuilder(formatted).line(r)) << time;
     }
     ExportRow r = row("1");
     r[3] = QStringLiteral("2024-05-01T08:00");
-    EXPECT_EQ(BuildExportLine(r, stored), "1,2024-05-01 08:00:00");
+    EXPECT_EQ(ExportLineBuilder(stored).line(r), "1,2024-05-01 08:00:00");
 }
 
 TEST(BuildExportHeader, CsvJoinsTheChosenItemsWithCommas)
