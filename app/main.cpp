@@ -27,8 +27,14 @@ void plainMessage(const QString &text)
 
 int main(int argc, char *argv[])
 {
-    if (!core::HasGraphicalSession(core::CurrentSessionEnvironment(argc, argv))) {
+    const core::SessionEnvironment session = core::CurrentSessionEnvironment(argc, argv);
+    switch (core::CheckGraphicalSession(session, core::ConnectingDisplayProbe())) {
+    case core::SessionState::Ready: break;
+    case core::SessionState::NoSession:
         std::fprintf(stderr, "%s\n", qPrintable(core::NoGraphicalSessionMessage()));
+        return 1;
+    case core::SessionState::DisplayUnreachable:
+        std::fprintf(stderr, "%s\n", qPrintable(core::UnreachableDisplayMessage(session)));
         return 1;
     }
     QApplication app(argc, argv);

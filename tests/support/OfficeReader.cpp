@@ -1,14 +1,18 @@
 #include "support/OfficeReader.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -81,6 +85,89 @@ OfficeSheet parseFods(const QByteArray &xml)
     return sheet;
 }
 
+// Copies a folder tree; false when a part could not be copied.
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir source(from);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + source.relativeFilePath(path);
+        const bool ok = it.fileInfo().isDir() ? QDir().mkpath(target) : QFile::copy(path, target);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The profile that every start copies, built by the first start of the run that needs it.
+QString builtProfile(QString &error)
+{
+    QString home = qEnvironmentVariable("PALVENORA_OFFICE_PROFILE");
+    if (home.isEmpty())
+        home = QDir::tempPath() + QStringLiteral("/palvenora-office-profile-") + QString::number(getuid());
+    if (!QDir().mkpath(home)) {
+        error = QStringLiteral("cannot make the LibreOffice profile folder ") + home;
+        return {};
+    }
+    const QString profile = home + QStringLiteral("/profile");
+    QLockFile lock(home + QStringLiteral("/lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) {
+        error = QStringLiteral("cannot lock the LibreOffice profile folder ") + home;
+        return {};
+    }
+    if (QFileInfo::exists(profile + QStringLiteral("/user")))
+        return profile;
+    // Built aside and renamed, so that a start killed half-way leaves no half-built profile.
+    const QString building = home + QStringLiteral("/building");
+    QDir(building).removeRecursively();
+    // A real conversion, so that the profile holds what a conversion sets up on first use.
+    QTemporaryDir scratch;
+    QFile sample(scratch.filePath(QStringLiteral("sample.csv")));
+    bool ok = sample.open(QIODevice::WriteOnly) && sample.write("a,b\n1,2\n") > 0;
+    sample.close();
+    if (ok)
+        run(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(building).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fods"),
+             QStringLiteral("--outdir"), scratch.path(), sample.fileName()},
+            120000, ok);
+    QDir(profile).removeRecursively();
+    if (!ok || !QFileInfo::exists(building + QStringLiteral("/user")) || !QDir().rename(building, profile)) {
+        error = QStringLiteral("LibreOffice could not build its profile in ") + building;
+        return {};
+    }
+    return profile;
+}
+
+// Runs one LibreOffice conversion of `inputs` to `filter` into `outDir`, in a copy of the built
+// profile inside `work`.
+bool runOffice(const QTemporaryDir &work, const QString &filter, const QString &outDir, const QStringList &inputs,
+               QString &error)
+{
+    const QString built = builtProfile(error);
+    if (built.isEmpty())
+        return false;
+    const QString profile = work.filePath(QStringLiteral("profile"));
+    if (!copyTree(built, profile)) {
+        error = QStringLiteral("cannot copy the LibreOffice profile into ") + profile;
+        return false;
+    }
+    bool ok = false;
+    run(QStringLiteral("soffice"),
+        QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                    outDir}
+            + inputs,
+        120000, ok);
+    if (!ok)
+        error = QStringLiteral("LibreOffice could not convert ") + inputs.join(QStringLiteral(", "));
+    return ok;
+}
+
 } // namespace
 
 bool officeAvailable()
@@ -94,37 +181,47 @@ bool popplerAvailable()
         && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
+std::optional<std::vector<OfficeSheet>> readSheetsWithOffice(const QStringList &xlsxPaths, QString &error)
+{
+    QStringList baseNames;
+    for (const QString &path : xlsxPaths) {
+        const QString baseName = QFileInfo(path).completeBaseName();
+        if (baseNames.contains(baseName)) {
+            error = QStringLiteral("two workbooks named ") + baseName + QStringLiteral(" in one LibreOffice read");
+            return std::nullopt;
+        }
+        baseNames << baseName;
+    }
+    QTemporaryDir work;
+    if (!runOffice(work, QStringLiteral("fods"), work.path(), xlsxPaths, error))
+        return std::nullopt;
+    std::vector<OfficeSheet> sheets;
+    for (qsizetype i = 0; i < xlsxPaths.size(); ++i) {
+        QFile out(work.filePath(baseNames[i] + QStringLiteral(".fods")));
+        if (!out.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("LibreOffice could not read ") + xlsxPaths[i];
+            return std::nullopt;
+        }
+        sheets.push_back(parseFods(out.readAll()));
+    }
+    return sheets;
+}
+
 std::optional<OfficeSheet> readSheetWithOffice(const QString &xlsxPath, QString &error)
 {
-    QTemporaryDir work;
-    // A profile of its own, so that tests running at the same time do not meet in one.
-    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
-    bool ok = false;
-    run(QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-         QStringLiteral("fods"), QStringLiteral("--outdir"), work.path(), xlsxPath},
-        120000, ok);
-    QFile out(work.filePath(QFileInfo(xlsxPath).completeBaseName() + QStringLiteral(".fods")));
-    if (!ok || !out.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("LibreOffice could not read ") + xlsxPath;
+    auto sheets = readSheetsWithOffice({xlsxPath}, error);
+    if (!sheets)
         return std::nullopt;
-    }
-    return parseFods(out.readAll());
+    return std::move(sheets->front());
 }
 
 std::optional<QString> convertWithOffice(const QString &path, const QString &filter, const QString &outDir,
                                          QString &error)
 {
     QTemporaryDir work;
-    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
-    bool ok = false;
-    run(QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-         filter, QStringLiteral("--outdir"), outDir, path},
-        120000, ok);
     const QString extension = filter.section(QLatin1Char(':'), 0, 0);
     const QString out = QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension);
-    if (!ok || !QFileInfo::exists(out)) {
+    if (!runOffice(work, filter, outDir, {path}, error) || !QFileInfo::exists(out)) {
         error = QStringLiteral("LibreOffice could not convert ") + path;
         return std::nullopt;
     }

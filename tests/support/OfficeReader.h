@@ -9,6 +9,11 @@ namespace testsupport {
 // Reads files back with outside programs, as another program would: LibreOffice (headless) for
 // .xlsx, poppler for PDF. A missing program skips the test, except under CI (CI=true), where it
 // fails: scripts/install-deps installs them.
+//
+// LibreOffice's first start in a new profile builds that profile, which takes longer than the
+// conversion itself. The profile is built once per run, in PALVENORA_OFFICE_PROFILE (scripts/test
+// sets it) or else in a folder of this user's under the temporary folder, and each start gets a
+// copy of it: instances running at the same time never share one.
 
 // One cell of a sheet as LibreOffice read it: its type ("string", "float", "boolean", "date",
 // "" for empty) and the text it shows.
@@ -21,6 +26,10 @@ using OfficeSheet = std::vector<std::vector<OfficeCell>>;
 // The first sheet of a workbook, read by LibreOffice (converted to flat ODF). nullopt with the
 // reason in `error` when it could not be read.
 std::optional<OfficeSheet> readSheetWithOffice(const QString &xlsxPath, QString &error);
+
+// The first sheet of each workbook, in the order given, read by one LibreOffice start (each start
+// costs seconds, far more on a loaded machine). The files' base names must differ.
+std::optional<std::vector<OfficeSheet>> readSheetsWithOffice(const QStringList &xlsxPaths, QString &error);
 
 // Converts a file with LibreOffice (headless) to `filter` (e.g. "xls:MS Excel 97", "xlsx") into
 // `outDir`; the new file's path, or nullopt with the reason in `error`.

@@ -244,6 +244,9 @@ TEST_P(GridReportCommandsTest, EveryAnalysisPagePrintsAndExportsItsGridFromItsBu
                                  {1, "Button29", "Button41", "123"},
                                  {2, "Button44", "Button45", "123"},
                                  {3, "Button48", "Button49", "00123"}};
+    // Every page exports first; LibreOffice then reads the four workbooks in one start.
+    QStringList workbooks;
+    std::vector<int> gridRows;
     for (const PageButtons &page : pages) {
         SCOPED_TRACE(page.code);
         window->showPage(core::PageSlot::Results, page.code);
@@ -261,20 +264,28 @@ TEST_P(GridReportCommandsTest, EveryAnalysisPagePrintsAndExportsItsGridFromItsBu
 
         chosen = s->folder().file(QStringLiteral("page%1").arg(page.code));
         testsupport::child<QPushButton>(*window, page.exportButton)->click();
-        QString error;
-        const auto sheet = testsupport::readSheetWithOffice(chosen + QStringLiteral(".xlsx"), error);
-        ASSERT_TRUE(sheet.has_value()) << error.toStdString();
-        ASSERT_EQ(int(sheet->size()), rows + 1);
-        const int idColumn = sheetColumn(*sheet, *grid, "Uid");
-        const int nameColumn = sheetColumn(*sheet, *grid, "Uname");
+        workbooks << chosen + QStringLiteral(".xlsx");
+        gridRows.push_back(rows);
+    }
+    QString error;
+    const auto sheets = testsupport::readSheetsWithOffice(workbooks, error);
+    ASSERT_TRUE(sheets.has_value()) << error.toStdString();
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const PageButtons &page = pages[i];
+        SCOPED_TRACE(page.code);
+        const testsupport::OfficeSheet &sheet = (*sheets)[i];
+        QTableView *grid = attendance::analysisGrid(*window, page.code);
+        ASSERT_EQ(int(sheet.size()), gridRows[i] + 1);
+        const int idColumn = sheetColumn(sheet, *grid, "Uid");
+        const int nameColumn = sheetColumn(sheet, *grid, "Uname");
         ASSERT_GE(idColumn, 0);
         ASSERT_GE(nameColumn, 0);
         int found = 0;
-        for (std::size_t r = 1; r < sheet->size(); ++r)
-            if ((*sheet)[r][std::size_t(nameColumn)].text == QStringLiteral("张三")) {
+        for (std::size_t r = 1; r < sheet.size(); ++r)
+            if (sheet[r][std::size_t(nameColumn)].text == QStringLiteral("张三")) {
                 ++found;
-                EXPECT_EQ((*sheet)[r][std::size_t(idColumn)].type, QStringLiteral("string"));
-                EXPECT_EQ((*sheet)[r][std::size_t(idColumn)].text, QLatin1String(page.id));
+                EXPECT_EQ(sheet[r][std::size_t(idColumn)].type, QStringLiteral("string"));
+                EXPECT_EQ(sheet[r][std::size_t(idColumn)].text, QLatin1String(page.id));
             }
         EXPECT_GT(found, 0);
     }

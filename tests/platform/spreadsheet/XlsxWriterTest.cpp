@@ -91,8 +91,9 @@ TEST(XlsxWriter, TablesFromAMemoryTableAndAnItemModel)
     const QString fromModel = dir.filePath(QStringLiteral("model.xlsx"));
     ASSERT_TRUE(writeTableXlsx(ItemModelSheet(model, {{{}, 0, "A", 0}, {{}, 1, "B", 0}}), fromModel, QStringLiteral("M"), &error));
 
-    const auto t = testsupport::readSheetWithOffice(fromTable, error);
-    ASSERT_TRUE(t.has_value()) << error.toStdString();
+    const auto sheets = testsupport::readSheetsWithOffice({fromTable, fromModel}, error);
+    ASSERT_TRUE(sheets.has_value()) << error.toStdString();
+    const auto *t = &(*sheets)[0];
     ASSERT_EQ(t->size(), 3u);
     EXPECT_EQ((*t)[0][0].text, QStringLiteral("考勤号"));
     EXPECT_EQ((*t)[0][2].text, QStringLiteral("工时"));
@@ -102,8 +103,7 @@ TEST(XlsxWriter, TablesFromAMemoryTableAndAnItemModel)
     EXPECT_EQ((*t)[2][2].type, QStringLiteral("float"));
     EXPECT_EQ((*t)[2][2].text, QStringLiteral("8"));
 
-    const auto m = testsupport::readSheetWithOffice(fromModel, error);
-    ASSERT_TRUE(m.has_value()) << error.toStdString();
+    const auto *m = &(*sheets)[1];
     ASSERT_EQ(m->size(), 2u);
     EXPECT_EQ((*m)[1][0].text, QStringLiteral("x"));
     EXPECT_EQ((*m)[1][1].type, QStringLiteral("boolean"));
