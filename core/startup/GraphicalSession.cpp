@@ -108,7 +108,7 @@ bool x11ServerAnswers(const QString &display)
 
 QString waylandSocketPath(const SessionEnvironment &session)
 {
-    const QString name = session.waylandDisplay.trimmed();
+    QString name = session.waylandDisplay.trimmed();
     if (QDir::isAbsolutePath(name) || session.runtimeDir.isEmpty())
         return name;
     return session.runtimeDir + QLatin1Char('/') + name;

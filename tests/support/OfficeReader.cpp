@@ -112,7 +112,7 @@ QString builtProfile(QString &error)
         error = QStringLiteral("cannot make the LibreOffice profile folder ") + home;
         return {};
     }
-    const QString profile = home + QStringLiteral("/profile");
+    QString profile = home + QStringLiteral("/profile");
     QLockFile lock(home + QStringLiteral("/lock"));
     lock.setStaleLockTime(0);
     if (!lock.lock()) {
