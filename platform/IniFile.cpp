@@ -131,24 +131,37 @@ struct IniDocument {
         return end;
     }
 
-    bool save(QFileDevice::Permissions permissions)
+    // Writes the lines; when that fails, the lines go back to `before` (what the file still holds).
+    IniWriteFailure save(QFileDevice::Permissions permissions, std::vector<Line> &before)
     {
+        const IniWriteFailure failure = write(permissions);
+        if (failure != IniWriteFailure::None)
+            lines.swap(before);
+        return failure;
+    }
+
+    IniWriteFailure write(QFileDevice::Permissions permissions)
+    {
+        // The line ends are CR LF whatever the file had, so the size is known only once encoded.
         QString text;
         for (const Line &line : lines) {
             text += line.text;
             text += QLatin1String("\r\n");
         }
+        const QByteArray bytes = encodeTextFile(text, encoding);
+        if (bytes.size() > kMaxIniFileBytes)
+            return IniWriteFailure::TooLarge;
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return IniWriteFailure::CannotWrite;
         file.setPermissions(permissions);
-        file.write(encodeTextFile(text, encoding));
+        file.write(bytes);
         if (!file.commit())
-            return false;
+            return IniWriteFailure::CannotWrite;
         const QFileInfo info(path);
         stampSize = info.size();
         stampTime = info.fileTime(QFileDevice::FileModificationTime);
-        return true;
+        return IniWriteFailure::None;
     }
 };
 
@@ -285,6 +298,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     QMutexLocker lock(&m_doc->mutex);
     m_doc->refreshIfChanged();
     auto &lines = m_doc->lines;
+    std::vector<Line> before = lines;
     Line entry;
     entry.kind = Line::Entry;
     entry.name = key;
@@ -307,7 +321,13 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     } else {
         lines.insert(lines.begin() + m_doc->sectionEnd(s), entry);
     }
-    return m_doc->save(m_permissions);
+    return noteWrite(m_doc->save(m_permissions, before));
+}
+
+bool IniFile::noteWrite(IniWriteFailure failure)
+{
+    m_lastFailure = failure;
+    return failure == IniWriteFailure::None;
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -326,12 +346,13 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
     m_doc->refreshIfChanged();
     const int s = m_doc->findSection(section);
     if (s < 0)
-        return true;
+        return noteWrite(IniWriteFailure::None);
     const int k = m_doc->findKey(s, key);
     if (k < 0)
-        return true;
+        return noteWrite(IniWriteFailure::None);
+    std::vector<Line> before = m_doc->lines;
     m_doc->lines.erase(m_doc->lines.begin() + k);
-    return m_doc->save(m_permissions);
+    return noteWrite(m_doc->save(m_permissions, before));
 }
 
 bool IniFile::eraseSection(const QString &section)
@@ -340,12 +361,13 @@ bool IniFile::eraseSection(const QString &section)
     m_doc->refreshIfChanged();
     const int s = m_doc->findSection(section);
     if (s < 0)
-        return true;
+        return noteWrite(IniWriteFailure::None);
+    std::vector<Line> before = m_doc->lines;
     size_t end = size_t(s) + 1;
     while (end < m_doc->lines.size() && m_doc->lines[end].kind != Line::Section)
         ++end;
     m_doc->lines.erase(m_doc->lines.begin() + s, m_doc->lines.begin() + long(end));
-    return m_doc->save(m_permissions);
+    return noteWrite(m_doc->save(m_permissions, before));
 }
 
 } // namespace platform
