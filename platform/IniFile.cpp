@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/IniWriteLimit.h"
 #include "platform/TextFileEncoding.h"
 
 #include <QDateTime>
@@ -167,6 +168,19 @@ struct IniDocument {
 
 namespace {
 
+// The last write's outcome per file, for the thread that made it.
+std::map<QString, IniWriteFailure> &lastFailures()
+{
+    thread_local std::map<QString, IniWriteFailure> failures;
+    return failures;
+}
+
+bool noteWrite(const IniDocument &doc, IniWriteFailure failure)
+{
+    lastFailures()[doc.path] = failure;
+    return failure == IniWriteFailure::None;
+}
+
 std::mutex registryMutex;
 std::map<QString, std::weak_ptr<IniDocument>> &registry()
 {
@@ -321,13 +335,14 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     } else {
         lines.insert(lines.begin() + m_doc->sectionEnd(s), entry);
     }
-    return noteWrite(m_doc->save(m_permissions, before));
+    return noteWrite(*m_doc, m_doc->save(m_permissions, before));
 }
 
-bool IniFile::noteWrite(IniWriteFailure failure)
+IniWriteFailure lastIniWriteFailure(const QString &path)
 {
-    m_lastFailure = failure;
-    return failure == IniWriteFailure::None;
+    const auto &failures = lastFailures();
+    const auto it = failures.find(QFileInfo(path).absoluteFilePath());
+    return it == failures.end() ? IniWriteFailure::None : it->second;
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -346,13 +361,13 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
     m_doc->refreshIfChanged();
     const int s = m_doc->findSection(section);
     if (s < 0)
-        return noteWrite(IniWriteFailure::None);
+        return noteWrite(*m_doc, IniWriteFailure::None);
     const int k = m_doc->findKey(s, key);
     if (k < 0)
-        return noteWrite(IniWriteFailure::None);
+        return noteWrite(*m_doc, IniWriteFailure::None);
     std::vector<Line> before = m_doc->lines;
     m_doc->lines.erase(m_doc->lines.begin() + k);
-    return noteWrite(m_doc->save(m_permissions, before));
+    return noteWrite(*m_doc, m_doc->save(m_permissions, before));
 }
 
 bool IniFile::eraseSection(const QString &section)
@@ -361,13 +376,13 @@ bool IniFile::eraseSection(const QString &section)
     m_doc->refreshIfChanged();
     const int s = m_doc->findSection(section);
     if (s < 0)
-        return noteWrite(IniWriteFailure::None);
+        return noteWrite(*m_doc, IniWriteFailure::None);
     std::vector<Line> before = m_doc->lines;
     size_t end = size_t(s) + 1;
     while (end < m_doc->lines.size() && m_doc->lines[end].kind != Line::Section)
         ++end;
     m_doc->lines.erase(m_doc->lines.begin() + s, m_doc->lines.begin() + long(end));
-    return noteWrite(m_doc->save(m_permissions, before));
+    return noteWrite(*m_doc, m_doc->save(m_permissions, before));
 }
 
 } // namespace platform

@@ -19,19 +19,6 @@ struct IniDocument;
 // by the next read through any other; a change made to the file by someone else is picked up on
 // the next read. A save writes a new file and renames it over the old one, so a crash never leaves
 // a half-written file behind.
-//
-// A save never makes the file larger than kMaxIniFileBytes (the size beyond which the program sets
-// its settings file aside unread at start): such a write is refused, and the file and what is read
-// from it stay as they were.
-inline constexpr qint64 kMaxIniFileBytes = 1 << 20;
-
-// Why the last write through an IniFile failed.
-enum class IniWriteFailure {
-    None,
-    CannotWrite, // the file or its folder could not be written
-    TooLarge,    // the file would have grown beyond kMaxIniFileBytes
-};
-
 class IniFile {
 public:
     // permissions: used when the file is created or rewritten (Att.ini is owner-only).
@@ -58,22 +45,17 @@ public:
     // The section's keys with their raw values in file order, in one pass (duplicate keys included).
     QList<std::pair<QString, QString>> entries(const QString &section) const;
 
-    // Each write saves the file; false when the file could not be written or would have grown
-    // beyond kMaxIniFileBytes (lastWriteFailure() says which); then nothing changed.
+    // Each write saves the file; false when it could not (IniWriteLimit.h: also when it would grow too large).
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);
     bool deleteKey(const QString &section, const QString &key);
     bool eraseSection(const QString &section);
-    IniWriteFailure lastWriteFailure() const { return m_lastFailure; }
 
 private:
-    bool noteWrite(IniWriteFailure failure);
-
     QString m_path;
     QFileDevice::Permissions m_permissions;
     std::shared_ptr<IniDocument> m_doc;
-    IniWriteFailure m_lastFailure = IniWriteFailure::None;
 };
 
 // Parses an integer the way settings are read: surrounding blanks allowed, decimal or "$"/"0x" hex.

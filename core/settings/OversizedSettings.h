@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/IniFile.h"
-
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -9,8 +7,8 @@
 namespace core {
 
 // Far beyond any real settings file (a few kilobytes): a larger one took minutes and gigabytes to
-// read, so it is set aside unread. The settings file's writer never goes beyond it.
-inline constexpr qint64 kMaxSettingsFileBytes = platform::kMaxIniFileBytes;
+// read, so it is set aside unread.
+inline constexpr qint64 kMaxSettingsFileBytes = 1 << 20;
 
 struct SetAsideSettings {
     QString file;   // the settings file as it was named

@@ -21,6 +21,7 @@
 #include "core/startup/WorkFolders.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/IniWriteLimit.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -199,7 +200,7 @@ void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &languag
 {
     bool tooLarge = false;
     const auto note = [&](bool written) {
-        tooLarge = tooLarge || (!written && attIni.lastWriteFailure() == platform::IniWriteFailure::TooLarge);
+        tooLarge = tooLarge || (!written && platform::lastIniWriteFailure(attIni.path()) == platform::IniWriteFailure::TooLarge);
     };
     note(CoreSettings::LastRunTime.write(attIni, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     note(CoreSettings::Language.write(attIni, language));
