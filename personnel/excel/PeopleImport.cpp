@@ -95,10 +95,13 @@ ColumnCapacity columnCapacity(int column, qsizetype registeredTerminals)
 }
 
 // Why the row's first cell longer than its column can hold is refused; empty when none is. A date
-// too long to be one is a date that is not recognised.
-QString overlongCell(const QStringList &row, int firstColumn, int columns, qsizetype registeredTerminals)
+// too long to be one is a date that is not recognised; `registeredTerminals` < 0: the terminals
+// column is not read.
+QString overlongCell(const QStringList &row, int columns, qsizetype registeredTerminals)
 {
-    for (int column = firstColumn; column < qMin<qsizetype>(columns, row.size()); ++column) {
+    for (int column = 0; column < qMin<qsizetype>(columns, row.size()); ++column) {
+        if (column == TerminalsColumn && registeredTerminals < 0)
+            continue;
         const ColumnCapacity capacity = columnCapacity(column, registeredTerminals);
         const qsizetype length = trimmedLength(row, column);
         if (length <= capacity.length)
@@ -259,7 +262,7 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
         };
 
         // No cell is copied or looked up before it is known to fit where it goes.
-        if (const QString tooLong = overlongCell(row, UseridColumn, UseridColumn + 1, lookups.terminals.size());
+        if (const QString tooLong = overlongCell(row, kPeopleSheetFixedColumns + fieldCount, options.newPeopleOnly ? -1 : lookups.terminals.size());
             !tooLong.isEmpty()) {
             problem(tooLong);
             if (!goOn())
@@ -282,15 +285,6 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
         }
         if (existing && !lookups.operatorDepts.contains(existing->Deptid)) {
             problem(core::messageText("ImportOutsideDepts", "此人员不在您管理的部门中，不能覆盖。"));
-            if (!goOn())
-                break;
-            continue;
-        }
-
-        if (const QString tooLong =
-                overlongCell(row, 0, kPeopleSheetFixedColumns + fieldCount, lookups.terminals.size());
-            !tooLong.isEmpty()) {
-            problem(tooLong);
             if (!goOn())
                 break;
             continue;
