@@ -101,11 +101,13 @@ void BM_ImportRowsSharingAHugeDate(benchmark::State &state)
     const int people = int(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("people.xlsx"));
-    std::vector<ZipEntry> parts{ZipEntry::text("xl/workbook.xml", kWorkbook), ZipEntry::text("xl/_rels/workbook.xml.rels", kRels),
-                                {"xl/sharedStrings.xml", "<sst><si><t>", QByteArray(1000, '7'), 1000, "</t></si></sst>"},
-                                rows(R"(<row r="#"><c r="B#"><v>#</v></c><c r="D#" t="inlineStr"><is><t>P#</t></is></c>)"
-                                     R"(<c r="H#" t="s"><v>0</v></c></row>)",
-                                     people)};
+    std::vector<ZipEntry> parts{
+        ZipEntry::text("xl/workbook.xml", kWorkbook),
+        ZipEntry::text("xl/_rels/workbook.xml.rels", kRels),
+        {"xl/sharedStrings.xml", "<sst><si><t>", QByteArray(1000, '7'), 1000, "</t></si></sst>"},
+        rows(R"(<row r="#"><c r="B#"><v>#</v></c><c r="D#" t="inlineStr"><is><t>P#</t></is></c>)"
+             R"(<c r="H#" t="s"><v>0</v></c></row>)",
+             people)};
     testsupport::SchemaDatabase schema(testsupport::Backend::Sqlite);
     if (!testsupport::writeZip(path, parts) || !schema.ok()) {
         state.SkipWithError("the crafted file or the database cannot be made");
@@ -120,7 +122,8 @@ void BM_ImportRowsSharingAHugeDate(benchmark::State &state)
         timer.start();
         QString error;
         const auto sheet = platform::spreadsheet::readFirstSheet(path, error, personnel::peopleSheetLimits(0));
-        const auto result = sheet ? personnel::importPeopleSheet(schema.db(), *sheet, options) : personnel::PeopleImportResult{};
+        const auto result =
+            sheet ? personnel::importPeopleSheet(schema.db(), *sheet, options) : personnel::PeopleImportResult{};
         state.counters["ms"] = double(timer.elapsed());
         state.counters["peak_mb"] = double(testsupport::peakMemoryBytes() - before) / (1024 * 1024);
         state.counters["file_kb"] = double(QFileInfo(path).size()) / 1024;

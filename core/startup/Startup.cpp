@@ -200,9 +200,11 @@ void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &languag
 {
     bool tooLarge = false;
     const auto note = [&](bool written) {
-        tooLarge = tooLarge || (!written && platform::lastIniWriteFailure(attIni.path()) == platform::IniWriteFailure::TooLarge);
+        tooLarge = tooLarge
+            || (!written && platform::lastIniWriteFailure(attIni.path()) == platform::IniWriteFailure::TooLarge);
     };
-    note(CoreSettings::LastRunTime.write(attIni, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    note(CoreSettings::LastRunTime.write(attIni,
+                                         platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     note(CoreSettings::Language.write(attIni, language));
     note(CoreSettings::Style.write(attIni, style));
     if (!LoginUser.OPName.isEmpty())
@@ -210,7 +212,8 @@ void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &languag
     // The writer kept the file as it was rather than make one the next start would set aside.
     if (tooLarge)
         ShowInfoBox(MsgCaption1,
-                    FormatLangText(GetLangText("Resource", "SettingsFileFull", "设置文件 %s 将超过 %s 字节，本次的设置未保存，文件保持原样"),
+                    FormatLangText(GetLangText("Resource", "SettingsFileFull",
+                                               "设置文件 %s 将超过 %s 字节，本次的设置未保存，文件保持原样"),
                                    {attIni.path(), QString::number(kMaxSettingsFileBytes)}),
                     2);
     runHook(startupHooks().stopServer);

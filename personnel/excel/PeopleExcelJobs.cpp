@@ -30,7 +30,8 @@ bool openDatabase(core::JobContext &context, QSqlDatabase &db)
 constexpr core::LangTextEntry<PeopleJobTexts> kPeopleJobTexts[] = {
     {&PeopleJobTexts::done, "Resource", "CommProcess2", "操作完成"},
     {&PeopleJobTexts::stopped, "Resource", "CommProcess3", "操作被终止"},
-    {&PeopleJobTexts::failed, "Resource", "ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！"},
+    {&PeopleJobTexts::failed, "Resource", "ErrorExcel",
+     "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！"},
     {&PeopleJobTexts::existing, "Resource", "ImportUserProcess4", "人员已存在:"},
     {&PeopleJobTexts::rowError, "Resource", "ImportUserRowError", "第 %d 行（%s）未导入：%s"},
     {&PeopleJobTexts::moreRows, "Resource", "ImportMoreProblems", "另有 %d 行未导入（未逐一列出）"},

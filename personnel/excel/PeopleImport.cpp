@@ -67,30 +67,20 @@ struct ColumnCapacity {
 ColumnCapacity columnCapacity(int column, qsizetype registeredTerminals)
 {
     switch (column) {
-    case UserCodeColumn:
-        return {UserinfoLength::UserCode, PersonProblem::UserCodeTooLong};
-    case UseridColumn:
-        return {kUseridLength, PersonProblem::BadUserid};
-    case CardColumn:
-        return {kCardLength, PersonProblem::BadCard};
-    case NameColumn:
-        return {UserinfoLength::Name, PersonProblem::NameTooLong};
-    case DeptColumn:
-        return {kDeptNameLength, PersonProblem::None};
-    case SexColumn:
-        return {UserinfoLength::Sex, PersonProblem::DetailTooLong};
+    case UserCodeColumn: return {UserinfoLength::UserCode, PersonProblem::UserCodeTooLong};
+    case UseridColumn: return {kUseridLength, PersonProblem::BadUserid};
+    case CardColumn: return {kCardLength, PersonProblem::BadCard};
+    case NameColumn: return {UserinfoLength::Name, PersonProblem::NameTooLong};
+    case DeptColumn: return {kDeptNameLength, PersonProblem::None};
+    case SexColumn: return {UserinfoLength::Sex, PersonProblem::DetailTooLong};
     case DutyColumn:
-    case TelephoneColumn:
-        return {UserinfoLength::OtherText, PersonProblem::DetailTooLong};
-    case AddressColumn:
-        return {UserinfoLength::Address, PersonProblem::DetailTooLong};
+    case TelephoneColumn: return {UserinfoLength::OtherText, PersonProblem::DetailTooLong};
+    case AddressColumn: return {UserinfoLength::Address, PersonProblem::DetailTooLong};
     case BirthdayColumn:
-    case EmployDateColumn:
-        return {kDateTextLength, PersonProblem::None};
+    case EmployDateColumn: return {kDateTextLength, PersonProblem::None};
     case TerminalsColumn: // each registered terminal once, with room for blanks
         return {qMax<qsizetype>(256, registeredTerminals * 16), PersonProblem::None};
-    default:
-        return {kCustomValueLength, PersonProblem::None};
+    default: return {kCustomValueLength, PersonProblem::None};
     }
 }
 
@@ -109,9 +99,11 @@ QString overlongCell(const QStringList &row, int columns, qsizetype registeredTe
         if (capacity.problem != PersonProblem::None)
             return PersonProblemText(capacity.problem);
         if (column == BirthdayColumn || column == EmployDateColumn)
-            return core::FormatLangText(core::messageText("ImportBadDate", "日期“%s”无法识别。"), {importQuote(row[column])});
-        return core::FormatLangText(core::messageText("ImportCellTooLong", "第 %d 列的值有 %d 个字符，超过该列能存放的 %d 个字符。"),
-                                    {column + 1, int(qMin<qsizetype>(length, INT_MAX)), int(capacity.length)});
+            return core::FormatLangText(core::messageText("ImportBadDate", "日期“%s”无法识别。"),
+                                        {importQuote(row[column])});
+        return core::FormatLangText(
+            core::messageText("ImportCellTooLong", "第 %d 列的值有 %d 个字符，超过该列能存放的 %d 个字符。"),
+            {column + 1, int(qMin<qsizetype>(length, INT_MAX)), int(capacity.length)});
     }
     return {};
 }
@@ -262,7 +254,8 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
         };
 
         // No cell is copied or looked up before it is known to fit where it goes.
-        if (const QString tooLong = overlongCell(row, kPeopleSheetFixedColumns + fieldCount, options.newPeopleOnly ? -1 : lookups.terminals.size());
+        if (const QString tooLong = overlongCell(row, kPeopleSheetFixedColumns + fieldCount,
+                                                 options.newPeopleOnly ? -1 : lookups.terminals.size());
             !tooLong.isEmpty()) {
             problem(tooLong);
             if (!goOn())

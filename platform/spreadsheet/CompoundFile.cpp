@@ -80,7 +80,8 @@ public:
     std::vector<QByteArray> streams(const QStringList &names) const
     {
         std::vector<QByteArray> found;
-        for (qint64 at = kDirectoryEntrySize; at + kDirectoryEntrySize <= directory_.size(); at += kDirectoryEntrySize) {
+        for (qint64 at = kDirectoryEntrySize; at + kDirectoryEntrySize <= directory_.size();
+             at += kDirectoryEntrySize) {
             const auto *entry = reinterpret_cast<const uchar *>(directory_.constData()) + at;
             const int nameBytes = qBound(0, int(u16(entry + 0x40)) - 2, 62);
             const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(entry), nameBytes / 2);
@@ -88,7 +89,9 @@ public:
                 continue;
             const quint32 start = u32(entry + 0x74);
             // A version 3 file (512-byte sectors) keeps only the low half of the size.
-            const qint64 size = sectorSize_ == 512 ? qint64(u32(entry + 0x78)) : qint64(qFromLittleEndian<quint64>(entry + 0x78) & 0x7FFFFFFFFFFFFFFFull);
+            const qint64 size = sectorSize_ == 512
+                ? qint64(u32(entry + 0x78))
+                : qint64(qFromLittleEndian<quint64>(entry + 0x78) & 0x7FFFFFFFFFFFFFFFull);
             if (size < qint64(miniCutoff_))
                 found.push_back(chain(miniFat_, start, miniStream_.size() / kMiniSectorSize, size,
                                       [this](quint32 s) { return miniRead(s); }));
@@ -132,8 +135,8 @@ private:
     {
         QByteArray bytes;
         quint32 sector = start;
-        for (qint64 step = 0; sector != kEndOfChain && qint64(sector) < sectors && sector < table.size() && step < sectors
-                              && bytes.size() < limit;
+        for (qint64 step = 0; sector != kEndOfChain && qint64(sector) < sectors && sector < table.size()
+             && step < sectors && bytes.size() < limit;
              ++step) {
             bytes += read(sector);
             sector = table[sector];
@@ -159,7 +162,8 @@ private:
 
 } // namespace
 
-std::optional<std::vector<QByteArray>> compoundFileStreams(const QString &path, const QStringList &names, QString &error)
+std::optional<std::vector<QByteArray>> compoundFileStreams(const QString &path, const QStringList &names,
+                                                           QString &error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -68,13 +68,15 @@ bool withinStatedLimits(const QString &path, const SheetLimits &limits, ReadOutc
         cells = qMax(cells, stated.totalCells);
     }
     if (mostRows > limits.maxRows) {
-        outcome.refuse(SheetRefusal::TooManyRows,
-                       QStringLiteral("the workbook states sheets of %1 rows, below row %2").arg(mostRows).arg(limits.maxRows));
+        outcome.refuse(
+            SheetRefusal::TooManyRows,
+            QStringLiteral("the workbook states sheets of %1 rows, below row %2").arg(mostRows).arg(limits.maxRows));
         return false;
     }
     if (cells > limits.maxCells) {
-        outcome.refuse(SheetRefusal::TooManyCells,
-                       QStringLiteral("the workbook states %1 cells, more than %2 cells").arg(cells).arg(limits.maxCells));
+        outcome.refuse(
+            SheetRefusal::TooManyCells,
+            QStringLiteral("the workbook states %1 cells, more than %2 cells").arg(cells).arg(limits.maxCells));
         return false;
     }
     return true;

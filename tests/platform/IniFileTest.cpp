@@ -141,7 +141,8 @@ TEST_F(IniFileTest, AWriteThatWouldTakeTheFileBeyondTheCapIsRefusedAndChangesNot
         const bool ok = c.valueLength > 0 ? ini.writeString("System", "Key", QString(c.valueLength, QLatin1Char('v')))
                                           : ini.deleteKey("System", "Style");
         EXPECT_EQ(ok, c.written);
-        EXPECT_EQ(platform::lastIniWriteFailure(path(name)), c.written ? platform::IniWriteFailure::None : platform::IniWriteFailure::TooLarge);
+        EXPECT_EQ(platform::lastIniWriteFailure(path(name)),
+                  c.written ? platform::IniWriteFailure::None : platform::IniWriteFailure::TooLarge);
         EXPECT_LE(QFileInfo(path(name)).size(), platform::kMaxIniFileBytes);
         if (c.written)
             continue;

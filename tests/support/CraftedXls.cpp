@@ -11,8 +11,7 @@ constexpr quint32 kEnd = 0xFFFFFFFE;
 constexpr quint32 kFree = 0xFFFFFFFF;
 constexpr quint32 kFatSector = 0xFFFFFFFD;
 
-template <typename T>
-void put(QByteArray &bytes, T value)
+template <typename T> void put(QByteArray &bytes, T value)
 {
     char raw[sizeof(T)];
     qToLittleEndian(value, raw);
@@ -143,14 +142,16 @@ QByteArray craftedXls(const std::vector<XlsSheet> &sheets, XlsStreamPlace place)
     for (const quint16 v : {quint16(0x3E), quint16(3), quint16(0xFFFE), quint16(9), quint16(6)})
         put(header, v);
     header.append(QByteArray(6, '\0'));
-    for (const quint32 v : {0u, 1u /* table sectors */, 1u /* directory */, 0u, 4096u, small ? 2u : kEnd, small ? 1u : 0u, kEnd, 0u})
+    for (const quint32 v :
+         {0u, 1u /* table sectors */, 1u /* directory */, 0u, 4096u, small ? 2u : kEnd, small ? 1u : 0u, kEnd, 0u})
         put(header, v);
     put<quint32>(header, 0); // the table's one sector
     while (header.size() < 512)
         put(header, kFree);
 
-    QByteArray directory = directoryEntry(QStringLiteral("Root Entry"), 5, 1, small ? dataStart : kEnd, small ? miniArea.size() : 0)
-                           + directoryEntry(QStringLiteral("Workbook"), 2, kFree, small ? 0 : dataStart, stream.size());
+    QByteArray directory =
+        directoryEntry(QStringLiteral("Root Entry"), 5, 1, small ? dataStart : kEnd, small ? miniArea.size() : 0)
+        + directoryEntry(QStringLiteral("Workbook"), 2, kFree, small ? 0 : dataStart, stream.size());
     QByteArray file = header + table(fat) + padded(directory, 512);
     if (small)
         file += table(miniFat);

@@ -143,8 +143,9 @@ void TFrmYGset::importRows(const platform::spreadsheet::SheetRows &rows)
         text += QLatin1Char('\n') + core::FormatLangText(rowText, {p.sheetRow, p.userid, p.cause});
     if (result.unlistedProblems > 0)
         text += QLatin1Char('\n')
-                + core::FormatLangText(core::GetLangText("Resource", "ImportMoreProblems", "另有 %d 行未导入（未逐一列出）"),
-                                       {result.unlistedProblems});
+            + core::FormatLangText(
+                    core::GetLangText("Resource", "ImportMoreProblems", "另有 %d 行未导入（未逐一列出）"),
+                    {result.unlistedProblems});
     lbl12->setText(text);
     stepResult().CanNext = true;
 }

@@ -261,12 +261,18 @@ TEST_P(PeopleImportTest, HugeCellsAreRefusedUncopiedAndTheProblemsKeptAreBounded
         const char *cause; // a text of the cause; nullptr: the editor's
         PersonProblem problem;
     } cases[] = {
-        {0, nullptr, PersonProblem::UserCodeTooLong}, {1, nullptr, PersonProblem::BadUserid},
-        {2, nullptr, PersonProblem::BadCard},         {3, nullptr, PersonProblem::NameTooLong},
-        {4, " 5 ", PersonProblem::None},              {5, nullptr, PersonProblem::DetailTooLong},
-        {6, nullptr, PersonProblem::DetailTooLong},   {8, quotedText.constData(), PersonProblem::None},
-        {9, nullptr, PersonProblem::DetailTooLong},   {10, nullptr, PersonProblem::DetailTooLong},
-        {11, " 12 ", PersonProblem::None},            {12, " 13 ", PersonProblem::None},
+        {0, nullptr, PersonProblem::UserCodeTooLong},
+        {1, nullptr, PersonProblem::BadUserid},
+        {2, nullptr, PersonProblem::BadCard},
+        {3, nullptr, PersonProblem::NameTooLong},
+        {4, " 5 ", PersonProblem::None},
+        {5, nullptr, PersonProblem::DetailTooLong},
+        {6, nullptr, PersonProblem::DetailTooLong},
+        {8, quotedText.constData(), PersonProblem::None},
+        {9, nullptr, PersonProblem::DetailTooLong},
+        {10, nullptr, PersonProblem::DetailTooLong},
+        {11, " 12 ", PersonProblem::None},
+        {12, " 13 ", PersonProblem::None},
         {13, " 14 ", PersonProblem::None},
     };
     people.clear();

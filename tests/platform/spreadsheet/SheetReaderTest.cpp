@@ -302,7 +302,8 @@ TEST(SheetReaderBounds, LegacyWorkbooksStatingHugeSheetsAreRefusedBeforeTheLibra
     QTemporaryDir dir;
     for (const auto &c : cases) {
         for (const XlsStreamPlace place : {XlsStreamPlace::Sectors, XlsStreamPlace::SmallStreams}) {
-            SCOPED_TRACE(std::string(c.what) + (place == XlsStreamPlace::Sectors ? ", in sectors" : ", in small streams"));
+            SCOPED_TRACE(std::string(c.what)
+                         + (place == XlsStreamPlace::Sectors ? ", in sectors" : ", in small streams"));
             const QString path = dir.filePath(QStringLiteral("crafted.xls"));
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
