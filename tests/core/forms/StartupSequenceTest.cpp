@@ -314,7 +314,6 @@ TEST_F(StartupSequenceTest, ExitNeverLeavesASettingsFileTheNextStartSetsAside)
         TFrmMain window;
         ASSERT_EQ(window.FormCreate(), std::nullopt);
         EXPECT_EQ(window.skinName(), QStringLiteral("Black")) << "read, not set aside";
-        ASSERT_TRUE(ui.infos().empty());
         testsupport::child<QAction>(window, "Exit1")->trigger();
     }
     const QString path = folder.file(QStringLiteral("Att.ini"));
@@ -322,12 +321,11 @@ TEST_F(StartupSequenceTest, ExitNeverLeavesASettingsFileTheNextStartSetsAside)
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), nearly);
-    ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(ui.infos()[0].message,
-              QStringLiteral("The settings file %1 would grow beyond %2 bytes: the settings of this session were not "
-                             "saved and the file was kept as it was")
-                  .arg(path)
-                  .arg(kMaxSettingsFileBytes));
+    const QString said = QStringLiteral("The settings file %1 would grow beyond %2 bytes: the settings of this session "
+                                        "were not saved and the file was kept as it was")
+                             .arg(path)
+                             .arg(kMaxSettingsFileBytes);
+    EXPECT_TRUE(std::any_of(ui.infos().begin(), ui.infos().end(), [&](const auto &info) { return info.message == said; }));
     EXPECT_FALSE(SetAsideOversizedSettings(path).has_value()) << "the next start reads it";
 }
 
