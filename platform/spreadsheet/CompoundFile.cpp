@@ -48,7 +48,7 @@ public:
         const qint64 fatSectors = qMin<qint64>(u32(data_ + 0x2C), sectorCount_);
         std::vector<quint32> fatList;
         for (int i = 0; i < kHeaderFatEntries && qint64(fatList.size()) < fatSectors; ++i)
-            fatList.push_back(u32(data_ + 0x4C + 4 * i));
+            fatList.push_back(u32(data_ + 0x4C + qsizetype(4) * i));
         quint32 list = u32(data_ + 0x44);
         const qint64 perList = sectorSize_ / 4 - 1;
         for (qint64 step = 0; qint64(fatList.size()) < fatSectors && valid(list) && step < sectorCount_; ++step) {

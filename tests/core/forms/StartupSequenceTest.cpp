@@ -325,7 +325,8 @@ TEST_F(StartupSequenceTest, ExitNeverLeavesASettingsFileTheNextStartSetsAside)
                                         "were not saved and the file was kept as it was")
                              .arg(path)
                              .arg(kMaxSettingsFileBytes);
-    EXPECT_TRUE(std::any_of(ui.infos().begin(), ui.infos().end(), [&](const auto &info) { return info.message == said; }));
+    EXPECT_TRUE(
+        std::any_of(ui.infos().begin(), ui.infos().end(), [&](const auto &info) { return info.message == said; }));
     EXPECT_FALSE(SetAsideOversizedSettings(path).has_value()) << "the next start reads it";
 }
 

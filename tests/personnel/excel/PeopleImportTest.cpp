@@ -236,6 +236,7 @@ TEST_P(PeopleImportTest, HugeCellsAreRefusedUncopiedAndTheProblemsKeptAreBounded
 {
     const QString huge(1000000, QLatin1Char('7'));
     std::vector<QStringList> people;
+    people.reserve(300);
     for (int i = 0; i < 300; ++i)
         people.push_back(row(QString::number(1000 + i), QStringLiteral("P"), QString(), QString(), huge));
     ASSERT_TRUE(testsupport::resetPeakMemory());
