@@ -1,11 +1,16 @@
 // The workbook reader on crafted .xlsx files of under 1 MB each: a value in column XFD on 100,000
 // rows, 500 MB of white space, 78 million empty shared texts, one shared text of 500 MB, and a
 // real people sheet of 100,000 rows (2 MB) for comparison. Each is read or refused; printed: the file's size, the time and the peak
-// memory of the read (goal: under 2 s and 200 MB each). Run by hand: build/bench/bench_sheet_reader.
+// memory of the read (goal: under 2 s and 200 MB each). The people import on such files too: rows
+// that share one date of a million characters, read and imported into SQLite (the same goal, for
+// the read and the import together). Run by hand: build/bench/bench_sheet_reader.
 
+#include "personnel/excel/PeopleImport.h"
+#include "personnel/excel/PeopleSheetRead.h"
 #include "platform/spreadsheet/SheetReader.h"
 #include "support/CraftedZip.h"
 #include "support/PeakMemory.h"
+#include "support/SchemaDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,6 +94,44 @@ void BM_PeopleSheetOf100000Rows(benchmark::State &state)
                              100000)});
 }
 BENCHMARK(BM_PeopleSheetOf100000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Rows of people whose birthday (column H) is the one shared text of a million characters.
+void BM_ImportRowsSharingAHugeDate(benchmark::State &state)
+{
+    const int people = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("people.xlsx"));
+    std::vector<ZipEntry> parts{
+        ZipEntry::text("xl/workbook.xml", kWorkbook),
+        ZipEntry::text("xl/_rels/workbook.xml.rels", kRels),
+        {"xl/sharedStrings.xml", "<sst><si><t>", QByteArray(1000, '7'), 1000, "</t></si></sst>"},
+        rows(R"(<row r="#"><c r="B#"><v>#</v></c><c r="D#" t="inlineStr"><is><t>P#</t></is></c>)"
+             R"(<c r="H#" t="s"><v>0</v></c></row>)",
+             people)};
+    testsupport::SchemaDatabase schema(testsupport::Backend::Sqlite);
+    if (!testsupport::writeZip(path, parts) || !schema.ok()) {
+        state.SkipWithError("the crafted file or the database cannot be made");
+        return;
+    }
+    personnel::PeopleImportOptions options;
+    options.operatorDeptList = QStringLiteral("0,1");
+    for (auto _ : state) {
+        testsupport::resetPeakMemory();
+        const qint64 before = testsupport::peakMemoryBytes();
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        const auto sheet = platform::spreadsheet::readFirstSheet(path, error, personnel::peopleSheetLimits(0));
+        const auto result =
+            sheet ? personnel::importPeopleSheet(schema.db(), *sheet, options) : personnel::PeopleImportResult{};
+        state.counters["ms"] = double(timer.elapsed());
+        state.counters["peak_mb"] = double(testsupport::peakMemoryBytes() - before) / (1024 * 1024);
+        state.counters["file_kb"] = double(QFileInfo(path).size()) / 1024;
+        state.counters["rows"] = result.total;
+        state.counters["problems_listed"] = double(result.problems.size());
+    }
+}
+BENCHMARK(BM_ImportRowsSharingAHugeDate)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/IniWriteLimit.h"
 #include "platform/TextFileEncoding.h"
 
 #include <QDateTime>
@@ -131,28 +132,54 @@ struct IniDocument {
         return end;
     }
 
-    bool save(QFileDevice::Permissions permissions)
+    // Writes the lines; when that fails, the lines go back to `before` (what the file still holds).
+    IniWriteFailure save(QFileDevice::Permissions permissions, std::vector<Line> &before)
     {
+        const IniWriteFailure failure = write(permissions);
+        if (failure != IniWriteFailure::None)
+            lines.swap(before);
+        return failure;
+    }
+
+    IniWriteFailure write(QFileDevice::Permissions permissions)
+    {
+        // The line ends are CR LF whatever the file had, so the size is known only once encoded.
         QString text;
         for (const Line &line : lines) {
             text += line.text;
             text += QLatin1String("\r\n");
         }
+        const QByteArray bytes = encodeTextFile(text, encoding);
+        if (bytes.size() > kMaxIniFileBytes)
+            return IniWriteFailure::TooLarge;
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return IniWriteFailure::CannotWrite;
         file.setPermissions(permissions);
-        file.write(encodeTextFile(text, encoding));
+        file.write(bytes);
         if (!file.commit())
-            return false;
+            return IniWriteFailure::CannotWrite;
         const QFileInfo info(path);
         stampSize = info.size();
         stampTime = info.fileTime(QFileDevice::FileModificationTime);
-        return true;
+        return IniWriteFailure::None;
     }
 };
 
 namespace {
+
+// The last write's outcome per file, for the thread that made it.
+std::map<QString, IniWriteFailure> &lastFailures()
+{
+    thread_local std::map<QString, IniWriteFailure> failures;
+    return failures;
+}
+
+bool noteWrite(const IniDocument &doc, IniWriteFailure failure)
+{
+    lastFailures()[doc.path] = failure;
+    return failure == IniWriteFailure::None;
+}
 
 std::mutex registryMutex;
 std::map<QString, std::weak_ptr<IniDocument>> &registry()
@@ -285,6 +312,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     QMutexLocker lock(&m_doc->mutex);
     m_doc->refreshIfChanged();
     auto &lines = m_doc->lines;
+    std::vector<Line> before = lines;
     Line entry;
     entry.kind = Line::Entry;
     entry.name = key;
@@ -307,7 +335,14 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     } else {
         lines.insert(lines.begin() + m_doc->sectionEnd(s), entry);
     }
-    return m_doc->save(m_permissions);
+    return noteWrite(*m_doc, m_doc->save(m_permissions, before));
+}
+
+IniWriteFailure lastIniWriteFailure(const QString &path)
+{
+    const auto &failures = lastFailures();
+    const auto it = failures.find(QFileInfo(path).absoluteFilePath());
+    return it == failures.end() ? IniWriteFailure::None : it->second;
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -326,12 +361,13 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
     m_doc->refreshIfChanged();
     const int s = m_doc->findSection(section);
     if (s < 0)
-        return true;
+        return noteWrite(*m_doc, IniWriteFailure::None);
     const int k = m_doc->findKey(s, key);
     if (k < 0)
-        return true;
+        return noteWrite(*m_doc, IniWriteFailure::None);
+    std::vector<Line> before = m_doc->lines;
     m_doc->lines.erase(m_doc->lines.begin() + k);
-    return m_doc->save(m_permissions);
+    return noteWrite(*m_doc, m_doc->save(m_permissions, before));
 }
 
 bool IniFile::eraseSection(const QString &section)
@@ -340,12 +376,13 @@ bool IniFile::eraseSection(const QString &section)
     m_doc->refreshIfChanged();
     const int s = m_doc->findSection(section);
     if (s < 0)
-        return true;
+        return noteWrite(*m_doc, IniWriteFailure::None);
+    std::vector<Line> before = m_doc->lines;
     size_t end = size_t(s) + 1;
     while (end < m_doc->lines.size() && m_doc->lines[end].kind != Line::Section)
         ++end;
     m_doc->lines.erase(m_doc->lines.begin() + s, m_doc->lines.begin() + long(end));
-    return m_doc->save(m_permissions);
+    return noteWrite(*m_doc, m_doc->save(m_permissions, before));
 }
 
 } // namespace platform

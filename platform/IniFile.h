@@ -45,7 +45,7 @@ public:
     // The section's keys with their raw values in file order, in one pass (duplicate keys included).
     QList<std::pair<QString, QString>> entries(const QString &section) const;
 
-    // Each write saves the file; false when the file could not be written.
+    // Each write saves the file; false when it could not (IniWriteLimit.h: also when it would grow too large).
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);

@@ -2,11 +2,15 @@
 
 #include "core/logs/ErrLog.h"
 #include "platform/Clock.h"
+#include "platform/IniWriteLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace core {
+
+// The settings file's writer keeps within the cap the start sets files aside by.
+static_assert(kMaxSettingsFileBytes == platform::kMaxIniFileBytes);
 
 namespace {
 

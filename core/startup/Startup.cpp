@@ -21,6 +21,7 @@
 #include "core/startup/WorkFolders.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/IniWriteLimit.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -197,11 +198,24 @@ void TStartup::Exit(const ExitChoices &choices)
 
 void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style)
 {
-    CoreSettings::LastRunTime.write(attIni, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    CoreSettings::Language.write(attIni, language);
-    CoreSettings::Style.write(attIni, style);
+    bool tooLarge = false;
+    const auto note = [&](bool written) {
+        tooLarge = tooLarge
+            || (!written && platform::lastIniWriteFailure(attIni.path()) == platform::IniWriteFailure::TooLarge);
+    };
+    note(CoreSettings::LastRunTime.write(attIni,
+                                         platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    note(CoreSettings::Language.write(attIni, language));
+    note(CoreSettings::Style.write(attIni, style));
     if (!LoginUser.OPName.isEmpty())
-        CoreSettings::LogonUser.write(attIni, LoginUser.OPName);
+        note(CoreSettings::LogonUser.write(attIni, LoginUser.OPName));
+    // The writer kept the file as it was rather than make one the next start would set aside.
+    if (tooLarge)
+        ShowInfoBox(MsgCaption1,
+                    FormatLangText(GetLangText("Resource", "SettingsFileFull",
+                                               "设置文件 %s 将超过 %s 字节，本次的设置未保存，文件保持原样"),
+                                   {attIni.path(), QString::number(kMaxSettingsFileBytes)}),
+                    2);
     runHook(startupHooks().stopServer);
 }
 

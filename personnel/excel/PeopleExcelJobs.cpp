@@ -30,9 +30,11 @@ bool openDatabase(core::JobContext &context, QSqlDatabase &db)
 constexpr core::LangTextEntry<PeopleJobTexts> kPeopleJobTexts[] = {
     {&PeopleJobTexts::done, "Resource", "CommProcess2", "操作完成"},
     {&PeopleJobTexts::stopped, "Resource", "CommProcess3", "操作被终止"},
-    {&PeopleJobTexts::failed, "Resource", "ErrorExcel", "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！"},
+    {&PeopleJobTexts::failed, "Resource", "ErrorExcel",
+     "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！"},
     {&PeopleJobTexts::existing, "Resource", "ImportUserProcess4", "人员已存在:"},
     {&PeopleJobTexts::rowError, "Resource", "ImportUserRowError", "第 %d 行（%s）未导入：%s"},
+    {&PeopleJobTexts::moreRows, "Resource", "ImportMoreProblems", "另有 %d 行未导入（未逐一列出）"},
     {&PeopleJobTexts::summary, "Resource", "ImportUserProcess2", "人员资料总数：%d ；导入成功：%d"},
 };
 
@@ -106,6 +108,8 @@ void PeopleImportJob::run(core::JobContext &context)
         context.progressLine(m_texts.existing + userid);
     for (const ImportRowProblem &problem : m_result.problems)
         context.progressLine(core::FormatLangText(m_texts.rowError, {problem.sheetRow, problem.userid, problem.cause}));
+    if (m_result.unlistedProblems > 0)
+        context.progressLine(core::FormatLangText(m_texts.moreRows, {m_result.unlistedProblems}));
     const QString end =
         m_result.stopped ? m_texts.stopped : core::FormatLangText(m_texts.summary, {m_result.total, m_result.imported});
     context.progressPercent(100);

@@ -17,6 +17,7 @@ struct PeopleJobTexts {
     QString failed;   // ErrorExcel (export)
     QString existing; // ImportUserProcess4 (import)
     QString rowError; // ImportUserRowError (import, "%d %s %s")
+    QString moreRows; // ImportMoreProblems (import, "%d"): the rows not stored beyond those listed
     QString summary;  // ImportUserProcess2 (import, "%d %d")
     static PeopleJobTexts current();
 };

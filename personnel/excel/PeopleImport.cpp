@@ -7,12 +7,14 @@
 #include "personnel/people/CustomFields.h"
 #include "personnel/people/PersonStore.h"
 #include "personnel/people/PersonValidation.h"
+#include "personnel/trees/DeptEditing.h"
 
 #include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <climits>
 
 namespace personnel {
 
@@ -23,6 +25,87 @@ using platform::spreadsheet::SheetRows;
 QString cell(const QStringList &row, int column)
 {
     return row.value(column).trimmed();
+}
+
+// The cell's length without its surrounding blanks, found without copying it.
+qsizetype trimmedLength(const QStringList &row, int column)
+{
+    return column < row.size() ? QStringView(row[column]).trimmed().size() : 0;
+}
+
+// The sheet's fixed columns, as the export writes them.
+enum SheetColumn {
+    UserCodeColumn,
+    UseridColumn,
+    CardColumn,
+    NameColumn,
+    DeptColumn,
+    SexColumn,
+    DutyColumn,
+    BirthdayColumn,
+    EmployDateColumn,
+    TelephoneColumn,
+    AddressColumn,
+    TerminalsColumn,
+};
+
+// The Userid column's width (a new person's Userid has at most 12 digits) and a card's digits.
+constexpr int kUseridLength = 20;
+constexpr int kCardLength = 10;
+// The longest text a date cell can be ("yyyy-mm-dd hh:mm:ss").
+constexpr int kDateTextLength = 19;
+// The longest custom value taken: OtherInfo has no width of its own.
+constexpr int kCustomValueLength = 255;
+
+// The longest text a column can go to, and the editor's problem when its cell is longer
+// (None: the import's own cause names the column).
+struct ColumnCapacity {
+    qsizetype length;
+    PersonProblem problem;
+};
+
+ColumnCapacity columnCapacity(int column, qsizetype registeredTerminals)
+{
+    switch (column) {
+    case UserCodeColumn: return {UserinfoLength::UserCode, PersonProblem::UserCodeTooLong};
+    case UseridColumn: return {kUseridLength, PersonProblem::BadUserid};
+    case CardColumn: return {kCardLength, PersonProblem::BadCard};
+    case NameColumn: return {UserinfoLength::Name, PersonProblem::NameTooLong};
+    case DeptColumn: return {kDeptNameLength, PersonProblem::None};
+    case SexColumn: return {UserinfoLength::Sex, PersonProblem::DetailTooLong};
+    case DutyColumn:
+    case TelephoneColumn: return {UserinfoLength::OtherText, PersonProblem::DetailTooLong};
+    case AddressColumn: return {UserinfoLength::Address, PersonProblem::DetailTooLong};
+    case BirthdayColumn:
+    case EmployDateColumn: return {kDateTextLength, PersonProblem::None};
+    case TerminalsColumn: // each registered terminal once, with room for blanks
+        return {qMax<qsizetype>(256, registeredTerminals * 16), PersonProblem::None};
+    default: return {kCustomValueLength, PersonProblem::None};
+    }
+}
+
+// Why the row's first cell longer than its column can hold is refused; empty when none is. A date
+// too long to be one is a date that is not recognised; `registeredTerminals` < 0: the terminals
+// column is not read.
+QString overlongCell(const QStringList &row, int columns, qsizetype registeredTerminals)
+{
+    for (int column = 0; column < qMin<qsizetype>(columns, row.size()); ++column) {
+        if (column == TerminalsColumn && registeredTerminals < 0)
+            continue;
+        const ColumnCapacity capacity = columnCapacity(column, registeredTerminals);
+        const qsizetype length = trimmedLength(row, column);
+        if (length <= capacity.length)
+            continue;
+        if (capacity.problem != PersonProblem::None)
+            return PersonProblemText(capacity.problem);
+        if (column == BirthdayColumn || column == EmployDateColumn)
+            return core::FormatLangText(core::messageText("ImportBadDate", "日期“%s”无法识别。"),
+                                        {importQuote(row[column])});
+        return core::FormatLangText(
+            core::messageText("ImportCellTooLong", "第 %d 列的值有 %d 个字符，超过该列能存放的 %d 个字符。"),
+            {column + 1, int(qMin<qsizetype>(length, INT_MAX)), int(capacity.length)});
+    }
+    return {};
 }
 
 // What the import looks up once instead of once a row.
@@ -119,14 +202,25 @@ std::optional<core::DbDateTime> importDateText(const QString &text)
     return std::nullopt;
 }
 
+QString importQuote(QStringView text)
+{
+    text = text.trimmed();
+    if (text.size() <= kImportQuoteLength)
+        return text.toString();
+    qsizetype cut = kImportQuoteLength;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut).toString() + QChar(0x2026);
+}
+
 bool sheetHasExistingPeople(const QSqlDatabase &db, const SheetRows &rows)
 {
     PersonStore store(db);
     for (size_t r = 1; r < rows.size(); ++r) {
-        const QString userid = cell(rows[r], 1);
-        if (userid.isEmpty())
+        const qsizetype length = trimmedLength(rows[r], UseridColumn);
+        if (length == 0)
             break;
-        if (store.exists(userid))
+        if (length <= kUseridLength && store.exists(cell(rows[r], UseridColumn)))
             return true;
     }
     return false;
@@ -142,11 +236,15 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
     for (size_t r = 1; r < rows.size(); ++r) {
         const QStringList &row = rows[r];
         const int sheetRow = static_cast<int>(r) + 1;
-        const QString userid = cell(row, 1);
-        if (userid.isEmpty())
+        if (trimmedLength(row, UseridColumn) == 0)
             break;
         ++result.total;
-        auto problem = [&](const QString &cause) { result.problems.push_back({sheetRow, userid, cause}); };
+        auto problem = [&](const QString &cause) {
+            if (result.problems.size() < size_t(kImportListedProblems))
+                result.problems.push_back({sheetRow, importQuote(row[UseridColumn]), cause});
+            else
+                ++result.unlistedProblems;
+        };
         auto goOn = [&] {
             if (progress && !progress(result.total)) {
                 result.stopped = true;
@@ -155,6 +253,16 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
             return true;
         };
 
+        // No cell is copied or looked up before it is known to fit where it goes.
+        if (const QString tooLong = overlongCell(row, kPeopleSheetFixedColumns + fieldCount,
+                                                 options.newPeopleOnly ? -1 : lookups.terminals.size());
+            !tooLong.isEmpty()) {
+            problem(tooLong);
+            if (!goOn())
+                break;
+            continue;
+        }
+        const QString userid = cell(row, UseridColumn);
         const std::optional<Person> existing = store.load(userid);
         if (existing && options.newPeopleOnly) {
             problem(PersonProblemText(PersonProblem::DuplicateUserid));
@@ -194,7 +302,7 @@ PeopleImportResult importPeopleSheet(const QSqlDatabase &db, const SheetRows &ro
         QString cause;
         if (!birthday || !employDate) {
             cause = core::FormatLangText(core::messageText("ImportBadDate", "日期“%s”无法识别。"),
-                                         {!birthday ? cell(row, 7) : cell(row, 8)});
+                                         {importQuote(!birthday ? cell(row, 7) : cell(row, 8))});
         } else if (const PersonProblem check = ValidatePerson(person, !existing, customValues, store);
                    check != PersonProblem::None) {
             cause = PersonProblemText(check);

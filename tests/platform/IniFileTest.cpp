@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/IniWriteLimit.h"
 #include "platform/TextCodec.h"
 #include "support/QtPrinters.h"
 
@@ -105,6 +106,50 @@ TEST_F(IniFileTest, MissingOrUnreadableFilesGiveDefaultsAndNewFilesAreOwnerOnly)
     const auto perms = QFileInfo(path("new.ini")).permissions();
     EXPECT_TRUE(perms & QFileDevice::ReadOwner);
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+}
+
+// A save never makes the file larger than the cap its next start sets files aside by: the whole
+// rewrite counts (CR LF for a file read with LF), and a write that would pass the cap is refused
+// with its cause while the file and what is read from it stay as they were.
+TEST_F(IniFileTest, AWriteThatWouldTakeTheFileBeyondTheCapIsRefusedAndChangesNothing)
+{
+    // "[System]" and "Style=Black", then padding lines while the file stays within `limit`.
+    const auto padded = [](const QByteArray &lineEnd, qint64 limit) {
+        QByteArray bytes = "[System]" + lineEnd + "Style=Black" + lineEnd;
+        const QByteArray line = "; padding padding padding padding padding padding padding padding padding" + lineEnd;
+        while (bytes.size() + line.size() <= limit)
+            bytes += line;
+        return bytes;
+    };
+    struct Case {
+        const char *what;
+        QByteArray file;
+        int valueLength; // of the value written; 0: the key Style is deleted instead
+        bool written;
+    } cases[] = {
+        {"LF line ends just under the cap", padded("\n", platform::kMaxIniFileBytes), 1, false},
+        {"the same file, a key deleted", padded("\n", platform::kMaxIniFileBytes), 0, false},
+        {"CR LF line ends, a short value", padded("\r\n", platform::kMaxIniFileBytes - 100), 10, true},
+        {"CR LF line ends, a value that passes the cap", padded("\r\n", platform::kMaxIniFileBytes - 100), 200, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("cap%1.ini").arg(++n);
+        write(c.file, name);
+        IniFile ini(path(name));
+        const bool ok = c.valueLength > 0 ? ini.writeString("System", "Key", QString(c.valueLength, QLatin1Char('v')))
+                                          : ini.deleteKey("System", "Style");
+        EXPECT_EQ(ok, c.written);
+        EXPECT_EQ(platform::lastIniWriteFailure(path(name)),
+                  c.written ? platform::IniWriteFailure::None : platform::IniWriteFailure::TooLarge);
+        EXPECT_LE(QFileInfo(path(name)).size(), platform::kMaxIniFileBytes);
+        if (c.written)
+            continue;
+        EXPECT_EQ(read(name), c.file) << "the file is kept as it was";
+        EXPECT_EQ(ini.readString("System", "Key", "<none>"), "<none>");
+        EXPECT_EQ(ini.readString("System", "Style"), "Black");
+    }
 }
 
 TEST_F(IniFileTest, EncodingsAreDetectedAndKeptOnRewrite)

@@ -137,10 +137,15 @@ void TFrmYGset::importRows(const platform::spreadsheet::SheetRows &rows)
         return true;
     });
     QString text = core::FormatLangText(core::messageText("Msg242", "导入结果:%d个员工成功导入,%d个员工信息有误!"),
-                                        {result.imported, int(result.problems.size())});
+                                        {result.imported, result.problemCount()});
     const QString rowText = core::GetLangText("Resource", "ImportUserRowError", "第 %d 行（%s）未导入：%s");
     for (const ImportRowProblem &p : result.problems)
         text += QLatin1Char('\n') + core::FormatLangText(rowText, {p.sheetRow, p.userid, p.cause});
+    if (result.unlistedProblems > 0)
+        text += QLatin1Char('\n')
+            + core::FormatLangText(
+                    core::GetLangText("Resource", "ImportMoreProblems", "另有 %d 行未导入（未逐一列出）"),
+                    {result.unlistedProblems});
     lbl12->setText(text);
     stepResult().CanNext = true;
 }

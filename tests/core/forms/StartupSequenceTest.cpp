@@ -300,6 +300,36 @@ TEST_F(StartupSequenceTest, ASettingsFileOverTheCapIsSetAsideAndTheProgramStarts
     EXPECT_TRUE(QFileInfo::exists(keptAs));
 }
 
+// A settings file with LF line ends just under the cap would pass it when exit rewrites it with
+// CR LF: the writer keeps it as it was and the window says so, so that the next start reads it.
+TEST_F(StartupSequenceTest, ExitNeverLeavesASettingsFileTheNextStartSetsAside)
+{
+    QByteArray nearly = "[System]\nLanguage=English\nStyle=Black\nfirstTime=2026-01-01 00:00:00\n";
+    const QByteArray padding = "; padding padding padding padding padding padding padding padding padding\n";
+    while (nearly.size() + padding.size() <= kMaxSettingsFileBytes)
+        nearly += padding;
+    folder.writeFile(QStringLiteral("Att.ini"), nearly);
+    {
+        TDM dm;
+        TFrmMain window;
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+        EXPECT_EQ(window.skinName(), QStringLiteral("Black")) << "read, not set aside";
+        testsupport::child<QAction>(window, "Exit1")->trigger();
+    }
+    const QString path = folder.file(QStringLiteral("Att.ini"));
+    EXPECT_LE(QFileInfo(path).size(), kMaxSettingsFileBytes);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), nearly);
+    const QString said = QStringLiteral("The settings file %1 would grow beyond %2 bytes: the settings of this session "
+                                        "were not saved and the file was kept as it was")
+                             .arg(path)
+                             .arg(kMaxSettingsFileBytes);
+    EXPECT_TRUE(
+        std::any_of(ui.infos().begin(), ui.infos().end(), [&](const auto &info) { return info.message == said; }));
+    EXPECT_FALSE(SetAsideOversizedSettings(path).has_value()) << "the next start reads it";
+}
+
 TEST_F(StartupSequenceTest, AFolderThatCannotBeMadeIsNamedAndTheWindowOpensWithoutData)
 {
     writeSettings(QStringLiteral("English"));

@@ -6,6 +6,7 @@
 #include "personnel/excel/PeopleImport.h"
 #include "personnel/excel/PeopleWorkbook.h"
 #include "personnel/people/PersonValidation.h"
+#include "support/PeakMemory.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
@@ -226,6 +227,77 @@ TEST_P(PeopleImportTest, TextsLongerThanTheirColumnsAreRefusedWithTheEditorsCaus
     EXPECT_EQ(value(QStringLiteral("select count(*) from Userinfo where Userid in ('201', '203', '204')")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select Address from Userinfo where Userid = '7'")), QStringLiteral("Home"));
     EXPECT_EQ(value(QStringLiteral("select Name from Userinfo where Userid = '0042'")), QStringLiteral("Overwritten"));
+}
+
+// A cell longer than any column it can go to is refused before it is copied or looked up, a
+// problem quotes at most a short prefix of a cell, and only the first problems are kept (the rest
+// counted): 300 rows sharing one date of a million characters once took 600 MB and seconds.
+TEST_P(PeopleImportTest, HugeCellsAreRefusedUncopiedAndTheProblemsKeptAreBounded)
+{
+    const QString huge(1000000, QLatin1Char('7'));
+    std::vector<QStringList> people;
+    people.reserve(300);
+    for (int i = 0; i < 300; ++i)
+        people.push_back(row(QString::number(1000 + i), QStringLiteral("P"), QString(), QString(), huge));
+    ASSERT_TRUE(testsupport::resetPeakMemory());
+    const qint64 before = testsupport::peakMemoryBytes();
+    const auto dates = importPeopleSheet(schema->db(), sheet(people), options);
+    const qint64 peak = testsupport::peakMemoryBytes() - before;
+    EXPECT_EQ(dates.total, 300);
+    EXPECT_EQ(dates.imported, 0);
+    ASSERT_EQ(dates.problems.size(), size_t(kImportListedProblems));
+    EXPECT_EQ(dates.unlistedProblems, 300 - kImportListedProblems);
+    EXPECT_EQ(dates.problemCount(), 300);
+    const QString quoted = huge.left(kImportQuoteLength) + QChar(0x2026);
+    EXPECT_TRUE(dates.problems.back().cause.contains(quoted)) << dates.problems.back().cause.toStdString();
+    EXPECT_LT(dates.problems.back().cause.size(), 200);
+    if (testsupport::kPeakMemoryMeaningful) {
+        EXPECT_LT(peak, 100ll * 1024 * 1024);
+    }
+
+    // Every other column: the editor's cause where it has one, the column named otherwise.
+    const QByteArray quotedText = quoted.toUtf8();
+    struct Case {
+        int column;
+        const char *cause; // a text of the cause; nullptr: the editor's
+        PersonProblem problem;
+    } cases[] = {
+        {0, nullptr, PersonProblem::UserCodeTooLong},
+        {1, nullptr, PersonProblem::BadUserid},
+        {2, nullptr, PersonProblem::BadCard},
+        {3, nullptr, PersonProblem::NameTooLong},
+        {4, " 5 ", PersonProblem::None},
+        {5, nullptr, PersonProblem::DetailTooLong},
+        {6, nullptr, PersonProblem::DetailTooLong},
+        {8, quotedText.constData(), PersonProblem::None},
+        {9, nullptr, PersonProblem::DetailTooLong},
+        {10, nullptr, PersonProblem::DetailTooLong},
+        {11, " 12 ", PersonProblem::None},
+        {12, " 13 ", PersonProblem::None},
+        {13, " 14 ", PersonProblem::None},
+    };
+    people.clear();
+    for (const auto &c : cases) {
+        QStringList cells = row(QString::number(2000 + c.column), QStringLiteral("P"));
+        cells << QString() << QString();
+        cells[c.column] = QStringLiteral(" ") + huge + QStringLiteral(" ");
+        people.push_back(cells);
+    }
+    const auto others = importPeopleSheet(schema->db(), sheet(people), options);
+    EXPECT_EQ(others.imported, 0);
+    ASSERT_EQ(others.problems.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].column);
+        const ImportRowProblem &p = others.problems[i];
+        if (cases[i].cause)
+            EXPECT_TRUE(p.cause.contains(QString::fromUtf8(cases[i].cause))) << p.cause.toStdString();
+        else
+            EXPECT_EQ(p.cause, PersonProblemText(cases[i].problem));
+        EXPECT_LT(p.cause.size(), 200);
+        EXPECT_LE(p.userid.size(), kImportQuoteLength + 1);
+    }
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Userinfo")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from UserPower")), QStringLiteral("0"));
 }
 
 TEST_P(PeopleImportTest, StopEndsBetweenRows)

@@ -5,6 +5,7 @@
 
 #include "platform/spreadsheet/SheetReader.h"
 #include "platform/spreadsheet/XlsxWriter.h"
+#include "support/CraftedXls.h"
 #include "support/CraftedZip.h"
 #include "support/OfficeReader.h"
 #include "support/PeakMemory.h"
@@ -274,6 +275,59 @@ TEST(SheetReaderBounds, ColumnsBeyondTheCallersAreNotRead)
     const auto rows = readFirstSheet(path, error, limits);
     ASSERT_TRUE(rows.has_value()) << error.toStdString();
     EXPECT_EQ(*rows, SheetRows{QStringList({"1", "", "3"})});
+}
+
+// A legacy workbook whose sheets state more than a sheet may hold is refused before the .xls library
+// opens it (the library sets aside room for every stated cell: 65,536 x 256 of them took 283 MB),
+// wherever in the file its stream lies and whichever of its sheets states it; a small one is read.
+TEST(SheetReaderBounds, LegacyWorkbooksStatingHugeSheetsAreRefusedBeforeTheLibraryOpensThem)
+{
+    using testsupport::XlsSheet;
+    using testsupport::XlsStreamPlace;
+    const XlsSheet small{3, 2, {{0, 0, 1}, {1, 1, 2.5}}};
+    const XlsSheet huge{65536, 256, {{0, 0, 1}}};
+    const XlsSheet half{60000, 25, {}};
+    struct Case {
+        const char *what;
+        std::vector<XlsSheet> sheets;
+        SheetRefusal refusal; // None: read
+        const char *cause;
+    } cases[] = {
+        {"a small sheet", {small}, SheetRefusal::None, ""},
+        {"65,536 x 256 cells stated", {huge}, SheetRefusal::TooManyCells, "more than 2000000 cells"},
+        {"a small sheet, then a huge one", {small, huge}, SheetRefusal::TooManyCells, "more than 2000000 cells"},
+        {"two sheets of 1.5 million cells", {half, half}, SheetRefusal::TooManyCells, "more than 2000000 cells"},
+        {"150,000 rows stated", {XlsSheet{150000, 1, {}}}, SheetRefusal::TooManyRows, "below row 100000"},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        for (const XlsStreamPlace place : {XlsStreamPlace::Sectors, XlsStreamPlace::SmallStreams}) {
+            SCOPED_TRACE(std::string(c.what)
+                         + (place == XlsStreamPlace::Sectors ? ", in sectors" : ", in small streams"));
+            const QString path = dir.filePath(QStringLiteral("crafted.xls"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray bytes = testsupport::craftedXls(c.sheets, place);
+            ASSERT_LT(bytes.size(), 8192);
+            file.write(bytes);
+            file.close();
+            ASSERT_TRUE(testsupport::resetPeakMemory());
+            const qint64 before = testsupport::peakMemoryBytes();
+            QString error;
+            SheetRefusal refusal = SheetRefusal::Stopped;
+            const auto rows = readFirstSheet(path, error, SheetLimits{}, &refusal);
+            const qint64 peak = testsupport::peakMemoryBytes() - before;
+            EXPECT_EQ(refusal, c.refusal);
+            EXPECT_EQ(rows.has_value(), c.refusal == SheetRefusal::None) << error.toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String(c.cause))) << error.toStdString();
+            if (rows) {
+                EXPECT_EQ(*rows, SheetRows({QStringList{"1"}, QStringList{"", "2.5"}}));
+            }
+            if (testsupport::kPeakMemoryMeaningful) {
+                EXPECT_LT(peak, 64ll * 1024 * 1024);
+            }
+        }
+    }
 }
 
 } // namespace bounds
