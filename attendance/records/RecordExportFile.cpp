@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <utility>
 
 namespace attendance {
 
@@ -108,7 +109,7 @@ QVariant workbookValue(int field, const QString &text)
 // database as an ORDER BY on them would sort them, each followed by as many rows as it has.
 class WorkbookPlaces {
 public:
-    bool count(QSqlDatabase db, const RecordQuery &query, QString &error)
+    bool count(const QSqlDatabase &db, const RecordQuery &query, QString &error)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);

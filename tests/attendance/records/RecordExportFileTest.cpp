@@ -6,6 +6,7 @@
 #include "support/OfficeReader.h"
 #include "support/SchemaDatabase.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -146,10 +147,12 @@ protected:
         const QStringList ids = {"7", "07", "007", "12", "012", "3", "100", "25", "55"}; // 55 is nobody
         ASSERT_TRUE(db.transaction());
         ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Checkinout (Userid, Checktime, Sensorid, AttFlag) VALUES (?, ?, ?, ?)")));
-        for (int t = kTimes - 1; t >= 0; --t) // newest first: the record keys do not follow the times
+        // Newest first: the record keys do not follow the times. No time at midnight, which a sheet shows
+        // as a date alone.
+        for (int t = kTimes - 1; t >= 0; --t)
             for (const QString &id : ids) {
                 q.addBindValue(id);
-                q.addBindValue(QDateTime(QDate(2026, 3, 1), QTime(7, 0)).addSecs(t * 1800).toString("yyyy-MM-dd HH:mm:ss"));
+                q.addBindValue(QDateTime(QDate(2026, 3, 1), QTime(7, 0, 1)).addSecs(t * 1800).toString("yyyy-MM-dd HH:mm:ss"));
                 q.addBindValue(1 + t % 3);
                 q.addBindValue(id == "55" ? 128 : 1); // nobody's punches are listed as invalid records
                 ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();

@@ -5,6 +5,7 @@
 #include "attendance/records/RecordGridModel.h"
 #include "support/SchemaDatabase.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -65,7 +66,8 @@ protected:
         const RecordRow shown = model.recordAt(row);
         if (shown.isEmpty())
             return ::testing::AssertionFailure() << "row " << row << " not read: " << model.lastError().toStdString();
-        const RecordKey key = RecordPageReader::keyOf(shown), &expected = whole.at(size_t(row));
+        const RecordKey key = RecordPageReader::keyOf(shown);
+        const RecordKey &expected = whole.at(size_t(row));
         if (key.userId == expected.userId && key.checkTime == expected.checkTime && key.logId == expected.logId)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "row " << row << " shows " << key.userId.toStdString() << " "
