@@ -137,7 +137,8 @@ JumpFigures jumpAndScroll(const RecordGridModel &model, int row, int pages)
         model.data(model.index(std::max(0, row - k * RecordGridModel::kPageSize), 0), Qt::DisplayRole);
         f.up = std::max(f.up, t.elapsed());
         t.restart();
-        model.data(model.index(std::min(model.rowCount() - 1, row + k * RecordGridModel::kPageSize), 0), Qt::DisplayRole);
+        model.data(model.index(std::min(model.rowCount() - 1, row + k * RecordGridModel::kPageSize), 0),
+                   Qt::DisplayRole);
         f.down = std::max(f.down, t.elapsed());
     }
     return f;
@@ -152,26 +153,34 @@ void printJumps(QSqlDatabase db, const RecordQuery &query)
     QString figures;
     for (int row : {250000, rows / 2, 750000, rows - 30000, rows - 100000, 100, rows - 1}) {
         const JumpFigures f = jumpAndScroll(model, std::clamp(row, 0, rows - 1), 10);
-        figures += QStringLiteral("%1row %2: %3 ms, up %4, down %5").arg(figures.isEmpty() ? "" : "; ").arg(row).arg(f.jump).arg(f.up).arg(f.down);
+        figures += QStringLiteral("%1row %2: %3 ms, up %4, down %5")
+                       .arg(figures.isEmpty() ? "" : "; ")
+                       .arg(row)
+                       .arg(f.jump)
+                       .arg(f.up)
+                       .arg(f.down);
         worstJump = std::max(worstJump, f.jump);
         worstPage = std::max({worstPage, f.up, f.down});
     }
     std::printf("  jumps, then the slowest of 10 pages up and of 10 down (ms): %s\n", qPrintable(figures));
-    std::printf("  slowest jump %lld ms (goal under 300 ms), slowest page %lld ms (goal under 100 ms)\n", worstJump, worstPage);
+    std::printf("  slowest jump %lld ms (goal under 300 ms), slowest page %lld ms (goal under 100 ms)\n", worstJump,
+                worstPage);
 }
 
 const char *kPeerPython = "/usr/bin/python3";
 
 // The best of two runs of the peer on the month's SELECT in the workbook's order; 0 with a note.
-double peerWorkbookSeconds(const QString &databaseFile, const RecordQuery &query, const QString &out, int &rows, QString &note)
+double peerWorkbookSeconds(const QString &databaseFile, const RecordQuery &query, const QString &out, int &rows,
+                           QString &note)
 {
-    if (QProcess::execute(QString::fromLatin1(kPeerPython), {QStringLiteral("-c"), QStringLiteral("import xlsxwriter")}) != 0) {
+    if (QProcess::execute(QString::fromLatin1(kPeerPython), {QStringLiteral("-c"), QStringLiteral("import xlsxwriter")})
+        != 0) {
         note = QStringLiteral("skipped, %1 has no xlsxwriter (apt-get install python3-xlsxwriter)").arg(kPeerPython);
         return 0;
     }
-    const QString sql = QStringLiteral("SELECT Userid, CheckTime, Sensorid, StatusChar FROM V_Record WHERE ") + query.where
-                        + QStringLiteral(" ORDER BY COALESCE(usercode, ''), ")
-                        + recordOrderBy(core::Dialect(core::Dialect::Kind::Sqlite));
+    const QString sql = QStringLiteral("SELECT Userid, CheckTime, Sensorid, StatusChar FROM V_Record WHERE ")
+        + query.where + QStringLiteral(" ORDER BY COALESCE(usercode, ''), ")
+        + recordOrderBy(core::Dialect(core::Dialect::Kind::Sqlite));
     QJsonArray values;
     for (const QVariant &v : query.values)
         values.append(QJsonValue::fromVariant(v));
@@ -213,7 +222,8 @@ QString sameCells(const QString &a, const QString &b)
 // of two runs, beside the peer on SQLite.
 void printMonthWorkbook(QSqlDatabase db, Backend backend)
 {
-    const auto month = buildRecordQuery({QString(), {0, 1, 2}, RecordKindAll, QString(), QDate(2025, 3, 1), QDate(2025, 3, 31)});
+    const auto month =
+        buildRecordQuery({QString(), {0, 1, 2}, RecordKindAll, QString(), QDate(2025, 3, 1), QDate(2025, 3, 31)});
     QTemporaryDir dir;
     ExportSettings settings;
     settings.formatIndex = ExportWorkbook;
@@ -239,7 +249,8 @@ void printMonthWorkbook(QSqlDatabase db, Backend backend)
     }
     std::printf("  peer (python3-xlsxwriter, the same SELECT and cells): %d rows in %.3f s (%s); ours / peer = %.2f "
                 "(goal at most 1.5)\n",
-                peerRows, peer, qPrintable(sameCells(dir.filePath("month.xlsx"), dir.filePath("peer.xlsx"))), ours / peer);
+                peerRows, peer, qPrintable(sameCells(dir.filePath("month.xlsx"), dir.filePath("peer.xlsx"))),
+                ours / peer);
 }
 
 void run(Backend backend)

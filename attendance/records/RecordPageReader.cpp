@@ -165,12 +165,12 @@ bool RecordPageReader::readInBlock(const QString &blockUserId, int offset, int s
 {
     const core::Dialect dialect = core::Dialect::of(m_db);
     const QString where = m_query.orderedWhere(dialect)
-                          + QStringLiteral(" AND %1 >= %2").arg(dialect.numeric(QStringLiteral("Userid")),
-                                                                 dialect.numeric(QStringLiteral("?")));
+        + QStringLiteral(" AND %1 >= %2")
+              .arg(dialect.numeric(QStringLiteral("Userid")), dialect.numeric(QStringLiteral("?")));
     QVariantList values = m_query.values;
     values << blockUserId;
-    const QString sql = selectSql(where, recordOrderBy(dialect)) + dialect.limit(size)
-                        + QStringLiteral(" OFFSET %1").arg(offset);
+    const QString sql =
+        selectSql(where, recordOrderBy(dialect)) + dialect.limit(size) + QStringLiteral(" OFFSET %1").arg(offset);
     return run(sql, values, rows);
 }
 
@@ -178,7 +178,7 @@ bool RecordPageReader::readFromEnd(int offsetFromEnd, int size, std::vector<Reco
 {
     const core::Dialect dialect = core::Dialect::of(m_db);
     const QString sql = selectSql(m_query.orderedWhere(dialect), descendingOrder(dialect)) + dialect.limit(size)
-                        + QStringLiteral(" OFFSET %1").arg(offsetFromEnd);
+        + QStringLiteral(" OFFSET %1").arg(offsetFromEnd);
     if (!run(sql, m_query.values, rows))
         return false;
     std::reverse(rows.begin(), rows.end());
@@ -191,7 +191,8 @@ bool RecordPageReader::countBlocks(std::vector<IdBlock> &blocks)
     const core::Dialect dialect = core::Dialect::of(m_db);
     // The count's own plan (the day range's index) with one sort of the ids: on SQLite the unary
     // plus keeps the order's index out, as walking it would read every row at random.
-    const QString id = (dialect.isSqlite() ? QStringLiteral("+") : QString()) + dialect.numeric(QStringLiteral("Userid"));
+    const QString id =
+        (dialect.isSqlite() ? QStringLiteral("+") : QString()) + dialect.numeric(QStringLiteral("Userid"));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok = q.prepare(QStringLiteral("SELECT MIN(Userid), COUNT(*) FROM V_Record WHERE ") + m_query.where

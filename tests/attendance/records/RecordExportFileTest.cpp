@@ -146,13 +146,15 @@ protected:
                                           "('100', 'g', 'b', 1), ('25', 'h', 'B', 1)")));
         const QStringList ids = {"7", "07", "007", "12", "012", "3", "100", "25", "55"}; // 55 is nobody
         ASSERT_TRUE(db.transaction());
-        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Checkinout (Userid, Checktime, Sensorid, AttFlag) VALUES (?, ?, ?, ?)")));
+        ASSERT_TRUE(q.prepare(
+            QStringLiteral("INSERT INTO Checkinout (Userid, Checktime, Sensorid, AttFlag) VALUES (?, ?, ?, ?)")));
         // Newest first: the record keys do not follow the times. No time at midnight, which a sheet shows
         // as a date alone.
         for (int t = kTimes - 1; t >= 0; --t)
             for (const QString &id : ids) {
                 q.addBindValue(id);
-                q.addBindValue(QDateTime(QDate(2026, 3, 1), QTime(7, 0, 1)).addSecs(t * 1800).toString("yyyy-MM-dd HH:mm:ss"));
+                q.addBindValue(
+                    QDateTime(QDate(2026, 3, 1), QTime(7, 0, 1)).addSecs(t * 1800).toString("yyyy-MM-dd HH:mm:ss"));
                 q.addBindValue(1 + t % 3);
                 q.addBindValue(id == "55" ? 128 : 1); // nobody's punches are listed as invalid records
                 ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
@@ -165,14 +167,16 @@ protected:
     std::vector<QStringList> sortedRows()
     {
         QSqlQuery q(s->db());
-        EXPECT_TRUE(q.prepare(QStringLiteral("SELECT Userid, usercode, Checktime, Sensorid FROM V_Record WHERE ") + query.where
-                              + QStringLiteral(" ORDER BY COALESCE(usercode, ''), ") + recordOrderBy(core::Dialect::of(s->db()))));
+        EXPECT_TRUE(q.prepare(QStringLiteral("SELECT Userid, usercode, Checktime, Sensorid FROM V_Record WHERE ")
+                              + query.where + QStringLiteral(" ORDER BY COALESCE(usercode, ''), ")
+                              + recordOrderBy(core::Dialect::of(s->db()))));
         for (const QVariant &v : query.values)
             q.addBindValue(v);
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
         std::vector<QStringList> rows;
         while (q.next())
-            rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+            rows.push_back(
+                {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
         return rows;
     }
 

@@ -30,14 +30,16 @@ protected:
         QSqlDatabase db = s->db();
         QSqlQuery q(db);
         for (const QString &id : kIds)
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('%1', 'P%1', 1)").arg(id)));
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('%1', 'P%1', 1)").arg(id)));
         ASSERT_TRUE(db.transaction());
         ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Checkinout (Userid, Checktime, Sensorid) VALUES (?, ?, 1)")));
         // Newest first, so the record keys do not follow the times.
         for (int t = kTimes - 1; t >= 0; --t)
             for (const QString &id : kIds) {
                 q.addBindValue(id);
-                q.addBindValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0)).addSecs(t * 3600).toString("yyyy-MM-dd HH:mm:ss"));
+                q.addBindValue(
+                    QDateTime(QDate(2026, 3, 1), QTime(8, 0)).addSecs(t * 3600).toString("yyyy-MM-dd HH:mm:ss"));
                 ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
             }
         ASSERT_TRUE(db.commit());
@@ -70,10 +72,10 @@ protected:
         const RecordKey &expected = whole.at(size_t(row));
         if (key.userId == expected.userId && key.checkTime == expected.checkTime && key.logId == expected.logId)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "row " << row << " shows " << key.userId.toStdString() << " "
-                                             << key.checkTime.toStdString() << " #" << key.logId << ", expected "
-                                             << expected.userId.toStdString() << " " << expected.checkTime.toStdString()
-                                             << " #" << expected.logId;
+        return ::testing::AssertionFailure()
+            << "row " << row << " shows " << key.userId.toStdString() << " " << key.checkTime.toStdString() << " #"
+            << key.logId << ", expected " << expected.userId.toStdString() << " " << expected.checkTime.toStdString()
+            << " #" << expected.logId;
     }
 
     std::unique_ptr<testsupport::SchemaDatabase> s;
@@ -96,7 +98,8 @@ TEST_P(RecordGridModelTest, AJumpAnywhereThenScrollingUpAndDownKeepsEveryRowInPl
 {
     const int rows = int(whole.size());
     // Into every page: its first row, inside it, its last row, and the grid's last row.
-    for (int target : {0, 1, 199, 200, 201, 333, 399, 450, 611, 799, 800, 901, rows - 201, rows - 200, rows - 2, rows - 1}) {
+    for (int target :
+         {0, 1, 199, 200, 201, 333, 399, 450, 611, 799, 800, 901, rows - 201, rows - 200, rows - 2, rows - 1}) {
         SCOPED_TRACE(target);
         RecordGridModel model;
         ASSERT_TRUE(model.setQuery(s->db(), query)) << model.lastError().toStdString();
@@ -111,7 +114,8 @@ TEST_P(RecordGridModelTest, AJumpAnywhereThenScrollingUpAndDownKeepsEveryRowInPl
 TEST_P(RecordGridModelTest, AQueryWithoutRowsShowsNone)
 {
     RecordGridModel model;
-    const auto none = buildRecordQuery({QString(), {1}, RecordKindAll, QString(), QDate(2027, 1, 1), QDate(2027, 1, 31)});
+    const auto none =
+        buildRecordQuery({QString(), {1}, RecordKindAll, QString(), QDate(2027, 1, 1), QDate(2027, 1, 31)});
     ASSERT_TRUE(model.setQuery(s->db(), *none)) << model.lastError().toStdString();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(model.recordAt(0).isEmpty());

@@ -153,8 +153,10 @@ TEST(RecordPageReaderPlan, SqlitePagesBothWaysSeekTheOrderIndexInsteadOfSorting)
         QString step; // how the index is entered
     } cases[] = {
         {"first", reader.afterStatement(std::nullopt, 1000), QStringLiteral("IX_Checkinout_Order")},
-        {"after a key", reader.afterStatement(key, 1000), QStringLiteral("SEARCH Checkinout USING INDEX IX_Checkinout_Order (<expr>>")},
-        {"before a key", reader.beforeStatement(key, 200), QStringLiteral("SEARCH Checkinout USING INDEX IX_Checkinout_Order (<expr><")},
+        {"after a key", reader.afterStatement(key, 1000),
+         QStringLiteral("SEARCH Checkinout USING INDEX IX_Checkinout_Order (<expr>>")},
+        {"before a key", reader.beforeStatement(key, 200),
+         QStringLiteral("SEARCH Checkinout USING INDEX IX_Checkinout_Order (<expr><")},
     };
     for (const auto &c : cases) {
         const QString plan = planOf(s.db(), c.statement.sql, c.statement.values).join(QLatin1Char('\n'));
