@@ -208,7 +208,7 @@ ExportOutcome ExportRecordsToFile(QSqlDatabase db, const RecordQuery &query, con
                                   const ExportCallbacks &callbacks)
 {
     if (settings.formatIndex == ExportWorkbook)
-        return writeWorkbook(std::move(db), query, settings, path, callbacks);
+        return writeWorkbook(db, query, settings, path, callbacks);
     RecordPageReader reader(db, query);
     QList<int> columns;
     for (int k = 0; k < kExportFieldCount; ++k)

@@ -153,8 +153,9 @@ protected:
         for (int t = kTimes - 1; t >= 0; --t)
             for (const QString &id : ids) {
                 q.addBindValue(id);
-                q.addBindValue(
-                    QDateTime(QDate(2026, 3, 1), QTime(7, 0, 1)).addSecs(t * 1800).toString("yyyy-MM-dd HH:mm:ss"));
+                q.addBindValue(QDateTime(QDate(2026, 3, 1), QTime(7, 0, 1))
+                                   .addSecs(qint64(t) * 1800)
+                                   .toString("yyyy-MM-dd HH:mm:ss"));
                 q.addBindValue(1 + t % 3);
                 q.addBindValue(id == "55" ? 128 : 1); // nobody's punches are listed as invalid records
                 ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();

@@ -38,8 +38,9 @@ protected:
         for (int t = kTimes - 1; t >= 0; --t)
             for (const QString &id : kIds) {
                 q.addBindValue(id);
-                q.addBindValue(
-                    QDateTime(QDate(2026, 3, 1), QTime(8, 0)).addSecs(t * 3600).toString("yyyy-MM-dd HH:mm:ss"));
+                q.addBindValue(QDateTime(QDate(2026, 3, 1), QTime(8, 0))
+                                   .addSecs(qint64(t) * 3600)
+                                   .toString("yyyy-MM-dd HH:mm:ss"));
                 ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
             }
         ASSERT_TRUE(db.commit());

@@ -104,6 +104,7 @@ TEST_P(RecordPageReaderTest, PagesOfEverySizeFollowTheWholeQueryOrder)
         ASSERT_TRUE(reader.readFromEnd(0, size, rows)) << reader.lastError().toStdString();
         while (!rows.empty()) {
             std::vector<RecordKey> keys;
+            keys.reserve(rows.size());
             for (const RecordRow &row : rows)
                 keys.push_back(RecordPageReader::keyOf(row));
             upwards.insert(upwards.begin(), keys.begin(), keys.end());
