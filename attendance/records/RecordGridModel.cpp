@@ -27,18 +27,33 @@ QString caption(int column)
 
 RecordGridModel::RecordGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+void RecordGridModel::forget()
+{
+    m_pages.clear();
+    m_recent.clear();
+    m_pageStarts.clear();
+    m_pageEnds.clear();
+    m_blocks.clear();
+    m_blockStarts.clear();
+    m_rows = 0;
+}
+
 bool RecordGridModel::setQuery(QSqlDatabase db, const RecordQuery &query)
 {
     beginResetModel();
-    m_pages.clear();
-    m_recent.clear();
-    m_pageEnds.clear();
+    forget();
     m_reader = std::make_unique<RecordPageReader>(std::move(db), query);
     m_query = query;
-    m_rows = m_reader->count();
-    m_error = m_rows < 0 ? m_reader->lastError() : QString();
-    if (m_rows < 0) {
-        m_rows = 0;
+    m_error.clear();
+    if (m_reader->countBlocks(m_blocks)) {
+        m_blockStarts.reserve(m_blocks.size());
+        for (const IdBlock &block : m_blocks) {
+            m_blockStarts.push_back(m_rows);
+            m_rows += block.rows;
+        }
+    } else {
+        m_error = m_reader->lastError();
+        forget();
         m_reader.reset();
         m_query.reset();
     }
@@ -51,11 +66,25 @@ void RecordGridModel::clear()
     beginResetModel();
     m_reader.reset();
     m_query.reset();
-    m_rows = 0;
-    m_pages.clear();
-    m_recent.clear();
-    m_pageEnds.clear();
+    forget();
     endResetModel();
+}
+
+bool RecordGridModel::readPage(int pageIndex, std::vector<RecordRow> &rows) const
+{
+    const int first = pageIndex * kPageSize;
+    if (pageIndex == 0)
+        return m_reader->readAfter(std::nullopt, kPageSize, rows);
+    if (const auto above = m_pageEnds.constFind(pageIndex - 1); above != m_pageEnds.cend())
+        return m_reader->readAfter(*above, kPageSize, rows);
+    if (const auto below = m_pageStarts.constFind(pageIndex + 1); below != m_pageStarts.cend())
+        return m_reader->readBefore(*below, kPageSize, rows);
+    if (first + kPageSize >= m_rows)
+        return m_reader->readFromEnd(0, m_rows - first, rows);
+    // A jump: the block holding the page's first row, then the rows of that block before it skipped.
+    const auto next = std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), first);
+    const size_t block = size_t(std::distance(m_blockStarts.begin(), next)) - 1;
+    return m_reader->readInBlock(m_blocks.at(block).userId, first - m_blockStarts.at(block), kPageSize, rows);
 }
 
 const std::vector<RecordRow> *RecordGridModel::page(int pageIndex) const
@@ -66,22 +95,13 @@ const std::vector<RecordRow> *RecordGridModel::page(int pageIndex) const
         m_recent << pageIndex;
         return &found.value();
     }
-    if (!m_reader)
-        return nullptr;
     std::vector<RecordRow> rows;
-    const int first = pageIndex * kPageSize;
-    // A jump into the second half counts from the end, so the last page is a seek from the end.
-    const bool fromEnd = first >= m_rows / 2;
-    const int size = fromEnd ? std::min(kPageSize, m_rows - first) : kPageSize;
-    const bool ok = pageIndex == 0 ? m_reader->readAfter(std::nullopt, kPageSize, rows)
-                    : m_pageEnds.contains(pageIndex - 1)
-                        ? m_reader->readAfter(m_pageEnds.value(pageIndex - 1), kPageSize, rows)
-                    : fromEnd ? m_reader->readFromEnd(std::max(0, m_rows - first - kPageSize), size, rows)
-                              : m_reader->readAt(first, kPageSize, rows);
-    if (!ok)
+    if (!m_reader || !readPage(pageIndex, rows))
         return nullptr;
-    if (!rows.empty())
+    if (!rows.empty()) {
+        m_pageStarts.insert(pageIndex, RecordPageReader::keyOf(rows.front()));
         m_pageEnds.insert(pageIndex, RecordPageReader::keyOf(rows.back()));
+    }
     if (m_recent.size() >= kCachedPages)
         m_pages.remove(m_recent.takeFirst());
     m_recent << pageIndex;

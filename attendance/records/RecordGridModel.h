@@ -10,8 +10,10 @@
 namespace attendance {
 
 // The rows of a record query for the record grid (cxGrid3). It knows the number of rows from a count
-// and reads the rows in pages when the view asks for them, keeping a bounded number of pages, so a
-// year of the whole company opens at once and memory stays small.
+// of each id's rows and reads the rows in pages when the view asks for them, keeping a bounded
+// number of pages, so a year of the whole company opens at once and memory stays small. Every page
+// is a seek in the order's index: after the page above it, before the page below it, or (after a
+// jump) into the id's rows where the page starts.
 class RecordGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
 
 private:
     const std::vector<RecordRow> *page(int pageIndex) const;
+    bool readPage(int pageIndex, std::vector<RecordRow> &rows) const;
+    void forget();
 
     std::unique_ptr<RecordPageReader> m_reader;
     std::optional<RecordQuery> m_query;
@@ -44,7 +48,10 @@ private:
     QString m_error;
     mutable QHash<int, std::vector<RecordRow>> m_pages;
     mutable QList<int> m_recent;              // page indexes, most recent last
-    mutable QHash<int, RecordKey> m_pageEnds; // key of the last row of each page read
+    std::vector<IdBlock> m_blocks;
+    std::vector<int> m_blockStarts;             // the position of each block's first row
+    mutable QHash<int, RecordKey> m_pageStarts; // key of the first row of each page read
+    mutable QHash<int, RecordKey> m_pageEnds;   // key of the last row of each page read
 };
 
 } // namespace attendance

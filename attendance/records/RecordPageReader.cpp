@@ -101,25 +101,49 @@ QString RecordPageReader::selectSql(const QString &where, const QString &orderBy
            + QStringLiteral(" ORDER BY ") + orderBy;
 }
 
+namespace {
+
+// The condition of the rows after (`forwards`) or before a key in the grid's order.
+QString keyBound(const core::Dialect &dialect, const RecordKey &key, bool forwards, QVariantList &values)
+{
+    const QString id = dialect.numeric(QStringLiteral("Userid")), bound = dialect.numeric(QStringLiteral("?"));
+    const QString beyond = forwards ? QStringLiteral(">") : QStringLiteral("<");
+    if (dialect.isPostgres()) {
+        // PostgreSQL seeks the order's index with a row-value bound.
+        values << key.userId << key.checkTime << key.logId;
+        return QStringLiteral(" AND (%1, Checktime, Logid) %3 (%2, ?, ?)").arg(id, bound, beyond);
+    }
+    // SQLite does not seek an expression index with a row value. Spelled out with the index's
+    // leading expression, the first term is a seek to the key's person and the rest filters that
+    // person's rows.
+    values << key.userId << key.userId << key.checkTime << key.checkTime << key.logId;
+    return QStringLiteral(" AND %1 %3= %2 AND (%1 %3 %2 OR (Checktime %3 ? OR (Checktime = ? AND Logid %3 ?)))")
+        .arg(id, bound, beyond);
+}
+
+QString descendingOrder(const core::Dialect &dialect)
+{
+    return dialect.numeric(QStringLiteral("Userid")) + QStringLiteral(" DESC, Checktime DESC, Logid DESC");
+}
+
+} // namespace
+
 RecordPageReader::Statement RecordPageReader::afterStatement(const std::optional<RecordKey> &after, int size) const
 {
     const core::Dialect dialect = core::Dialect::of(m_db);
     QString where = m_query.orderedWhere(dialect);
     QVariantList values = m_query.values;
-    if (after && dialect.isPostgres()) {
-        // PostgreSQL seeks the order's index with a row-value bound.
-        where += QStringLiteral(" AND (%1, Checktime, Logid) > (%2, ?, ?)")
-                     .arg(dialect.numeric(QStringLiteral("Userid")), dialect.numeric(QStringLiteral("?")));
-        values << after->userId << after->checkTime << after->logId;
-    } else if (after) {
-        // SQLite does not seek an expression index with a row value. Spelled out with the index's
-        // leading expression, the first term is a seek to the last row's person and the rest
-        // filters that person's rows.
-        where += QStringLiteral(" AND %1 >= %2 AND (%1 > %2 OR (Checktime > ? OR (Checktime = ? AND Logid > ?)))")
-                     .arg(dialect.numeric(QStringLiteral("Userid")), dialect.numeric(QStringLiteral("?")));
-        values << after->userId << after->userId << after->checkTime << after->checkTime << after->logId;
-    }
+    if (after)
+        where += keyBound(dialect, *after, true, values);
     return {selectSql(where, recordOrderBy(dialect)) + dialect.limit(size), values};
+}
+
+RecordPageReader::Statement RecordPageReader::beforeStatement(const RecordKey &before, int size) const
+{
+    const core::Dialect dialect = core::Dialect::of(m_db);
+    QVariantList values = m_query.values;
+    const QString where = m_query.orderedWhere(dialect) + keyBound(dialect, before, false, values);
+    return {selectSql(where, descendingOrder(dialect)) + dialect.limit(size), values};
 }
 
 bool RecordPageReader::readAfter(const std::optional<RecordKey> &after, int size, std::vector<RecordRow> &rows)
@@ -128,42 +152,63 @@ bool RecordPageReader::readAfter(const std::optional<RecordKey> &after, int size
     return run(statement.sql, statement.values, rows);
 }
 
-bool RecordPageReader::readAt(int offset, int size, std::vector<RecordRow> &rows)
+bool RecordPageReader::readBefore(const RecordKey &before, int size, std::vector<RecordRow> &rows)
+{
+    const Statement statement = beforeStatement(before, size);
+    if (!run(statement.sql, statement.values, rows))
+        return false;
+    std::reverse(rows.begin(), rows.end());
+    return true;
+}
+
+bool RecordPageReader::readInBlock(const QString &blockUserId, int offset, int size, std::vector<RecordRow> &rows)
 {
     const core::Dialect dialect = core::Dialect::of(m_db);
-    // Another order has no index to walk; the day range's index serves it better.
-    const QString sql = (m_orderBy.isEmpty() ? selectSql(m_query.orderedWhere(dialect), recordOrderBy(dialect))
-                                             : selectSql(m_query.where, m_orderBy))
-                        + dialect.limit(size) + QStringLiteral(" OFFSET %1").arg(offset);
-    return run(sql, m_query.values, rows);
+    const QString where = m_query.orderedWhere(dialect)
+        + QStringLiteral(" AND %1 >= %2")
+              .arg(dialect.numeric(QStringLiteral("Userid")), dialect.numeric(QStringLiteral("?")));
+    QVariantList values = m_query.values;
+    values << blockUserId;
+    const QString sql =
+        selectSql(where, recordOrderBy(dialect)) + dialect.limit(size) + QStringLiteral(" OFFSET %1").arg(offset);
+    return run(sql, values, rows);
 }
 
 bool RecordPageReader::readFromEnd(int offsetFromEnd, int size, std::vector<RecordRow> &rows)
 {
     const core::Dialect dialect = core::Dialect::of(m_db);
-    const QString descending = dialect.numeric(QStringLiteral("Userid"))
-                               + QStringLiteral(" DESC, Checktime DESC, Logid DESC");
-    const QString sql = selectSql(m_query.orderedWhere(dialect), descending) + dialect.limit(size)
-                        + QStringLiteral(" OFFSET %1").arg(offsetFromEnd);
+    const QString sql = selectSql(m_query.orderedWhere(dialect), descendingOrder(dialect)) + dialect.limit(size)
+        + QStringLiteral(" OFFSET %1").arg(offsetFromEnd);
     if (!run(sql, m_query.values, rows))
         return false;
     std::reverse(rows.begin(), rows.end());
     return true;
 }
 
-int RecordPageReader::count()
+bool RecordPageReader::countBlocks(std::vector<IdBlock> &blocks)
 {
+    blocks.clear();
+    const core::Dialect dialect = core::Dialect::of(m_db);
+    // The count's own plan (the day range's index) with one sort of the ids: on SQLite the unary
+    // plus keeps the order's index out, as walking it would read every row at random.
+    const QString id =
+        (dialect.isSqlite() ? QStringLiteral("+") : QString()) + dialect.numeric(QStringLiteral("Userid"));
     QSqlQuery q(m_db);
-    q.prepare(m_query.countSql());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(QStringLiteral("SELECT MIN(Userid), COUNT(*) FROM V_Record WHERE ") + m_query.where
+                        + QStringLiteral(" GROUP BY ") + id + QStringLiteral(" ORDER BY ") + id);
     for (const QVariant &v : m_query.values)
         q.addBindValue(v);
-    if (!q.exec() || !q.next()) {
+    ok = ok && q.exec();
+    while (ok && q.next())
+        blocks.push_back({q.value(0).toString(), q.value(1).toInt()});
+    if (!ok || q.lastError().isValid()) {
         m_error = q.lastError().text();
-        return -1;
+        blocks.clear();
+        return false;
     }
-    const int n = q.value(0).toInt();
     q.finish();
-    return n;
+    return true;
 }
 
 } // namespace attendance

@@ -184,6 +184,14 @@ void XlsxWriter::writeValue(int row, int column, const QVariant &value, const Ce
     }
 }
 
+void XlsxWriter::discard()
+{
+    if (d->workbook)
+        lxw_workbook_free(d->workbook);
+    d->workbook = nullptr;
+    d->sheet = nullptr;
+}
+
 bool XlsxWriter::close(QString *error)
 {
     if (!d->workbook) {

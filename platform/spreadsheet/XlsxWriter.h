@@ -51,6 +51,8 @@ public:
 
     // Writes the file. False with the reason in `error` when it could not be written.
     bool close(QString *error = nullptr);
+    // Drops the workbook without writing anything.
+    void discard();
 
 private:
     struct Impl;

@@ -2,10 +2,13 @@
 
 #include "attendance/records/RecordExportFile.h"
 #include "platform/TextCodec.h"
+#include "platform/spreadsheet/SheetReader.h"
 #include "support/OfficeReader.h"
 #include "support/SchemaDatabase.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -109,6 +112,106 @@ TEST_P(RecordExportFileTest, WorkbookIsSortedByPersonnelNumberAndKeepsTextIds)
     EXPECT_EQ(sheet->at(3).at(0).type, "string");
     EXPECT_EQ(sheet->at(3).at(2).type, "float");
 }
+
+TEST_P(RecordExportFileTest, AStoppedWorkbookLeavesNoFile)
+{
+    ExportSettings settings;
+    settings.formatIndex = ExportWorkbook;
+    const QString path = dir.filePath("r.xlsx");
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    int written = 0;
+    const ExportOutcome stopped = ExportRecordsToFile(s->db(), query, settings, {}, path,
+                                                      {[&](int n) { written = n; }, [&] { return written >= 1; }});
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+namespace {
+
+// Many rows over several read pages, ids equal as numbers ("7", "07") punching at equal times, and
+// personnel numbers shared by several people, missing, and differing only in case, so the sort by
+// personnel number has ties of every kind across page ends.
+class RecordWorkbookOrderTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        s = std::make_unique<testsupport::SchemaDatabase>(GetParam());
+        ASSERT_TRUE(s->ok()) << s->error().toStdString();
+        QSqlDatabase db = s->db();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Userinfo (Userid, Name, UserCode, Deptid) VALUES "
+                                          "('7', 'a', 'B', 1), ('07', 'b', NULL, 1), ('007', 'c', 'A', 1), "
+                                          "('12', 'd', 'B', 1), ('012', 'e', '', 1), ('3', 'f', 'A', 1), "
+                                          "('100', 'g', 'b', 1), ('25', 'h', 'B', 1)")));
+        const QStringList ids = {"7", "07", "007", "12", "012", "3", "100", "25", "55"}; // 55 is nobody
+        ASSERT_TRUE(db.transaction());
+        ASSERT_TRUE(q.prepare(
+            QStringLiteral("INSERT INTO Checkinout (Userid, Checktime, Sensorid, AttFlag) VALUES (?, ?, ?, ?)")));
+        // Newest first: the record keys do not follow the times. No time at midnight, which a sheet shows
+        // as a date alone.
+        for (int t = kTimes - 1; t >= 0; --t)
+            for (const QString &id : ids) {
+                q.addBindValue(id);
+                q.addBindValue(QDateTime(QDate(2026, 3, 1), QTime(7, 0, 1))
+                                   .addSecs(qint64(t) * 1800)
+                                   .toString("yyyy-MM-dd HH:mm:ss"));
+                q.addBindValue(1 + t % 3);
+                q.addBindValue(id == "55" ? 128 : 1); // nobody's punches are listed as invalid records
+                ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            }
+        ASSERT_TRUE(db.commit());
+        query = *buildRecordQuery({QString(), {1}, RecordKindAll, QString(), QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    }
+
+    // The rows as one statement sorted by personnel number gives them: id, personnel number, time.
+    std::vector<QStringList> sortedRows()
+    {
+        QSqlQuery q(s->db());
+        EXPECT_TRUE(q.prepare(QStringLiteral("SELECT Userid, usercode, Checktime, Sensorid FROM V_Record WHERE ")
+                              + query.where + QStringLiteral(" ORDER BY COALESCE(usercode, ''), ")
+                              + recordOrderBy(core::Dialect::of(s->db()))));
+        for (const QVariant &v : query.values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        std::vector<QStringList> rows;
+        while (q.next())
+            rows.push_back(
+                {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        return rows;
+    }
+
+    static constexpr int kTimes = 260;
+    std::unique_ptr<testsupport::SchemaDatabase> s;
+    RecordQuery query;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_P(RecordWorkbookOrderTest, RowsAreSortedByPersonnelNumberAcrossPageEnds)
+{
+    ExportSettings settings;
+    settings.formatIndex = ExportWorkbook;
+    settings.fieldsValue = 1 | 2 | 8 | 16;
+    const QString path = dir.filePath("r.xlsx");
+    const ExportOutcome outcome = ExportRecordsToFile(s->db(), query, settings, {}, path, {});
+    ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+    const std::vector<QStringList> expected = sortedRows();
+    ASSERT_EQ(expected.size(), size_t(9 * kTimes));
+    EXPECT_EQ(outcome.rows, int(expected.size()));
+
+    QString error;
+    const auto sheet = platform::spreadsheet::readFirstSheet(path, error);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    ASSERT_EQ(sheet->size(), expected.size() + 1);
+    EXPECT_EQ(sheet->at(0), (QStringList{"User ID", "User No.", "Date/Time", "Device No."}));
+    for (size_t r = 0; r < expected.size(); ++r)
+        ASSERT_EQ(sheet->at(r + 1), expected.at(r)) << "row " << r + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RecordWorkbookOrderTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testsupport::BackendParamName);
 
 INSTANTIATE_TEST_SUITE_P(Databases, RecordExportFileTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          testsupport::BackendParamName);

@@ -99,6 +99,19 @@ TEST_P(RecordPageReaderTest, PagesOfEverySizeFollowTheWholeQueryOrder)
         } while (int(rows.size()) == size);
         EXPECT_TRUE(sameKeys(forwards, whole)) << "forwards, page size " << size;
 
+        // Upwards from the last page, each page the rows before the first row of the one below.
+        std::vector<RecordKey> upwards;
+        ASSERT_TRUE(reader.readFromEnd(0, size, rows)) << reader.lastError().toStdString();
+        while (!rows.empty()) {
+            std::vector<RecordKey> keys;
+            keys.reserve(rows.size());
+            for (const RecordRow &row : rows)
+                keys.push_back(RecordPageReader::keyOf(row));
+            upwards.insert(upwards.begin(), keys.begin(), keys.end());
+            ASSERT_TRUE(reader.readBefore(keys.front(), size, rows)) << reader.lastError().toStdString();
+        }
+        EXPECT_TRUE(sameKeys(upwards, whole)) << "upwards, page size " << size;
+
         // From the end: the page ending `fromEnd` rows before the last row.
         for (int fromEnd = 0; fromEnd < int(whole.size()); fromEnd += size) {
             ASSERT_TRUE(reader.readFromEnd(fromEnd, size, rows)) << reader.lastError().toStdString();
@@ -128,21 +141,29 @@ TEST_P(RecordPageReaderTest, ExportWritesEveryRowOnceInTheQueryOrder)
     EXPECT_EQ(file.readAll(), expected);
 }
 
-TEST(RecordPageReaderPlan, SqlitePagesSeekTheOrderIndexInsteadOfSorting)
+TEST(RecordPageReaderPlan, SqlitePagesBothWaysSeekTheOrderIndexInsteadOfSorting)
 {
     testsupport::SchemaDatabase s(Backend::Sqlite);
     ASSERT_TRUE(s.ok()) << s.error().toStdString();
     const auto query = buildRecordQuery({QString(), {1, 2}, RecordKindAll, QString(), QDate(2026, 1, 1), QDate(2026, 12, 31)});
     RecordPageReader reader(s.db(), *query);
-    const RecordPageReader::Statement next = reader.afterStatement(RecordKey{"500", "2026-05-01 08:00:00", 9}, 1000);
-    const QString plan = planOf(s.db(), next.sql, next.values).join(QLatin1Char('\n'));
-    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH Checkinout USING INDEX IX_Checkinout_Order (<expr>>"))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
-
-    const RecordPageReader::Statement first = reader.afterStatement(std::nullopt, 1000);
-    const QString firstPlan = planOf(s.db(), first.sql, first.values).join(QLatin1Char('\n'));
-    EXPECT_TRUE(firstPlan.contains(QStringLiteral("IX_Checkinout_Order"))) << firstPlan.toStdString();
-    EXPECT_FALSE(firstPlan.contains(QStringLiteral("TEMP B-TREE"))) << firstPlan.toStdString();
+    const RecordKey key{"500", "2026-05-01 08:00:00", 9};
+    const struct {
+        const char *page;
+        RecordPageReader::Statement statement;
+        QString step; // how the index is entered
+    } cases[] = {
+        {"first", reader.afterStatement(std::nullopt, 1000), QStringLiteral("IX_Checkinout_Order")},
+        {"after a key", reader.afterStatement(key, 1000),
+         QStringLiteral("SEARCH Checkinout USING INDEX IX_Checkinout_Order (<expr>>")},
+        {"before a key", reader.beforeStatement(key, 200),
+         QStringLiteral("SEARCH Checkinout USING INDEX IX_Checkinout_Order (<expr><")},
+    };
+    for (const auto &c : cases) {
+        const QString plan = planOf(s.db(), c.statement.sql, c.statement.values).join(QLatin1Char('\n'));
+        EXPECT_TRUE(plan.contains(c.step)) << c.page << "\n" << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << c.page << "\n" << plan.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, RecordPageReaderTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
