@@ -6,6 +6,7 @@
 #include "attendance/engine/StatColumns.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
+#include "attendance/forms/report/GridReportCommands.h"
 #include "attendance/forms/results/ResultPages.h"
 #include "attendance/results/ResultColours.h"
 #include "core/database/DataModule.h"
@@ -152,6 +153,31 @@ protected:
     personnel::MainDeptTrees *trees = nullptr;
     attendance::GridLayouts *layouts = nullptr;
 };
+
+// A leave class's colour changed while the results are shown reaches the leave grid the next time
+// the page is shown, as a look-up at every drawing would.
+TEST_F(ResultPagesTest, ALeaveColourChangedMeanwhileIsDrawnWhenThePageIsShownAgain)
+{
+    exec("Insert into LeaveClass (Classid, Classname, ViewColor) values (9, 'Sick', 255)"); // red
+    attendance::TMemAbnorRow sick;
+    sick.UidS = QStringLiteral("00123");
+    sick.Abnorshow = QStringLiteral("Sick");
+    calc.MemAbnor.append(sick);
+    window->show();
+    window->showPage(PageSlot::Results, 2);
+    QTableView *leave = attendance::analysisGrid(*window, 2);
+    ASSERT_NE(leave, nullptr);
+    const int abnorshow = calc.MemAbnor.fieldIndex(QStringLiteral("Abnorshow"));
+    const auto brush = [&] { return leave->model()->index(0, abnorshow).data(Qt::BackgroundRole).value<QColor>(); };
+    ASSERT_EQ(leave->model()->rowCount(), 1);
+    EXPECT_EQ(brush(), QColor(255, 0, 0));
+
+    exec("Update LeaveClass set ViewColor = 65280 where Classid = 9"); // green
+    EXPECT_EQ(brush(), QColor(255, 0, 0)) << "read once while the page stays shown";
+    window->showPage(PageSlot::Results, 0);
+    window->showPage(PageSlot::Results, 2);
+    EXPECT_EQ(brush(), QColor(0, 255, 0));
+}
 
 } // namespace
 
