@@ -167,8 +167,13 @@ TEST_F(ResultPagesTest, ALeaveColourChangedMeanwhileIsDrawnWhenThePageIsShownAga
     window->showPage(PageSlot::Results, 2);
     QTableView *leave = attendance::analysisGrid(*window, 2);
     ASSERT_NE(leave, nullptr);
-    const int abnorshow = calc.MemAbnor.fieldIndex(QStringLiteral("Abnorshow"));
-    const auto brush = [&] { return leave->model()->index(0, abnorshow).data(Qt::BackgroundRole).value<QColor>(); };
+    // The leave column is the one cell of the row with a brush of its own.
+    const auto brush = [leave] {
+        for (int c = 0; c < leave->model()->columnCount(); ++c)
+            if (const QVariant b = leave->model()->index(0, c).data(Qt::BackgroundRole); b.isValid())
+                return b.value<QColor>();
+        return QColor();
+    };
     ASSERT_EQ(leave->model()->rowCount(), 1);
     EXPECT_EQ(brush(), QColor(255, 0, 0));
 

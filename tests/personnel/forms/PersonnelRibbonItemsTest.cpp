@@ -14,6 +14,8 @@
 #include "support/forms/MainWindowTest.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QMenu>
