@@ -36,11 +36,11 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPalette>
-#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>

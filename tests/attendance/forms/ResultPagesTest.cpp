@@ -2,12 +2,12 @@
 // fills the record and schedule grids, a punch is treated and a shift made normal from the side
 // panels, the filters act on the grids, and the results are saved as a job.
 
+#include "attendance/forms/results/ResultPages.h"
 #include "attendance/engine/CalcTables.h"
 #include "attendance/engine/StatColumns.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
 #include "attendance/forms/report/GridReportCommands.h"
-#include "attendance/forms/results/ResultPages.h"
 #include "attendance/results/ResultColours.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"

@@ -39,7 +39,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startUp());
         core::LoginUser.DeptList = QStringLiteral("0,1");
         for (const char *id : {"1", "2", "3"})
-            exec(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('%1', 'P%1', 1)").arg(QLatin1String(id)));
+            exec(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('%1', 'P%1', 1)")
+                     .arg(QLatin1String(id)));
         window->show();
     }
 

@@ -98,8 +98,9 @@ TEST_P(ScheduleStore, APeriodNameIsTakenOnceAndAPeriodInUseStays)
     EXPECT_TRUE(UpdatePeriod(db, renamed).ok());
 
     // A shift's day and a temporary schedule keep the period.
-    const QString uses[] = {QStringLiteral("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 0, %1)"),
-                            QStringLiteral("INSERT INTO UserTempshift (Userid, Timeid, Workdate) VALUES ('1', %1, '2026-01-01')")};
+    const QString uses[] = {
+        QStringLiteral("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 0, %1)"),
+        QStringLiteral("INSERT INTO UserTempshift (Userid, Timeid, Workdate) VALUES ('1', %1, '2026-01-01')")};
     for (const QString &use : uses) {
         exec(use.arg(day));
         EXPECT_EQ(DeletePeriod(db, day).outcome, ScheduleOutcome::InUse) << use.toStdString();

@@ -74,8 +74,8 @@ TEST_F(TerminalRealTimeForms, EveryTabButTheTerminalsOneEndsTheMode)
     core::TRibbon &ribbon = window->ribbon();
     const int terminalsTab = ribbon.tabIndex(QStringLiteral("dxRibbon1Tab6"));
     ASSERT_GE(terminalsTab, 0);
-    for (const char *tab : {"dxRibbon1Tab2", "dxRibbon1Tab3", "dxRibbon1Tab4", "dxRibbon1Tab5", "dxRibbon1Tab7",
-                            "dxRibbon1Tab8"}) {
+    for (const char *tab :
+         {"dxRibbon1Tab2", "dxRibbon1Tab3", "dxRibbon1Tab4", "dxRibbon1Tab5", "dxRibbon1Tab7", "dxRibbon1Tab8"}) {
         SCOPED_TRACE(tab);
         const int index = ribbon.tabIndex(QString::fromLatin1(tab));
         ASSERT_GE(index, 0);
