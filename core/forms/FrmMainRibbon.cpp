@@ -171,15 +171,20 @@ void TFrmMain::buildRibbon()
     bar->addEditor(QStringLiteral("E_Umachine"), QStringLiteral("终端编号"), E_Umachine = new QLineEdit);
     commands(bar, {{"S_SearchU", "查询人员", S::SP_FileDialogContentsView}});
     bar = dxRibbon1->addGroup(tab, QStringLiteral("dxBarManager1Bar7"), QStringLiteral("数据库人员管理"));
-    commands(bar, {{"S_AddU", "增加人员", S::SP_FileDialogNewFolder},
-                   {"S_ModifyU", "修改人员", S::SP_FileDialogDetailedView},
-                   {"S_DelU", "删除人员", S::SP_TrashIcon},
-                   {"S_ExportUser", "导出人员", S::SP_ArrowUp},
-                   {"S_ImportUser", "导入人员", S::SP_ArrowDown},
-                   {"S_Move", "调动部门", S::SP_ArrowRight},
-                   {"S_Leaving", "人员离职", S::SP_DialogNoButton},
-                   {"S_SetPower", "设置权限", S::SP_DialogApplyButton},
-                   {"S_Copypower", "复制权限", S::SP_FileLinkIcon}});
+    commands(bar,
+             {{"S_AddU", "增加人员", S::SP_FileDialogNewFolder},
+              {"S_ModifyU", "修改人员", S::SP_FileDialogDetailedView},
+              {"S_DelU", "删除人员", S::SP_TrashIcon},
+              {"S_ExportUser", "导出人员", S::SP_ArrowUp},
+              {"S_ImportUser", "导入人员", S::SP_ArrowDown},
+              {"S_Move", "调动部门", S::SP_ArrowRight},
+              {"S_Leaving", "人员离职", S::SP_DialogNoButton},
+              {"S_SetPower", "设置权限", S::SP_DialogApplyButton},
+              {"S_Copypower", "复制权限", S::SP_FileLinkIcon},
+              {"S_TenFinger", "显示十枚指纹", S::SP_FileDialogListView},
+              {"S_AllU", "全部选择", S::SP_DialogYesButton},
+              {"S_NoneU", "取消选择", S::SP_DialogResetButton}});
+    command(QStringLiteral("S_TenFinger"))->setCheckable(true);
     bar = dxRibbon1->addGroup(tab, QStringLiteral("dxBarManager1Bar8"), QStringLiteral("人员通讯管理"));
     commands(bar, {{"S_DownUser", "下载人员", S::SP_ArrowDown},
                    {"S_DownFP", "下载指纹", S::SP_ArrowDown},

@@ -65,9 +65,9 @@ void PeopleExportJob::run(core::JobContext &context)
         context.progressPercent(percent(written, total));
         return !context.stopRequested();
     });
-    const QString end = m_result.ok ? m_texts.done
-                        : m_result.stopped ? m_texts.stopped
-                                           : m_texts.failed + QLatin1Char(' ') + m_result.error;
+    const QString end = !m_result.ok ? m_texts.failed + QLatin1Char(' ') + m_result.error
+        : m_result.stopped           ? m_texts.stopped
+                                     : m_texts.done;
     context.progressPercent(100);
     context.progressLine(core::ProgressMemoLine(QString(), end));
     context.progressText(end);

@@ -165,11 +165,7 @@ PeopleExportResult ExportUsersToExcel(const QSqlDatabase &db, const QStringList 
                 break;
             }
         }
-        if (result.stopped) {
-            book.close();
-            QFile::remove(partial);
-            return result;
-        }
+        // A stopped export still saves the people written so far; the caller reports the stop.
         if (!book.close(&result.error)) {
             QFile::remove(partial);
             return result;

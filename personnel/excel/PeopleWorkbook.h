@@ -38,7 +38,7 @@ struct PeopleExportResult {
 
 // Writes the people (in the given order; ids that name nobody are passed over) into a new .xlsx
 // workbook. `progress` is told the count written so far and returns false to stop; a stopped
-// export writes no file.
+// export saves the caption row and the people written before the stop (ok and stopped both set).
 PeopleExportResult ExportUsersToExcel(const QSqlDatabase &db, const QStringList &userids, const QString &path,
                                       const PeopleSheetHeadings &headings,
                                       const std::function<bool(int written)> &progress = {});

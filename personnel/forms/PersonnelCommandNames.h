@@ -16,6 +16,9 @@ inline const QString S_SetPower = QStringLiteral("S_SetPower");
 inline const QString S_Copypower = QStringLiteral("S_Copypower");
 inline const QString S_ExportUser = QStringLiteral("S_ExportUser");
 inline const QString S_ImportUser = QStringLiteral("S_ImportUser");
+inline const QString S_TenFinger = QStringLiteral("S_TenFinger");
+inline const QString S_AllU = QStringLiteral("S_AllU");
+inline const QString S_NoneU = QStringLiteral("S_NoneU");
 
 // The settings pages the personnel side keeps (settings pages 0-7, in page order).
 inline const QString S_SystemPara = QStringLiteral("S_SystemPara");
@@ -27,9 +30,10 @@ inline const QString S_WorkCode = QStringLiteral("S_WorkCode");
 inline const QString S_Holiday = QStringLiteral("S_Holiday");
 inline const QString S_ClassSet = QStringLiteral("S_ClassSet"); // settings page 7: periods, shifts, schedules
 
-inline const QStringList all = {S_SearchU,   S_AddU,   S_ModifyU, S_DelU,   S_Leaving,    S_Move,     S_SetPower,
-                                S_Copypower, S_ExportUser, S_ImportUser, S_SystemPara, S_AttPara, S_Dept, S_Status,
-                                S_LeaveClass, S_WorkCode, S_Holiday, S_ClassSet};
+inline const QStringList all = {S_SearchU,  S_AddU,       S_ModifyU,    S_DelU,       S_Leaving,   S_Move,
+                                S_SetPower, S_Copypower,  S_ExportUser, S_ImportUser, S_TenFinger, S_AllU,
+                                S_NoneU,    S_SystemPara, S_AttPara,    S_Dept,       S_Status,    S_LeaveClass,
+                                S_WorkCode, S_Holiday,    S_ClassSet};
 
 // People and templates between the database and the checked terminals (S_DelU2 is also the right
 // asked before the people a deletion removes are deleted on the terminals).

@@ -10,6 +10,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
+#include "core/settings/BaseSet.h"
 #include "core/settings/CoreSettings.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/FrmEditUser.h"
@@ -31,14 +32,6 @@
 namespace personnel {
 
 namespace {
-
-QAction *menuAction(QMenu *menu, const char *name, const char *text)
-{
-    auto *action = menu->addAction(core::GetLangText(QStringLiteral("FrmMain"), QLatin1String(name) + QStringLiteral(".Caption"),
-                                                     QString::fromUtf8(text)));
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
 
 } // namespace
 
@@ -65,14 +58,8 @@ PersonnelPage::PersonnelPage(core::MainFrame &window, TerminalUserBatch terminal
     // The grid's pop-up menu.
     m_menu = new QMenu(grid);
     m_menu->setObjectName(QStringLiteral("dxPopupMenu3"));
-    QAction *selectAll = menuAction(m_menu, "S_AllU", "全部选择");
-    QAction *selectNone = menuAction(m_menu, "S_NoneU", "取消选择");
-    connect(selectAll, &QAction::triggered, grid, &QTableView::selectAll);
-    connect(selectNone, &QAction::triggered, grid, &QTableView::clearSelection);
-    connect(m_menu, &QMenu::aboutToShow, this, [this, selectAll, selectNone] { // nothing to select on an empty grid
-        selectAll->setEnabled(m_model.rowCount() > 0);
-        selectNone->setEnabled(m_model.rowCount() > 0);
-    });
+    m_menu->addAction(window.command(cmd::S_AllU));
+    m_menu->addAction(window.command(cmd::S_NoneU));
     m_menu->addSeparator();
     m_menu->addAction(window.command(cmd::S_Move));
     m_menu->addAction(window.command(cmd::S_Copypower));
@@ -81,10 +68,10 @@ PersonnelPage::PersonnelPage(core::MainFrame &window, TerminalUserBatch terminal
     m_menu->addAction(window.command(cmd::S_ModifyU));
     m_menu->addAction(window.command(cmd::S_DelU));
     m_menu->addSeparator();
-    m_tenFinger = menuAction(m_menu, "S_TenFinger", "显示十枚指纹");
+    m_tenFinger = window.command(cmd::S_TenFinger);
     m_tenFinger->setCheckable(true);
     m_tenFinger->setChecked(core::CoreSettings::ViewTenFinger.read(window.attIni()));
-    connect(m_tenFinger, &QAction::triggered, this, &PersonnelPage::S_TenFingerClick);
+    m_menu->addAction(m_tenFinger);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](const QPoint &at) { m_menu->popup(grid->viewport()->mapToGlobal(at)); });
     showTenFingers(m_tenFinger->isChecked());
@@ -99,7 +86,10 @@ PersonnelPage::PersonnelPage(core::MainFrame &window, TerminalUserBatch terminal
                          {cmd::S_AddU, [this] { S_AddUClick(); }},
                          {cmd::S_ModifyU, [this] { S_ModifyUClick(); }},
                          {cmd::S_DelU, [this] { S_DelUClick(); }},
-                         {cmd::S_Leaving, [this] { S_LeavingClick(); }}});
+                         {cmd::S_Leaving, [this] { S_LeavingClick(); }},
+                         {cmd::S_TenFinger, [this] { S_TenFingerClick(m_tenFinger->isChecked()); }},
+                         {cmd::S_AllU, [grid] { grid->selectAll(); }},
+                         {cmd::S_NoneU, [grid] { grid->clearSelection(); }}});
     if (m_terminalBatch) {
         const std::pair<QString, int> transfers[] = {
             {cmd::S_DownUser, 1}, {cmd::S_DownFP, 2}, {cmd::S_UPUser, 3}, {cmd::S_UpFP, 4}, {cmd::S_DelU2, 5}};
@@ -284,6 +274,13 @@ void PersonnelPage::S_TenFingerClick(bool down)
 {
     showTenFingers(down);
     core::CoreSettings::ViewTenFinger.write(m_window.attIni(), down);
+    core::BaseSet.ViewTenFinger = down;
+}
+
+void PersonnelPage::showTenFingerSetting()
+{
+    m_tenFinger->setChecked(core::BaseSet.ViewTenFinger);
+    S_TenFingerClick(m_tenFinger->isChecked());
 }
 
 void PersonnelPage::showTenFingers(bool show)
@@ -306,6 +303,8 @@ PersonnelPage *InstallPersonnelPage(core::MainFrame &window, TerminalUserBatch t
 {
     auto *page = new PersonnelPage(window, std::move(terminalBatch));
     core::startupHooks().personnelTabShown = [page] { page->tabShown(); };
+    // Each showing of the window: the button takes the setting and its handler runs.
+    core::startupHooks().showTenFinger = [page] { page->showTenFingerSetting(); };
     return page;
 }
 

@@ -43,6 +43,8 @@ public:
     void offerTemplateUpload(const QString &userid);
     void S_LeavingClick();
     void S_TenFingerClick(bool down);
+    // The ten-finger button as the settings have it, with its handler run (each window show).
+    void showTenFingerSetting();
     // Reads the people of the last condition again (after an import).
     void requeryPeople() { requery(); }
     // Back on the personnel tab: a list that was asked for (a tree click or a search) is read

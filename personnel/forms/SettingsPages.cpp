@@ -4,6 +4,7 @@
 #include "core/forms/FileChooser.h"
 #include "core/forms/MainFrame.h"
 #include "core/language/LanguageTexts.h"
+#include "core/settings/BaseSet.h"
 #include "core/startup/StartupHooks.h"
 #include "core/timezone/TimeZones.h"
 #include "personnel/forms/AttParamsPage.h"
@@ -75,6 +76,11 @@ SettingsPages InstallSettingsPages(core::MainFrame &window, SettingsPagesWiring 
         return core::ChooseFile(choice);
     };
     pages.systemParams = new TSystemParamsPage(std::move(env));
+    // Each showing of the window refills the custom-field list and orders the export's rows.
+    core::startupHooks().listCustomFields = [page = pages.systemParams] {
+        page->listCustomFields();
+        page->orderExportRows(core::BaseSet.ExportOrder);
+    };
     window.registerPage({core::PageSlot::Settings, settingsPage::SystemParams, pages.systemParams,
                          [page = pages.systemParams] { page->load(); },
                          {opens(window, cmd::S_SystemPara, settingsPage::SystemParams)}});

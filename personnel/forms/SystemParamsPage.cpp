@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 namespace personnel {
 
@@ -205,11 +206,35 @@ QLineEdit *TSystemParamsPage::alarm(int i) const
     return edits[i];
 }
 
+void TSystemParamsPage::listCustomFields()
+{
+    L_CustomField->clear();
+    L_CustomField->addItems(ListCustomFields());
+}
+
+void TSystemParamsPage::orderExportRows(int exportOrder)
+{
+    auto *rows = qobject_cast<QFormLayout *>(GroupBox4->layout());
+    int statusRow = -1, terminalRow = -1;
+    QFormLayout::ItemRole role{};
+    rows->getWidgetPosition(CB_Status, &statusRow, &role);
+    rows->getWidgetPosition(CB_Clientid, &terminalRow, &role);
+    if (statusRow < 0 || terminalRow < 0 || (exportOrder == 1) == (terminalRow < statusRow))
+        return;
+    const int first = std::min(statusRow, terminalRow);
+    // The later row first, so that the earlier one keeps its index.
+    rows->takeRow(std::max(statusRow, terminalRow));
+    rows->takeRow(first);
+    const bool terminalFirst = exportOrder == 1;
+    rows->insertRow(first, terminalFirst ? CB_Clientid : CB_Status, terminalFirst ? C_LenClientid : C_LenStatus);
+    rows->insertRow(first + 1, terminalFirst ? CB_Status : CB_Clientid, terminalFirst ? C_LenStatus : C_LenClientid);
+}
+
 void TSystemParamsPage::load()
 {
     const core::TBaseSet &b = core::BaseSet;
-    L_CustomField->clear();
-    L_CustomField->addItems(ListCustomFields());
+    listCustomFields();
+    orderExportRows(b.ExportOrder);
     C_ComDelay->setCurrentIndex(b.COM_RespTimeout - 1);
     C_NetDelay->setCurrentIndex(b.NET_RespTimeout - 1);
     C_485Delay->setCurrentIndex(Rs485DelayIndex(b.RS485DelayTime));

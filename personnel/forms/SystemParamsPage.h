@@ -38,6 +38,11 @@ public:
 
     // Shows the stored settings; edits that were not applied are dropped.
     void load();
+    // The custom-field names into L_CustomField, as stored.
+    void listCustomFields();
+    // The export's status and terminal-number rows in the order the export writes them: the
+    // terminal number first when `exportOrder` is 1.
+    void orderExportRows(int exportOrder);
 
     QGroupBox *GroupBox3, *GroupBox4, *grp5;
     QComboBox *C_ComDelay, *C_NetDelay, *C_485Delay;

@@ -1,4 +1,5 @@
 #include "personnel/schedule/Periods.h"
+#include "personnel/schedule/ScheduleTransaction.h"
 
 #include "core/database/Dialect.h"
 
@@ -70,10 +71,11 @@ std::optional<bool> nameTaken(QSqlDatabase db, const QString &name, int exceptId
     return q.value(0).toInt() > 0;
 }
 
-// Whether any row of the tables names the period.
+// Whether a shift's day or a temporary schedule names the period. Candidate periods of automatic
+// scheduling do not hold it: they go with it.
 std::optional<bool> periodUsed(QSqlDatabase db, int timeid, QString &error)
 {
-    for (const char *table : {"Schtime", "UserTempshift", "UserAutoClass"}) {
+    for (const char *table : {"Schtime", "UserTempshift"}) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Timeid=:Timeid").arg(QLatin1String(table)));
         q.bindValue(QStringLiteral(":Timeid"), timeid);
@@ -164,11 +166,19 @@ ScheduleResult DeletePeriod(QSqlDatabase db, int timeid)
         return ScheduleResult::failed(error);
     if (*used)
         return {ScheduleOutcome::InUse, {}, {}, 0};
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM TimeTable WHERE Timeid=:Timeid"));
-    q.bindValue(QStringLiteral(":Timeid"), timeid);
-    if (!q.exec())
-        return ScheduleResult::failed(q.lastError().text());
+    // Its candidate rows leave with it: a later period that took its number must not inherit them.
+    ScheduleTransaction tx(db);
+    if (!tx.isOpen())
+        return ScheduleResult::failed(tx.error());
+    for (const char *table : {"UserAutoClass", "TimeTable"}) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE Timeid=:Timeid").arg(QLatin1String(table)));
+        q.bindValue(QStringLiteral(":Timeid"), timeid);
+        if (!q.exec())
+            return ScheduleResult::failed(q.lastError().text());
+    }
+    if (!tx.commit())
+        return ScheduleResult::failed(tx.error());
     return {};
 }
 

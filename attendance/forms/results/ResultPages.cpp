@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -101,6 +102,15 @@ public:
         nameStatusItems();
     }
 
+    // A leave grid shown again reads the leave-class colours again: they may have been changed on
+    // the settings page or at another workstation meanwhile.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && (watched == m_shifts || watched == m_leave))
+            m_leaveColours.clear();
+        return QObject::eventFilter(watched, event);
+    }
+
     void resultsReplaced()
     {
         m_leaveColours.clear();
@@ -157,6 +167,7 @@ private:
     {
         auto *page = new QWidget;
         m_shifts = makeAnalysisGrid(2, &m_tables.MemUClass);
+        m_shifts->installEventFilter(this);
         styleScheduleGrid();
         QVBoxLayout *panel = pageWithGrid(page, m_shifts);
         QGroupBox *filters = sideGroup(panel, "cxGroupBox4", "过滤记录");
@@ -190,6 +201,7 @@ private:
     {
         auto *page = new QWidget;
         m_leave = makeAnalysisGrid(3, &m_tables.MemAbnor);
+        m_leave->installEventFilter(this);
         styleLeaveGrid();
         QVBoxLayout *panel = pageWithGrid(page, m_leave);
         outputGroup(panel, "cxGroupBox7", {"Button42", "Button43", "Button44", "Button45"}, 2, m_leave);

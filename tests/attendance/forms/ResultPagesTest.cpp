@@ -2,11 +2,12 @@
 // fills the record and schedule grids, a punch is treated and a shift made normal from the side
 // panels, the filters act on the grids, and the results are saved as a job.
 
+#include "attendance/forms/results/ResultPages.h"
 #include "attendance/engine/CalcTables.h"
 #include "attendance/engine/StatColumns.h"
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/StatisticsCommand.h"
-#include "attendance/forms/results/ResultPages.h"
+#include "attendance/forms/report/GridReportCommands.h"
 #include "attendance/results/ResultColours.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -152,6 +153,36 @@ protected:
     personnel::MainDeptTrees *trees = nullptr;
     attendance::GridLayouts *layouts = nullptr;
 };
+
+// A leave class's colour changed while the results are shown reaches the leave grid the next time
+// the page is shown, as a look-up at every drawing would.
+TEST_F(ResultPagesTest, ALeaveColourChangedMeanwhileIsDrawnWhenThePageIsShownAgain)
+{
+    exec("Insert into LeaveClass (Classid, Classname, ViewColor) values (9, 'Sick', 255)"); // red
+    attendance::TMemAbnorRow sick;
+    sick.UidS = QStringLiteral("00123");
+    sick.Abnorshow = QStringLiteral("Sick");
+    calc.MemAbnor.append(sick);
+    window->show();
+    window->showPage(PageSlot::Results, 2);
+    QTableView *leave = attendance::analysisGrid(*window, 2);
+    ASSERT_NE(leave, nullptr);
+    // The leave column is the one cell of the row with a brush of its own.
+    const auto brush = [leave] {
+        for (int c = 0; c < leave->model()->columnCount(); ++c)
+            if (const QVariant b = leave->model()->index(0, c).data(Qt::BackgroundRole); b.isValid())
+                return b.value<QColor>();
+        return QColor();
+    };
+    ASSERT_EQ(leave->model()->rowCount(), 1);
+    EXPECT_EQ(brush(), QColor(255, 0, 0));
+
+    exec("Update LeaveClass set ViewColor = 65280 where Classid = 9"); // green
+    EXPECT_EQ(brush(), QColor(255, 0, 0)) << "read once while the page stays shown";
+    window->showPage(PageSlot::Results, 0);
+    window->showPage(PageSlot::Results, 2);
+    EXPECT_EQ(brush(), QColor(0, 255, 0));
+}
 
 } // namespace
 

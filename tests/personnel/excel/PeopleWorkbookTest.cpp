@@ -1,6 +1,6 @@
 // The personnel sheet written on a real database of either kind and read back by our reader and
 // by LibreOffice: the given order, department names, dates as dates, terminals from one map,
-// custom fields, ids with leading zeros; a stopped export leaves no file.
+// custom fields, ids with leading zeros; a stopped export keeps the people written before the stop.
 
 #include "personnel/excel/PeopleWorkbook.h"
 #include "platform/spreadsheet/SheetReader.h"
@@ -88,7 +88,7 @@ TEST_P(PeopleWorkbookTest, WritesThePeopleInTheGivenOrder)
     EXPECT_EQ((*office)[2][0].text, QStringLiteral("00123"));
 }
 
-TEST_P(PeopleWorkbookTest, AStoppedExportLeavesNoFileAndAnOldOneAlone)
+TEST_P(PeopleWorkbookTest, AStoppedExportKeepsTheCaptionAndThePeopleBeforeTheStop)
 {
     const QString path = dir.filePath(QStringLiteral("people.xlsx"));
     {
@@ -96,13 +96,19 @@ TEST_P(PeopleWorkbookTest, AStoppedExportLeavesNoFileAndAnOldOneAlone)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    const auto result = ExportUsersToExcel(schema->db(), {"9", "10"}, path, headings, [](int written) { return written < 1; });
-    EXPECT_FALSE(result.ok);
+    const auto result =
+        ExportUsersToExcel(schema->db(), {"9", "10", "11"}, path, headings, [](int written) { return written < 2; });
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_TRUE(result.stopped);
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(result.written, 2);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+    QString error;
+    const auto rows = platform::spreadsheet::readFirstSheet(path, error);
+    ASSERT_TRUE(rows.has_value()) << error.toStdString();
+    ASSERT_EQ(rows->size(), 3u); // the caption row and the two people before the stop
+    EXPECT_EQ((*rows)[0][1], QStringLiteral("Userid"));
+    EXPECT_EQ((*rows)[1][1], QStringLiteral("9"));
+    EXPECT_EQ((*rows)[2][1], QStringLiteral("10"));
 
     const auto unwritable = ExportUsersToExcel(schema->db(), {"9"}, dir.filePath(QStringLiteral("no/such/folder/p.xlsx")), headings);
     EXPECT_FALSE(unwritable.ok);

@@ -97,19 +97,24 @@ TEST_P(ScheduleStore, APeriodNameIsTakenOnceAndAPeriodInUseStays)
     renamed.Timename = QStringLiteral("Late");
     EXPECT_TRUE(UpdatePeriod(db, renamed).ok());
 
-    // Each table that names a period keeps it; nothing is left pointing at a deleted one.
-    const QString uses[] = {QStringLiteral("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 0, %1)"),
-                            QStringLiteral("INSERT INTO UserTempshift (Userid, Timeid, Workdate) VALUES ('1', %1, '2026-01-01')"),
-                            QStringLiteral("INSERT INTO UserAutoClass (Userid, Timeid) VALUES ('1', %1)")};
+    // A shift's day and a temporary schedule keep the period.
+    const QString uses[] = {
+        QStringLiteral("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 0, %1)"),
+        QStringLiteral("INSERT INTO UserTempshift (Userid, Timeid, Workdate) VALUES ('1', %1, '2026-01-01')")};
     for (const QString &use : uses) {
         exec(use.arg(day));
         EXPECT_EQ(DeletePeriod(db, day).outcome, ScheduleOutcome::InUse) << use.toStdString();
         exec(QStringLiteral("DELETE FROM Schtime"));
         exec(QStringLiteral("DELETE FROM UserTempshift"));
-        exec(QStringLiteral("DELETE FROM UserAutoClass"));
     }
+    // A period that is only a candidate of automatic scheduling is deleted, its candidate rows with
+    // it; the other period's candidates stay.
+    exec(QStringLiteral("INSERT INTO UserAutoClass (Userid, Timeid) VALUES ('1', %1)").arg(day));
+    exec(QStringLiteral("INSERT INTO UserAutoClass (Userid, Timeid) VALUES ('2', %1)").arg(day));
+    exec(QStringLiteral("INSERT INTO UserAutoClass (Userid, Timeid) VALUES ('1', %1)").arg(night));
     EXPECT_TRUE(DeletePeriod(db, day).ok());
     EXPECT_EQ(rows(QStringLiteral("SELECT Timename FROM TimeTable")), QStringList{"Late"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Timeid FROM UserAutoClass")), QStringList{QString::number(night)});
 }
 
 TEST_P(ScheduleStore, AShiftKeepsItsDaysAndExactlyOneDefault)

@@ -66,6 +66,34 @@ TEST_F(TerminalRealTimeForms, StartAndEndSwitchThePanelAndTheCommunicationBar)
     EXPECT_FALSE(window->realTimeArea().pollTimer->isActive());
 }
 
+// Leaving for any other ribbon tab ends the real-time mode; the terminal tab keeps it.
+TEST_F(TerminalRealTimeForms, EveryTabButTheTerminalsOneEndsTheMode)
+{
+    realTime = std::make_unique<TerminalRealTime>(*window, list, worker, runner);
+    startUp();
+    core::TRibbon &ribbon = window->ribbon();
+    const int terminalsTab = ribbon.tabIndex(QStringLiteral("dxRibbon1Tab6"));
+    ASSERT_GE(terminalsTab, 0);
+    for (const char *tab :
+         {"dxRibbon1Tab2", "dxRibbon1Tab3", "dxRibbon1Tab4", "dxRibbon1Tab5", "dxRibbon1Tab7", "dxRibbon1Tab8"}) {
+        SCOPED_TRACE(tab);
+        const int index = ribbon.tabIndex(QString::fromLatin1(tab));
+        ASSERT_GE(index, 0);
+        ribbon.setCurrentTab(terminalsTab);
+        window->command(QStringLiteral("S_Start"))->trigger();
+        ASSERT_TRUE(realTime->monitor().isOn());
+        ribbon.setCurrentTab(index);
+        EXPECT_FALSE(realTime->monitor().isOn());
+        EXPECT_TRUE(window->command(QStringLiteral("S_Start"))->isEnabled());
+    }
+    // Coming back to the terminal tab from another does not touch the mode.
+    ribbon.setCurrentTab(terminalsTab);
+    window->command(QStringLiteral("S_Start"))->trigger();
+    ribbon.setCurrentTab(ribbon.tabIndex(QStringLiteral("dxRibbon1Tab2")));
+    ribbon.setCurrentTab(terminalsTab);
+    EXPECT_FALSE(realTime->monitor().isOn());
+}
+
 TEST_F(TerminalRealTimeForms, APushedPunchIsShownWithTheModeOff)
 {
     realTime = std::make_unique<TerminalRealTime>(*window, list, worker, runner);
