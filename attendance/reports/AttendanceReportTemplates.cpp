@@ -250,10 +250,12 @@ ReportTemplate dayDetailReport()
         }
         x += w;
     };
-    tall(18, "Cell104");
+    // The date column holds a whole "yyyy-MM-dd" in the widest language font; the punch times give
+    // it the room they do not need.
+    tall(20, "Cell104");
     tall(14, "Cell105");
-    over(24, "Cell106", {"Cell116", "Cell117"});
-    over(24, "Cell107", {"Cell118", "Cell119"});
+    over(23, "Cell106", {"Cell116", "Cell117"});
+    over(23, "Cell107", {"Cell118", "Cell119"});
     over(14, "Cell108", {"Cell120"});
     over(14, "Cell109", {"Cell121"});
     over(14, "Cell110", {"Cell122"});
@@ -263,8 +265,8 @@ ReportTemplate dayDetailReport()
     Band &rows = b.band(BandKind::MasterData, QStringLiteral("MasterData"), 5);
     const Style two = withDecimals(kNumber, 2);
     b.row(rows, 0, 0, 5,
-          {c(18, "udate"), c(14, "UWeek", kCentered), c(12, "CheckTime1", kCentered), c(12, "CheckTime2", kCentered),
-           c(12, "CheckTime3", kCentered), c(12, "CheckTime4", kCentered), c(14, "fLateTime", two),
+          {c(20, "udate"), c(14, "UWeek", kCentered), c(11.5, "CheckTime1", kCentered), c(11.5, "CheckTime2", kCentered),
+           c(11.5, "CheckTime3", kCentered), c(11.5, "CheckTime4", kCentered), c(14, "fLateTime", two),
            c(14, "fEarlyTime", two), c(14, "fOverTime", two), c(14, "fAbsentTime", two), c(16, "WorkTime", two),
            c(18, "LeaveClass"), c(18, "LeaveTime", two)});
     Band &sums = b.band(BandKind::GroupFooter, QStringLiteral("GroupFooter"), 20, QStringLiteral("Ucode"));

@@ -56,6 +56,8 @@ bool AuditData::fill(WiredProgram &program)
     }
     // Names with digits read the same in both languages.
     QStringList sql = {
+        // A company named as companies are, as long as most: the boxes that show it must hold it.
+        QStringLiteral("UPDATE Dept SET DeptName = '深圳市帕尔维诺拉科技有限公司' WHERE Deptid = 1"),
         QStringLiteral("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'D2', 1), (3, 'D3', 1)"),
         QStringLiteral("INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Deptid) VALUES "
                        "('1', '1', 'P1', '', 2), ('2', '2', 'P2', '', 2), ('3', '3', 'P3', '', 3)"),
