@@ -182,6 +182,9 @@ void TShiftsPage::load()
     fillUnits(B_dw, m_section);
     if (current)
         selectShift(current);
+    // New headers leave the hidden row header's offset apart from the scroll bar: the grid shows
+    // its first days and its thumb at the top again.
+    B_List->scrollToTop();
 }
 
 int TShiftsPage::selectedSchid() const

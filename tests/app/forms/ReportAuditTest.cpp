@@ -20,6 +20,7 @@
 #include "platform/report/TextMeasure.h"
 #include "support/forms/ReportChecks.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <gtest/gtest.h>
 
@@ -91,17 +92,25 @@ TEST_P(ReportAudit, ShowsEveryReportTextWholeInItsBox)
         if (report != AttendanceReport::LeaveList)
             attendance::applyLanguageFont(templates.back(), core::FontSet.Name);
     }
-    // The widest values: the longest name, a two-digit day and full times.
+    // The widest values: the longest name, a two-digit day and full times; the leave list takes
+    // its times as the leave page gives them.
     const QChar letter = language == Language::English ? QLatin1Char('W') : QChar(0x56FD);
     const QString name = longestNameTheColumnsAllow(templates, letter, measurer);
-    const QDateTime late(QDate(2026, 3, 28), QTime(23, 58, 58));
-    const QHash<QString, QVariant> widest = {
-        {QStringLiteral("Uname"), name},
-        {QStringLiteral("Name"), name},
-        {QStringLiteral("BeginTime"), late},
-        {QStringLiteral("EndTime"), late},
+    const QString day = QStringLiteral("2026-03-28"), time = QStringLiteral("23:58");
+    const QString dayAndTime = day + QLatin1Char(' ') + time + QStringLiteral(":58");
+    QHash<QString, QVariant> widest = {
+        {QStringLiteral("Uname"), name},      {QStringLiteral("Name"), name},
         {QStringLiteral("Usercode"), QStringLiteral("3")},
+        {QStringLiteral("udate"), day},       {QStringLiteral("checktime"), dayAndTime},
+        {QStringLiteral("begintime"), dayAndTime}, {QStringLiteral("endtime"), dayAndTime},
+        {QStringLiteral("AOntime2"), time},   {QStringLiteral("AOfftime2"), time},
     };
+    for (int punch = 1; punch <= 4; ++punch)
+        widest.insert(QStringLiteral("CheckTime%1").arg(punch), time);
+    QHash<QString, QVariant> leaveWidest = widest;
+    const QDateTime late(QDate(2026, 3, 28), QTime(23, 58, 58));
+    leaveWidest.insert(QStringLiteral("begintime"), late);
+    leaveWidest.insert(QStringLiteral("endtime"), late);
 
     core::TFrmMain &window = program.window();
     attendance::AttendanceReportContext context;
@@ -111,13 +120,18 @@ TEST_P(ReportAudit, ShowsEveryReportTextWholeInItsBox)
     context.rules = personnel::StatRules;
     context.leaveClasses = leaveClasses();
 
+    // The result pages fill the tables of the day reports as the operator opens them.
+    for (int code = 0; code <= 4; ++code)
+        window.showPage(core::PageSlot::Results, code);
+    QApplication::processEvents();
+
     std::set<Finding> findings;
     QStringList laidOut;
     for (std::size_t i = 0; i < templates.size(); ++i) {
         const AttendanceReport report = attendance::allAttendanceReports().at(i);
         const std::unique_ptr<platform::report::ReportDataSource> rows = reportRows(program, report);
         ASSERT_TRUE(rows);
-        const WidestRowSource withWidest(*rows, widest);
+        const WidestRowSource withWidest(*rows, report == AttendanceReport::LeaveList ? leaveWidest : widest);
         std::optional<platform::report::PreparedReport> prepared;
         attendance::AttendanceReportSeams seams;
         seams.showPreview = [&prepared](platform::report::PreparedReport shown, QWidget *) { prepared = std::move(shown); };

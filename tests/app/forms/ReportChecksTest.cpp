@@ -54,7 +54,7 @@ TEST_P(ReportBoxes, AreFoundWhenTheirTextIsCut)
     const std::vector<Finding> findings = checkReportBoxes(laid.report, tmpl, QStringLiteral("frPlanted"), measurer);
     QString shown = c.value;
     if (c.wrap)
-        shown = laid.report.pages.at(0).texts.at(0).text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        shown = QString(laid.report.pages.at(0).texts.at(0).text).replace(QLatin1Char('\n'), QLatin1String("\\n"));
     const std::vector<Finding> expected =
         c.cut ? std::vector<Finding>{{QStringLiteral("frPlanted"), QStringLiteral("Memo7"), shown, 'r'}} : std::vector<Finding>{};
     EXPECT_EQ(findings, expected);

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -185,8 +186,9 @@ TEST_P(ScreenAudit, ShowsEveryTextWholeInItsLanguage)
     ASSERT_TRUE(program.start());
     apptest::AuditData data;
     ASSERT_TRUE(data.fill(program));
-    if (GetParam().afterSwitch)
+    if (GetParam().afterSwitch) {
         ASSERT_TRUE(switchLanguage(program.window(), language)) << "no language box";
+    }
 
     Auditor auditor(program, language);
     auditor.read(&program.window(), QStringLiteral("TFrmMain"));
@@ -213,9 +215,13 @@ TEST_P(WizardAudit, ShowsEveryStepsTextsWholeInItsLanguage)
         for (const char *field : {"edt3", "edt6", "edt1", "edt9"})
             if (auto *edit = wizard->findChild<QLineEdit *>(QLatin1String(field)))
                 edit->setText(QStringLiteral("A1"));
-        const auto settle = [wizard] { // the bar moves on a timer after the show and each step
-            for (int wait = 0; wait < 500 && wizard->moving(); ++wait)
-                QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The bar moves and the first page grows into its panel on a timer after the show and each step.
+        const auto settle = [wizard] {
+            const auto *panel = wizard->findChild<QWidget *>(QStringLiteral("pnl2"));
+            const auto *room = wizard->findChild<QWidget *>(QStringLiteral("pnl3"));
+            const auto growing = [panel, room] { return panel && room && panel->height() < room->height(); };
+            for (int wait = 0; wait < 500 && (wizard->moving() || growing()); ++wait)
+                QTest::qWait(10);
         };
         for (int guard = 0; guard < 10 && wizard->isVisible(); ++guard) {
             settle();

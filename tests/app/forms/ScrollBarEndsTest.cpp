@@ -10,13 +10,17 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+constexpr int kSchedulingStep = 6; // counted from 1, the company
 
 // Where the thumb is drawn, as the scroll bar's style places it.
 QRect thumbRect(QScrollBar *bar)
@@ -56,6 +60,18 @@ void expectThumbAtTheTop(QAbstractItemView *view, const char *what)
     EXPECT_LT(thumb.center().y(), bar->height() / 2) << what << ": the thumb is drawn at the bottom";
 }
 
+// Switches the language as the operator does, with the language box of the main window.
+void switchLanguage(core::TFrmMain &window, const QString &language)
+{
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("C_Language"));
+    ASSERT_TRUE(box);
+    const int index = box->findData(language);
+    ASSERT_GE(index, 0) << qPrintable(language);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    QApplication::processEvents();
+}
+
 TEST(ScrollBarEnds, DoorTimeZonesShowTheirFirstRowsWithTheThumbAtTheTop)
 {
     apptest::WiredProgram program;
@@ -65,6 +81,12 @@ TEST(ScrollBarEnds, DoorTimeZonesShowTheirFirstRowsWithTheThumbAtTheTop)
     auto *zones = window.findChild<QAbstractItemView *>(QStringLiteral("T_xm2"));
     ASSERT_TRUE(zones && zones->isVisible());
     expectThumbAtTheTop(zones, "door time zones");
+    switchLanguage(window, QStringLiteral("Chinese"));
+    expectThumbAtTheTop(zones, "door time zones after a language switch");
+    zones->verticalScrollBar()->setValue(zones->verticalScrollBar()->maximum()); // the operator scrolled down
+    window.command(QStringLiteral("S_ManagerUser"))->trigger();
+    window.command(QStringLiteral("S_AccessSet"))->trigger();
+    expectThumbAtTheTop(zones, "door time zones shown again");
 }
 
 TEST(ScrollBarEnds, TheWizardsShiftDaysShowTheirFirstRowsWithTheThumbAtTheTop)
@@ -76,21 +98,36 @@ TEST(ScrollBarEnds, TheWizardsShiftDaysShowTheirFirstRowsWithTheThumbAtTheTop)
         for (const char *field : {"edt3", "edt6", "edt1", "edt9"})
             if (auto *edit = wizard->findChild<QLineEdit *>(QLatin1String(field)))
                 edit->setText(QStringLiteral("A1"));
-        for (int guard = 0; guard < 10 && wizard->currentStep() < 6; ++guard) {
+        // The bar moves and the first page grows into its panel on a timer after the show and each step.
+        const auto settle = [wizard] {
+            const auto *panel = wizard->findChild<QWidget *>(QStringLiteral("pnl2"));
+            const auto *room = wizard->findChild<QWidget *>(QStringLiteral("pnl3"));
+            const auto growing = [panel, room] { return panel && room && panel->height() < room->height(); };
+            for (int wait = 0; wait < 500 && (wizard->moving() || growing()); ++wait)
+                QTest::qWait(10);
+        };
+        settle();
+        program.ui().cancelUnscripted();
+        for (int guard = 0; guard < 10 && wizard->currentStep() < kSchedulingStep; ++guard) {
             const int step = wizard->currentStep();
             wizard->btn1Click();
-            for (int wait = 0; wait < 500 && wizard->moving(); ++wait)
-                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            settle();
             if (wizard->currentStep() == step)
                 break;
         }
         auto *tabs = wizard->findChild<QTabWidget *>(QStringLiteral("PageControl4"));
-        if (wizard->currentStep() == 6 && tabs) {
+        std::printf("wizard at step %d, scheduling tabs %s\n", wizard->currentStep(), tabs ? "found" : "missing");
+        if (wizard->currentStep() == kSchedulingStep && tabs) {
             tabs->setCurrentIndex(1);
             auto *days = wizard->findChild<QAbstractItemView *>(QStringLiteral("B_List"));
             reached = days && days->isVisible();
-            if (reached)
+            if (reached) {
                 expectThumbAtTheTop(days, "the wizard's shift days");
+                days->verticalScrollBar()->setValue(days->verticalScrollBar()->maximum()); // the operator scrolled down
+                tabs->setCurrentIndex(0);
+                tabs->setCurrentIndex(1);
+                expectThumbAtTheTop(days, "the wizard's shift days shown again");
+            }
         }
         wizard->reject();
     });
