@@ -201,7 +201,8 @@ ReportTemplate daySymbolsReport()
     b.text(head, 0, 0, first, half, QStringLiteral("[Cell101]"), kHeading);
     b.text(head, 0, half, first, half, QStringLiteral("[Cell102]"), kHeading);
     for (int n = 1; n <= 31; ++n)
-        b.text(head, first + (n - 1) * day, 0, day, 2 * half, QString(), sized(kHeading, 7), QStringLiteral("Day%1").arg(n));
+        b.text(head, first + (n - 1) * day, 0, day, 2 * half, QString(), sized(kHeading, 7),
+               QStringLiteral("Day%1").arg(n));
     const double totals = first + 31 * day;
     b.text(head, totals, 0, pair, half, QStringLiteral("[Cell103]"), sized(kHeading, 8));
     b.text(head, totals, half, pair, half, QStringLiteral("[Cell104]"), sized(kHeading, 8));
@@ -269,10 +270,10 @@ ReportTemplate dayDetailReport()
     Band &rows = b.band(BandKind::MasterData, QStringLiteral("MasterData"), 5);
     const Style two = withDecimals(kNumber, 2);
     b.row(rows, 0, 0, 5,
-          {c(20, "udate"), c(14, "UWeek", kCentered), c(11.5, "CheckTime1", kCentered), c(11.5, "CheckTime2", kCentered),
-           c(11.5, "CheckTime3", kCentered), c(11.5, "CheckTime4", kCentered), c(14, "fLateTime", two),
-           c(14, "fEarlyTime", two), c(14, "fOverTime", two), c(14, "fAbsentTime", two), c(16, "WorkTime", two),
-           c(18, "LeaveClass"), c(18, "LeaveTime", two)});
+          {c(20, "udate"), c(14, "UWeek", kCentered), c(11.5, "CheckTime1", kCentered),
+           c(11.5, "CheckTime2", kCentered), c(11.5, "CheckTime3", kCentered), c(11.5, "CheckTime4", kCentered),
+           c(14, "fLateTime", two), c(14, "fEarlyTime", two), c(14, "fOverTime", two), c(14, "fAbsentTime", two),
+           c(16, "WorkTime", two), c(18, "LeaveClass"), c(18, "LeaveTime", two)});
     Band &sums = b.band(BandKind::GroupFooter, QStringLiteral("GroupFooter"), 20, QStringLiteral("Ucode"));
     b.text(sums, 0, 1, 60, 6, QStringLiteral("[Cell125]"), {9, true});
     const Style label{9, false, HAlign::Left, true};

@@ -47,7 +47,9 @@ int widthShowing(const QWidget *field, const QString &text)
         opt.editable = combo->isEditable();
         opt.frame = combo->hasFrame();
         // The label's own blank of a pixel on either side, as the style draws it.
-        return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(textWidth + 2, textHeight), combo).width();
+        return combo->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(textWidth + 2, textHeight), combo)
+            .width();
     }
     if (const auto *edit = qobject_cast<const QLineEdit *>(field)) {
         QStyleOptionFrame opt;

@@ -18,7 +18,8 @@ namespace {
 
 QString knownFile(Language language)
 {
-    return QStringLiteral(PALVENORA_SOURCE_DIR "/tests/app/forms/screen-audit-known-%1.txt").arg(languageName(language));
+    return QStringLiteral(PALVENORA_SOURCE_DIR "/tests/app/forms/screen-audit-known-%1.txt")
+        .arg(languageName(language));
 }
 
 std::vector<Finding> knownFindings(Language language)
@@ -45,7 +46,8 @@ QString byForm(const std::set<Finding> &findings)
         forms[finding.form] << findingLine(finding);
     QString out;
     for (const auto &[form, lines] : forms)
-        out += QStringLiteral("== %1 (%2)\n").arg(form).arg(lines.size()) + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        out += QStringLiteral("== %1 (%2)\n").arg(form).arg(lines.size()) + lines.join(QLatin1Char('\n'))
+            + QLatin1Char('\n');
     return out;
 }
 
@@ -58,9 +60,11 @@ void expectOnlyKnown(const std::set<Finding> &findings, Language language)
     for (const Finding &finding : findings)
         if (!isKnown(finding, known))
             fresh.insert(finding);
-    std::printf("Findings (%zu, %zu known):\n%s", findings.size(), findings.size() - fresh.size(), qPrintable(byForm(findings)));
-    EXPECT_TRUE(fresh.empty()) << "new screen faults (form | widget | text | check), not in " << qPrintable(knownFile(language))
-                               << ":\n" << qPrintable(byForm(fresh));
+    std::printf("Findings (%zu, %zu known):\n%s", findings.size(), findings.size() - fresh.size(),
+                qPrintable(byForm(findings)));
+    EXPECT_TRUE(fresh.empty()) << "new screen faults (form | widget | text | check), not in "
+                               << qPrintable(knownFile(language)) << ":\n"
+                               << qPrintable(byForm(fresh));
 }
 
 } // namespace apptest

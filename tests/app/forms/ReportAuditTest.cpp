@@ -60,10 +60,10 @@ std::unique_ptr<platform::report::ReportDataSource> reportRows(apptest::WiredPro
             dynamic_cast<attendance::TMemUClass &>(*memoryTable(program, QStringLiteral("MemUClass"))));
     case AttendanceReport::LeaveList: break;
     }
-    return std::make_unique<attendance::RowsSource>(
-        QStringList{QStringLiteral("Name"), QStringLiteral("Usercode"), QStringLiteral("BeginTime"), QStringLiteral("EndTime"),
-                    QStringLiteral("LeaveType"), QStringLiteral("Whys")},
-        std::vector<QVariantList>{});
+    return std::make_unique<attendance::RowsSource>(QStringList{QStringLiteral("Name"), QStringLiteral("Usercode"),
+                                                                QStringLiteral("BeginTime"), QStringLiteral("EndTime"),
+                                                                QStringLiteral("LeaveType"), QStringLiteral("Whys")},
+                                                    std::vector<QVariantList>{});
 }
 
 std::vector<attendance::LegendClass> leaveClasses()
@@ -99,11 +99,15 @@ TEST_P(ReportAudit, ShowsEveryReportTextWholeInItsBox)
     const QString day = QStringLiteral("2026-03-28"), time = QStringLiteral("23:58");
     const QString dayAndTime = day + QLatin1Char(' ') + time + QStringLiteral(":58");
     QHash<QString, QVariant> widest = {
-        {QStringLiteral("Uname"), name},      {QStringLiteral("Name"), name},
+        {QStringLiteral("Uname"), name},
+        {QStringLiteral("Name"), name},
         {QStringLiteral("Usercode"), QStringLiteral("3")},
-        {QStringLiteral("udate"), day},       {QStringLiteral("checktime"), dayAndTime},
-        {QStringLiteral("begintime"), dayAndTime}, {QStringLiteral("endtime"), dayAndTime},
-        {QStringLiteral("AOntime2"), time},   {QStringLiteral("AOfftime2"), time},
+        {QStringLiteral("udate"), day},
+        {QStringLiteral("checktime"), dayAndTime},
+        {QStringLiteral("begintime"), dayAndTime},
+        {QStringLiteral("endtime"), dayAndTime},
+        {QStringLiteral("AOntime2"), time},
+        {QStringLiteral("AOfftime2"), time},
     };
     for (int punch = 1; punch <= 4; ++punch)
         widest.insert(QStringLiteral("CheckTime%1").arg(punch), time);
@@ -134,15 +138,21 @@ TEST_P(ReportAudit, ShowsEveryReportTextWholeInItsBox)
         const WidestRowSource withWidest(*rows, report == AttendanceReport::LeaveList ? leaveWidest : widest);
         std::optional<platform::report::PreparedReport> prepared;
         attendance::AttendanceReportSeams seams;
-        seams.showPreview = [&prepared](platform::report::PreparedReport shown, QWidget *) { prepared = std::move(shown); };
+        seams.showPreview = [&prepared](platform::report::PreparedReport shown, QWidget *) {
+            prepared = std::move(shown);
+        };
         const QString form = QStringLiteral("frReport%1").arg(int(report));
         attendance::runAttendanceReport(report, withWidest, context, seams, &window);
         ASSERT_TRUE(prepared) << qPrintable(form) << " was not laid out";
-        laidOut << QStringLiteral("%1 (%2 rows, %3 pages)").arg(form).arg(withWidest.rowCount()).arg(prepared->pages.size());
+        laidOut << QStringLiteral("%1 (%2 rows, %3 pages)")
+                       .arg(form)
+                       .arg(withWidest.rowCount())
+                       .arg(prepared->pages.size());
         for (const Finding &finding : checkReportBoxes(*prepared, templates[i], form, measurer))
             findings.insert(finding);
     }
-    std::printf("Reports laid out with the name %s:\n  %s\n", qPrintable(name), qPrintable(laidOut.join(QStringLiteral("\n  "))));
+    std::printf("Reports laid out with the name %s:\n  %s\n", qPrintable(name),
+                qPrintable(laidOut.join(QStringLiteral("\n  "))));
     apptest::expectOnlyKnown(findings, language);
 }
 

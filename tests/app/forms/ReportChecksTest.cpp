@@ -1,10 +1,10 @@
 // The report audit's check catches a cut text: a box planted narrower than its value, or lower than
 // its wrapped lines, is found and named by its object; a box with room gives no finding.
 
+#include "support/forms/ReportChecks.h"
 #include "attendance/reports/AttendanceReportData.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/TextMeasure.h"
-#include "support/forms/ReportChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,9 @@ TEST_P(ReportBoxes, AreFoundWhenTheirTextIsCut)
     QString shown = c.value;
     if (c.wrap)
         shown = QString(laid.report.pages.at(0).texts.at(0).text).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    const std::vector<Finding> expected =
-        c.cut ? std::vector<Finding>{{QStringLiteral("frPlanted"), QStringLiteral("Memo7"), shown, 'r'}} : std::vector<Finding>{};
+    const std::vector<Finding> expected = c.cut
+        ? std::vector<Finding>{{QStringLiteral("frPlanted"), QStringLiteral("Memo7"), shown, 'r'}}
+        : std::vector<Finding>{};
     EXPECT_EQ(findings, expected);
 }
 
@@ -65,14 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoxCase{"DateInARoomyBox", QStringLiteral("2026-03-04"), 30, 5, false, false},
                       BoxCase{"DateCutByItsBox", QStringLiteral("2026-03-04"), 14, 5, false, true},
                       BoxCase{"WrappedLinesInATallBox", QStringLiteral("one two three four"), 14, 20, true, false},
-                      BoxCase{"WrappedLinesCutByTheBoxHeight", QStringLiteral("one two three four"), 14, 5, true, true}),
+                      BoxCase{"WrappedLinesCutByTheBoxHeight", QStringLiteral("one two three four"), 14, 5, true,
+                              true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The widest row follows the audit's rows: a given value by field name, else the field's widest.
 TEST(ReportChecks, TheWidestRowFollowsTheRows)
 {
-    const attendance::RowsSource rows({QStringLiteral("Uname"), QStringLiteral("udate")},
-                                      {{QStringLiteral("P1"), QStringLiteral("2026-03-04")}, {QStringLiteral("P22"), QString()}});
+    const attendance::RowsSource rows(
+        {QStringLiteral("Uname"), QStringLiteral("udate")},
+        {{QStringLiteral("P1"), QStringLiteral("2026-03-04")}, {QStringLiteral("P22"), QString()}});
     const WidestRowSource widest(rows, {{QStringLiteral("UNAME"), QStringLiteral("WWWW")}});
     ASSERT_EQ(widest.rowCount(), 3);
     EXPECT_EQ(widest.value(1, 0).toString(), QStringLiteral("P22"));

@@ -27,9 +27,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
-#include <QSqlQuery>
 #include <QTextStream>
 #include <gtest/gtest.h>
 #include <map>
@@ -263,7 +263,8 @@ std::vector<AuditCase> auditCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ScreenAudit, ::testing::ValuesIn(auditCases()), [](const auto &info) {
-    return languageName(info.param.language).toStdString() + "_" + info.param.group + (info.param.afterSwitch ? "_AfterSwitch" : "");
+    return languageName(info.param.language).toStdString() + "_" + info.param.group
+        + (info.param.afterSwitch ? "_AfterSwitch" : "");
 });
 
 } // namespace

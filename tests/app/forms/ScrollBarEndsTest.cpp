@@ -49,11 +49,12 @@ void expectThumbAtTheTop(QAbstractItemView *view, const char *what)
     QApplication::processEvents();
     QScrollBar *bar = view->verticalScrollBar();
     const QRect thumb = thumbRect(bar);
-    std::printf("%s: rows %d, top row %d, bar shown %d value %d of %d..%d (page %d, slider %d, inverted %d), thumb %d..%d of %d, "
-                "viewport %dx%d\n",
-                what, view->model() ? view->model()->rowCount() : -1, view->indexAt(QPoint(2, 2)).row(), bar->isVisible(),
-                bar->value(), bar->minimum(), bar->maximum(), bar->pageStep(), bar->sliderPosition(), bar->invertedAppearance(),
-                thumb.top(), thumb.bottom(), bar->height(), view->viewport()->width(), view->viewport()->height());
+    std::printf(
+        "%s: rows %d, top row %d, bar shown %d value %d of %d..%d (page %d, slider %d, inverted %d), thumb %d..%d of %d, "
+        "viewport %dx%d\n",
+        what, view->model() ? view->model()->rowCount() : -1, view->indexAt(QPoint(2, 2)).row(), bar->isVisible(),
+        bar->value(), bar->minimum(), bar->maximum(), bar->pageStep(), bar->sliderPosition(), bar->invertedAppearance(),
+        thumb.top(), thumb.bottom(), bar->height(), view->viewport()->width(), view->viewport()->height());
     EXPECT_EQ(view->indexAt(QPoint(2, 2)).row(), 0) << what;
     ASSERT_TRUE(bar->isVisible()) << what << ": all rows fit, no bar to judge";
     EXPECT_EQ(bar->value(), bar->minimum()) << what;

@@ -92,7 +92,8 @@ QVariant WidestRowSource::value(int row, int field) const
     return row < m_rows.rowCount() ? m_rows.value(row, field) : m_widest.at(std::size_t(field));
 }
 
-QString longestNameTheColumnsAllow(const std::vector<ReportTemplate> &templates, QChar letter, const TextMeasurer &measurer)
+QString longestNameTheColumnsAllow(const std::vector<ReportTemplate> &templates, QChar letter,
+                                   const TextMeasurer &measurer)
 {
     int longest = -1;
     for (const ReportTemplate &tmpl : templates)

@@ -96,9 +96,9 @@ std::vector<Finding> checkLineBreaks(const ScreenReading &reading);             
 std::vector<Finding> checkRoom(const ScreenReading &reading, const AuditRules &rules);       // c
 std::vector<Finding> checkAccessibleNames(const ScreenReading &reading);                     // d
 std::vector<Finding> checkColumnHeaders(const ScreenReading &reading, const AuditRules &rules); // e
-std::vector<Finding> checkColumns(const ScreenReading &reading);                             // f
-std::vector<Finding> checkFieldValues(const ScreenReading &reading);                         // g
-std::vector<Finding> checkFieldHeights(const ScreenReading &reading);                        // h
+std::vector<Finding> checkColumns(const ScreenReading &reading);                                // f
+std::vector<Finding> checkFieldValues(const ScreenReading &reading);                            // g
+std::vector<Finding> checkFieldHeights(const ScreenReading &reading);                           // h
 std::vector<Finding> checkScreen(const ScreenReading &reading, const AuditRules &rules);
 
 // One line per finding, "form | objectName | text | letter", line breaks shown as \n; and back.

@@ -228,7 +228,8 @@ public:
             }
             if (!widest.isEmpty()) {
                 const QString header = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-                r.columns.push_back({widgetName(view), QStringLiteral("%1 [%2]").arg(widest, header), widestNeed, available});
+                r.columns.push_back(
+                    {widgetName(view), QStringLiteral("%1 [%2]").arg(widest, header), widestNeed, available});
             }
         }
     }
@@ -267,8 +268,10 @@ public:
         opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
         opt.midLineWidth = 0;
         opt.state |= QStyle::State_Sunken;
-        const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
-        r.values.push_back({name, text, e->fontMetrics().horizontalAdvance(text), contents.width() - 2 * kLineEditMargin});
+        const QRect contents =
+            e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+        r.values.push_back(
+            {name, text, e->fontMetrics().horizontalAdvance(text), contents.width() - 2 * kLineEditMargin});
     }
 
     void combo(const QComboBox *c)
@@ -340,7 +343,8 @@ public:
     void finish()
     {
         for (const QWidget *f : fields)
-            r.fields.push_back({widgetName(f), f->accessibleName(), buddies.contains(f), f->height(), f->fontMetrics().height()});
+            r.fields.push_back(
+                {widgetName(f), f->accessibleName(), buddies.contains(f), f->height(), f->fontMetrics().height()});
     }
 
 private:
