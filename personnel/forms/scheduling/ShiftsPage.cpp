@@ -182,8 +182,8 @@ void TShiftsPage::load()
     fillUnits(B_dw, m_section);
     if (current)
         selectShift(current);
-    // New headers leave the hidden row header's offset apart from the scroll bar: the grid shows
-    // its first days and its thumb at the top again.
+    // New headers can leave the day rows shown and the scroll bar apart (the thumb at the foot
+    // over the first days): the grid starts again at its first day.
     B_List->scrollToTop();
 }
 
