@@ -111,9 +111,11 @@ public:
     {
         Band &b = band(BandKind::PageFooter, QStringLiteral("PageFooter"), above + 7);
         const double w = width();
-        text(b, 0, above + 1, 50, 5, QStringLiteral("[Cell1]"), {});
-        text(b, 50, above + 1, 45, 5, QStringLiteral("[DATE] [TIME]"), {});
-        text(b, 95, above + 1, w - 115, 5, QStringLiteral("[Cell9]"), {});
+        // The footer line is the longest: it takes what operator and time leave, a size smaller,
+        // and holds whole on a portrait page.
+        text(b, 0, above + 1, 35, 5, QStringLiteral("[Cell1]"), {});
+        text(b, 35, above + 1, 40, 5, QStringLiteral("[DATE] [TIME]"), {});
+        text(b, 75, above + 1, w - 95, 5, QStringLiteral("[Cell9]"), {8});
         text(b, w - 20, above + 1, 20, 5, QStringLiteral("[PAGE#]"), {9, false, HAlign::Right});
         return b;
     }
@@ -193,16 +195,19 @@ ReportTemplate daySymbolsReport()
     TemplateBuilder b(QStringLiteral("月考勤符号表"), Paper::Letter, Orientation::Landscape);
     b.title();
     const double first = 22, day = 6.4, pair = 18;
-    Band &head = b.band(BandKind::PageHeader, QStringLiteral("PageHeader"), 10);
-    b.text(head, 0, 0, first, 5, QStringLiteral("[Cell101]"), kHeading);
-    b.text(head, 0, 5, first, 5, QStringLiteral("[Cell102]"), kHeading);
+    // A heading row holds two lines: the totals' headings wrap in their narrow columns.
+    const double half = 7;
+    Band &head = b.band(BandKind::PageHeader, QStringLiteral("PageHeader"), 2 * half);
+    b.text(head, 0, 0, first, half, QStringLiteral("[Cell101]"), kHeading);
+    b.text(head, 0, half, first, half, QStringLiteral("[Cell102]"), kHeading);
     for (int n = 1; n <= 31; ++n)
-        b.text(head, first + (n - 1) * day, 0, day, 10, QString(), sized(kHeading, 7), QStringLiteral("Day%1").arg(n));
+        b.text(head, first + (n - 1) * day, 0, day, 2 * half, QString(), sized(kHeading, 7),
+               QStringLiteral("Day%1").arg(n));
     const double totals = first + 31 * day;
-    b.text(head, totals, 0, pair, 5, QStringLiteral("[Cell103]"), sized(kHeading, 8));
-    b.text(head, totals, 5, pair, 5, QStringLiteral("[Cell104]"), sized(kHeading, 8));
-    b.text(head, totals + pair, 0, pair, 5, QStringLiteral("[Cell105]"), sized(kHeading, 8));
-    b.text(head, totals + pair, 5, pair, 5, QStringLiteral("[Cell106]"), sized(kHeading, 8));
+    b.text(head, totals, 0, pair, half, QStringLiteral("[Cell103]"), sized(kHeading, 8));
+    b.text(head, totals, half, pair, half, QStringLiteral("[Cell104]"), sized(kHeading, 8));
+    b.text(head, totals + pair, 0, pair, half, QStringLiteral("[Cell105]"), sized(kHeading, 8));
+    b.text(head, totals + pair, half, pair, half, QStringLiteral("[Cell106]"), sized(kHeading, 8));
     b.groupHead(QStringLiteral("Udept"), QStringLiteral("[Udept]"));
     Band &rows = b.band(BandKind::MasterData, QStringLiteral("MasterData"), 10);
     b.text(rows, 0, 0, first, 5, QStringLiteral("[Ucode]"), kCell);
@@ -250,10 +255,12 @@ ReportTemplate dayDetailReport()
         }
         x += w;
     };
-    tall(18, "Cell104");
+    // The date column holds a whole "yyyy-MM-dd" in the widest language font; the punch times give
+    // it the room they do not need.
+    tall(20, "Cell104");
     tall(14, "Cell105");
-    over(24, "Cell106", {"Cell116", "Cell117"});
-    over(24, "Cell107", {"Cell118", "Cell119"});
+    over(23, "Cell106", {"Cell116", "Cell117"});
+    over(23, "Cell107", {"Cell118", "Cell119"});
     over(14, "Cell108", {"Cell120"});
     over(14, "Cell109", {"Cell121"});
     over(14, "Cell110", {"Cell122"});
@@ -263,10 +270,10 @@ ReportTemplate dayDetailReport()
     Band &rows = b.band(BandKind::MasterData, QStringLiteral("MasterData"), 5);
     const Style two = withDecimals(kNumber, 2);
     b.row(rows, 0, 0, 5,
-          {c(18, "udate"), c(14, "UWeek", kCentered), c(12, "CheckTime1", kCentered), c(12, "CheckTime2", kCentered),
-           c(12, "CheckTime3", kCentered), c(12, "CheckTime4", kCentered), c(14, "fLateTime", two),
-           c(14, "fEarlyTime", two), c(14, "fOverTime", two), c(14, "fAbsentTime", two), c(16, "WorkTime", two),
-           c(18, "LeaveClass"), c(18, "LeaveTime", two)});
+          {c(20, "udate"), c(14, "UWeek", kCentered), c(11.5, "CheckTime1", kCentered),
+           c(11.5, "CheckTime2", kCentered), c(11.5, "CheckTime3", kCentered), c(11.5, "CheckTime4", kCentered),
+           c(14, "fLateTime", two), c(14, "fEarlyTime", two), c(14, "fOverTime", two), c(14, "fAbsentTime", two),
+           c(16, "WorkTime", two), c(18, "LeaveClass"), c(18, "LeaveTime", two)});
     Band &sums = b.band(BandKind::GroupFooter, QStringLiteral("GroupFooter"), 20, QStringLiteral("Ucode"));
     b.text(sums, 0, 1, 60, 6, QStringLiteral("[Cell125]"), {9, true});
     const Style label{9, false, HAlign::Left, true};
@@ -297,21 +304,23 @@ ReportTemplate statisticsReport()
     TemplateBuilder b(QStringLiteral("员工考勤统计总表"), Paper::Letter, Orientation::Landscape);
     b.title();
     const double name = 22, code = 18, item = 15, count = 13, work = 16, rate = 14;
-    Band &head = b.band(BandKind::PageHeader, QStringLiteral("PageHeader"), 10);
+    // The item headings wrap on two lines in their narrow columns, the units under them take one.
+    const double upperHeight = 7, lowerHeight = 5, headHeight = upperHeight + lowerHeight;
+    Band &head = b.band(BandKind::PageHeader, QStringLiteral("PageHeader"), headHeight);
     const Style heading = sized(kHeading, 8);
-    b.text(head, 0, 0, name, 10, QStringLiteral("[Cell101]"), heading);
-    b.text(head, name, 0, code, 10, QStringLiteral("[Cell102]"), heading);
+    b.text(head, 0, 0, name, headHeight, QStringLiteral("[Cell101]"), heading);
+    b.text(head, name, 0, code, headHeight, QStringLiteral("[Cell102]"), heading);
     double x = name + code;
     for (int i = 0; i < 10; ++i, x += item) {
-        b.text(head, x, 0, item, 5, QStringLiteral("[Cell%1]").arg(103 + i), heading);
-        b.text(head, x, 5, item, 5, QStringLiteral("[Cell%1]").arg(10 + i), heading);
+        b.text(head, x, 0, item, upperHeight, QStringLiteral("[Cell%1]").arg(103 + i), heading);
+        b.text(head, x, upperHeight, item, lowerHeight, QStringLiteral("[Cell%1]").arg(10 + i), heading);
     }
     for (const auto &[upper, lower, w] : {std::tuple{113, 117, count}, std::tuple{114, 118, count}, std::tuple{115, 119, work}}) {
-        b.text(head, x, 0, w, 5, QStringLiteral("[Cell%1]").arg(upper), heading);
-        b.text(head, x, 5, w, 5, QStringLiteral("[Cell%1]").arg(lower), heading);
+        b.text(head, x, 0, w, upperHeight, QStringLiteral("[Cell%1]").arg(upper), heading);
+        b.text(head, x, upperHeight, w, lowerHeight, QStringLiteral("[Cell%1]").arg(lower), heading);
         x += w;
     }
-    b.text(head, x, 0, rate, 10, QStringLiteral("[Cell116]"), heading);
+    b.text(head, x, 0, rate, headHeight, QStringLiteral("[Cell116]"), heading);
     b.groupHead(QStringLiteral("Udept"), QStringLiteral("[Udept]"));
 
     const auto widthOf = [&](int i) { return i < 10 ? item : i < 12 ? count : work; };
@@ -343,7 +352,8 @@ ReportTemplate absenceReport()
     TemplateBuilder b(QStringLiteral("外出/请假报表"), Paper::Letter, Orientation::Landscape);
     b.title();
     b.headings({h(25, "Cell101"), h(20, "Cell102"), h(70, "Cell103"), h(25, "Cell104"), h(25, "Cell105"),
-                h(25, "Cell107"), h(55, "Cell106")});
+                h(25, "Cell107"), h(55, "Cell106")},
+               8); // a heading on two lines
     b.groupHead(QStringLiteral("Udept"), QStringLiteral("[Udept]"));
     Band &rows = b.band(BandKind::MasterData, QStringLiteral("MasterData"), 5);
     b.row(rows, 0, 0, 5, {c(25, "Uname"), c(20, "Ucode"), c(35, "begintime"), c(35, "endtime"), c(25, "Abnorshow"),
@@ -396,13 +406,15 @@ ReportTemplate hoursReport()
     b.text(rows, 0, 0, first, 4, QStringLiteral("[Uname]"), sized(kCell, 7));
     b.text(rows, 0, 4, first, 4, QStringLiteral("[Ucode]"), sized(kCell, 7));
     const Style hours = sized(kCentered, 6);
+    // A day's hours ("9.17") hold whole in the narrow day column only a size smaller.
+    const Style dayHours = sized(kCentered, 5);
     double x = first;
     for (int week = 0; week < 5; ++week) {
         b.text(head, x, 0, 7 * day, 5, QStringLiteral("[Cell%1]").arg(103 + week), heading);
         for (int d = 1; d <= 7; ++d, x += day) {
             const int n = week * 7 + d;
             b.text(head, x, 5, day, 8, QString(), heading, QStringLiteral("Day%1").arg(n));
-            b.text(rows, x, 0, day, 8, n <= 31 ? QStringLiteral("[Day%1]").arg(n) : QString(), hours);
+            b.text(rows, x, 0, day, 8, n <= 31 ? QStringLiteral("[Day%1]").arg(n) : QString(), dayHours);
         }
         b.text(head, x, 0, sum, 13, QStringLiteral("[Cell%1]").arg(108 + week), heading);
         b.text(rows, x, 0, sum, 8, QStringLiteral("[WeekHours%1]").arg(week + 1), hours);

@@ -1,11 +1,13 @@
 #include "core/forms/FileChooser.h"
 
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/HeaderFit.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/FileNames.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +40,9 @@ void nameListsByTheirCaptions(QFileDialog &dialog)
 QString run(QFileDialog &dialog)
 {
     nameListsByTheirCaptions(dialog);
+    // Qt's detail list cuts its date column: each column holds what it shows.
+    if (auto *details = dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView")))
+        keepColumnsFitToContents(details);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

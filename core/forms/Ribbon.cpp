@@ -181,11 +181,14 @@ QWidgetAction *TRibbonGroup::addEditor(const QString &name, const QString &capti
     editor->setObjectName(name);
 
     auto *label = new QLabel(caption, this);
-    if (qobject_cast<QLineEdit *>(editor))
+    if (qobject_cast<QLineEdit *>(editor)) {
         editor->setFixedWidth(kLineEditWidth);
-    else if (qobject_cast<QComboBox *>(editor))
-        editor->setFixedWidth(kComboWidth);
-    else
+    } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        // At least the common width, wider where an item needs it (a long company name).
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        combo->setMinimumWidth(kComboWidth);
+        combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    } else
         editor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a date: as wide as its text
     connect(action, &QAction::changed, label, [action, label] { label->setText(action->text()); });
     action->setDefaultWidget(editor);

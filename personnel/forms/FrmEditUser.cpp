@@ -266,6 +266,7 @@ void TFrmEditUser::buildBasicPage()
     password->addWidget(L_mm);
     password->addWidget(img1);
     U_Dept = named<QComboBox>("U_Dept", TabSheet1);
+    U_Dept->setProperty("dataItems", true); // the departments
     L_zh = numberCombo("L_zh", TabSheet1);
     L_zh->setCurrentIndex(1);
     L_yhlx = named<QComboBox>("L_yhlx", TabSheet1);

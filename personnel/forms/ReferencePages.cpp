@@ -238,6 +238,9 @@ TStatusPage::TStatusPage(std::function<QSqlDatabase()> database, std::function<v
     core::setColumnNames(cxGrid8, {QStringLiteral("cxGridDBTableView5Column1"), QStringLiteral("cxGridDBTableView5Column2"),
                                    QStringLiteral("cxGridDBTableView5Column3"), QString()});
     cxGrid8->verticalHeader()->hide();
+    // The columns hold their headers and values whole, in any language.
+    for (int column = 0; column < 3; ++column)
+        cxGrid8->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     cxGrid8->horizontalHeader()->setStretchLastSection(true); // the blank filler takes the rest
     cxGrid8->installEventFilter(this);
     Button8 = named<QPushButton>(this, QStringLiteral("Button8"), "更新考勤状态到终端设备");

@@ -119,7 +119,7 @@ public:
         const int widths[] = {80, 80, 100, 120, 70, 100, 70, 80, 100, 100, 80, 80, 100, 100, 80};
         for (int c = 0; c < int(std::size(widths)); ++c)
             grid->setColumnWidth(c, widths[c]);
-        core::keepSectionsFitToCaptions(grid->horizontalHeader());
+        core::keepColumnsFitToContents(grid);
         core::startupHooks().loadExportSettings = [this] { loadExportSettings(); };
         connect(&m_jobs, &core::JobRunner::progressPercent, this, [this](int percent) {
             if (m_run)
@@ -139,7 +139,7 @@ public:
         window.addLanguageStep([page = QPointer<RecordsPage>(this)] {
             if (page) {
                 page->translateItems();
-                core::fitSectionsToCaptions(page->m_window.recordsGrid()->horizontalHeader());
+                core::fitColumnsToContents(page->m_window.recordsGrid());
             }
         });
     }

@@ -31,7 +31,7 @@ QTableView *makeAnalysisGrid(int grid, platform::AbstractMemTable *table)
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     keepHiddenColumns(view);
-    core::keepSectionsFitToCaptions(view->horizontalHeader());
+    core::keepColumnsFitToContents(view);
     return view;
 }
 

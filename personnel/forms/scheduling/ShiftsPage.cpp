@@ -182,6 +182,9 @@ void TShiftsPage::load()
     fillUnits(B_dw, m_section);
     if (current)
         selectShift(current);
+    // New headers can leave the day rows shown and the scroll bar apart (the thumb at the foot
+    // over the first days): the grid starts again at its first day.
+    B_List->scrollToTop();
 }
 
 int TShiftsPage::selectedSchid() const

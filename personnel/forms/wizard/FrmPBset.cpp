@@ -6,6 +6,7 @@
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
 #include "personnel/wizard/WizardDatabase.h"
 
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,7 +37,15 @@ TFrmPBset::TFrmPBset(QWidget *parent) : TFrmGuideMode(parent, kSection)
     const char *captions[] = {"时间段", "班次", "员工排班"};
     for (int i = 0; i < 3; ++i) {
         auto *sheet = core::named<QWidget>(pages[i].second, PageControl4);
-        (new QVBoxLayout(sheet))->addWidget(pages[i].first);
+        // The wizard's panel is smaller than a main-window page: a page keeps the least size its
+        // fields need (a whole line of text each) and scrolls within the panel.
+        auto *scroll = new QScrollArea(sheet);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(pages[i].first);
+        auto *layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
         PageControl4->addTab(sheet, QString::fromUtf8(captions[i]));
     }
     (new QVBoxLayout(this))->addWidget(PageControl4);

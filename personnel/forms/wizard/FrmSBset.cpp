@@ -1,6 +1,7 @@
 #include "personnel/forms/wizard/FrmSBset.h"
 
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/FieldWidths.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
@@ -118,6 +119,7 @@ TFrmSBset::TFrmSBset(QWidget *parent) : TFrmGuideMode(parent, "FrmSBset")
     links.serverPeer->setText(QStringLiteral("网络（客户端）"));
     E_IP = named<Ipv4LineEdit>("E_IP", grp3); // an address only: the step has no port field
     E_IP->setMaxLength(15);
+    core::keepWideEnoughFor(E_IP, QStringLiteral("255.255.255.255"));
     E_Com2 = named<QComboBox>("E_Com2", grp3);
     E_Com2->setProperty("dataItems", true);
     for (int i = 1; i <= 8; ++i)

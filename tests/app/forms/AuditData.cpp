@@ -56,18 +56,22 @@ bool AuditData::fill(WiredProgram &program)
     }
     // Names with digits read the same in both languages.
     QStringList sql = {
+        // A company named as companies are, as long as most: the boxes that show it must hold it.
+        QStringLiteral("UPDATE Dept SET DeptName = '深圳市帕尔维诺拉科技有限公司' WHERE Deptid = 1"),
         QStringLiteral("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'D2', 1), (3, 'D3', 1)"),
         QStringLiteral("INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Deptid) VALUES "
                        "('1', '1', 'P1', '', 2), ('2', '2', 'P2', '', 2), ('3', '3', 'P3', '', 3)"),
-        QStringLiteral("INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, "
-                       "Latetime, Leavetime, WorkDays, Longtime, Mustin, Mustout) VALUES "
-                       "(1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, 480, 1, 1)"),
+        QStringLiteral(
+            "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, "
+            "Latetime, Leavetime, WorkDays, Longtime, Mustin, Mustout) VALUES "
+            "(1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, 480, 1, 1)"),
         QStringLiteral("INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)"),
         QStringLiteral("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES "
                        "('1', 1, '2024-01-01', '2099-12-31'), ('2', 1, '2024-01-01', '2099-12-31'), "
                        "('3', 1, '2024-01-01', '2099-12-31')"),
-        QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType) "
-                       "VALUES (1, '1', 'G1', 1, '127.0.0.1', '%1', 0)")
+        QStringLiteral(
+            "INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType) "
+            "VALUES (1, '1', 'G1', 1, '127.0.0.1', '%1', 0)")
             .arg(server->port()),
         QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES ('1', 1, 1), ('2', 1, 1)"),
     };

@@ -6,9 +6,10 @@
 
 namespace apptest {
 
-// The little data the screen audit shows: two departments, three people, a shift, the simulated
-// terminal over TCP on 127.0.0.1 checked in the terminal list, a month of punches, the people
-// found on the personnel grid and one statistics run over the month. Needs the started program.
+// The little data the screen audit shows: a company with a name of a common length, two
+// departments, three people, a shift, the simulated terminal over TCP on 127.0.0.1 checked in the
+// terminal list, a month of punches, the people found on the personnel grid and one statistics run
+// over the month. Needs the started program.
 class AuditData {
 public:
     AuditData();

@@ -1,11 +1,13 @@
 // The screen audit: the wired program on a little data opens every page, ribbon command, pop-up
-// menu item, wizard step and report preview, in English and in Chinese at 1366x768, reads every
-// window it shows and checks what a person sees (ScreenChecks: a language, b line breaks, c room,
-// d accessible names, e raw column names). Faults known on this branch are listed in
+// menu item, wizard step and report preview, in English and in Chinese at 1366x768 (and again after
+// a switch to the language at run time), reads every window it shows and checks what a person sees
+// (ScreenChecks: a language, b line breaks, c room, d accessible names, e raw column names, f grid
+// columns, g field values, h field heights). Faults known on this branch are listed in
 // screen-audit-known-<Language>.txt beside this file; a fault not on the list fails. A case per
 // language and subsystem (the opener lists of tests/support/forms/openers).
 
 #include "AuditData.h"
+#include "AuditFindings.h"
 #include "WiredProgram.h"
 
 #include "core/database/DataModule.h"
@@ -21,11 +23,13 @@
 #include "support/forms/openers/ScreenOpeners.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QTabWidget>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextStream>
 #include <gtest/gtest.h>
 #include <map>
@@ -34,6 +38,8 @@
 namespace {
 
 using namespace testsupport::screen;
+using apptest::expectOnlyKnown;
+using apptest::languageName;
 
 // Latin words that pass in Chinese: protocol and unit names, file types, model names, and the
 // texts the program gives in Latin letters in both languages. (Date and time format patterns pass
@@ -47,11 +53,6 @@ const QStringList kAllowedLatinWords = {
     QStringLiteral("zip"),  QStringLiteral("Wiegand"), QStringLiteral("Palvenora"), QStringLiteral("Roririzu"),
     QStringLiteral("LJ"),   QStringLiteral("Mirovela"),
 };
-
-QString languageName(Language language)
-{
-    return language == Language::English ? QStringLiteral("English") : QStringLiteral("Chinese");
-}
 
 // Every column of the database's tables and of the memory tables, in lower case.
 QSet<QString> schemaColumns(apptest::WiredProgram &program)
@@ -89,28 +90,6 @@ QSet<QString> languageTexts(Language language)
             texts.insert(line.mid(eq + 1).trimmed().remove(QLatin1Char('"')));
     }
     return texts;
-}
-
-QString knownFile(Language language)
-{
-    return QStringLiteral(PALVENORA_SOURCE_DIR "/tests/app/forms/screen-audit-known-%1.txt").arg(languageName(language));
-}
-
-std::vector<Finding> knownFindings(Language language)
-{
-    std::vector<Finding> known;
-    QFile file(knownFile(language));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return known;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (const auto finding = parseFindingLine(line))
-            known.push_back(*finding);
-    }
-    return known;
 }
 
 // Reads the windows the openers open and keeps their findings.
@@ -168,38 +147,33 @@ private:
     QStringList m_opened;
 };
 
-QString byForm(const std::set<Finding> &findings)
-{
-    std::map<QString, QStringList> forms;
-    for (const Finding &finding : findings)
-        forms[finding.form] << findingLine(finding);
-    QString out;
-    for (const auto &[form, lines] : forms)
-        out += QStringLiteral("== %1 (%2)\n").arg(form).arg(lines.size()) + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    return out;
-}
-
-// Prints every finding by form and fails on those not on the language's known list.
-void expectOnlyKnown(const std::set<Finding> &findings, Language language)
-{
-    const std::vector<Finding> known = knownFindings(language);
-    std::set<Finding> fresh;
-    for (const Finding &finding : findings)
-        if (!isKnown(finding, known))
-            fresh.insert(finding);
-    std::printf("Findings (%zu, %zu known):\n%s", findings.size(), findings.size() - fresh.size(), qPrintable(byForm(findings)));
-    EXPECT_TRUE(fresh.empty()) << "new screen faults (form | widget | text | check), not in " << qPrintable(knownFile(language))
-                               << ":\n" << qPrintable(byForm(fresh));
-}
-
 struct AuditCase {
     Language language;
     const char *group;
+    bool afterSwitch = false; // started in the other language and switched at run time
 };
 
 void PrintTo(const AuditCase &c, std::ostream *out)
 {
-    *out << languageName(c.language).toStdString() << " " << c.group;
+    *out << languageName(c.language).toStdString() << " " << c.group << (c.afterSwitch ? " after a switch" : "");
+}
+
+Language otherLanguage(Language language)
+{
+    return language == Language::English ? Language::Chinese : Language::English;
+}
+
+// Switches the language as the operator does, with the language box of the main window.
+bool switchLanguage(core::TFrmMain &window, Language language)
+{
+    auto *box = window.findChild<QComboBox *>(QStringLiteral("C_Language"));
+    const int index = box ? box->findData(languageName(language)) : -1;
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    QApplication::processEvents();
+    return true;
 }
 
 class ScreenAudit : public ::testing::TestWithParam<AuditCase> {};
@@ -207,10 +181,14 @@ class ScreenAudit : public ::testing::TestWithParam<AuditCase> {};
 TEST_P(ScreenAudit, ShowsEveryTextWholeInItsLanguage)
 {
     const Language language = GetParam().language;
-    apptest::WiredProgram program({.language = languageName(language), .usbDiskAttached = true});
+    const Language started = GetParam().afterSwitch ? otherLanguage(language) : language;
+    apptest::WiredProgram program({.language = languageName(started), .usbDiskAttached = true});
     ASSERT_TRUE(program.start());
     apptest::AuditData data;
     ASSERT_TRUE(data.fill(program));
+    if (GetParam().afterSwitch) {
+        ASSERT_TRUE(switchLanguage(program.window(), language)) << "no language box";
+    }
 
     Auditor auditor(program, language);
     auditor.read(&program.window(), QStringLiteral("TFrmMain"));
@@ -237,15 +215,22 @@ TEST_P(WizardAudit, ShowsEveryStepsTextsWholeInItsLanguage)
         for (const char *field : {"edt3", "edt6", "edt1", "edt9"})
             if (auto *edit = wizard->findChild<QLineEdit *>(QLatin1String(field)))
                 edit->setText(QStringLiteral("A1"));
-        const auto settle = [wizard] { // the bar moves on a timer after the show and each step
-            for (int wait = 0; wait < 500 && wizard->moving(); ++wait)
-                QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The bar moves and the first page grows into its panel on a timer after the show and each step.
+        const auto settle = [wizard] {
+            const auto *panel = wizard->findChild<QWidget *>(QStringLiteral("pnl2"));
+            const auto *room = wizard->findChild<QWidget *>(QStringLiteral("pnl3"));
+            const auto growing = [panel, room] { return panel && room && panel->height() < room->height(); };
+            for (int wait = 0; wait < 500 && (wizard->moving() || growing()); ++wait)
+                QTest::qWait(10);
         };
         for (int guard = 0; guard < 10 && wizard->isVisible(); ++guard) {
             settle();
             const int step = wizard->currentStep();
             steps << QString::number(step);
             const QWidget *page = wizard->currentPage();
+            // The terminal's address as an operator types it.
+            if (auto *address = wizard->findChild<QLineEdit *>(QStringLiteral("E_IP")))
+                address->setText(QStringLiteral("127.0.0.1"));
             auditor.readEveryTab(wizard, QStringLiteral("FrmGuid/") + (page ? formName(page) : QString::number(step)));
             auditor.open(QStringLiteral("next"), [wizard] { wizard->btn1Click(); });
             settle();
@@ -270,14 +255,16 @@ INSTANTIATE_TEST_SUITE_P(Program, WizardAudit, ::testing::Values(Language::Engli
 std::vector<AuditCase> auditCases()
 {
     std::vector<AuditCase> cases;
-    for (Language language : {Language::English, Language::Chinese})
-        for (const char *group : {"core", "terminals", "personnel", "attendance"})
-            cases.push_back({language, group});
+    for (bool afterSwitch : {false, true})
+        for (Language language : {Language::English, Language::Chinese})
+            for (const char *group : {"core", "terminals", "personnel", "attendance"})
+                cases.push_back({language, group, afterSwitch});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ScreenAudit, ::testing::ValuesIn(auditCases()), [](const auto &info) {
-    return languageName(info.param.language).toStdString() + "_" + info.param.group;
+    return languageName(info.param.language).toStdString() + "_" + info.param.group
+        + (info.param.afterSwitch ? "_AfterSwitch" : "");
 });
 
 } // namespace

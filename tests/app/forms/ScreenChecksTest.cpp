@@ -11,11 +11,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -136,6 +137,42 @@ INSTANTIATE_TEST_SUITE_P(
                          d.label->setProperty("dataTexts", QStringList{QStringLiteral("ADMIN")});
                      },
                      {{}, QStringLiteral("lblName"), QStringLiteral("Logged in[ADMIN]"), 'a'}, Language::Chinese},
+        PlantedFault{"HeaderWiderThanItsColumn",
+                     [](SoundDialog &d) {
+                         d.model.setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Export character")});
+                         d.view->setColumnWidth(1, 60);
+                     },
+                     {{}, QStringLiteral("grdPeople/QHeaderView"), QStringLiteral("Export character"), 'f'}},
+        PlantedFault{"ValueWiderThanItsColumn",
+                     [](SoundDialog &d) {
+                         d.model.setItem(0, 1, new QStandardItem(QStringLiteral("2024-03-04 08:51:00")));
+                         d.view->setColumnWidth(1, 70);
+                     },
+                     {{}, QStringLiteral("grdPeople"), QStringLiteral("2024-03-04 08:51:00 [Name]"), 'f'}},
+        PlantedFault{"LineEditNarrowerThanItsValue",
+                     [](SoundDialog &d) {
+                         d.edit->setText(QStringLiteral("127.0.0.1"));
+                         d.edit->setFixedWidth(40);
+                     },
+                     {{}, QStringLiteral("edtName"), QStringLiteral("127.0.0.1"), 'g'}},
+        PlantedFault{"ComboNarrowerThanItsValue",
+                     [](SoundDialog &d) {
+                         d.combo->setCurrentIndex(1);
+                         d.combo->setFixedWidth(60);
+                     },
+                     {{}, QStringLiteral("cbbKind"), QStringLiteral("Administrator"), 'g'}},
+        PlantedFault{"EditLowerThanItsLine", [](SoundDialog &d) { d.edit->setFixedHeight(9); },
+                     {{}, QStringLiteral("edtName"), QStringLiteral("lower than its font's line"), 'h'}},
+        PlantedFault{"ComboLowerThanItsLine", [](SoundDialog &d) { d.combo->setFixedHeight(9); },
+                     {{}, QStringLiteral("cbbKind"), QStringLiteral("lower than its font's line"), 'h'}},
+        PlantedFault{"SpinBoxLowerThanItsLine",
+                     [](SoundDialog &d) {
+                         auto *spin = new QSpinBox(&d.dialog);
+                         spin->setObjectName(QStringLiteral("spnDays"));
+                         spin->setAccessibleName(QStringLiteral("Days"));
+                         spin->setGeometry(0, 0, 60, 9);
+                     },
+                     {{}, QStringLiteral("spnDays"), QStringLiteral("lower than its font's line"), 'h'}},
         PlantedFault{"ColumnNameAmongDataHeaders",
                      [](SoundDialog &d) {
                          d.model.setHorizontalHeaderLabels({QStringLiteral("Userid"), QStringLiteral("T1")});

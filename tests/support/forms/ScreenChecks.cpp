@@ -136,11 +136,39 @@ std::vector<Finding> checkColumnHeaders(const ScreenReading &reading, const Audi
     return findings;
 }
 
+std::vector<Finding> checkColumns(const ScreenReading &reading)
+{
+    std::vector<Finding> findings;
+    for (const TextRoom &room : reading.columns)
+        if (room.available < room.needed)
+            findings.push_back({reading.form, room.objectName, shown(room.text), 'f'});
+    return findings;
+}
+
+std::vector<Finding> checkFieldValues(const ScreenReading &reading)
+{
+    std::vector<Finding> findings;
+    for (const TextRoom &room : reading.values)
+        if (room.available < room.needed)
+            findings.push_back({reading.form, room.objectName, shown(room.text), 'g'});
+    return findings;
+}
+
+std::vector<Finding> checkFieldHeights(const ScreenReading &reading)
+{
+    std::vector<Finding> findings;
+    for (const InputField &field : reading.fields)
+        if (field.height < field.lineHeight)
+            findings.push_back({reading.form, field.objectName, QStringLiteral("lower than its font's line"), 'h'});
+    return findings;
+}
+
 std::vector<Finding> checkScreen(const ScreenReading &reading, const AuditRules &rules)
 {
     std::vector<Finding> all;
     for (auto &&part : {checkLanguage(reading, rules), checkLineBreaks(reading), checkRoom(reading, rules),
-                        checkAccessibleNames(reading), checkColumnHeaders(reading, rules)})
+                        checkAccessibleNames(reading), checkColumnHeaders(reading, rules), checkColumns(reading),
+                        checkFieldValues(reading), checkFieldHeights(reading)})
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }

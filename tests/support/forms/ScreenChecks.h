@@ -44,6 +44,8 @@ struct InputField {
     QString objectName;
     QString accessibleName;
     bool hasBuddyLabel = false; // a label names it as its buddy
+    int height = 0;             // pixels
+    int lineHeight = 0;         // of its font
 };
 
 struct ScreenReading {
@@ -53,10 +55,13 @@ struct ScreenReading {
     std::vector<TextRoom> textRooms;
     std::vector<BoxRoom> boxes;
     std::vector<InputField> fields;
+    std::vector<TextRoom> columns; // a grid column's header and the widest of its shown values
+    std::vector<TextRoom> values;  // the value a combo box or line edit shows
 };
 
 // One fault: check 'a' language, 'b' line break, 'c' room, 'd' accessible name, 'e' raw column
-// name as header.
+// name as header, 'f' a grid's header or value wider than its column, 'g' a field narrower than its
+// value, 'h' a field lower than its font's line, 'r' a report box narrower or lower than its text.
 struct Finding {
     QString form;
     QString objectName;
@@ -91,6 +96,9 @@ std::vector<Finding> checkLineBreaks(const ScreenReading &reading);             
 std::vector<Finding> checkRoom(const ScreenReading &reading, const AuditRules &rules);       // c
 std::vector<Finding> checkAccessibleNames(const ScreenReading &reading);                     // d
 std::vector<Finding> checkColumnHeaders(const ScreenReading &reading, const AuditRules &rules); // e
+std::vector<Finding> checkColumns(const ScreenReading &reading);                                // f
+std::vector<Finding> checkFieldValues(const ScreenReading &reading);                            // g
+std::vector<Finding> checkFieldHeights(const ScreenReading &reading);                           // h
 std::vector<Finding> checkScreen(const ScreenReading &reading, const AuditRules &rules);
 
 // One line per finding, "form | objectName | text | letter", line breaks shown as \n; and back.

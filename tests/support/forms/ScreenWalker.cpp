@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -26,6 +27,10 @@ namespace {
 
 // Header sections and tabs get some slack for their own margins.
 constexpr int kButtonPadding = 6;
+// The rows of a grid whose values are measured: the first ones, as the grid shows them.
+constexpr int kSampleRows = 100;
+// A line edit's own blank on either side of its text (Qt's QLineEdit keeps two pixels).
+constexpr int kLineEditMargin = 2;
 
 QString plain(QString text)
 {
@@ -150,14 +155,123 @@ public:
         const int count = h->orientation() == Qt::Horizontal ? model->columnCount() : model->rowCount();
         if (h->orientation() == Qt::Vertical)
             return; // row numbers
-        const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
         for (int i = 0; i < count; ++i) {
             if (h->isSectionHidden(i) || h->sectionSize(i) == 0)
                 continue;
             const QString text = model->headerData(i, h->orientation(), Qt::DisplayRole).toString();
             add(h, TextKind::Header, text);
-            room(h, text, textWidth(h, text) + margin, h->sectionSize(i));
+            if (!text.trimmed().isEmpty())
+                r.columns.push_back({widgetName(h), text, headerNeed(h, i, text), h->sectionSize(i)});
         }
+    }
+
+    // What a header section needs for its text, as the header itself works it out.
+    static int headerNeed(const QHeaderView *h, int section, const QString &text)
+    {
+        QStyleOptionHeader opt;
+        opt.initFrom(h);
+        opt.section = section;
+        opt.orientation = h->orientation();
+        opt.text = text;
+        const QVariant font = h->model()->headerData(section, h->orientation(), Qt::FontRole);
+        if (font.canConvert<QFont>())
+            opt.fontMetrics = QFontMetrics(qvariant_cast<QFont>(font));
+        const QVariant icon = h->model()->headerData(section, h->orientation(), Qt::DecorationRole);
+        opt.icon = qvariant_cast<QIcon>(icon);
+        if (opt.icon.isNull())
+            opt.icon = QIcon(qvariant_cast<QPixmap>(icon));
+        if (h->isSortIndicatorShown())
+            opt.sortIndicator = QStyleOptionHeader::SortDown;
+        return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+    }
+
+    // The values of a grid's first rows against their columns: per column the widest value that
+    // does not fit.
+    void columnValues(const QAbstractItemView *view)
+    {
+        const auto *table = qobject_cast<const QTableView *>(view);
+        const auto *tree = qobject_cast<const QTreeView *>(view);
+        const QHeaderView *h = table ? table->horizontalHeader() : tree ? tree->header() : nullptr;
+        const QAbstractItemModel *model = view->model();
+        if (!h || !model || (tree && h->isHidden()))
+            return;
+        QStyleOptionViewItem opt;
+        opt.initFrom(view);
+        opt.state &= ~QStyle::State_HasFocus;
+        opt.font = view->font();
+        opt.fontMetrics = view->fontMetrics();
+        opt.widget = view;
+        const int extent = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        opt.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(extent, extent);
+        const int rows = std::min(model->rowCount(), kSampleRows);
+        const int gridLine = table && table->showGrid() ? 1 : 0;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (h->isSectionHidden(column) || h->sectionSize(column) == 0)
+                continue;
+            const int available = h->sectionSize(column) - gridLine;
+            QString widest;
+            int widestNeed = 0;
+            for (int row = 0; row < rows; ++row) {
+                if ((table && table->isRowHidden(row)) || (tree && tree->isRowHidden(row, QModelIndex())))
+                    continue;
+                const QModelIndex index = model->index(row, column);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.trimmed().isEmpty())
+                    continue;
+                int need = view->itemDelegateForIndex(index)->sizeHint(opt, index).width();
+                if (tree && column == h->logicalIndex(0) && tree->rootIsDecorated())
+                    need += tree->indentation();
+                if (need > available && need > widestNeed) {
+                    widest = text;
+                    widestNeed = need;
+                }
+            }
+            if (!widest.isEmpty()) {
+                const QString header = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+                r.columns.push_back(
+                    {widgetName(view), QStringLiteral("%1 [%2]").arg(widest, header), widestNeed, available});
+            }
+        }
+    }
+
+    // The value a combo box or line edit shows against the room inside its frame.
+    void fieldValue(const QWidget *w)
+    {
+        if (const auto *c = qobject_cast<const QComboBox *>(w)) {
+            if (c->lineEdit()) {
+                lineEditValue(c->lineEdit(), widgetName(c));
+                return;
+            }
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = false;
+            opt.frame = c->hasFrame();
+            opt.currentText = c->currentText();
+            const QRect edit = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            const int icon = c->itemIcon(c->currentIndex()).isNull() ? 0 : c->iconSize().width() + 4;
+            if (!opt.currentText.trimmed().isEmpty())
+                r.values.push_back({widgetName(c), opt.currentText, c->fontMetrics().horizontalAdvance(opt.currentText),
+                                    edit.width() - 2 - icon});
+        } else if (const auto *e = qobject_cast<const QLineEdit *>(w)) {
+            lineEditValue(e, widgetName(e));
+        }
+    }
+
+    void lineEditValue(const QLineEdit *e, const QString &name)
+    {
+        const QString text = e->displayText();
+        if (text.trimmed().isEmpty())
+            return;
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.rect = e->contentsRect();
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        const QRect contents =
+            e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+        r.values.push_back(
+            {name, text, e->fontMetrics().horizontalAdvance(text), contents.width() - 2 * kLineEditMargin});
     }
 
     void combo(const QComboBox *c)
@@ -187,8 +301,10 @@ public:
 
     void field(const QWidget *w)
     {
-        if (!isInnerField(w))
-            fields.push_back(w);
+        if (isInnerField(w))
+            return;
+        fields.push_back(w);
+        fieldValue(w);
     }
 
     void widget(const QWidget *w)
@@ -213,8 +329,10 @@ public:
             add(g, TextKind::GroupBox, plain(g->title()));
             r.boxes.push_back({widgetName(g), g->size(), g->minimumSizeHint()});
         }
-        if (auto *view = qobject_cast<const QAbstractItemView *>(w); view && !qobject_cast<const QHeaderView *>(w))
+        if (auto *view = qobject_cast<const QAbstractItemView *>(w); view && !qobject_cast<const QHeaderView *>(w)) {
             r.boxes.push_back({widgetName(view), view->size(), view->minimumSizeHint()});
+            columnValues(view);
+        }
         if (auto *list = qobject_cast<const QListWidget *>(w); list && !isDataWidget(list))
             for (int i = 0; i < list->count(); ++i)
                 add(list, TextKind::ListItem, list->item(i)->text());
@@ -225,7 +343,8 @@ public:
     void finish()
     {
         for (const QWidget *f : fields)
-            r.fields.push_back({widgetName(f), f->accessibleName(), buddies.contains(f)});
+            r.fields.push_back(
+                {widgetName(f), f->accessibleName(), buddies.contains(f), f->height(), f->fontMetrics().height()});
     }
 
 private:
