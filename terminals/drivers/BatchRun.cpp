@@ -122,18 +122,10 @@ BatchSummary RunBatchLoop(const BatchPlan &plan, IBatchReport &report)
         report.step(plan.currentUnit + terminal.caption);
         const std::optional<OperationOutcome> outcome = runOne(plan, terminal, report);
         switch (outcome.value_or(OperationOutcome::Failed)) {
-        case OperationOutcome::Done:
-            ++summary.done;
-            break;
-        case OperationOutcome::NothingDone:
-            ++summary.nothingDone;
-            break;
-        case OperationOutcome::NotSupported:
-            ++summary.notSupported;
-            break;
-        case OperationOutcome::Failed:
-            ++summary.failed;
-            break;
+        case OperationOutcome::Done: ++summary.done; break;
+        case OperationOutcome::NothingDone: ++summary.nothingDone; break;
+        case OperationOutcome::NotSupported: ++summary.notSupported; break;
+        case OperationOutcome::Failed: ++summary.failed; break;
         }
     }
     return summary;

@@ -46,14 +46,10 @@ struct BatchEndTexts {
     QString of(BatchEnd end) const
     {
         switch (end) {
-        case BatchEnd::PartlyDone:
-            return partlyDone;
-        case BatchEnd::Failed:
-            return failed;
-        case BatchEnd::NothingDone:
-            return nothingDone;
-        case BatchEnd::Done:
-            break;
+        case BatchEnd::PartlyDone: return partlyDone;
+        case BatchEnd::Failed: return failed;
+        case BatchEnd::NothingDone: return nothingDone;
+        case BatchEnd::Done: break;
         }
         return {};
     }
@@ -242,7 +238,8 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
         const QString end = endTexts.of(BatchEndOf(RunBatchLoop(plan, report)));
         if (!end.isEmpty())
             QMetaObject::invokeMethod(
-                self.data(), [self, end] {
+                self.data(),
+                [self, end] {
                     if (self)
                         self->m_runner.setEndStep(end);
                 },

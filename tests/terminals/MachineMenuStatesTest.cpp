@@ -36,19 +36,23 @@ TEST(MachineMenuStates, FollowsDeviceTypeModelAndFeatures)
     using M = MenuStates;
     const MenuCase cases[] = {
         {"nothing selected", {false, "0", "XR6285", ""}, only({})},
-        {"face terminal", {true, "1", "FACE702", ""},
-         only({&M::S_UnitInfo, &M::S_updatever, &M::S_switchstatus})},
-        {"UVO has no network dialog and no door", {true, "0", "UVO", ""},
+        {"face terminal", {true, "1", "FACE702", ""}, only({&M::S_UnitInfo, &M::S_updatever, &M::S_switchstatus})},
+        {"UVO has no network dialog and no door",
+         {true, "0", "UVO", ""},
          only({&M::S_UnitInfo, &M::S_ClearMG, &M::dxbrbtn1, &M::S_updatever, &M::S_switchstatus})},
-        {"photo and mobile terminal", {true, "0", "XR6285", ""},
+        {"photo and mobile terminal",
+         {true, "0", "XR6285", ""},
          only({&M::S_Setlan, &M::S_UnitInfo, &M::S_OpenDoor, &M::S_Message, &M::S_ClearMG, &M::dxbrbtn1,
                &M::dxbrlrgbtn1, &M::dxbrbtn4, &M::S_updatever, &M::S_switchstatus})},
-        {"administrator cards", {true, "0", "Z2", ""},
-         only({&M::S_Setlan, &M::S_UnitInfo, &M::S_OpenDoor, &M::S_Message, &M::S_ClearMG, &M::dxbrbtn1,
-               &M::dxbrbtn2, &M::S_updatever, &M::S_switchstatus})},
-        {"R models: no door, and feature 18 keeps the administrators", {true, "0", "R917", ""},
+        {"administrator cards",
+         {true, "0", "Z2", ""},
+         only({&M::S_Setlan, &M::S_UnitInfo, &M::S_OpenDoor, &M::S_Message, &M::S_ClearMG, &M::dxbrbtn1, &M::dxbrbtn2,
+               &M::S_updatever, &M::S_switchstatus})},
+        {"R models: no door, and feature 18 keeps the administrators",
+         {true, "0", "R917", ""},
          only({&M::S_Setlan, &M::S_UnitInfo, &M::S_Message, &M::dxbrbtn1, &M::S_updatever, &M::S_switchstatus})},
-        {"Y6 has no door and keeps its administrators", {true, "0", "Y6", ""},
+        {"Y6 has no door and keeps its administrators",
+         {true, "0", "Y6", ""},
          only({&M::S_Setlan, &M::S_UnitInfo, &M::S_Message, &M::dxbrbtn1, &M::S_updatever, &M::S_switchstatus})},
         {"unknown model at the first opening: the items' own states", {true, "0", "", ""}, kFirstOpening},
         {"unknown face terminal", {true, "1", "", ""}, only({&M::S_UnitInfo, &M::S_updatever, &M::S_switchstatus})},
@@ -80,7 +84,8 @@ TEST(MachineMenuStates, ANeverConnectedTerminalKeepsWhatThePreviousOpeningSet)
     EXPECT_EQ(MachineMenuStates({true, "1", "", ""}, afterY6, allowAll),
               only({&M::S_UnitInfo, &M::S_updatever, &M::S_switchstatus}))
         << "a face terminal's items follow its device type";
-    EXPECT_FALSE(MachineMenuStates(neverConnected, afterY6, [](const QString &item) { return item != QLatin1String("S_Message"); })
+    EXPECT_FALSE(MachineMenuStates(neverConnected, afterY6,
+                                   [](const QString &item) { return item != QLatin1String("S_Message"); })
                      .S_Message)
         << "a kept state still needs the right";
 }

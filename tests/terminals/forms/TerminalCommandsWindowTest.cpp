@@ -273,10 +273,12 @@ TEST_F(TerminalCommandsWindow, TheHeadlineSaysFailedOrPartlyDoneFromWhatHappened
     const QString closedPort = QString::number(unused.serverPort());
     unused.close();
     QSqlQuery q(core::DM->ADOConnection1());
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, "
-                                      "CommPort) values (2, '8', 'Door', 1, '127.0.0.1', '%1')")
-                           .arg(closedPort)));
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into OpClient (OPid, ClientNumber) values (%1, 2)").arg(core::LoginUser.OPid)));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, "
+                              "CommPort) values (2, '8', 'Door', 1, '127.0.0.1', '%1')")
+                   .arg(closedPort)));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into OpClient (OPid, ClientNumber) values (%1, 2)").arg(core::LoginUser.OPid)));
     core::startupHooks().fillMachineList();
     ASSERT_EQ(list.rowCount(), 2);
     const int gate = list.rowOfClientNumber(1);
@@ -304,10 +306,12 @@ TEST_F(TerminalCommandsWindow, TheHeadlineSaysFailedOrPartlyDoneFromWhatHappened
         window->command(QStringLiteral("S_ReadNewRec"))->trigger();
         ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
         EXPECT_EQ(ui.progressStepText, QString::fromUtf8(c.headline));
-        EXPECT_EQ(ui.progressLines.filter(QStringLiteral("2[Door]")).size(), 2) << ui.progressLines.join('|').toStdString();
+        EXPECT_EQ(ui.progressLines.filter(QStringLiteral("2[Door]")).size(), 2)
+            << ui.progressLines.join('|').toStdString();
         EXPECT_EQ(list.subItem(door, subitem::Online), QStringLiteral("0"));
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Checkinout where Sensorid = '1'")), 2) << "the gate's part was done";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Checkinout where Sensorid = '1'")), 2)
+        << "the gate's part was done";
     core::setCurrentLanguage(QString());
 }
 

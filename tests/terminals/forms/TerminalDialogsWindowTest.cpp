@@ -310,7 +310,8 @@ TEST_F(TerminalDialogsWindow, AFaceTerminalsCommandsSayThatThisBuildHasNoFaceSer
     shippedFaceServer = true;
     useFaceTerminal();
     core::setCurrentLanguage(QStringLiteral("English"));
-    const QString missing = QStringLiteral("1[Gate] : face terminals need the face-terminal server, which this build does not have");
+    const QString missing =
+        QStringLiteral("1[Gate] : face terminals need the face-terminal server, which this build does not have");
 
     emit menu->aboutToShow();
     ASSERT_TRUE(menuItem("S_UnitInfo")->isEnabled());
