@@ -66,8 +66,9 @@ void ProgressRun::finish()
 
 QString ProgressMemoLine(const QString &caption, const QString &text)
 {
-    const bool apart = !caption.isEmpty() && !caption.back().isSpace() && !text.isEmpty() && text.front().unicode() < 0x2E80
-        && text.front().isLetterOrNumber();
+    // A path ("/srv/import/people.xlsx") is a word of its own too.
+    const bool apart = !caption.isEmpty() && !caption.back().isSpace() && !text.isEmpty()
+        && ((text.front().unicode() < 0x2E80 && text.front().isLetterOrNumber()) || text.front() == QLatin1Char('/'));
     return QLatin1Char('[') + platform::Clock::now().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(']') + caption
         + (apart ? QStringLiteral(" ") : QString()) + text;
 }

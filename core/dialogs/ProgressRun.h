@@ -37,8 +37,9 @@ private:
 };
 
 // A progress line: "[hh:mm:ss]" (now), the terminal's caption and the text. A text that starts
-// with a Latin letter or a digit is set apart from the caption by a blank ("1[Gate] Reading
-// ..."); Chinese texts and texts that start with punctuation follow the caption directly.
+// with a Latin letter, a digit or "/" (a path) is set apart from the caption by a blank ("1[Gate]
+// Reading ...", "Importing the employees /srv/people.xlsx"); Chinese texts and texts that start
+// with other punctuation follow the caption directly.
 QString ProgressMemoLine(const QString &caption, const QString &text);
 
 } // namespace core

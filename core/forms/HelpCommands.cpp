@@ -21,7 +21,12 @@ void InstallHelpCommands(TFrmMain &window)
                          {cmd::S_Question, [&window] { window.ShowWebPage(1); }},
                          {cmd::S_Help, [&window] { window.ShowWebPage(2); }},
                          {cmd::S_About, [&window] { S_AboutClick(window); }},
-                         {cmd::S_UpdateProg, [] { S_UpdateProgClick(); }}});
+                         {cmd::S_UpdateProg, [&window] {
+                              // The help page pressed before is no longer what the operator chose.
+                              for (const QString &page : {cmd::S_AskQuestion, cmd::S_Question, cmd::S_Help})
+                                  window.command(page)->setChecked(false);
+                              S_UpdateProgClick();
+                          }}});
 
     StartupHooks &hooks = startupHooks();
     hooks.currentVersion = [] { return GetCurrentVersion(); };

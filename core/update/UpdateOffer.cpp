@@ -36,7 +36,8 @@ bool S_UpdateProgClick(const ProgramStarter &start)
     if (!QFileInfo(updater).isFile()) {
         const QString byHand = GetLangText("Resource", "UpdateByHand",
                                            "本安装没有升级程序（%s）。升级时请按安装本版本的方法把新版本安装到同一个软件目录（见 README）。");
-        ShowInfoBox(MsgCaption1, FormatLangText(byHand, {updater}), 2);
+        // A notice of how to update, not an error: the information box's caption and icon.
+        ShowInfoBox(MsgCaption1, FormatLangText(byHand, {updater}), 1);
         return false;
     }
     const bool started = start ? start(updater, platform::AppPath())

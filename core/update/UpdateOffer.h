@@ -13,7 +13,7 @@ void UpdateThreadDone(bool updateAvailable, const std::function<void()> &runUpda
 
 // Starts the updater of the program folder, which updates and restarts the program itself.
 // No updater exists in this build: when it is missing, [Resource] UpdateByHand (with its full path)
-// says how to update by installing, picture 2. The program keeps running.
+// says how to update by installing, a notice (picture 1). The program keeps running.
 using ProgramStarter = std::function<bool(const QString &program, const QString &folder)>;
 bool S_UpdateProgClick(const ProgramStarter &start = {});
 

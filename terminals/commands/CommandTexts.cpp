@@ -31,7 +31,8 @@ constexpr core::LangTextEntry<CommandTexts> kCommandTexts[] = {
     {&CommandTexts::Msg171, "Message", "Msg171", "设置终端状态列表成功"},
     {&CommandTexts::Msg143, "Message", "Msg143", "公共消息"},
     {&CommandTexts::Msg144, "Message", "Msg144", "私人消息"},
-    {&CommandTexts::FaceServerUnavailable, "Message", "FaceServerUnavailable", "本程序没有人脸终端服务，无法连接人脸终端"},
+    {&CommandTexts::FaceServerUnavailable, "Message", "FaceServerUnavailable",
+     "：人脸终端需要人脸终端服务，本版本没有该服务"},
 };
 
 CommandTexts CommandTexts::current()

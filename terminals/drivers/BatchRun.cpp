@@ -121,12 +121,22 @@ BatchSummary RunBatchLoop(const BatchPlan &plan, IBatchReport &report)
             break;
         report.step(plan.currentUnit + terminal.caption);
         const std::optional<OperationOutcome> outcome = runOne(plan, terminal, report);
-        if (outcome == OperationOutcome::Done)
-            ++summary.done;
-        else if (outcome == OperationOutcome::NothingDone)
-            ++summary.nothingDone;
+        switch (outcome.value_or(OperationOutcome::Failed)) {
+        case OperationOutcome::Done: ++summary.done; break;
+        case OperationOutcome::NothingDone: ++summary.nothingDone; break;
+        case OperationOutcome::NotSupported: ++summary.notSupported; break;
+        case OperationOutcome::Failed: ++summary.failed; break;
+        }
     }
     return summary;
+}
+
+BatchEnd BatchEndOf(const BatchSummary &summary)
+{
+    const int undone = summary.failed + summary.notSupported;
+    if (summary.done > 0)
+        return undone > 0 ? BatchEnd::PartlyDone : BatchEnd::Done;
+    return summary.failed > 0 ? BatchEnd::Failed : BatchEnd::NothingDone;
 }
 
 } // namespace terminals

@@ -65,9 +65,17 @@ struct BatchPlan {
 // terminal needs the session's face server (none or not available: one line, offline) and runs
 // the face operation without the model reads.
 struct BatchSummary {
-    int done = 0;        // terminals whose operation was done
-    int nothingDone = 0; // terminals whose operation had nobody to work on
+    int done = 0;         // terminals whose operation was done
+    int nothingDone = 0;  // terminals whose operation had nobody to work on
+    int notSupported = 0; // terminals reached whose model cannot do it
+    int failed = 0;       // terminals not reached, or whose operation failed
 };
 BatchSummary RunBatchLoop(const BatchPlan &plan, IBatchReport &report);
+
+// What the window's headline says of a run that was not stopped, from what happened to each
+// terminal: done everywhere it could be, done on some terminals only, done on none because of
+// failures, or nothing to do anywhere.
+enum class BatchEnd { Done, PartlyDone, Failed, NothingDone };
+BatchEnd BatchEndOf(const BatchSummary &summary);
 
 } // namespace terminals

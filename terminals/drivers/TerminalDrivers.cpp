@@ -12,6 +12,7 @@
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/BatchConfirmation.h"
 #include "terminals/drivers/SingleCommand.h"
+#include "terminals/face/IFaceServer.h"
 #include "terminals/link/TriedAddress.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/params/StatusTexts.h"
@@ -25,6 +26,34 @@
 namespace terminals {
 
 namespace {
+
+// The window's last step for a batch that was not stopped and did not do everything; a run done
+// everywhere keeps the runner's own "操作完成".
+struct BatchEndTexts {
+    QString partlyDone;
+    QString failed;
+    QString nothingDone;
+
+    static BatchEndTexts current()
+    {
+        const auto text = [](const char *key, const char *chinese) {
+            return core::GetLangText(QStringLiteral("Resource"), QLatin1String(key), QString::fromUtf8(chinese));
+        };
+        return {text("CommProcessPartly", "部分完成：有的终端没有完成操作（原因见上方）"),
+                text("CommProcessFailed", "操作失败：没有一台终端完成操作（原因见上方）"),
+                text("CommProcessNothing", "结束：没有完成任何操作（原因见上方）")};
+    }
+    QString of(BatchEnd end) const
+    {
+        switch (end) {
+        case BatchEnd::PartlyDone: return partlyDone;
+        case BatchEnd::Failed: return failed;
+        case BatchEnd::NothingDone: return nothingDone;
+        case BatchEnd::Done: break;
+        }
+        return {};
+    }
+};
 
 // The batch loop's reports, leaving the worker thread as the job's queued signals.
 class JobBatchReport : public IBatchReport {
@@ -187,15 +216,14 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
     plan.realTimeMode = m_env.realTimeMode && m_env.realTimeMode();
 
     const QString windowTitle = plan.title;
-    const QString nothingDone = core::GetLangText(QStringLiteral("Resource"), QStringLiteral("CommProcessNothing"),
-                                                  QStringLiteral("结束：没有完成任何操作（原因见上方）"));
+    const BatchEndTexts endTexts = BatchEndTexts::current();
     TerminalJob job;
     if (m_env.database)
         job.database = m_env.database();
     if (m_env.sessionOptions)
         job.session = m_env.sessionOptions();
     QPointer<TerminalDrivers> self(this);
-    job.run = [plan = std::move(plan), self, nothingDone](TerminalJobContext &ctx) mutable {
+    job.run = [plan = std::move(plan), self, endTexts](TerminalJobContext &ctx) mutable {
         plan.session = ctx.sessionOptions();
         plan.database = [&ctx] { return ctx.database(); };
         JobBatchReport report(ctx, [self](int clientNumber, const QString &model, const QString &firmware) {
@@ -206,13 +234,14 @@ bool TerminalDrivers::RunBatchCommand(int code, const BatchInputs &inputs)
                 },
                 Qt::QueuedConnection);
         });
-        const BatchSummary summary = RunBatchLoop(plan, report);
-        // Not "completed" when no terminal had anything to do; queued before the job's end.
-        if (summary.done == 0 && summary.nothingDone > 0)
+        // "Completed" only when every terminal had it done; queued before the job's end.
+        const QString end = endTexts.of(BatchEndOf(RunBatchLoop(plan, report)));
+        if (!end.isEmpty())
             QMetaObject::invokeMethod(
-                self.data(), [self, nothingDone] {
+                self.data(),
+                [self, end] {
                     if (self)
-                        self->m_runner.setEndStep(nothingDone);
+                        self->m_runner.setEndStep(end);
                 },
                 Qt::QueuedConnection);
     };
@@ -239,7 +268,7 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
     const QString failureText = SingleCommandFailureText(code);
 
     // What the worker found, shown on the user-interface thread.
-    enum class Result { Ready, NoConnection, Offline, Refused, PreparationFailed };
+    enum class Result { Ready, NoConnection, NoFaceServer, Offline, Refused, PreparationFailed };
     QPointer<TerminalDrivers> self(this);
     const auto finish = [self, open, done = std::move(done), msg42, failureText](Result result, QString model,
                                                                                  QString firmware) {
@@ -257,6 +286,10 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
             break;
         case Result::NoConnection:
             core::ShowInfoBox(core::MsgCaption1, open->caption + UnreachableText(msg42, open->machine), 1);
+            self->markOnline(clientNumber, false);
+            break;
+        case Result::NoFaceServer:
+            core::ShowInfoBox(core::MsgCaption1, open->caption + open->texts.FaceServerUnavailable, 1);
             self->markOnline(clientNumber, false);
             break;
         case Result::Offline:
@@ -294,6 +327,10 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
         options.env.cancelled = [] { return bool(core::Closing); };
         options.stopRequested = {};
         open->faceServer = options.face;
+        if (open->machine.DeviceType == core::DeviceType::Face && !(options.face && options.face->isAvailable())) {
+            report(Result::NoFaceServer);
+            return;
+        }
         open->session = std::make_unique<TerminalSession>(open->machine, std::move(options));
         TerminalSession &session = *open->session;
         if (!session.ConnectMachine()) {
@@ -317,6 +354,21 @@ bool TerminalDrivers::RunSingleCommand(int code, int row, std::function<void(boo
         QString model = cachedModel;
         QString firmware = cachedFirmware;
         QByteArray page1;
+        if (code == single::Parameters) {
+            // The parameter dialog follows the terminal at that address now, which may be another
+            // model than the list remembers; its own read takes page 1, so it is not read here.
+            if (!ReadMachineModel(cmd)) {
+                session.DisconnectMachine();
+                open->session.reset();
+                report(Result::Offline);
+                return;
+            }
+            model = open->machine.Model;
+            if (model != cachedModel)
+                firmware.clear(); // the cached firmware was the other terminal's
+            report(Result::Ready, model, firmware);
+            return;
+        }
         if (!GetMachineModel(cmd, model) || !GetDeviceInfo(cmd, firmware, page1)) {
             session.DisconnectMachine();
             open->session.reset();

@@ -192,10 +192,15 @@ bool CountsForTerminal(const CommandContext &ctx, QSqlDatabase db, const PeopleS
     return q.exec() && q.next();
 }
 
-void SkipWithoutRight(const CommandContext &ctx, PeopleTally &tally, const QString &id, const TransferTexts &t)
+void SkipWithoutRight(const CommandContext &ctx, QSqlDatabase db, PeopleTally &tally, const QString &id,
+                      const TransferTexts &t)
 {
     ++tally.skipped;
-    ctx.line(id + t.NoRightHere);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = :u"));
+    q.bindValue(QStringLiteral(":u"), id);
+    const QString name = q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+    ctx.line((name.isEmpty() ? id : id + QLatin1Char(' ') + name) + t.NoRightHere);
 }
 
 OperationOutcome FinishPeople(const CommandContext &ctx, const PeopleTally &tally, const QString &doneText,
@@ -344,7 +349,7 @@ OperationOutcome UploadUsers(const CommandContext &ctx, QSqlDatabase db, const P
                              "FROM Userinfo WHERE Userid = :u"));
     for (const QString &id : people.userids) {
         if (!CountsForTerminal(ctx, db, people, id)) {
-            SkipWithoutRight(ctx, tally, id, t);
+            SkipWithoutRight(ctx, db, tally, id, t);
             gaugeStep(ctx);
             continue;
         }
@@ -411,7 +416,7 @@ OperationOutcome DeleteUsers(const CommandContext &ctx, QSqlDatabase db, const P
         bool ok = false;
         const quint64 userId = id.trimmed().toULongLong(&ok);
         if (!CountsForTerminal(ctx, db, people, id)) {
-            SkipWithoutRight(ctx, tally, id, t);
+            SkipWithoutRight(ctx, db, tally, id, t);
         } else {
             quint8 rc = 0;
             if (!ok || !DeleteMachineUser(ctx, userId, rc)) {
@@ -449,7 +454,7 @@ OperationOutcome DownloadTemplates(const CommandContext &ctx, QSqlDatabase db, c
         bool ok = false;
         const quint64 userId = id.trimmed().toULongLong(&ok);
         if (!CountsForTerminal(ctx, db, people, id)) {
-            SkipWithoutRight(ctx, tally, id, t);
+            SkipWithoutRight(ctx, db, tally, id, t);
         } else if (ok) {
             if (fetchTemplates(ctx, db, userId, perPerson, std::nullopt, t) == PersonTemplates::Failed)
                 return OperationOutcome::Failed;

@@ -32,7 +32,9 @@ struct PeopleTally {
     int handled = 0;
     int skipped = 0;
 };
-void SkipWithoutRight(const CommandContext &ctx, PeopleTally &tally, const QString &id, const TransferTexts &t);
+// A skipped person is named by id and name ("3 Amy holds no right on this terminal: skipped").
+void SkipWithoutRight(const CommandContext &ctx, QSqlDatabase db, PeopleTally &tally, const QString &id,
+                      const TransferTexts &t);
 // The end of a people operation that ran through: its done line and the counts; when nobody was
 // handled, the line that says so (pointing to the terminal rights when people lacked one) and
 // NothingDone.

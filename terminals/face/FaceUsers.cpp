@@ -248,7 +248,7 @@ OperationOutcome UploadFaceUsers(const CommandContext &ctx, QSqlDatabase db, con
     PeopleTally tally;
     const bool sent = forEachPerson(ctx, people.userids, [&](const QString &id) {
         if (!CountsForTerminal(ctx, db, people, id)) {
-            SkipWithoutRight(ctx, tally, id, t);
+            SkipWithoutRight(ctx, db, tally, id, t);
             return true;
         }
         const auto person = readPerson(db, id);
@@ -305,7 +305,7 @@ OperationOutcome DeleteFaceUsers(const CommandContext &ctx, QSqlDatabase db, con
         bool numeric = false;
         const qint64 userId = id.toLongLong(&numeric);
         if (!CountsForTerminal(ctx, db, people, id)) {
-            SkipWithoutRight(ctx, tally, id, t);
+            SkipWithoutRight(ctx, db, tally, id, t);
             return true;
         }
         if (!numeric)
@@ -342,7 +342,7 @@ OperationOutcome DownloadFaceTemplates(const CommandContext &ctx, QSqlDatabase d
         bool numeric = false;
         const qint64 userId = id.toLongLong(&numeric);
         if (!CountsForTerminal(ctx, db, people, id)) {
-            SkipWithoutRight(ctx, tally, id, t);
+            SkipWithoutRight(ctx, db, tally, id, t);
             return true;
         }
         QString error;

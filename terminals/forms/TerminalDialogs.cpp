@@ -231,23 +231,31 @@ void S_SetClick(const Context &c)
     }
     const int row = c.list.checkedRows().front();
     const bool face = c.list.machineFromRow(row).DeviceType == core::DeviceType::Face;
-    c.drivers.RunSingleCommand(single::Parameters, row, [c, face](bool ok) {
+    const int clientNumber = c.list.machineFromRow(row).ClientNumber;
+    c.drivers.RunSingleCommand(single::Parameters, row, [c, face, clientNumber](bool ok) {
         ParameterRead read;
         read.face = face;
         if (!ok) {
             showParameterDialog(c, read);
             return;
         }
-        CallOpenTerminal(c.drivers, nullptr, [&read](const CommandContext &ctx) {
+        QString firmware;
+        // The model was just asked of the terminal (its answer is in ctx.machine); page 1 is read
+        // once, here, and its firmware text goes to the list's cache.
+        CallOpenTerminal(c.drivers, nullptr, [&read, &firmware](const CommandContext &ctx) {
             if (read.face) {
                 read.ok = LoadFaceParams(ctx, read.faceParams);
             } else {
+                ctx.machine.FirmwareVer.clear();
                 read.fields = LoadTerminalParams(ctx, &read.ok);
                 read.magneticDisabled = ModelHasFeature(ctx.machine.Model, feature::TenFingers);
+                firmware = ctx.machine.FirmwareVer;
             }
             return read.ok;
         });
         c.drivers.CloseSingleCommand();
+        if (const int r = c.list.rowOfClientNumber(clientNumber); r >= 0 && !firmware.isEmpty())
+            c.list.setSubItem(r, subitem::DeviceInfo, firmware);
         showParameterDialog(c, read);
     });
 }
@@ -307,8 +315,22 @@ QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, Te
     QAction *S_updatever = menuItem(menu, "S_updatever", "Update Firmware");
     QAction *S_switchstatus = menuItem(menu, "S_switchstatus", "T&&A Status Auto Switch Settings");
 
+    // What the items show now: the previous opening's states, or the items' own before the first.
+    const auto shownStates = [=] {
+        MenuStates s;
+        s.S_Setlan = S_Setlan->isEnabled();
+        s.S_UnitInfo = S_UnitInfo->isEnabled();
+        s.S_OpenDoor = S_OpenDoor->isEnabled();
+        s.S_Message = S_Message->isEnabled();
+        s.S_ClearMG = S_ClearMG->isEnabled();
+        s.dxbrbtn1 = dxbrbtn1->isEnabled();
+        s.dxbrbtn2 = dxbrbtn2->isEnabled();
+        s.dxbrlrgbtn1 = dxbrlrgbtn1->isEnabled();
+        s.dxbrbtn4 = dxbrbtn4->isEnabled();
+        return s;
+    };
     QObject::connect(menu, &QMenu::aboutToShow, menu, [=, &list] {
-        const MenuStates s = MachineMenuStates(factsOf(list, selectedRow(view)), operatorRight);
+        const MenuStates s = MachineMenuStates(factsOf(list, selectedRow(view)), shownStates(), operatorRight);
         S_All->setEnabled(s.S_All && list.rowCount() > 0); // nothing to check on an empty list
         S_Other->setEnabled(s.S_Other && list.rowCount() > 0);
         S_Setlan->setEnabled(s.S_Setlan);
@@ -374,9 +396,9 @@ QMenu *InstallTerminalDialogs(core::MainFrame &frame, MachineListModel &list, Te
         menu->popup(view->viewport()->mapToGlobal(pos));
     });
     // The double click opens the door only when the clicked row's state and the rights allow it now.
-    QObject::connect(view, &QAbstractItemView::doubleClicked, menu, [c, view, S_OpenDoor, &list] {
+    QObject::connect(view, &QAbstractItemView::doubleClicked, menu, [c, view, S_OpenDoor, shownStates, &list] {
         const int row = selectedRow(view);
-        if (row >= 0 && DoubleClickOpensDoor(factsOf(list, row), extendedRight(), operatorRight))
+        if (row >= 0 && DoubleClickOpensDoor(factsOf(list, row), shownStates(), extendedRight(), operatorRight))
             openDoor(c, S_OpenDoor, row);
     });
     return menu;

@@ -32,15 +32,19 @@ struct MenuStates {
     bool operator==(const MenuStates &) const = default;
 };
 
-// The states for one row, worked out again every time the menu opens (never carried over from
-// another row). An unknown model leaves the terminal items enabled: the single-terminal command
-// reads the model and refuses what it cannot do. allowed(itemName) is the operator's right to an
-// item; an item the operator may not use is disabled.
-MenuStates MachineMenuStates(const MenuRowFacts &row, const std::function<bool(const QString &)> &allowed);
+// The states for the row the menu opens on; previous: the states the items hold now (the last
+// opening's, or the items' own at first). A fingerprint terminal whose model was never read (empty
+// cache) keeps the terminal items from the network dialog to the mobile network as they are; the
+// firmware and status-switching items are enabled for any row. A face terminal's items follow its
+// device type, model or none. allowed(itemName) is the operator's right to an item; an item the
+// operator may not use is disabled.
+MenuStates MachineMenuStates(const MenuRowFacts &row, const MenuStates &previous,
+                             const std::function<bool(const QString &)> &allowed);
 
-// Whether a double click on the row opens its door: a selected row whose state enables the door,
-// the operator holds the extended-function right (rights mask 10, bit 8) and the door item.
-bool DoubleClickOpensDoor(const MenuRowFacts &row, bool extendedRight,
+// Whether a double click on the row opens its door: a selected row, the extended-function right
+// (rights mask 10, bit 8), the door item allowed, and the door item's state as the menu would now
+// give it to the row (its model's, or the item's present state when the model was never read).
+bool DoubleClickOpensDoor(const MenuRowFacts &row, const MenuStates &previous, bool extendedRight,
                           const std::function<bool(const QString &)> &allowed);
 
 } // namespace terminals

@@ -6,6 +6,7 @@
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/RecordCommands.h"
 #include "terminals/face/FaceOperations.h"
+#include "terminals/face/IFaceServer.h"
 #include "terminals/link/TriedAddress.h"
 #include "terminals/realtime/JobCommandReport.h"
 
@@ -72,6 +73,10 @@ void RunScheduledDownload(TerminalJobContext &job, std::vector<TMachineInfo> ter
         job.step(texts.currentUnit + caption);
         job.line(stamp() + texts.title + u' ' + caption);
         const SessionOptions options = job.sessionOptions();
+        if (machine.DeviceType == core::DeviceType::Face && !(options.face && options.face->isAvailable())) {
+            job.line(stamp() + caption + texts.commands.FaceServerUnavailable);
+            continue;
+        }
         TerminalSession session(machine, options);
         if (!session.ConnectMachine()) {
             job.line(stamp() + caption + UnreachableText(texts.Msg42, machine));

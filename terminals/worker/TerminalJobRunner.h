@@ -24,7 +24,8 @@ public:
     bool start(const QString &title, int gaugeSteps, TerminalJob job);
     bool busy() const { return m_busy; }
     // What the window reads at the end of the running job in place of "操作完成", when the job
-    // completed without doing anything (set before its end reaches the runner).
+    // ran to its end without doing everything (failed, partly done, nothing to do); set before its
+    // end reaches the runner.
     void setEndStep(const QString &text) { m_endStep = text; }
 
 signals:

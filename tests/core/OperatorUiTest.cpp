@@ -158,6 +158,9 @@ TEST(ProgressRunTest, MemoLinesCarryTheTimeAndKeepWordsApart)
         {"Back up database", "...", "[08:05:09]Back up database..."},
         {"Read new records ", "1[Gate]", "[08:05:09]Read new records 1[Gate]"},
         {"7", ": no shift", "[08:05:09]7: no shift"},
+        {"Importing the employees", "/srv/import/people.xlsx",
+         "[08:05:09]Importing the employees /srv/import/people.xlsx"},
+        {"正在导入员工数据", "/srv/import/人员.xlsx", "[08:05:09]正在导入员工数据 /srv/import/人员.xlsx"},
         {"", "Done", "[08:05:09]Done"},
         {"Done", "", "[08:05:09]Done"},
     };

@@ -213,6 +213,26 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
     EXPECT_TRUE(ui.infos()[2].message.startsWith(QStringLiteral("本安装没有升级程序"))) << ui.infos()[2].message.toStdString();
 }
 
+// Update in a build without an updater: the box is a notice (caption and icon of information) of
+// how to update instead, and the help page pressed before is released: Update was the last command.
+TEST_F(DatabaseWindowTest, UpdateWithoutAnUpdaterIsANoticeAndReleasesTheHelpPage)
+{
+    InstallHelpCommands(*window);
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    window->show();
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab8")));
+    window->command(QStringLiteral("S_Question"))->trigger();
+    ASSERT_TRUE(window->command(QStringLiteral("S_Question"))->isChecked());
+
+    window->command(QStringLiteral("S_UpdateProg"))->trigger();
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(ui.infos()[0].icon, 1) << "a notice, not an error";
+    EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("Update.exe"))) << ui.infos()[0].message.toStdString();
+    for (const char *page : {"S_AskQuestion", "S_Question", "S_Help"})
+        EXPECT_FALSE(window->command(QLatin1String(page))->isChecked()) << page;
+}
+
 // Both help pages say that backup and restore are on the data tab, by the ribbon's own captions,
 // and that the database page only chooses the database.
 TEST_F(DatabaseWindowTest, TheHelpSendsBackupsToTheDataTab)

@@ -220,7 +220,7 @@ TEST_F(UpdateOfferTest, TheUpdaterStartsFromTheProgramFolderOrItsAbsenceIsSaid)
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("本安装没有升级程序（%1）。升级时请按安装本版本的方法把新版本安装到同一个软件目录（见 README）。")
                                          .arg(folder.file(QStringLiteral("Update.exe"))));
-    EXPECT_EQ(ui.infos()[0].icon, 2);
+    EXPECT_EQ(ui.infos()[0].icon, 1) << "a notice of how to update, under the information caption";
 
     folder.writeFile(QStringLiteral("Update.exe"), "#!/bin/sh\n");
     EXPECT_TRUE(S_UpdateProgClick(starter));

@@ -319,13 +319,13 @@ TEST_P(PeopleTransferWindow, ABackupWithTemplatesGoesOnPastATemplateTheTerminalD
 }
 
 // Rights decide who belongs on which terminal: person 3 holds none on it, so he is skipped; the memo
-// names him, the end counts sent and skipped people, and a run that sent nobody says so, points to
+// names him by id and name, the end counts sent and skipped people, and a run that sent nobody says so, points to
 // the rights command and does not end as "completed".
 TEST_P(PeopleTransferWindow, APersonWithoutARightIsNamedAndNeverReportedAsSent)
 {
     core::setCurrentLanguage(QStringLiteral("English"));
     const auto memo = [this] { return ui.progressLines.join(QLatin1Char('\n')); };
-    const QString skipped3 = QStringLiteral("3 holds no right on this terminal: skipped");
+    const QString skipped3 = QStringLiteral("3 P3 holds no right on this terminal: skipped"); // by id and name
     const QString nobody = QStringLiteral("Nobody was handled on this terminal: none of the selected people holds a right on "
                                           "it. The terminal rights decide who belongs on which terminal: set them with "
                                           "\"Terminal rights\" first.");

@@ -400,6 +400,8 @@ TEST_F(WizardPagesTest, TheEmployeeStepsMessagesReadWellInEnglish)
 
     importSheet({{"", "101", "", "Amy", "Sales"}, {"", "101", "", "Amy again", ""}});
     core::setFileChooser(nullptr);
+    const QString importing = QStringLiteral("Importing the employees ") + folder.file("people.xlsx");
+    EXPECT_EQ(ui.progressLines.filter(importing).size(), 1) << ui.progressLines.join('\n').toStdString();
     const QString result = child<QLabel>(*wizard, "lbl12")->text();
     EXPECT_TRUE(result.startsWith(QStringLiteral("Result: employees imported: 1; rows with errors: 1."))) << result.toStdString();
     core::setCurrentLanguage(QString());

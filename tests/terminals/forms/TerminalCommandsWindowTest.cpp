@@ -7,6 +7,7 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FrmMain.h"
+#include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
@@ -259,6 +260,59 @@ TEST_F(TerminalCommandsWindow, AnUnreachableTerminalIsReportedWithTheAddressTrie
     EXPECT_EQ(single, false);
     ASSERT_FALSE(ui.infos().empty());
     EXPECT_EQ(ui.infos().back().message, expected);
+}
+
+// The headline of a batch says what happened to its terminals: a download with one terminal that
+// cannot be reached is partly done, one whose only terminal cannot be reached failed; never
+// "completed". The texts come from the language files, in both languages.
+TEST_F(TerminalCommandsWindow, TheHeadlineSaysFailedOrPartlyDoneFromWhatHappenedToEachTerminal)
+{
+    addRecords(2);
+    QTcpServer unused;
+    ASSERT_TRUE(unused.listen(QHostAddress::LocalHost));
+    const QString closedPort = QString::number(unused.serverPort());
+    unused.close();
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, "
+                              "CommPort) values (2, '8', 'Door', 1, '127.0.0.1', '%1')")
+                   .arg(closedPort)));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into OpClient (OPid, ClientNumber) values (%1, 2)").arg(core::LoginUser.OPid)));
+    core::startupHooks().fillMachineList();
+    ASSERT_EQ(list.rowCount(), 2);
+    const int gate = list.rowOfClientNumber(1);
+    const int door = list.rowOfClientNumber(2);
+
+    const struct {
+        const char *language;
+        bool gateChecked;
+        const char *headline;
+    } cases[] = {
+        {"Chinese", true, "部分完成：有的终端没有完成操作（原因见上方）"},
+        {"Chinese", false, "操作失败：没有一台终端完成操作（原因见上方）"},
+        {"English", true, "Partly done: not every terminal completed it (see the lines above)"},
+        {"English", false, "Failed: no terminal completed it (see the lines above)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.gateChecked ? " with the reachable terminal" : " alone"));
+        core::setCurrentLanguage(QLatin1String(c.language));
+        list.setChecked(gate, c.gateChecked);
+        list.setChecked(door, true);
+        ui.progressLines.clear();
+        ui.progressStepText.clear();
+        QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+        ui.setNextAnswer(true);
+        window->command(QStringLiteral("S_ReadNewRec"))->trigger();
+        ASSERT_TRUE(finished.wait(15000) || !finished.isEmpty());
+        EXPECT_EQ(ui.progressStepText, QString::fromUtf8(c.headline));
+        EXPECT_EQ(ui.progressLines.filter(QStringLiteral("2[Door]")).size(), 2)
+            << ui.progressLines.join('|').toStdString();
+        EXPECT_EQ(list.subItem(door, subitem::Online), QStringLiteral("0"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Checkinout where Sensorid = '1'")), 2)
+        << "the gate's part was done";
+    core::setCurrentLanguage(QString());
 }
 
 TEST_F(TerminalCommandsWindow, ADialogThatFailsStillClosesTheLinkAndClearsOpRunning)

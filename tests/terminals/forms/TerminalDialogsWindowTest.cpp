@@ -6,6 +6,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FileChooser.h"
 #include "core/forms/FrmMain.h"
+#include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
 #include "core/shutdown/ClosingFlag.h"
@@ -79,7 +80,8 @@ protected:
     SessionOptions sessionOptions() override
     {
         SessionOptions options = GateTerminalWindow::sessionOptions();
-        options.face = &faceServer;
+        if (!shippedFaceServer)
+            options.face = &faceServer;
         return options;
     }
     QTreeView *view() const { return window->terminalListPanel().terminals; }
@@ -111,6 +113,7 @@ protected:
     void doubleClickRow() { emit view()->doubleClicked(view()->model()->index(0, 0)); }
 
     testsupport::FakeFaceServer faceServer;
+    bool shippedFaceServer = false; // the program's own (this build has none) in place of the fake
     QMenu *menu = nullptr;
 };
 
@@ -150,6 +153,43 @@ TEST_F(TerminalDialogsWindow, ParameterDialogSendsTheChangedVolume)
     platform::IniFile tcParam(MachineInfoPath());
     EXPECT_EQ(tcParam.readString("TCParam", "Volume"), QStringLiteral("1"));
     EXPECT_FALSE(tcParam.valueExists("TCParam", "CommPassword"));
+}
+
+// The dialog asks the terminal for its model when it opens and follows the answer: a terminal
+// replaced by another model at the same address gets its own rules (its door-contact delay is shown
+// and sent back, not written over with "not set"), and each page is read once, cache or none.
+TEST_F(TerminalDialogsWindow, ParameterDialogAsksTheModelAndReadsEachPageOnce)
+{
+    sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("LJ82"); }); // delay 5 in page 2
+    const struct {
+        const char *name, *cachedModel, *cachedFirmware;
+    } cases[] = {{"the list remembers the K8 that was here", "K8", "V0.99.00"}, {"first opening", "", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.setSubItem(0, subitem::Model, QLatin1String(c.cachedModel));
+        list.setSubItem(0, subitem::DeviceInfo, QLatin1String(c.cachedFirmware));
+        const size_t models = sim->requestsOf(cmd::ReadModel).size();
+        const size_t firstPages = sim->requestsOf(cmd::ReadParamPage1).size();
+        const size_t writes = sim->requestsOf(cmd::WriteParamPage2).size();
+        const auto handled = whenShown<TFrmSet>([&](TFrmSet *dialog) {
+            EXPECT_EQ(sim->requestsOf(cmd::ReadModel).size(), models + 1);
+            EXPECT_EQ(sim->requestsOf(cmd::ReadParamPage1).size(), firstPages + 1);
+            EXPECT_TRUE(dialog->EdtMagnetic->isEnabled());
+            EXPECT_EQ(dialog->EdtMagnetic->text(), QStringLiteral("5"));
+            ui.setNextAnswer(true);
+            dialog->S_OK->click();
+        });
+        QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+        window->command(QStringLiteral("S_Set"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(list.subItem(0, subitem::Model), QStringLiteral("LJ82"));
+        EXPECT_EQ(list.subItem(0, subitem::DeviceInfo), QStringLiteral("V1.00.00"));
+        const std::vector<QByteArray> written = sim->requestsOf(cmd::WriteParamPage2);
+        ASSERT_EQ(written.size(), writes + 1);
+        EXPECT_EQ(quint8(written.back().at(12)), 5) << "the terminal's door-contact delay stays";
+    }
 }
 
 TEST_F(TerminalDialogsWindow, ParameterDialogNeedsExactlyOneCheckedTerminal)
@@ -263,6 +303,33 @@ TEST_F(TerminalDialogsWindow, UnitInfoOfAFaceTerminalShowsWhatItKeeps)
     EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("0"));
 }
 
+// This build has no face-terminal server: a face terminal's commands say that face terminals need
+// it, in the single command's box and in the batch's memo, and the batch is headlined as failed.
+TEST_F(TerminalDialogsWindow, AFaceTerminalsCommandsSayThatThisBuildHasNoFaceServer)
+{
+    shippedFaceServer = true;
+    useFaceTerminal();
+    core::setCurrentLanguage(QStringLiteral("English"));
+    const QString missing =
+        QStringLiteral("1[Gate] : face terminals need the face-terminal server, which this build does not have");
+
+    emit menu->aboutToShow();
+    ASSERT_TRUE(menuItem("S_UnitInfo")->isEnabled());
+    menuItem("S_UnitInfo")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, 10000));
+    EXPECT_EQ(ui.infos().back().message, missing);
+    ASSERT_TRUE(idle());
+
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+    ui.setNextAnswer(true);
+    window->command(QStringLiteral("S_ReadNewRec"))->trigger();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    EXPECT_EQ(ui.progressLines.filter(missing).size(), 1) << ui.progressLines.join('|').toStdString();
+    EXPECT_EQ(ui.progressStepText, QStringLiteral("Failed: no terminal completed it (see the lines above)"));
+    EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("0"));
+    core::setCurrentLanguage(QString());
+}
+
 TEST_F(TerminalDialogsWindow, DoubleClickOpensTheDoorOnlyWhenTheRowAllowsIt)
 {
     core::LoginUser.Powers[9] |= 1 << 8; // the extended-function right
@@ -284,6 +351,36 @@ TEST_F(TerminalDialogsWindow, DoubleClickOpensTheDoorOnlyWhenTheRowAllowsIt)
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("软件开门成功"));
     EXPECT_EQ(sim->snapshot().doorsOpened, 1);
     ASSERT_TRUE(idle());
+}
+
+// The list's menu on a terminal never connected (no model in the cache) leaves the terminal items
+// as the previous opening set them, and the double click follows the door item it left.
+TEST_F(TerminalDialogsWindow, TheMenuOnANeverConnectedTerminalKeepsWhatThePreviousOpeningSet)
+{
+    const char *const items[] = {"S_Setlan", "S_UnitInfo", "S_OpenDoor",  "S_Message", "S_ClearMG",
+                                 "dxbrbtn1", "dxbrbtn2",   "dxbrlrgbtn1", "dxbrbtn4"};
+    const auto states = [&] {
+        std::vector<bool> enabled;
+        for (const char *item : items)
+            enabled.push_back(menuItem(item)->isEnabled());
+        return enabled;
+    };
+    list.setSubItem(0, subitem::Model, QStringLiteral("Y6")); // no door, no cards, no photos
+    emit menu->aboutToShow();
+    const std::vector<bool> afterY6 = states();
+    ASSERT_FALSE(menuItem("S_OpenDoor")->isEnabled());
+    ASSERT_TRUE(menuItem("S_Message")->isEnabled());
+
+    list.setSubItem(0, subitem::Model, QString());
+    emit menu->aboutToShow();
+    EXPECT_EQ(states(), afterY6);
+    EXPECT_TRUE(menuItem("S_updatever")->isEnabled());
+    EXPECT_TRUE(menuItem("S_switchstatus")->isEnabled());
+
+    core::LoginUser.Powers[9] |= 1 << 8; // the extended-function right
+    doubleClickRow();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sim->log().size(), 0u) << "the door item stayed disabled";
 }
 
 TEST_F(TerminalDialogsWindow, NetworkDialogStoresTheNewAddressOfATcpTerminal)
