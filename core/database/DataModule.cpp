@@ -17,7 +17,6 @@ int g_instances = 0;
 
 TDM::TDM(QObject *parent)
     : QObject(parent),
-      QryUser(QStringLiteral("QryUser"), QStringLiteral("select * from Userinfo")),
       Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout"))
 {
     m_connectionName = g_instances++ == 0 ? QStringLiteral("ADOConnection1")
@@ -36,7 +35,7 @@ TDM::~TDM()
 
 std::vector<TDataset *> TDM::datasets()
 {
-    return {&Qry, &QryUser, &Qryrecord};
+    return {&Qry, &Qryrecord};
 }
 
 TDataset *TDM::dataset(const QString &name)
