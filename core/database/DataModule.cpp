@@ -16,8 +16,7 @@ int g_instances = 0;
 } // namespace
 
 TDM::TDM(QObject *parent)
-    : QObject(parent),
-      Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout"))
+    : QObject(parent), Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout"))
 {
     m_connectionName = g_instances++ == 0 ? QStringLiteral("ADOConnection1")
                                           : QStringLiteral("ADOConnection1-%1").arg(g_instances);

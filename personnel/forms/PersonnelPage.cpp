@@ -223,8 +223,9 @@ void PersonnelPage::S_AddUClick()
 void PersonnelPage::tellWhereSaved(const QStringList &userids)
 {
     QStringList lines;
-    const QString text = core::GetLangText(QStringLiteral("Message"), QStringLiteral("PersonSavedInDept"),
-                                           QStringLiteral("人员 %s 已保存到部门“%s”：在左边的部门树中单击该部门即可在列表中看到。"));
+    const QString text =
+        core::GetLangText(QStringLiteral("Message"), QStringLiteral("PersonSavedInDept"),
+                          QStringLiteral("人员 %s 已保存到部门“%s”：在左边的部门树中单击该部门即可在列表中看到。"));
     for (const QString &userid : userids)
         if (const auto dept = DepartmentOfPerson(db(), userid))
             lines << core::FormatLangText(text, {userid, DeptDisplayName(*dept)});

@@ -8,7 +8,8 @@ std::optional<QString> DepartmentOfPerson(QSqlDatabase db, const QString &userid
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT d.DeptName FROM Userinfo u JOIN Dept d ON u.Deptid = d.Deptid WHERE u.Userid = ?"));
+    q.prepare(
+        QStringLiteral("SELECT d.DeptName FROM Userinfo u JOIN Dept d ON u.Deptid = d.Deptid WHERE u.Userid = ?"));
     q.addBindValue(userid);
     if (!q.exec() || !q.next())
         return std::nullopt;

@@ -135,7 +135,8 @@ QStringList dataTexts(core::TFrmMain &window)
         const auto *box = window.findChild<QComboBox *>(QLatin1String(combo));
         return box && box->count() > 0 ? box->itemText(0) : QStringLiteral("(empty %1)").arg(QLatin1String(combo));
     };
-    return {tree->deptId(last) == personnel::DeptTreeModel::LeavingStaffId ? last.data().toString() : QStringLiteral("(no node)"),
+    return {tree->deptId(last) == personnel::DeptTreeModel::LeavingStaffId ? last.data().toString()
+                                                                           : QStringLiteral("(no node)"),
             first("ComboBox1"), window.statisticsBar().person->itemText(0), first("U_Code6")};
 }
 

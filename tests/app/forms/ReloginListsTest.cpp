@@ -196,7 +196,8 @@ TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
          [](core::TFrmMain &w) { return comboPeople(child<QComboBox>(w, "U_Code6")); }},
         {"access groups' people", [](core::TFrmMain &w) { trigger(w, "S_AccessSet"); },
          [](core::TFrmMain &w) {
-             return treePeople(child<QTreeView>(w, "cxGrid16")->model()) + treePeople(child<QTreeView>(w, "cxGrid15")->model());
+             return treePeople(child<QTreeView>(w, "cxGrid16")->model())
+                 + treePeople(child<QTreeView>(w, "cxGrid15")->model());
          }},
     };
 
@@ -209,7 +210,8 @@ TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
     for (const PageCase &page : pages) {
         page.open(window);
         const QStringList ids = page.people(window);
-        EXPECT_TRUE(ids.contains("1") || ids.contains("2")) << page.name << " lists only " << ids.join(',').toStdString();
+        EXPECT_TRUE(ids.contains("1") || ids.contains("2"))
+            << page.name << " lists only " << ids.join(',').toStdString();
     }
 
     // An operator who manages D3 only logs on again.
@@ -218,7 +220,8 @@ TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
     everything.fill(-1);
     const auto group = store.addGroup(QStringLiteral("all rights"), everything);
     ASSERT_TRUE(group);
-    const auto clerk = store.addOperator(QStringLiteral("clerk"), *group, core::HashPassword(QStringLiteral("c-pass"), 1000));
+    const auto clerk =
+        store.addOperator(QStringLiteral("clerk"), *group, core::HashPassword(QStringLiteral("c-pass"), 1000));
     ASSERT_TRUE(clerk);
     ASSERT_TRUE(store.setOperatorDepts(*clerk, {3}));
     testsupport::whenShown<core::TFrmLogin>([](core::TFrmLogin *login) {

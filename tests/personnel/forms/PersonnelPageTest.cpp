@@ -575,7 +575,8 @@ TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachRet
     });
     window->command(cmd::S_AddU)->trigger();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '7'"), 1);
-    EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("人员 7 已保存到部门“总公司”：在左边的部门树中单击该部门即可在列表中看到。")});
+    EXPECT_EQ(ui.infoMessages(),
+              QStringList{QStringLiteral("人员 7 已保存到部门“总公司”：在左边的部门树中单击该部门即可在列表中看到。")});
     EXPECT_EQ(listed(), QStringList{});
 
     emit tree->clicked(tree->model()->index(0, 0));
