@@ -199,8 +199,8 @@ void TFrmMain::FormShow()
     runHook(hooks.scheduleNextDownload);
     runHook(hooks.resetDiscoveryLists);
     if (MainState.ReloginMode) {
-        for (const auto &close : hooks.closeOperatorLists)
-            runHook(close);
+        for (const auto &closeLists : hooks.closeOperatorLists)
+            runHook(closeLists);
     } else {
         runHook(hooks.startUpdateCheck);
     }
