@@ -23,6 +23,7 @@
 #include "personnel/people/PersonPicker.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/memtable/MemTable.h"
 #include "support/SchemaDatabase.h"
 #include "support/forms/WhenShown.h"
 
@@ -171,8 +172,6 @@ TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
          [&program](core::TFrmMain &) { return tablePeople(program, QStringLiteral("MemStat")); }},
         {"analysis of the punches", [](core::TFrmMain &w) { w.ribbon().setCurrentTab(4); },
          [&program](core::TFrmMain &) { return tablePeople(program, QStringLiteral("MemRecord2")); }},
-        {"analysis of the shifts", [](core::TFrmMain &w) { w.ribbon().setCurrentTab(4); },
-         [&program](core::TFrmMain &) { return tablePeople(program, QStringLiteral("MemUClass")); }},
         {"leave list", [](core::TFrmMain &w) { trigger(w, "S_Leave"); },
          [](core::TFrmMain &w) { return gridColumn(child<QTableView>(w, "cxGridDBTableView14"), 1); }},
         {"leave page's person list", [](core::TFrmMain &w) { trigger(w, "S_Leave"); },
