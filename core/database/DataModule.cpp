@@ -16,9 +16,7 @@ int g_instances = 0;
 } // namespace
 
 TDM::TDM(QObject *parent)
-    : QObject(parent),
-      QryUser(QStringLiteral("QryUser"), QStringLiteral("select * from Userinfo")),
-      Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout"))
+    : QObject(parent), Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout"))
 {
     m_connectionName = g_instances++ == 0 ? QStringLiteral("ADOConnection1")
                                           : QStringLiteral("ADOConnection1-%1").arg(g_instances);
@@ -36,7 +34,7 @@ TDM::~TDM()
 
 std::vector<TDataset *> TDM::datasets()
 {
-    return {&Qry, &QryUser, &Qryrecord};
+    return {&Qry, &Qryrecord};
 }
 
 TDataset *TDM::dataset(const QString &name)

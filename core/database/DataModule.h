@@ -51,9 +51,8 @@ public:
     // The scratch query.
     TDataset Qry{QStringLiteral("Qry")};
 
-    // Shared queries with their design SQL: the people list (the personnel tab follows whether it is
-    // open) and the punch records.
-    TDataset QryUser, Qryrecord;
+    // The punch records with their design SQL.
+    TDataset Qryrecord;
 
     // Every dataset, the scratch one first.
     std::vector<TDataset *> datasets();

@@ -1,6 +1,5 @@
 #include "core/forms/FrmMain.h"
 
-#include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/CoreCommands.h"
 #include "core/forms/FrmFlash.h"
@@ -199,10 +198,12 @@ void TFrmMain::FormShow()
     runHook(hooks.fillMachineList);
     runHook(hooks.scheduleNextDownload);
     runHook(hooks.resetDiscoveryLists);
-    if (MainState.ReloginMode)
-        DM->QryUser.close();
-    else
+    if (MainState.ReloginMode) {
+        for (const auto &closeLists : hooks.closeOperatorLists)
+            runHook(closeLists);
+    } else {
         runHook(hooks.startUpdateCheck);
+    }
     runHook(hooks.startServerIfNeeded);
 }
 

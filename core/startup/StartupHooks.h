@@ -38,6 +38,10 @@ struct StartupHooks {
     std::function<void()> scheduleNextDownload;
     std::function<void()> resetDiscoveryLists; // the UDP search bookkeeping
     std::function<void()> startUpdateCheck;    // not after a lock or re-login
+    // After a lock or re-login, in place of the update check: each page closes the lists and
+    // results it read for the operator before, so that nothing outside the departments of the
+    // operator now logged on stays on the screen.
+    std::vector<std::function<void()>> closeOperatorLists;
     std::function<void()> startServerIfNeeded; // when a terminal connects in client mode
 
     // --- ribbon tab changes (only while the database is connected)

@@ -126,6 +126,9 @@ private:
 void InstallDeviceGroupEditor(core::MainFrame &window, terminals::TerminalRegistryPanel &registry)
 {
     auto *editor = new DeviceGroupEditor(window, registry);
+    QComboBox *combo = registry.groupCombo();
+    QObject::connect(core::LanguageNotifier::instance(), &core::LanguageNotifier::languageChanged, combo,
+                     [combo] { RetranslateDeviceGroups(combo); });
     core::StartupHooks &hooks = core::startupHooks();
     hooks.fillDeviceGroups = [previous = hooks.fillDeviceGroups, editor] {
         core::runHook(previous);

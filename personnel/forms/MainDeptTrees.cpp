@@ -104,6 +104,13 @@ void MainDeptTrees::syncLeavingStaffNode()
             useDeptTreeInCombo(combo, static_cast<DeptTreeModel *>(combo->model()));
 }
 
+void MainDeptTrees::retranslate()
+{
+    for (DeptTreeModel *tree : {&m_personnel, &m_records, &m_statistics})
+        if (endsWithLeavingNode(*tree))
+            tree->item(tree->rowCount() - 1)->setText(core::GetLangText("Resource", "LeaveStaff", "离职人员"));
+}
+
 void useDeptTreeInCombo(QComboBox *combo, DeptTreeModel *tree)
 {
     auto *view = qobject_cast<QTreeView *>(combo->view());
@@ -172,6 +179,15 @@ void RetranslateDeviceGroups(QTreeWidget *tree)
     }
 }
 
+void RetranslateDeviceGroups(QComboBox *combo)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant stored = combo->itemData(i, DeviceGroupNameRole);
+        if (stored.isValid())
+            combo->setItemText(i, DeviceGroupDisplayName(stored.toString()));
+    }
+}
+
 MainDeptTrees &InstallDeptTrees(core::MainFrame &window)
 {
     auto *trees = new MainDeptTrees(window);
@@ -189,6 +205,8 @@ MainDeptTrees &InstallDeptTrees(core::MainFrame &window)
     QObject::connect(changes, &core::OwnOperatorChanges::deptsChanged, trees, &MainDeptTrees::checkOperatorDepts);
     QObject::connect(core::LanguageNotifier::instance(), &core::LanguageNotifier::languageChanged, groups,
                      [groups] { RetranslateDeviceGroups(groups); });
+    QObject::connect(core::LanguageNotifier::instance(), &core::LanguageNotifier::languageChanged, trees,
+                     &MainDeptTrees::retranslate);
     return *trees;
 }
 

@@ -31,6 +31,8 @@ public:
     void syncLeavingStaffNode();
     // After the operator's own departments changed.
     void checkOperatorDepts();
+    // After a change of language: the leaving-staff node's text in the new language.
+    void retranslate();
 
 private:
     core::MainFrame &m_window;
@@ -50,8 +52,9 @@ void onDeptNodeChosen(QComboBox *combo, QObject *context, std::function<void()> 
 inline constexpr int DeviceGroupNameRole = Qt::UserRole;
 void FillDeviceGroups(QComboBox *combo, QSqlDatabase db);
 void FillDeviceGroups(QTreeWidget *tree, QSqlDatabase db);
-// The tree's texts in the current language, from the stored names.
+// The tree's or the combo's texts in the current language, from the stored names.
 void RetranslateDeviceGroups(QTreeWidget *tree);
+void RetranslateDeviceGroups(QComboBox *combo);
 
 // The main window's department trees and device groups: the trees made and bound to the
 // window's views, the start-up hooks that build and refresh them and fill the device groups, the

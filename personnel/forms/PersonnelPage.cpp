@@ -15,6 +15,7 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/PersonnelCommandNames.h"
+#include "personnel/people/PersonDepartment.h"
 #include "personnel/trees/DeptTree.h"
 #include "platform/IniFile.h"
 #include "terminals/drivers/TerminalDrivers.h"
@@ -120,6 +121,7 @@ void PersonnelPage::requery()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = m_model.requery(db(), m_condition);
     QApplication::restoreOverrideCursor();
+    showListInTree();
     if (!ok)
         core::ShowInfoBox(core::MsgCaption1,
                           core::FormatLangText(core::GetLangText(QStringLiteral("Message"), QStringLiteral("PeopleListFailed"),
@@ -130,13 +132,32 @@ void PersonnelPage::requery()
 
 void PersonnelPage::tabShown()
 {
-    if (m_listOpen) {
-        requery();
-        return;
-    }
-    m_window.personnelArea().departments->selectionModel()->clear();
+    if (!m_listOpen)
+        m_condition = {QStringLiteral("1=0"), {}};
+    requery();
+}
+
+void PersonnelPage::closeList()
+{
+    m_listOpen = false;
+    m_listNode.reset();
+    m_checkedDepts.clear();
     m_condition = {QStringLiteral("1=0"), {}};
     requery();
+}
+
+void PersonnelPage::showListInTree()
+{
+    QTreeView *view = m_window.personnelArea().departments;
+    auto *tree = qobject_cast<DeptTreeModel *>(view->model());
+    if (tree && m_listOpen && m_listNode) {
+        for (const QModelIndex &node : tree->allNodes())
+            if (tree->deptId(node) == *m_listNode) {
+                view->setCurrentIndex(node);
+                return;
+            }
+    }
+    view->selectionModel()->clear();
 }
 
 void PersonnelPage::cxTreeView1Click(const QModelIndex &node)
@@ -147,6 +168,7 @@ void PersonnelPage::cxTreeView1Click(const QModelIndex &node)
     m_checkedDepts = DeptsOfNode(*tree, node, core::LoginUser.DeptList);
     m_condition = {DeptCondition(m_checkedDepts), {}};
     m_listOpen = true;
+    m_listNode = tree->deptId(node);
     requery();
 }
 
@@ -162,6 +184,7 @@ void PersonnelPage::S_SearchUClick()
     m_checkedDepts = OperatorDeptIds(core::LoginUser.DeptList, core::LoginUser.hasPower(4, 8));
     m_condition = PeopleSearchCondition(m_checkedDepts, search);
     m_listOpen = true;
+    m_listNode.reset();
     requery();
 }
 
@@ -176,8 +199,28 @@ void PersonnelPage::S_AddUClick()
         deptId = tree->deptId(tree->index(0, 0));
     TFrmEditUser form(m_window.frameWidget(), db(), 0, QString(), deptId);
     form.statusNote = [this](const QString &note) { m_window.showStatusNote(note); };
+    QStringList saved;
+    connect(&form, &TFrmEditUser::saved, this, [&saved](const QString &userid) {
+        if (!saved.contains(userid))
+            saved << userid;
+    });
     form.exec();
     requery();
+    if (!m_listOpen)
+        tellWhereSaved(saved);
+}
+
+void PersonnelPage::tellWhereSaved(const QStringList &userids)
+{
+    QStringList lines;
+    const QString text =
+        core::GetLangText(QStringLiteral("Message"), QStringLiteral("PersonSavedInDept"),
+                          QStringLiteral("人员 %s 已保存到部门“%s”：在左边的部门树中单击该部门即可在列表中看到。"));
+    for (const QString &userid : userids)
+        if (const auto dept = DepartmentOfPerson(db(), userid))
+            lines << core::FormatLangText(text, {userid, DeptDisplayName(*dept)});
+    if (!lines.isEmpty())
+        core::ShowInfoBox(core::MsgCaption1, lines.join(QLatin1Char('\n')), 1);
 }
 
 void PersonnelPage::S_ModifyUClick()
@@ -302,9 +345,11 @@ void PersonnelPage::selectionChanged()
 PersonnelPage *InstallPersonnelPage(core::MainFrame &window, TerminalUserBatch terminalBatch)
 {
     auto *page = new PersonnelPage(window, std::move(terminalBatch));
-    core::startupHooks().personnelTabShown = [page] { page->tabShown(); };
+    core::StartupHooks &hooks = core::startupHooks();
+    hooks.personnelTabShown = [page] { page->tabShown(); };
+    hooks.closeOperatorLists.push_back([page] { page->closeList(); });
     // Each showing of the window: the button takes the setting and its handler runs.
-    core::startupHooks().showTenFinger = [page] { page->showTenFingerSetting(); };
+    hooks.showTenFinger = [page] { page->showTenFingerSetting(); };
     return page;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -50,12 +51,19 @@ public:
     // Back on the personnel tab: a list that was asked for (a tree click or a search) is read
     // again; otherwise the tree shows no selection and the grid is empty.
     void tabShown();
+    // After a lock or re-login: the list read for the operator before is closed, as on the first
+    // visit (no selection, an empty grid) until a department or a search is chosen again.
+    void closeList();
     // Enables the commands that act on the selected people as far as the selection allows; run
     // again by whoever binds more of them, since binding enables a command.
     void selectionChanged();
 
 private:
     void requery();
+    // The tree names what the grid lists: the node clicked for it, none for a search or no list.
+    void showListInTree();
+    // After an add while no list is open: where each saved person went, so that he is not lost.
+    void tellWhereSaved(const QStringList &userids);
     void removeSelected(Removal kind);
     core::JobProgressWindow &removalJobs();
     void showTenFingers(bool show);
@@ -66,6 +74,7 @@ private:
     PeopleTableModel m_model;
     SqlCondition m_condition{QStringLiteral("1=0"), {}}; // nobody until a department or search is chosen
     bool m_listOpen = false;
+    std::optional<int> m_listNode; // the department whose node was clicked for the list
     QList<int> m_checkedDepts;
     QMenu *m_menu;
     QAction *m_tenFinger;

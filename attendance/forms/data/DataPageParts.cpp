@@ -5,6 +5,7 @@
 #include "core/database/DataModule.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "personnel/forms/MainDeptTrees.h"
@@ -114,6 +115,11 @@ DeptPersonPicker::DeptPersonPicker(personnel::MainDeptTrees &deptTrees, QComboBo
     : QObject(department), m_deptTrees(deptTrees), m_department(department), m_person(person), m_withAll(withAll)
 {
     personnel::onDeptNodeChosen(m_department, this, [this] { refillPeople(); });
+    if (m_withAll) // the "all" entry follows the language; the people keep their names
+        connect(core::LanguageNotifier::instance(), &core::LanguageNotifier::languageChanged, this, [this] {
+            if (m_person->count() > 0)
+                m_person->setItemText(0, core::SelAll);
+        });
 }
 
 void DeptPersonPicker::attach()

@@ -4,14 +4,15 @@
 #include "attendance/forms/AttendanceCommandNames.h"
 #include "attendance/forms/data/DataPageParts.h"
 #include "attendance/reports/AttendanceReportData.h"
-#include "core/forms/MainFrame.h"
-#include "core/rights/HasRight.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/MainFrame.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/SectionTexts.h"
+#include "core/rights/HasRight.h"
+#include "core/startup/StartupHooks.h"
 #include "personnel/forms/LeaveClassCombo.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -126,6 +128,16 @@ public:
             personnel::FillLeaveClassCombo(U_type, database());
         if (!m_searched)
             F_SearchClick();
+    }
+
+    // After a lock or re-login: the periods listed for the operator before are gone; the page
+    // lists the new one's when it is shown again.
+    void closeList()
+    {
+        m_model->removeRows(0, m_model->rowCount());
+        m_searched = false;
+        m_people->attach();
+        m_people->refillPeople();
     }
 
 private:
@@ -328,6 +340,10 @@ QWidget *makeLeavePage(core::MainFrame &window, personnel::MainDeptTrees &deptTr
     auto *page = new LeavePage(window, deptTrees);
     page->reportSeams = std::move(report);
     load = [page] { page->load(); };
+    core::startupHooks().closeOperatorLists.push_back([page = QPointer<LeavePage>(page)] {
+        if (page)
+            page->closeList();
+    });
     return page;
 }
 

@@ -7,7 +7,9 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
 #include "core/language/SectionTexts.h"
+#include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
 #include "terminals/params/StatusDisplay.h"
 
@@ -16,6 +18,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -55,6 +58,10 @@ public:
         layout->addWidget(box);
         layout->addWidget(m_grid, 1);
         connect(S_Found, &QPushButton::clicked, this, [this] { S_FoundClick(); });
+        connect(core::LanguageNotifier::instance(), &core::LanguageNotifier::languageChanged, this, [this] {
+            if (U_Code5->count() > 0) // the "all" entry; the operators keep their names
+                U_Code5->setItemText(0, core::SelAll);
+        });
     }
 
     // The operators, refreshed on every showing; the chosen one stays chosen while it exists.
@@ -138,6 +145,13 @@ public:
     }
 
     void load() { m_people->attach(); }
+    // After a lock or re-login: the changes listed for the operator before are gone.
+    void closeList()
+    {
+        m_model->removeRows(0, m_model->rowCount());
+        m_people->attach();
+        m_people->refillPeople();
+    }
 
 private:
     void Button11Click()
@@ -203,6 +217,10 @@ QWidget *makeEditLogPage(personnel::MainDeptTrees &deptTrees, std::function<void
 {
     auto *page = new EditLogPage(deptTrees);
     load = [page] { page->load(); };
+    core::startupHooks().closeOperatorLists.push_back([page = QPointer<EditLogPage>(page)] {
+        if (page)
+            page->closeList();
+    });
     return page;
 }
 

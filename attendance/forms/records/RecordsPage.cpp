@@ -121,6 +121,10 @@ public:
             grid->setColumnWidth(c, widths[c]);
         core::keepColumnsFitToContents(grid);
         core::startupHooks().loadExportSettings = [this] { loadExportSettings(); };
+        core::startupHooks().closeOperatorLists.push_back([page = QPointer<RecordsPage>(this)] {
+            if (page)
+                page->closeList();
+        });
         connect(&m_jobs, &core::JobRunner::progressPercent, this, [this](int percent) {
             if (m_run)
                 m_run->setPosition(int(qint64(percent) * m_runSteps / 100));
@@ -248,6 +252,15 @@ private:
         person->addItems(core::DM ? personnel::PersonPickerItems(core::DM->ADOConnection1(), departmentList())
                                   : QStringList{core::SelAll});
         person->setCurrentIndex(0);
+    }
+
+    // After a lock or re-login: no records of the operator before, the people of the new one.
+    void closeList()
+    {
+        m_model->clear();
+        m_window.command(cmd::S_Export)->setEnabled(false);
+        m_window.command(cmd::S_ClearInvalid)->setEnabled(false);
+        fillPeople();
     }
 
     void search()

@@ -24,6 +24,7 @@
 #include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
+#include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/people/PersonPicker.h"
 #include "platform/memtable/MemTableModel.h"
@@ -75,6 +76,10 @@ public:
         // The department combo marks its chosen node in a property: every pick refills the people.
         personnel::onDeptNodeChosen(window.statisticsBar().department, this, [this] { fillPeople(); });
         fillPeople();
+        core::startupHooks().closeOperatorLists.push_back([pages = QPointer<ResultPages>(this)] {
+            if (pages)
+                pages->closeResults();
+        });
         // The grids are made before the language is known: their headers follow each language.
         window.addLanguageStep([pages = QPointer<ResultPages>(this)] {
             if (pages)
@@ -100,6 +105,19 @@ public:
         captionAnalysisGrid(m_shifts, 2);
         captionAnalysisGrid(m_leave, 3);
         nameStatusItems();
+        QComboBox *person = m_window.statisticsBar().person;
+        if (person->count() > 0) // the "all" entry; the people keep their names
+            person->setItemText(0, core::SelAll);
+    }
+
+    // After a lock or re-login: the results of the operator before are gone, with the commands
+    // that print, export or save them, until the next run or reload; the people are the new one's.
+    void closeResults()
+    {
+        m_tables.define(); // a run still going fills tables of its own and hands them over at its end
+        prepareResultCommands(m_window, false);
+        resultsReplaced();
+        fillPeople();
     }
 
     // A leave grid shown again reads the leave-class colours again: they may have been changed on

@@ -283,9 +283,9 @@ TEST(OpenDatabase, ADatabaseThatCannotBeOpenedOrIsNotOursLeavesTheProgramWithout
         EXPECT_FALSE(dm.lastError().isEmpty()) << c.name;
         EXPECT_FALSE(dm.lastError().contains("secret")) << c.name;
         // The shared datasets refuse quietly instead of crashing.
-        EXPECT_FALSE(dm.QryUser.open()) << c.name;
+        EXPECT_FALSE(dm.Qryrecord.open()) << c.name;
         EXPECT_FALSE(dm.Qry.open("select 1")) << c.name;
-        EXPECT_FALSE(dm.QryUser.lastError().isEmpty()) << c.name;
+        EXPECT_FALSE(dm.Qryrecord.lastError().isEmpty()) << c.name;
     }
     // Nothing was written into the files that are not ours.
     EXPECT_EQ(QFileInfo(folder.file("DB/garbage.db")).size(), garbage.size());
@@ -436,7 +436,7 @@ TEST(OpenDatabase, PostgresDatabaseIsOpenedFromTheSettingsAndMustBeOurs)
     ASSERT_TRUE(dm.Connect(full.connectionString())) << dm.lastError().toStdString();
     EXPECT_TRUE(dm.dialect().isPostgres());
     EXPECT_FALSE(dm.databaseCreated());
-    ASSERT_TRUE(dm.QryUser.open());
+    ASSERT_TRUE(dm.Qryrecord.open());
     dm.Disconnect();
 }
 

@@ -552,9 +552,10 @@ TEST_F(PersonnelPageTest, TheEditorsBasicPageFitsWithItsPhotoAndDrawnButtons)
 
 using PersonnelPageOnDatabaseTest = testsupport::OnEachDatabase<PersonnelPageTest>;
 
-// The first visit shows no department and no people; a person added then is stored and the list
-// asks for nobody (never an empty condition); a department clicked is listed again, with what
-// changed elsewhere, on each return to the tab; a list that cannot be read says why.
+// The first visit shows no department and no people; a person added then is stored, the list
+// asks for nobody (never an empty condition) and the operator is told where the person went; a
+// department clicked is listed again, with what changed elsewhere, on each return to the tab, and a
+// person added to it shows there; a list that cannot be read says why.
 TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachReturn)
 {
     exec("INSERT INTO Userinfo (Userid, UserCode, Name, Deptid) VALUES ('1', '1', 'Ann', 1)");
@@ -574,15 +575,25 @@ TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachRet
     });
     window->command(cmd::S_AddU)->trigger();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '7'"), 1);
-    EXPECT_TRUE(ui.infos().empty()) << ui.infoMessages().join(" | ").toStdString();
+    EXPECT_EQ(ui.infoMessages(),
+              QStringList{QStringLiteral("人员 7 已保存到部门“总公司”：在左边的部门树中单击该部门即可在列表中看到。")});
     EXPECT_EQ(listed(), QStringList{});
 
     emit tree->clicked(tree->model()->index(0, 0));
     EXPECT_EQ(listed(), QStringList({"1", "7"}));
+    ui.setNextAnswer(false);
+    whenEditorOpens([](TFrmEditUser &form) {
+        form.L_bh->setText(QStringLiteral("8"));
+        form.L_xm->setText(QStringLiteral("Cid"));
+        form.S_OK->click();
+    });
+    window->command(cmd::S_AddU)->trigger();
+    EXPECT_EQ(listed(), QStringList({"1", "7", "8"}));
+    EXPECT_EQ(ui.infos().size(), 1U) << "the list shows him: nothing more to say";
     exec("UPDATE Userinfo SET Name = 'Anna' WHERE Userid = '1'");
     window->ribbon().setCurrentTab(0);
     window->ribbon().setCurrentTab(1);
-    ASSERT_EQ(listed(), QStringList({"1", "7"}));
+    ASSERT_EQ(listed(), QStringList({"1", "7", "8"}));
     EXPECT_EQ(page->model().person(0).Name, "Anna") << "read again on return";
 
     exec("ALTER TABLE Userinfo RENAME COLUMN admingroupid TO agid");

@@ -1,0 +1,251 @@
+// "Log on again" as an operator of one department: every page that the operator before filled
+// (the personnel list, the records, the statistics and analysis results, the person lists of the
+// records, statistics and data pages, the data pages' lists, the access page's people) shows
+// nobody outside the new operator's departments, on SQLite and on PostgreSQL.
+
+#include "AuditData.h"
+#include "WiredProgram.h"
+
+#include "attendance/records/RecordGridModel.h"
+#include "core/database/DataModule.h"
+#include "core/forms/FrmLogin.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
+#include "core/security/PasswordHash.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/people/PeopleTableModel.h"
+#include "personnel/people/PersonPicker.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/memtable/MemTable.h"
+#include "support/SchemaDatabase.h"
+#include "support/forms/WhenShown.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using testsupport::Backend;
+
+// The people a page shows, with what brings it to the front as the operator would.
+struct PageCase {
+    const char *name;
+    std::function<void(core::TFrmMain &)> open;
+    std::function<QStringList(core::TFrmMain &)> people;
+};
+
+void exec(const QString &sql)
+{
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QStringList comboPeople(const QComboBox *combo)
+{
+    QStringList ids;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        if (combo->itemText(i) != core::SelAll)
+            ids << personnel::personIdOfItem(combo->itemText(i));
+    return ids;
+}
+
+QStringList gridColumn(const QTableView *view, int column)
+{
+    QStringList ids;
+    for (int r = 0; view && r < view->model()->rowCount(); ++r)
+        ids << view->model()->index(r, column).data().toString();
+    return ids;
+}
+
+// Every item of a tree of people (the access page's lists) that carries a user id.
+QStringList treePeople(const QAbstractItemModel *model, const QModelIndex &parent = {})
+{
+    QStringList ids;
+    for (int r = 0; model && r < model->rowCount(parent); ++r) {
+        const QModelIndex item = model->index(r, 0, parent);
+        if (const QVariant id = item.data(Qt::UserRole); id.isValid())
+            ids << id.toString();
+        ids << treePeople(model, item);
+    }
+    return ids;
+}
+
+// The user ids of a calculation table's rows (the result grids and the reports read them).
+QStringList tablePeople(apptest::WiredProgram &program, const QString &name)
+{
+    QStringList ids;
+    for (platform::AbstractMemTable *table : program.memoryTables()) {
+        if (table->name() != name)
+            continue;
+        const int field = table->fieldIndex(QStringLiteral("Uid"));
+        for (int r = 0; field >= 0 && r < table->rowCount(); ++r)
+            ids << QString::number(qint64(table->value(r, field).toDouble()));
+    }
+    return ids;
+}
+
+template <class T> T *child(core::TFrmMain &window, const char *name)
+{
+    return window.findChild<T *>(QLatin1String(name));
+}
+
+void trigger(core::TFrmMain &window, const char *command)
+{
+    window.command(QLatin1String(command))->trigger();
+}
+
+class ReloginLists : public ::testing::TestWithParam<Backend> {
+protected:
+    ReloginLists() : server(testsupport::schemaDatabaseIfGiven(GetParam())) {}
+
+    std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program's folder
+};
+
+TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam());
+    apptest::WiredProgram program({.assembling = [this] {
+        if (server)
+            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                            core::storedFromConnectionString(server->connectionString()));
+    }});
+    ASSERT_TRUE(program.start());
+    ASSERT_EQ(core::DM->ADOConnection1().driverName(), GetParam() == Backend::Postgres ? "QPSQL" : "QSQLITE");
+    core::TFrmMain &window = program.window();
+
+    // The administrator's screens: departments D2 (people 1, 2) and D3 (person 3), a month of
+    // punches and a statistics run over it, a leave and a changed punch of 1 and of 3.
+    apptest::AuditData data;
+    ASSERT_TRUE(data.fill(program));
+    const QDate today = platform::Clock::now().date();
+    const QString yesterday = today.addDays(-1).toString(Qt::ISODate);
+    exec(QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES "
+                        "('1', '%1 00:00:00', '%1 23:59:59', 0, 'x'), ('3', '%1 00:00:00', '%1 23:59:59', 0, 'x')")
+             .arg(today.toString(Qt::ISODate)));
+    exec(QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, OPname) VALUES "
+                        "('1', '%1 12:00:00', 0, 1, 2, 'x', 'ADMIN'), ('3', '%1 12:00:00', 0, 1, 2, 'x', 'ADMIN')")
+             .arg(yesterday));
+    core::MainState.DeptTreesDirty = true; // the trees and their person lists take in D2 and D3
+    core::runHook(core::startupHooks().refreshDeptTrees);
+
+    bool relogged = false;
+    const PageCase pages[] = {
+        {"personnel list", [](core::TFrmMain &w) { w.ribbon().setCurrentTab(1); },
+         [](core::TFrmMain &w) {
+             QStringList ids;
+             const auto *model = qobject_cast<personnel::PeopleTableModel *>(w.personnelArea().people->model());
+             for (int r = 0; model && r < model->rowCount(); ++r)
+                 ids << model->person(r).Userid;
+             return ids;
+         }},
+        {"records", [](core::TFrmMain &w) { w.ribbon().setCurrentTab(3); },
+         [](core::TFrmMain &w) {
+             QStringList ids;
+             const auto *model = dynamic_cast<attendance::RecordGridModel *>(w.recordsGrid()->model());
+             for (int r = 0; model && r < model->rowCount(); ++r)
+                 ids << model->recordAt(r).value(1).toString();
+             return ids;
+         }},
+        {"records' person list", [](core::TFrmMain &w) { w.ribbon().setCurrentTab(3); },
+         [](core::TFrmMain &w) { return comboPeople(w.recordsBar().person); }},
+        {"statistics' person list", [](core::TFrmMain &w) { w.ribbon().setCurrentTab(4); },
+         [](core::TFrmMain &w) { return comboPeople(w.statisticsBar().person); }},
+        {"statistics results", [](core::TFrmMain &w) { w.ribbon().setCurrentTab(4); },
+         [&program](core::TFrmMain &) { return tablePeople(program, QStringLiteral("MemStat")); }},
+        {"analysis of the punches", [](core::TFrmMain &w) { w.ribbon().setCurrentTab(4); },
+         [&program](core::TFrmMain &) { return tablePeople(program, QStringLiteral("MemRecord2")); }},
+        {"leave list", [](core::TFrmMain &w) { trigger(w, "S_Leave"); },
+         [](core::TFrmMain &w) { return gridColumn(child<QTableView>(w, "cxGridDBTableView14"), 1); }},
+        {"leave page's person list", [](core::TFrmMain &w) { trigger(w, "S_Leave"); },
+         [](core::TFrmMain &w) { return comboPeople(child<QComboBox>(w, "U_Code")); }},
+        {"forgotten punch's person list", [](core::TFrmMain &w) { trigger(w, "S_ForgetAtt"); },
+         [](core::TFrmMain &w) { return comboPeople(child<QComboBox>(w, "U_Code2")); }},
+        {"collective punch's people",
+         [](core::TFrmMain &w) {
+             w.ribbon().setCurrentTab(5);
+             trigger(w, "S_GroupAtt");
+         },
+         [](core::TFrmMain &w) { return gridColumn(child<QTableView>(w, "cxGridDBTableView15"), 0); }},
+        {"record change log",
+         [&relogged](core::TFrmMain &w) {
+             trigger(w, "S_ModifyLog");
+             if (auto *find = child<QPushButton>(w, "Button11"); find && !relogged)
+                 find->click(); // the administrator's search; the operator after him searches nothing
+         },
+         [](core::TFrmMain &w) { return gridColumn(child<QTableView>(w, "cxGridDBTableView17"), 1); }},
+        {"record change log's person list", [](core::TFrmMain &w) { trigger(w, "S_ModifyLog"); },
+         [](core::TFrmMain &w) { return comboPeople(child<QComboBox>(w, "U_Code6")); }},
+        {"access groups' people", [](core::TFrmMain &w) { trigger(w, "S_AccessSet"); },
+         [](core::TFrmMain &w) {
+             return treePeople(child<QTreeView>(w, "cxGrid16")->model())
+                 + treePeople(child<QTreeView>(w, "cxGrid15")->model());
+         }},
+    };
+
+    // The administrator lists the company on the personnel tab and the month's records.
+    window.ribbon().setCurrentTab(1);
+    QTreeView *tree = window.personnelArea().departments;
+    emit tree->clicked(tree->model()->index(0, 0));
+    window.ribbon().setCurrentTab(3);
+    trigger(window, "S_Search");
+    for (const PageCase &page : pages) {
+        page.open(window);
+        const QStringList ids = page.people(window);
+        EXPECT_TRUE(ids.contains("1") || ids.contains("2"))
+            << page.name << " lists only " << ids.join(',').toStdString();
+    }
+
+    // An operator who manages D3 only logs on again.
+    core::OperatorStore store(core::DM->ADOConnection1());
+    core::RightsMasks everything;
+    everything.fill(-1);
+    const auto group = store.addGroup(QStringLiteral("all rights"), everything);
+    ASSERT_TRUE(group);
+    const auto clerk =
+        store.addOperator(QStringLiteral("clerk"), *group, core::HashPassword(QStringLiteral("c-pass"), 1000));
+    ASSERT_TRUE(clerk);
+    ASSERT_TRUE(store.setOperatorDepts(*clerk, {3}));
+    testsupport::whenShown<core::TFrmLogin>([](core::TFrmLogin *login) {
+        login->U_Name->setText(QStringLiteral("clerk"));
+        QTest::keyClick(login->U_Name, Qt::Key_Return);
+        login->U_Pass->setText(QStringLiteral("c-pass"));
+        QTest::keyClick(login->U_Pass, Qt::Key_Return);
+    });
+    trigger(window, "S_ReLoad");
+    ASSERT_EQ(core::LoginUser.OPName, QStringLiteral("CLERK"));
+    ASSERT_TRUE(window.isVisible());
+    relogged = true;
+
+    for (const PageCase &page : pages) {
+        page.open(window);
+        const QStringList ids = page.people(window);
+        for (const QString &id : ids)
+            EXPECT_EQ(id, QStringLiteral("3")) << page.name << " lists " << ids.join(',').toStdString();
+    }
+    EXPECT_FALSE(window.command(QStringLiteral("S_ModifyU"))->isEnabled()) << "nobody to modify";
+    for (const char *command : {"S_Report", "S_ExportData", "S_SaveResult"})
+        EXPECT_FALSE(window.command(QLatin1String(command))->isEnabled()) << command << ": no results to use";
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ReloginLists, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testsupport::BackendParamName);
+
+} // namespace
