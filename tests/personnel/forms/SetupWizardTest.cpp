@@ -7,6 +7,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "personnel/forms/wizard/FrmBMset.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
@@ -37,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeView>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -381,6 +383,20 @@ protected:
     std::unique_ptr<TFrmGuid> wizard;
 };
 
+// The database step cannot store its choice: it says so and the wizard stays on the step.
+TEST_F(WizardPagesTest, AChoiceThatCannotBeStoredIsSaidAndTheStepStays)
+{
+    walkTo(2);
+    // A directory in the file's place: no writer can replace it, whoever runs the test.
+    const QString file = core::attIniPath();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    wizard->btn1Click();
+    EXPECT_EQ(wizard->currentStep(), 2);
+    ASSERT_FALSE(ui.infos().empty());
+    EXPECT_TRUE(ui.infos().back().message.contains(core::SettingsNotSavedText(file))) << ui.infos().back().message.toStdString();
+}
+
 // The employee step's messages in English: the folder and the counts stand apart from the words.
 TEST_F(WizardPagesTest, TheEmployeeStepsMessagesReadWellInEnglish)
 {
@@ -419,7 +435,9 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     EXPECT_TRUE(QFile::exists(platform::appFile("DB/Palvenora.db")));
     wizard->btn1Click();
     ASSERT_EQ(wizard->currentStep(), 3) << ui.infoMessages().join('\n').toStdString();
-    EXPECT_EQ(core::connectionStringFromStored(ini->readString("System", "DBConnection")), core::defaultConnectionString());
+    // Stored relative to the program folder: a copy of the folder opens its own database.
+    EXPECT_EQ(core::connectionStringFromStored(ini->readString("System", "DBConnection")),
+              QStringLiteral("Driver=QSQLITE;Database=DB/Palvenora.db"));
     EXPECT_EQ(rows("select Company, contacts, country, email, address from BasePara"),
               QStringList{"Acme|Ann|Utopia|a@acme.example|1 Road"});
     // Back again: the database now holds the company, but it is the one applied here, so Next goes on.
@@ -706,6 +724,68 @@ TEST_P(WizardDatabaseInUseTest, NextEndsTheWizardWithMsg220AndTheDatabaseStaysAs
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, WizardDatabaseInUseTest,
+                         ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
+                         testsupport::BackendParamName);
+
+// A database chosen on the database step (a listed server database; a SQLite file other than the
+// program's own) stays the one used on every pass through the step, as the page still shows it.
+class WizardDatabaseChoiceTest : public WizardDatabaseInUseTest {};
+
+TEST_P(WizardDatabaseChoiceTest, BackAndNextTwiceKeepTheChosenDatabaseForTheDepartments)
+{
+    ASSERT_TRUE(QSqlQuery(s->db()).exec("delete from BasePara")); // a database without data
+    const core::DbConnectionInfo chosen = s->info();
+    if (GetParam() == testsupport::Backend::Postgres) {
+        child<QRadioButton>(*wizard, "rb2")->click();
+        child<QLineEdit>(*wizard, "edtDB_2")->setText(chosen.host);
+        child<QLineEdit>(*wizard, "edtDB_5")->setText(QString::number(chosen.port));
+        child<QLineEdit>(*wizard, "edtDB_3")->setText(chosen.user);
+        child<QLineEdit>(*wizard, "edtDB_4")->setText(chosen.password);
+        child<QRadioButton>(*wizard, "rb3")->click();
+        auto *names = child<QComboBox>(*wizard, "cbb1");
+        const int listed = names->findText(chosen.database);
+        ASSERT_GE(listed, 0);
+        names->setCurrentIndex(listed);
+        emit names->activated(listed);
+    } else {
+        const QString file = chosen.sqliteFilePath();
+        core::setFileChooser([file](const core::FileChoice &) { return file; });
+        child<QPushButton>(*wizard, "btn2", "FrmDataSet")->click();
+        core::setFileChooser(nullptr);
+    }
+    const auto rb2 = child<QRadioButton>(*wizard, "rb2");
+    const bool serverShown = rb2->isChecked();
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass > 0) {
+            wizard->btn3Click(); // Back to the database step
+            ASSERT_EQ(wizard->currentStep(), 2);
+            EXPECT_EQ(rb2->isChecked(), serverShown);
+        }
+        wizard->btn1Click();
+        ASSERT_EQ(wizard->currentStep(), 3) << ui.infoMessages().join('\n').toStdString();
+        const auto stored = core::parseConnectionString(core::connectionStringFromStored(ini->readString("System", "DBConnection")));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->kind, chosen.kind);
+        EXPECT_EQ(stored->isSqlite() ? stored->sqliteFilePath() : stored->database,
+                  chosen.isSqlite() ? chosen.sqliteFilePath() : chosen.database);
+    }
+    child<QPushButton>(*wizard, "btn1", "FrmBMset")->click();
+    child<QLineEdit>(*wizard, "edt1", "FrmBMset")->setText(QStringLiteral("Sales"));
+    child<QPushButton>(*wizard, "btn3", "FrmBMset")->click();
+    wizard->btn1Click(); // the departments are written
+    ASSERT_EQ(wizard->currentStep(), 4) << ui.infoMessages().join('\n').toStdString();
+    QSqlQuery q(s->db());
+    ASSERT_TRUE(q.exec("select DeptName from Dept order by Deptid"));
+    QStringList depts;
+    while (q.next())
+        depts << q.value(0).toString();
+    EXPECT_EQ(depts, QStringList({"Acme", "Sales"}));
+    ASSERT_TRUE(q.exec("select Company from BasePara"));
+    EXPECT_TRUE(q.next() && q.value(0).toString() == QStringLiteral("Acme"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, WizardDatabaseChoiceTest,
                          ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
                          testsupport::BackendParamName);
 

@@ -1,0 +1,12 @@
+#include "core/settings/SettingsNotSaved.h"
+
+#include "core/language/LanguageTexts.h"
+
+namespace core {
+
+QString SettingsNotSavedText(const QString &file)
+{
+    return FormatLangText(GetLangText("Resource", "SettingsNotSaved", "设置未能保存：无法写入 %s。"), {file});
+}
+
+} // namespace core
