@@ -180,7 +180,8 @@ DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectio
 {
     if (QSqlDatabase::contains(connectionName))
         closeDatabase(connectionName);
-    DbOpenResult result = info.isSqlite() ? openSqlite(info, connectionName, missing) : openPostgres(info, connectionName);
+    DbOpenResult result =
+        info.isSqlite() ? openSqlite(info, connectionName, missing) : openPostgres(info, connectionName);
     if (!result.ok)
         QSqlDatabase::removeDatabase(connectionName);
     return result;

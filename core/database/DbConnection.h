@@ -24,8 +24,9 @@ enum class MissingSqliteFile { Create, Refuse };
 
 // Opens a connection under connectionName (replacing one of that name).
 // SQLite: when the file is missing and missing is Create, the folder and the file (owner-only) are
-// created and filled from the creation script. An existing file must be a regular, non-empty file that holds this program's
-// tables, checked read-only before anything is changed; then every connection uses WAL,
+// created and filled from the creation script; with Refuse a missing file fails. An existing file
+// must be a regular, non-empty file that holds this program's tables, checked read-only before
+// anything is changed; then every connection uses WAL,
 // synchronous=NORMAL and a 5 s busy timeout, and the database with its -wal/-shm files is made
 // owner-only.
 // PostgreSQL: QPSQL with the host, port, user and password of the settings.

@@ -164,7 +164,7 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &b, const SettingsH
     // 13. The database connection.
     const QString stored = CoreSettings::DBConnection.read(ini);
     out.dbConnStr = stored.isEmpty() ? defaultConnectionString() : connectionStringFromStored(stored);
-    out.dbConnectionStored = !stored.isEmpty() && out.dbConnStr != defaultConnectionString();
+    out.dbConnectionStored = !stored.isEmpty();
 
     // 14. Per-terminal time zones.
     out.timezoneOn = CoreSettings::Timezone.read(ini);

@@ -33,7 +33,7 @@ struct LoadedSettings {
     bool minCloseChecked = false;
     bool firstRun = false;
     QString dbConnStr;
-    bool dbConnectionStored = false; // [System] DBConnection holds a connection (not the default)
+    bool dbConnectionStored = false; // [System] DBConnection is set: a database was chosen before
     int timezoneOn = -1;
     int realTimeIntervalMs = 5000;
     TFontSet fontSet;

@@ -1,5 +1,6 @@
 #include "core/settings/SettingsNotSaved.h"
 
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
 namespace core {

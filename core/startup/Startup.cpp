@@ -145,7 +145,8 @@ bool TStartup::connectDatabase()
     DM->Disconnect();
     // Only the program's first database is made here; a chosen database whose file has gone is a
     // failed connection, never an empty database in its place.
-    const MissingSqliteFile missing = m_settings.dbConnectionStored ? MissingSqliteFile::Refuse : MissingSqliteFile::Create;
+    const MissingSqliteFile missing =
+        m_settings.dbConnectionStored ? MissingSqliteFile::Refuse : MissingSqliteFile::Create;
     if (!DM->Connect(MainState.DBConnStr, missing))
         return false;
     MainState.DBConnected = true;

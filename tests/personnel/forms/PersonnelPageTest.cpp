@@ -601,7 +601,8 @@ TEST_P(PersonnelPageOnDatabaseTest, ANumberStoredBehindTheEditorsBackIsSaidToBeI
     if (GetParam() == testsupport::Backend::Postgres) {
         exec("CREATE FUNCTION other_workstation() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
              "INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('8', 'Other', 1); RETURN NEW; END $$");
-        exec("CREATE TRIGGER other_workstation AFTER INSERT ON DefineField FOR EACH ROW EXECUTE FUNCTION other_workstation()");
+        exec(
+            "CREATE TRIGGER other_workstation AFTER INSERT ON DefineField FOR EACH ROW EXECUTE FUNCTION other_workstation()");
     } else {
         exec("CREATE TRIGGER other_workstation AFTER INSERT ON DefineField BEGIN "
              "INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('8', 'Other', 1); END");

@@ -2,6 +2,7 @@
 // Att.ini (a changed port moves the terminal server for a client-mode terminal), the custom fields,
 // and a department added and deleted.
 
+#include "personnel/forms/SettingsPages.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
@@ -19,7 +20,6 @@
 #include "personnel/forms/DepartmentsPage.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/ReferencePages.h"
-#include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/SystemParamsPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/params/AttParams.h"
@@ -38,7 +38,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -46,6 +45,7 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTreeView>

@@ -36,21 +36,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QTest>
-#include <QMenu>
-#include <QTableView>
-#include <QTableWidget>
-#include <QTreeView>
-#include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QRadioButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -286,7 +286,6 @@ TEST_F(SetupWizardStartupTest, OnANewServerDatabaseTheFirstStartRunsTheWizardAnd
     QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
-
 // After the first run the stored database is the one opened: a file stored relative to the program
 // folder is that folder's own, an absolute one is read as it is, and a file that has gone is a
 // failed connection (said; the window without data), never a new empty database in its place.
@@ -321,8 +320,14 @@ TEST_F(StoredDatabaseStartTest, TheStoredFileIsOpenedAndOneThatHasGoneIsAFailedC
     } cases[] = {
         {"in the program folder", QStringLiteral("DB/Palvenora.db"), {}, QStringLiteral("Ann")},
         {"elsewhere", elsewhere.filePath(QStringLiteral("Other.db")), {}, QStringLiteral("Bob")},
-        {"gone from the program folder", QStringLiteral("DB/Gone.db"), platform::appFile(QStringLiteral("DB/Gone.db")), {}},
-        {"gone from elsewhere", elsewhere.filePath(QStringLiteral("Gone.db")), elsewhere.filePath(QStringLiteral("Gone.db")), {}},
+        {"gone from the program folder",
+         QStringLiteral("DB/Gone.db"),
+         platform::appFile(QStringLiteral("DB/Gone.db")),
+         {}},
+        {"gone from elsewhere",
+         elsewhere.filePath(QStringLiteral("Gone.db")),
+         elsewhere.filePath(QStringLiteral("Gone.db")),
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

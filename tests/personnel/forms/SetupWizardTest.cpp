@@ -3,6 +3,8 @@
 // rules, scheduling and terminals on a fresh SQLite database, the simulated terminal answering the
 // search, and the database page on a database that already holds data, on SQLite and PostgreSQL.
 
+#include "personnel/forms/wizard/SetupWizard.h"
+#include "core/database/DbConnection.h"
 #include "core/forms/FileChooser.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
@@ -12,7 +14,6 @@
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
 #include "personnel/forms/wizard/FrmYGset.h"
-#include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -28,27 +29,27 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QGroupBox>
-#include <QListWidget>
-#include <QTimer>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QTreeView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTest>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -394,7 +395,8 @@ TEST_F(WizardPagesTest, AChoiceThatCannotBeStoredIsSaidAndTheStepStays)
     wizard->btn1Click();
     EXPECT_EQ(wizard->currentStep(), 2);
     ASSERT_FALSE(ui.infos().empty());
-    EXPECT_TRUE(ui.infos().back().message.contains(core::SettingsNotSavedText(file))) << ui.infos().back().message.toStdString();
+    EXPECT_TRUE(ui.infos().back().message.contains(core::SettingsNotSavedText(file)))
+        << ui.infos().back().message.toStdString();
 }
 
 // The employee step's messages in English: the folder and the counts stand apart from the words.
@@ -733,9 +735,10 @@ class WizardDatabaseChoiceTest : public WizardDatabaseInUseTest {};
 
 TEST_P(WizardDatabaseChoiceTest, BackAndNextTwiceKeepTheChosenDatabaseForTheDepartments)
 {
-    ASSERT_TRUE(QSqlQuery(s->db()).exec("delete from BasePara")); // a database without data
-    const core::DbConnectionInfo chosen = s->info();
-    if (GetParam() == testsupport::Backend::Postgres) {
+    const bool server = GetParam() == testsupport::Backend::Postgres;
+    core::DbConnectionInfo chosen = s->info();
+    if (server) {
+        ASSERT_TRUE(QSqlQuery(s->db()).exec("delete from BasePara")); // a database without data
         child<QRadioButton>(*wizard, "rb2")->click();
         child<QLineEdit>(*wizard, "edtDB_2")->setText(chosen.host);
         child<QLineEdit>(*wizard, "edtDB_5")->setText(QString::number(chosen.port));
@@ -748,41 +751,58 @@ TEST_P(WizardDatabaseChoiceTest, BackAndNextTwiceKeepTheChosenDatabaseForTheDepa
         names->setCurrentIndex(listed);
         emit names->activated(listed);
     } else {
-        const QString file = chosen.sqliteFilePath();
+        // Another file than the program's own (which the step tested first), made when chosen.
+        chosen.database = platform::appFile(QStringLiteral("DB/Chosen.db"));
+        const QString file = chosen.database;
         core::setFileChooser([file](const core::FileChoice &) { return file; });
         child<QPushButton>(*wizard, "btn2", "FrmDataSet")->click();
         core::setFileChooser(nullptr);
     }
-    const auto rb2 = child<QRadioButton>(*wizard, "rb2");
-    const bool serverShown = rb2->isChecked();
+    auto *rb2 = child<QRadioButton>(*wizard, "rb2");
+    const auto where = [](const core::DbConnectionInfo &info) {
+        return info.isSqlite() ? info.sqliteFilePath() : info.database;
+    };
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
         if (pass > 0) {
             wizard->btn3Click(); // Back to the database step
             ASSERT_EQ(wizard->currentStep(), 2);
-            EXPECT_EQ(rb2->isChecked(), serverShown);
+            EXPECT_EQ(rb2->isChecked(), server);
         }
         wizard->btn1Click();
         ASSERT_EQ(wizard->currentStep(), 3) << ui.infoMessages().join('\n').toStdString();
-        const auto stored = core::parseConnectionString(core::connectionStringFromStored(ini->readString("System", "DBConnection")));
+        const auto stored =
+            core::parseConnectionString(core::connectionStringFromStored(ini->readString("System", "DBConnection")));
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->kind, chosen.kind);
-        EXPECT_EQ(stored->isSqlite() ? stored->sqliteFilePath() : stored->database,
-                  chosen.isSqlite() ? chosen.sqliteFilePath() : chosen.database);
+        EXPECT_EQ(where(*stored), where(chosen));
     }
     child<QPushButton>(*wizard, "btn1", "FrmBMset")->click();
     child<QLineEdit>(*wizard, "edt1", "FrmBMset")->setText(QStringLiteral("Sales"));
     child<QPushButton>(*wizard, "btn3", "FrmBMset")->click();
     wizard->btn1Click(); // the departments are written
     ASSERT_EQ(wizard->currentStep(), 4) << ui.infoMessages().join('\n').toStdString();
-    QSqlQuery q(s->db());
-    ASSERT_TRUE(q.exec("select DeptName from Dept order by Deptid"));
-    QStringList depts;
-    while (q.next())
-        depts << q.value(0).toString();
-    EXPECT_EQ(depts, QStringList({"Acme", "Sales"}));
-    ASSERT_TRUE(q.exec("select Company from BasePara"));
-    EXPECT_TRUE(q.next() && q.value(0).toString() == QStringLiteral("Acme"));
+
+    const auto column = [](QSqlDatabase db, const char *sql) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QLatin1String(sql))) << sql;
+        QStringList values;
+        while (q.next())
+            values << q.value(0).toString();
+        return values;
+    };
+    QSqlDatabase target = s->db();
+    if (!server) {
+        ASSERT_TRUE(core::openDatabase(chosen, QStringLiteral("chosen-file"), core::MissingSqliteFile::Refuse).ok);
+        target = QSqlDatabase::database(QStringLiteral("chosen-file"));
+        EXPECT_FALSE(column(s->db(), "select DeptName from Dept").contains(QStringLiteral("Sales")))
+            << "not in the program's own file";
+    }
+    EXPECT_EQ(column(target, "select DeptName from Dept order by Deptid"), QStringList({"Acme", "Sales"}));
+    EXPECT_EQ(column(target, "select Company from BasePara"), QStringList{"Acme"});
+    target = QSqlDatabase();
+    if (!server)
+        core::closeDatabase(QStringLiteral("chosen-file"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, WizardDatabaseChoiceTest,

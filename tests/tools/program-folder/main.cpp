@@ -36,8 +36,7 @@ using testsupport::child;
 
 // Runs handle on the first visible, enabled top-level window of type T (a modal window runs it
 // inside its own loop).
-template <typename T>
-void whenShown(std::function<void(T *)> handle)
+template <typename T> void whenShown(std::function<void(T *)> handle)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(10);
