@@ -390,7 +390,7 @@ TEST_F(WizardPagesTest, AChoiceThatCannotBeStoredIsSaidAndTheStepStays)
     walkTo(2);
     // A directory in the file's place: no writer can replace it, whoever runs the test.
     const QString file = core::attIniPath();
-    ASSERT_TRUE(QFile::remove(file));
+    QFile::remove(file); // when the company step wrote one
     ASSERT_TRUE(QDir().mkdir(file));
     wizard->btn1Click();
     EXPECT_EQ(wizard->currentStep(), 2);

@@ -57,6 +57,9 @@ template <typename T> void whenShown(std::function<void(T *)> handle)
 // step offers at first (the database step: the program's own SQLite file).
 void runWizard(personnel::TFrmGuid *wizard)
 {
+    // The step bar moves to the first step on its timer once the wizard shows.
+    if (!QTest::qWaitFor([wizard] { return wizard->currentStep() >= 1; }, 10000))
+        std::fprintf(stderr, "the wizard did not reach its first step\n");
     wizard->setAnimated(false);
     child<QLineEdit>(*wizard, "edt3", "FrmGSset")->setText(QStringLiteral("Acme"));
     child<QLineEdit>(*wizard, "edt6", "FrmGSset")->setText(QStringLiteral("a@acme.example"));
