@@ -134,7 +134,6 @@ int main(int argc, char *argv[])
     });
 
     testsupport::ScriptedOperatorUi ui;
-    ui.setNextAnswer(false); // a question (one more person? ...) is answered no
     int code = 1;
     {
         app::ProgramAssembly program(app::ProgramSeams{.faceServer = nullptr, .drives = nullptr, .operatorUi = &ui});
