@@ -754,6 +754,7 @@ TEST_P(WizardDatabaseChoiceTest, BackAndNextTwiceKeepTheChosenDatabaseForTheDepa
         // Another file than the program's own (which the step tested first), made when chosen.
         chosen.database = platform::appFile(QStringLiteral("DB/Chosen.db"));
         const QString file = chosen.database;
+        // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
         core::setFileChooser([file](const core::FileChoice &) { return file; });
         child<QPushButton>(*wizard, "btn2", "FrmDataSet")->click();
         core::setFileChooser(nullptr);
