@@ -1,8 +1,11 @@
 #include "attendance/forms/GridLayouts.h"
 
+#include "core/dialogs/OperatorUi.h"
 #include "core/forms/FrmSelColumns.h"
 #include "core/forms/MainFrame.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/StartupHooks.h"
 
 #include <QAbstractButton>
@@ -52,9 +55,10 @@ void GridLayouts::load(int mode) const
     }
 }
 
-void GridLayouts::save() const
+bool GridLayouts::save() const
 {
     const auto ini = core::openAttIni();
+    bool saved = true;
     for (int index = 0; index < static_cast<int>(kGridLayoutKeys.size()); ++index) {
         QTableView *grid = gridAt(index);
         if (!grid)
@@ -66,9 +70,11 @@ void GridLayouts::save() const
         // Before the first statistics run the grid has no columns: the stored choice stays.
         if (index == kStatisticsGrid && visible.empty())
             continue;
-        ini->writeString(QString::fromLatin1(kGridLayoutSection), QString::fromLatin1(kGridLayoutKeys[index].key),
-                         layoutString(visible));
+        saved = ini->writeString(QString::fromLatin1(kGridLayoutSection),
+                                 QString::fromLatin1(kGridLayoutKeys[index].key), layoutString(visible))
+            && saved;
     }
+    return saved;
 }
 
 void ShowAllColumns(QTableView *grid)
@@ -83,7 +89,10 @@ void SelectGridColumns(QWidget *parent, QTableView *grid, const GridLayouts &lay
 {
     if (!grid)
         return;
-    const auto save = [&layouts] { layouts.save(); };
+    const auto save = [&layouts] {
+        if (!layouts.save())
+            core::ShowInfoBox(core::MsgCaption1, core::SettingsNotSavedText(core::attIniPath()), 2);
+    };
     core::TFrmSelColumns dialog(grid, save, parent);
     dialog.exec();
 }

@@ -30,7 +30,7 @@ public:
     // Mode 0: the record, schedule and leave grids; mode 1: the statistics grid; else nothing.
     void load(int mode) const;
     // Writes the shown columns of each grid; the statistics grid's only when it has columns.
-    void save() const;
+    bool save() const; // false when the settings file could not be written
 
 private:
     QTableView *gridAt(int index) const { return m_grids[static_cast<std::size_t>(index)]; }

@@ -84,15 +84,16 @@ ExportSettings LoadExportSettings(const platform::IniFile &ini)
     return s;
 }
 
-void SaveExportSettings(platform::IniFile &ini, const ExportSettings &s)
+bool SaveExportSettings(platform::IniFile &ini, const ExportSettings &s)
 {
     using namespace AttendanceSettings;
-    ExportFormatIndex.write(ini, s.formatIndex);
-    ExportFieldsValue.write(ini, s.fieldsValue);
-    ExportDateTimeFormat.write(ini, s.dateTimeFormat);
-    ExportUserIdLength.write(ini, s.userIdLength);
-    ExportSeparatorIndex.write(ini, s.separatorIndex);
-    ExportSeparatorLength.write(ini, s.separatorLength);
+    bool saved = ExportFormatIndex.write(ini, s.formatIndex);
+    saved = ExportFieldsValue.write(ini, s.fieldsValue) && saved;
+    saved = ExportDateTimeFormat.write(ini, s.dateTimeFormat) && saved;
+    saved = ExportUserIdLength.write(ini, s.userIdLength) && saved;
+    saved = ExportSeparatorIndex.write(ini, s.separatorIndex) && saved;
+    saved = ExportSeparatorLength.write(ini, s.separatorLength) && saved;
+    return saved;
 }
 
 QString exportSeparator(const ExportSettings &s)

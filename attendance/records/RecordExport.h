@@ -32,7 +32,8 @@ enum ExportFormat { ExportText = 0, ExportCsv = 1, ExportWorkbook = 2 };
 // Reads the section with its defaults; a mask of 45 is shown as 89. Numbers out of range (or not
 // numbers) are brought back into range: format 0-2, mask 0-2047, width 0-99, separator 0-6, count 0-9.
 ExportSettings LoadExportSettings(const platform::IniFile &ini);
-void SaveExportSettings(platform::IniFile &ini, const ExportSettings &settings);
+// False when the file could not be written.
+bool SaveExportSettings(platform::IniFile &ini, const ExportSettings &settings);
 
 // The items of the separator list in their order.
 const QStringList &exportSeparatorItems();

@@ -45,7 +45,7 @@ TDataset *TDM::dataset(const QString &name)
     return nullptr;
 }
 
-bool TDM::Connect(const QString &dbConnStr)
+bool TDM::Connect(const QString &dbConnStr, MissingSqliteFile missing)
 {
     const auto info = parseConnectionString(dbConnStr);
     if (!info) {
@@ -53,13 +53,13 @@ bool TDM::Connect(const QString &dbConnStr)
         m_lastError = QStringLiteral("the connection string cannot be read");
         return false;
     }
-    return ConnectTo(*info);
+    return ConnectTo(*info, missing);
 }
 
-bool TDM::ConnectTo(const DbConnectionInfo &info)
+bool TDM::ConnectTo(const DbConnectionInfo &info, MissingSqliteFile missing)
 {
     Disconnect();
-    const DbOpenResult r = openDatabase(info, m_connectionName);
+    const DbOpenResult r = openDatabase(info, m_connectionName, missing);
     m_lastError = r.error;
     m_created = r.created;
     if (!r.ok)

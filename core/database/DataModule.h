@@ -28,8 +28,8 @@ public:
     // Opens the connection described by a connection string (DBConnStr). False when the string is
     // unusable, the database cannot be opened or is not one of this program's: the program then runs
     // without data, and the start-up shows [Resource] LinkDBError; lastError() holds the reason.
-    bool Connect(const QString &dbConnStr);
-    bool ConnectTo(const DbConnectionInfo &info);
+    bool Connect(const QString &dbConnStr, MissingSqliteFile missing = MissingSqliteFile::Create);
+    bool ConnectTo(const DbConnectionInfo &info, MissingSqliteFile missing = MissingSqliteFile::Create);
     // Closes the connection and opens the one now stored, at the database page's request.
     bool Reconnect(const QString &dbConnStr);
     void Disconnect();

@@ -7,6 +7,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/settings/CoreSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
 
 #include <QUuid>
@@ -101,7 +102,10 @@ DbApplyOutcome ApplyDatabaseSettings(platform::IniFile &attIni, const DbPageFiel
         ShowInfoBox(MsgCaption1, text(DbTexts::LinkDBError), 2);
         return DbApplyOutcome::NotOpened;
     }
-    CoreSettings::DBConnection.write(attIni, storedFromConnectionString(wanted));
+    if (!CoreSettings::DBConnection.write(attIni, storedFromConnectionString(wanted))) {
+        ShowInfoBox(MsgCaption1, SettingsNotSavedText(attIni.path()), 2);
+        return DbApplyOutcome::NotSaved;
+    }
     MainState.DBConnStr = wanted;
     AddOpLog(GetLangText("Resource", "WriteOPLog1", "改变数据库连接"));
     ShowInfoBox(MsgCaption1, GetLangText("Resource", "LinkDB", "数据库设置成功，需要重新登录软件！"), 1);

@@ -77,12 +77,16 @@ bool checkExistingSqliteFile(const QString &path, QString *error)
     return ours;
 }
 
-DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName)
+DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName, MissingSqliteFile missing)
 {
     DbOpenResult result;
     const QString path = info.sqliteFilePath();
     // Only a file that did not exist is made here (the operator named a new one, or the first start).
     const bool fresh = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+    if (fresh && missing == MissingSqliteFile::Refuse) {
+        result.error = QStringLiteral("the database file %1 does not exist").arg(path);
+        return result;
+    }
     if (fresh) {
         if (!createEmptyFile(path, &result.error))
             return result;
@@ -172,11 +176,12 @@ QString creationScriptPath(bool sqlite)
     return platform::appFile(sqlite ? QStringLiteral("sql/createdb_sqlite.sql") : QStringLiteral("sql/createdb.sql"));
 }
 
-DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName)
+DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName, MissingSqliteFile missing)
 {
     if (QSqlDatabase::contains(connectionName))
         closeDatabase(connectionName);
-    DbOpenResult result = info.isSqlite() ? openSqlite(info, connectionName) : openPostgres(info, connectionName);
+    DbOpenResult result =
+        info.isSqlite() ? openSqlite(info, connectionName, missing) : openPostgres(info, connectionName);
     if (!result.ok)
         QSqlDatabase::removeDatabase(connectionName);
     return result;

@@ -17,16 +17,23 @@ struct DbOpenResult {
 // The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".
 QString creationScriptPath(bool sqlite);
 
+// What opening does with a SQLite file that does not exist: make it (a new database the operator
+// names, the program's first one), or refuse (a database in use before that has gone: an empty one
+// in its place would hide that the data is gone).
+enum class MissingSqliteFile { Create, Refuse };
+
 // Opens a connection under connectionName (replacing one of that name).
-// SQLite: when the file is missing, the folder and the file (owner-only) are created and filled from
-// the creation script. An existing file must be a regular, non-empty file that holds this program's
-// tables, checked read-only before anything is changed; then every connection uses WAL,
+// SQLite: when the file is missing and missing is Create, the folder and the file (owner-only) are
+// created and filled from the creation script; with Refuse a missing file fails. An existing file
+// must be a regular, non-empty file that holds this program's tables, checked read-only before
+// anything is changed; then every connection uses WAL,
 // synchronous=NORMAL and a 5 s busy timeout, and the database with its -wal/-shm files is made
 // owner-only.
 // PostgreSQL: QPSQL with the host, port, user and password of the settings.
 // Either way the database must hold this program's tables; one that does not is refused.
 // On failure the connection is removed again.
-DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName);
+DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName,
+                          MissingSqliteFile missing = MissingSqliteFile::Create);
 
 // A database of this program holds at least these tables (and the columns the probes read).
 const QStringList &ourTableNames();

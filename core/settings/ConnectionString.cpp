@@ -139,6 +139,19 @@ std::optional<DbConnectionInfo> parseConnectionString(const QString &text)
     return info;
 }
 
+QString programFolderRelative(const QString &file)
+{
+    QString path = file;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!QDir::isAbsolutePath(path))
+        return path;
+    const QString folder = QDir::cleanPath(platform::AppPath());
+    const QString clean = QDir::cleanPath(path);
+    if (folder.isEmpty() || !clean.startsWith(folder + QLatin1Char('/')))
+        return file;
+    return clean.mid(folder.size() + 1);
+}
+
 QString defaultConnectionString()
 {
     DbConnectionInfo info;

@@ -28,6 +28,10 @@ struct DbConnectionInfo {
 QString toConnectionString(const DbConnectionInfo &info);
 std::optional<DbConnectionInfo> parseConnectionString(const QString &text);
 
+// A file inside the program folder as a path relative to it, so that the stored connection moves
+// with the folder (a copy of the folder opens its own database); any other file as it is.
+QString programFolderRelative(const QString &file);
+
 // "Driver=QSQLITE;Database=" + the program folder + "DB/Palvenora.db".
 QString defaultConnectionString();
 

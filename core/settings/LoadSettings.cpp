@@ -164,6 +164,7 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &b, const SettingsH
     // 13. The database connection.
     const QString stored = CoreSettings::DBConnection.read(ini);
     out.dbConnStr = stored.isEmpty() ? defaultConnectionString() : connectionStringFromStored(stored);
+    out.dbConnectionStored = !stored.isEmpty();
 
     // 14. Per-terminal time zones.
     out.timezoneOn = CoreSettings::Timezone.read(ini);
@@ -186,15 +187,15 @@ std::optional<QString> InstallerLanguageId(const QString &regPath)
     return QString::number(lcid);
 }
 
-void SaveMinClose(platform::IniFile &ini, bool checked)
+bool SaveMinClose(platform::IniFile &ini, bool checked)
 {
-    CoreSettings::MinClose.write(ini, checked ? 1 : 0);
+    return CoreSettings::MinClose.write(ini, checked ? 1 : 0);
 }
 
-void SaveAutoBackupDB(platform::IniFile &ini, TBaseSet &baseSet, bool checked)
+bool SaveAutoBackupDB(platform::IniFile &ini, TBaseSet &baseSet, bool checked)
 {
-    CoreSettings::AutoBackupDB.write(ini, checked);
     baseSet.AutoBackupDB = checked;
+    return CoreSettings::AutoBackupDB.write(ini, checked);
 }
 
 } // namespace core

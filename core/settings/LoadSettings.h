@@ -33,6 +33,7 @@ struct LoadedSettings {
     bool minCloseChecked = false;
     bool firstRun = false;
     QString dbConnStr;
+    bool dbConnectionStored = false; // [System] DBConnection is set: a database was chosen before
     int timezoneOn = -1;
     int realTimeIntervalMs = 5000;
     TFontSet fontSet;
@@ -45,8 +46,8 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &baseSet, const Set
 // The default registry hook: the registry stand-in, else the language of the system locale.
 std::optional<QString> InstallerLanguageId(const QString &regPath);
 
-// Writers of the system parameter page's check boxes.
-void SaveMinClose(platform::IniFile &ini, bool checked);
-void SaveAutoBackupDB(platform::IniFile &ini, TBaseSet &baseSet, bool checked);
+// Writers of the system parameter page's check boxes; false when the file could not be written.
+bool SaveMinClose(platform::IniFile &ini, bool checked);
+bool SaveAutoBackupDB(platform::IniFile &ini, TBaseSet &baseSet, bool checked);
 
 } // namespace core

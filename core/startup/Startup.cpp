@@ -144,7 +144,11 @@ bool TStartup::connectDatabase()
     if (!DM)
         return false;
     DM->Disconnect();
-    if (!DM->Connect(MainState.DBConnStr))
+    // Only the program's first database is made here; a chosen database whose file has gone is a
+    // failed connection, never an empty database in its place.
+    const MissingSqliteFile missing =
+        m_settings.dbConnectionStored ? MissingSqliteFile::Refuse : MissingSqliteFile::Create;
+    if (!DM->Connect(MainState.DBConnStr, missing))
         return false;
     MainState.DBConnected = true;
     setOpLogTarget({[] { return DM ? DM->ADOConnection1() : QSqlDatabase(); }, [] { return LoginUser.OPid; }});

@@ -598,6 +598,11 @@ void TFrmEditUser::S_OKClick()
     }
     store.addFieldValue(QStringLiteral("Field1"), p.Duty);
     const StoreResult result = isNew ? store.insert(p) : store.update(p);
+    if (!result.ok && result.duplicate) {
+        // Another workstation stored the same number after the check above.
+        refuse(PersonProblemText(PersonProblem::DuplicateUserid), L_bh);
+        return;
+    }
     if (!result.ok) {
         refuse(core::FormatLangText(core::GetLangText(QStringLiteral("Message"), QStringLiteral("PersonSaveFailed"),
                                                       QStringLiteral("保存人员失败：%s")),

@@ -8,6 +8,7 @@
 #include "core/settings/BaseSet.h"
 #include "core/settings/CoreSettings.h"
 #include "core/settings/LoadSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "personnel/params/AttParams.h"
 #include "personnel/people/CustomFields.h"
 #include "personnel/settings/SystemParams.h"
@@ -81,6 +82,12 @@ QLineEdit *portEdit(QWidget *parent, const char *name)
 void info(const char *key, const char *defaultText)
 {
     core::ShowInfoBox(core::MsgCaption1, core::resourceText(key, defaultText), 1);
+}
+
+// A write to the settings file failed: said as a failure, never as applied.
+void notSaved(const platform::IniFile &ini)
+{
+    core::ShowInfoBox(core::MsgCaption1, core::SettingsNotSavedText(ini.path()), 2);
 }
 
 } // namespace
@@ -189,12 +196,12 @@ TSystemParamsPage::TSystemParamsPage(SystemParamsEnv env, QWidget *parent) : QWi
     connect(S_DelField, &QPushButton::clicked, this, &TSystemParamsPage::S_DelFieldClick);
     connect(S_ClearField, &QPushButton::clicked, this, &TSystemParamsPage::S_ClearFieldClick);
     connect(C_BackupDB, &QCheckBox::clicked, this, [this](bool checked) {
-        if (m_env.ini)
-            core::SaveAutoBackupDB(*m_env.ini, core::BaseSet, checked);
+        if (m_env.ini && !core::SaveAutoBackupDB(*m_env.ini, core::BaseSet, checked))
+            notSaved(*m_env.ini);
     });
     connect(chk1, &QCheckBox::clicked, this, [this](bool checked) {
-        if (m_env.ini)
-            core::SaveMinClose(*m_env.ini, checked);
+        if (m_env.ini && !core::SaveMinClose(*m_env.ini, checked))
+            notSaved(*m_env.ini);
         if (m_env.minCloseChanged)
             m_env.minCloseChanged(checked);
     });
@@ -282,6 +289,10 @@ void TSystemParamsPage::Button1Click()
         m_env.timezoneChanged(result.timezoneOn);
     if (result.portChanged && m_env.restartServer)
         m_env.restartServer();
+    if (!result.saved) {
+        notSaved(*m_env.ini);
+        return;
+    }
     core::AddOpLog(GetLangText("Resource", "WriteOPLog7", "参数设定") + QLatin1Char('-') + GroupBox3->title());
     info("Information15", "设置成功！");
 }
@@ -317,6 +328,10 @@ void TSystemParamsPage::Button2Click()
         alarm(i)->setText(core::BaseSet.DownloadTime[std::size_t(i)]);
     if (m_env.scheduleNextDownload)
         m_env.scheduleNextDownload();
+    if (!result.saved) {
+        notSaved(*m_env.ini);
+        return;
+    }
     core::AddOpLog(GetLangText("Resource", "WriteOPLog7", "参数设定") + QLatin1Char('-') + GroupBox4->title());
     info("Information15", "设置成功！");
 }

@@ -1,6 +1,7 @@
 #include "personnel/people/PersonStore.h"
 
 #include "core/database/Dialect.h"
+#include "core/database/SqlErrors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,7 +65,7 @@ StoreResult run(QSqlQuery &q)
 {
     if (q.exec())
         return {true, {}};
-    return {false, q.lastError().text()};
+    return {false, q.lastError().text(), core::IsUniqueViolation(q.lastError())};
 }
 
 QString text(const QSqlRecord &r, const char *name)

@@ -12,6 +12,7 @@ namespace personnel {
 struct StoreResult {
     bool ok = false;
     QString error;
+    bool duplicate = false; // a unique key of the table already holds the value (another writer's row)
 };
 
 // People in Userinfo and the rows that hang on them. Every value is bound.

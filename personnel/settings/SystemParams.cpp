@@ -83,12 +83,13 @@ CommApplyResult ApplyCommParams(platform::IniFile &ini, core::TBaseSet &baseSet,
     baseSet.NETPort = *port;
     baseSet.FACENETPort = *facePort;
     using namespace core::CoreSettings;
-    COM_RespTimeout.write(ini, baseSet.COM_RespTimeout);
-    NET_RespTimeout.write(ini, baseSet.NET_RespTimeout);
-    RS485DelayTime.write(ini, rs485);
-    NETPort.write(ini, baseSet.NETPort);
-    FACENETPort.write(ini, baseSet.FACENETPort);
-    Timezone.write(ini, result.timezoneOn);
+    bool saved = COM_RespTimeout.write(ini, baseSet.COM_RespTimeout);
+    saved = NET_RespTimeout.write(ini, baseSet.NET_RespTimeout) && saved;
+    saved = RS485DelayTime.write(ini, rs485) && saved;
+    saved = NETPort.write(ini, baseSet.NETPort) && saved;
+    saved = FACENETPort.write(ini, baseSet.FACENETPort) && saved;
+    saved = Timezone.write(ini, result.timezoneOn) && saved;
+    result.saved = saved;
     return result;
 }
 
@@ -122,17 +123,19 @@ DownloadApplyResult ApplyDownloadParams(platform::IniFile &ini, core::TBaseSet &
     baseSet.LenSensorID = input.lenSensorId;
     baseSet.SpaceCharIndex = input.separatorIndex;
     using namespace core::CoreSettings;
+    bool saved = true;
     for (std::size_t i = 0; i < times.size(); ++i)
-        DownloadTimes[i].write(ini, times[i]);
-    EnableExport.write(ini, baseSet.EnableExport);
-    EnableStatus.write(ini, baseSet.EnableStatus);
-    EnableSensorID.write(ini, baseSet.EnableSensorID);
-    ExportPath.write(ini, baseSet.ExportPath);
-    FormatTime.write(ini, baseSet.FormatTime);
-    LenNumber.write(ini, baseSet.LenNumber);
-    LenStatus.write(ini, baseSet.LenStatus);
-    LenSensorID.write(ini, baseSet.LenSensorID);
-    SpaceCharIndex.write(ini, baseSet.SpaceCharIndex);
+        saved = DownloadTimes[i].write(ini, times[i]) && saved;
+    saved = EnableExport.write(ini, baseSet.EnableExport) && saved;
+    saved = EnableStatus.write(ini, baseSet.EnableStatus) && saved;
+    saved = EnableSensorID.write(ini, baseSet.EnableSensorID) && saved;
+    saved = ExportPath.write(ini, baseSet.ExportPath) && saved;
+    saved = FormatTime.write(ini, baseSet.FormatTime) && saved;
+    saved = LenNumber.write(ini, baseSet.LenNumber) && saved;
+    saved = LenStatus.write(ini, baseSet.LenStatus) && saved;
+    saved = LenSensorID.write(ini, baseSet.LenSensorID) && saved;
+    saved = SpaceCharIndex.write(ini, baseSet.SpaceCharIndex) && saved;
+    result.saved = saved;
     return result;
 }
 

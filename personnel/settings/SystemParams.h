@@ -46,6 +46,7 @@ struct CommApplyResult {
     CommField refused = CommField::None; // a field that is not valid: nothing was written
     bool portChanged = false;
     int timezoneOn = 0;
+    bool saved = true; // false: the settings file could not be written (the values apply in memory)
 };
 
 // Checks the group, then writes [CommSetting] COM_RespTimeout, NET_RespTimeout, RS485DelayTime,
@@ -71,6 +72,7 @@ enum class DownloadRefusal { None, NoPath, BadTime };
 struct DownloadApplyResult {
     DownloadRefusal refused = DownloadRefusal::None;
     int badTime = -1; // the index of the time refused
+    bool saved = true; // false: the settings file could not be written (the values apply in memory)
 };
 
 // Checks the group, then writes [CommSetting] DownloadTime1-5, EnableExport, EnableStatus,

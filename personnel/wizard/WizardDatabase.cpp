@@ -4,6 +4,7 @@
 #include "core/database/Dialect.h"
 #include "core/database/ServerDatabase.h"
 #include "core/settings/CoreSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "platform/IniFile.h"
 
 #include <QSqlError>
@@ -97,7 +98,10 @@ bool ApplyWizardDatabase(platform::IniFile &attIni, const QString &connectionStr
             return false;
         }
     }
-    core::CoreSettings::DBConnection.write(attIni, core::storedFromConnectionString(connectionString));
+    if (!core::CoreSettings::DBConnection.write(attIni, core::storedFromConnectionString(connectionString))) {
+        *error = core::SettingsNotSavedText(attIni.path());
+        return false;
+    }
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/people/PersonPicker.h"
@@ -384,7 +385,8 @@ private:
                 else
                     result = core::FormatLangText(core::resourceText("OutFile", "记录已成功导出到“ %s ”"), {path});
                 finishRun(result, rows);
-                SaveExportSettings(m_window.attIni(), settings);
+                if (!SaveExportSettings(m_window.attIni(), settings))
+                    core::ShowInfoBox(core::MsgCaption1, core::SettingsNotSavedText(m_window.attIni().path()), 2);
                 m_window.recordsGrid()->setEnabled(true);
             });
     }

@@ -126,6 +126,10 @@ void TFrmDataSet::PrepareStep()
 {
     stepResult().CanNext = false;
     stepResult().Message = core::GetLangText("Message", "Msg222", "请配置数据库");
+    // Back on this step after a database was chosen: the page still shows that choice, so it stays
+    // the one used (testing the program's own file again would switch to it behind the page).
+    if (!m_chosen.isEmpty())
+        return;
     edtDB_1->setText(platform::appFile(QStringLiteral("DB/Palvenora.db")));
     TestSqliteFile();
 }
@@ -179,7 +183,8 @@ void TFrmDataSet::TestSqliteFile()
     if (edtDB_1->text().trimmed().isEmpty())
         return;
     core::DbConnectionInfo info;
-    info.database = edtDB_1->text().trimmed();
+    // A file in the program folder is kept relative to it: the folder can move or be copied.
+    info.database = core::programFolderRelative(edtDB_1->text().trimmed());
     const WizardDbChoice choice = ChooseWizardDatabase(info);
     if (!choice.opened) {
         core::ShowInfoBox(kSystem, msg223() + QLatin1Char('\n') + choice.error, 3);

@@ -7,11 +7,14 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -133,6 +136,21 @@ TEST_F(DatabaseSettingsTest, WhatCannotOpenOrIsUnchangedLeavesTheSettings)
             messages << ui.infos()[i].message;
         EXPECT_EQ(messages, c.messages);
     }
+    EXPECT_TRUE(opLog().isEmpty());
+}
+
+TEST_F(DatabaseSettingsTest, ASettingsFileThatCannotBeWrittenIsSaidAndNothingChanges)
+{
+    const QString before = MainState.DBConnStr;
+    // A directory in the file's place: no writer can replace it, whoever runs the test.
+    ASSERT_TRUE(QFile::remove(attIniPath()));
+    ASSERT_TRUE(QDir().mkdir(attIniPath()));
+    EXPECT_EQ(ApplyDatabaseSettings(*ini, sqliteFile(QStringLiteral("DB/Second.db")), {}), DbApplyOutcome::NotSaved);
+    EXPECT_EQ(MainState.DBConnStr, before);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, SettingsNotSavedText(attIniPath()));
+    EXPECT_TRUE(ui.infos()[0].message.contains(attIniPath()));
+    EXPECT_EQ(ui.infos()[0].icon, 2);
     EXPECT_TRUE(opLog().isEmpty());
 }
 

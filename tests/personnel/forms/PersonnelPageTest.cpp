@@ -604,6 +604,37 @@ TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachRet
     exec("ALTER TABLE Userinfo RENAME COLUMN agid TO admingroupid");
 }
 
+// Two workstations save the same number at once: the other's row lands between the editor's check
+// and its insert (here through a trigger on the duty list, which the save writes in between). The
+// editor says the number is in use, known by the database's error code, not by its wording.
+TEST_P(PersonnelPageOnDatabaseTest, ANumberStoredBehindTheEditorsBackIsSaidToBeInUse)
+{
+    if (GetParam() == testsupport::Backend::Postgres) {
+        exec("CREATE FUNCTION other_workstation() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+             "INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('8', 'Other', 1); RETURN NEW; END $$");
+        exec(
+            "CREATE TRIGGER other_workstation AFTER INSERT ON DefineField FOR EACH ROW EXECUTE FUNCTION other_workstation()");
+    } else {
+        exec("CREATE TRIGGER other_workstation AFTER INSERT ON DefineField BEGIN "
+             "INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('8', 'Other', 1); END");
+    }
+    window->ribbon().setCurrentTab(1);
+    bool stillOpen = false;
+    whenEditorOpens([&stillOpen](TFrmEditUser &form) {
+        form.L_bh->setText(QStringLiteral("8"));
+        form.L_xm->setText(QStringLiteral("Cat"));
+        form.V_CustomField->item(1, 1)->setText(QStringLiteral("Clerk")); // a new duty
+        form.S_OK->click();
+        stillOpen = form.isVisible();
+        form.reject();
+    });
+    window->command(cmd::S_AddU)->trigger();
+    EXPECT_TRUE(stillOpen) << "the editor stays for another number";
+    EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("输入的人员编号已经存在，请重新输入！")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '8' AND Name = 'Other'"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, PersonnelPageOnDatabaseTest,
                          ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
                          testsupport::BackendParamName);

@@ -2,6 +2,7 @@
 // Att.ini (a changed port moves the terminal server for a client-mode terminal), the custom fields,
 // and a department added and deleted.
 
+#include "personnel/forms/SettingsPages.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
@@ -11,6 +12,7 @@
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
@@ -18,7 +20,6 @@
 #include "personnel/forms/DepartmentsPage.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/ReferencePages.h"
-#include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/SystemParamsPage.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "personnel/params/AttParams.h"
@@ -35,7 +36,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QTableWidget>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,9 +45,11 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +154,35 @@ TEST_F(SettingsPagesTest, TheParameterPageAppliesIntoAttIniAndMovesTheServer)
     EXPECT_EQ(comm("DownloadTime3"), "18:05");
     EXPECT_EQ(core::BaseSet.DownloadTime[2], "18:05");
     EXPECT_GE(count("SELECT COUNT(*) FROM OPLog"), 2);
+}
+
+TEST_F(SettingsPagesTest, ASettingsFileThatCannotBeWrittenIsSaidOnEveryWriterOfThePage)
+{
+    window->command(cmd::S_SystemPara)->trigger();
+    TSystemParamsPage &page = *pages.systemParams;
+    // A directory in the file's place: no writer can replace it, whoever runs the test.
+    const QString file = core::attIniPath();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    const struct {
+        const char *name;
+        std::function<void()> press;
+    } writers[] = {
+        {"communication", [&] { page.Button1->click(); }},
+        {"download and export", [&] { page.Button2->click(); }},
+        {"back up at exit", [&] { page.C_BackupDB->click(); }},
+        {"close to the tray", [&] { page.chk1->click(); }},
+    };
+    for (const auto &writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const auto before = ui.infos().size();
+        writer.press();
+        ASSERT_EQ(ui.infos().size(), before + 1);
+        EXPECT_EQ(ui.infos().back().message, core::SettingsNotSavedText(file));
+        EXPECT_TRUE(ui.infos().back().message.contains(file));
+        EXPECT_EQ(ui.infos().back().icon, 2);
+    }
+    EXPECT_FALSE(ui.infoMessages().contains(QStringLiteral("设置成功！")));
 }
 
 TEST_F(SettingsPagesTest, CustomFieldsAreAddedRefusedAndDeleted)

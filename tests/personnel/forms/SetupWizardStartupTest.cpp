@@ -5,10 +5,12 @@
 // showing the departments, the people, their shift and the terminal; the second start shows no wizard.
 
 #include "core/database/DataModule.h"
+#include "core/database/DbConnection.h"
 #include "core/forms/FileChooser.h"
 #include "core/forms/FrmMain.h"
 #include "core/operators/Login.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
@@ -34,19 +36,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QTest>
-#include <QMenu>
-#include <QTableView>
-#include <QTableWidget>
-#include <QTreeView>
-#include <QTreeWidget>
 #include <QFile>
-#include <QRadioButton>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -280,6 +284,72 @@ TEST_F(SetupWizardStartupTest, OnANewServerDatabaseTheFirstStartRunsTheWizardAnd
     startTwice(newServerDatabase(name), QStringLiteral("QPSQL"));
     QSqlDatabase admin = pg.open(QStringLiteral("setup-wizard-drop"));
     QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+// After the first run the stored database is the one opened: a file stored relative to the program
+// folder is that folder's own, an absolute one is read as it is, and a file that has gone is a
+// failed connection (said; the window without data), never a new empty database in its place.
+class StoredDatabaseStartTest : public testsupport::MainWindowTest {
+protected:
+    // A database of the program at the file, holding one person.
+    static void makeDatabase(const QString &file, const QString &name)
+    {
+        core::DbConnectionInfo info;
+        info.database = file;
+        ASSERT_TRUE(core::openDatabase(info, QStringLiteral("made")).ok);
+        {
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("made")));
+            q.prepare(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('1', ?, 1)"));
+            q.addBindValue(name);
+            EXPECT_TRUE(q.exec());
+        }
+        core::closeDatabase(QStringLiteral("made"));
+    }
+};
+
+TEST_F(StoredDatabaseStartTest, TheStoredFileIsOpenedAndOneThatHasGoneIsAFailedConnection)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_NO_FATAL_FAILURE(makeDatabase(platform::appFile(QStringLiteral("DB/Palvenora.db")), QStringLiteral("Ann")));
+    ASSERT_NO_FATAL_FAILURE(makeDatabase(elsewhere.filePath(QStringLiteral("Other.db")), QStringLiteral("Bob")));
+    const struct {
+        const char *name;
+        QString file;   // as stored
+        QString gone;   // the file that must not appear; empty when the database opens
+        QString person; // who the opened database holds
+    } cases[] = {
+        {"in the program folder", QStringLiteral("DB/Palvenora.db"), {}, QStringLiteral("Ann")},
+        {"elsewhere", elsewhere.filePath(QStringLiteral("Other.db")), {}, QStringLiteral("Bob")},
+        {"gone from the program folder",
+         QStringLiteral("DB/Gone.db"),
+         platform::appFile(QStringLiteral("DB/Gone.db")),
+         {}},
+        {"gone from elsewhere",
+         elsewhere.filePath(QStringLiteral("Gone.db")),
+         elsewhere.filePath(QStringLiteral("Gone.db")),
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        core::DbConnectionInfo stored;
+        stored.database = c.file;
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                        core::storedFromConnectionString(core::toConnectionString(stored)));
+        const auto infosBefore = ui.infos().size();
+        EXPECT_EQ(window->FormCreate(), std::nullopt);
+        if (c.gone.isEmpty()) {
+            ASSERT_TRUE(core::MainState.DBConnected) << ui.infoMessages().join('\n').toStdString();
+            QSqlQuery q(core::DM->ADOConnection1());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT Name FROM Userinfo")) && q.next());
+            EXPECT_EQ(q.value(0).toString(), c.person);
+            continue;
+        }
+        EXPECT_FALSE(core::MainState.DBConnected);
+        ASSERT_EQ(ui.infos().size(), infosBefore + 1);
+        EXPECT_EQ(ui.infos().back().message, QStringLiteral("数据库连接失败，请重新配置数据库！"));
+        EXPECT_FALSE(QFileInfo::exists(c.gone)) << "no empty database in its place";
+    }
 }
 
 } // namespace

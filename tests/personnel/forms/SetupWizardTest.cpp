@@ -3,15 +3,17 @@
 // rules, scheduling and terminals on a fresh SQLite database, the simulated terminal answering the
 // search, and the database page on a database that already holds data, on SQLite and PostgreSQL.
 
+#include "personnel/forms/wizard/SetupWizard.h"
+#include "core/database/DbConnection.h"
 #include "core/forms/FileChooser.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "personnel/forms/wizard/FrmBMset.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
 #include "personnel/forms/wizard/FrmYGset.h"
-#include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
@@ -27,26 +29,27 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QGroupBox>
-#include <QListWidget>
-#include <QTimer>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QTreeView>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTest>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -381,6 +384,21 @@ protected:
     std::unique_ptr<TFrmGuid> wizard;
 };
 
+// The database step cannot store its choice: it says so and the wizard stays on the step.
+TEST_F(WizardPagesTest, AChoiceThatCannotBeStoredIsSaidAndTheStepStays)
+{
+    walkTo(2);
+    // A directory in the file's place: no writer can replace it, whoever runs the test.
+    const QString file = core::attIniPath();
+    QFile::remove(file); // when the company step wrote one
+    ASSERT_TRUE(QDir().mkdir(file));
+    wizard->btn1Click();
+    EXPECT_EQ(wizard->currentStep(), 2);
+    ASSERT_FALSE(ui.infos().empty());
+    EXPECT_TRUE(ui.infos().back().message.contains(core::SettingsNotSavedText(file)))
+        << ui.infos().back().message.toStdString();
+}
+
 // The employee step's messages in English: the folder and the counts stand apart from the words.
 TEST_F(WizardPagesTest, TheEmployeeStepsMessagesReadWellInEnglish)
 {
@@ -421,7 +439,9 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     EXPECT_TRUE(QFile::exists(platform::appFile("DB/Palvenora.db")));
     wizard->btn1Click();
     ASSERT_EQ(wizard->currentStep(), 3) << ui.infoMessages().join('\n').toStdString();
-    EXPECT_EQ(core::connectionStringFromStored(ini->readString("System", "DBConnection")), core::defaultConnectionString());
+    // Stored relative to the program folder: a copy of the folder opens its own database.
+    EXPECT_EQ(core::connectionStringFromStored(ini->readString("System", "DBConnection")),
+              QStringLiteral("Driver=QSQLITE;Database=DB/Palvenora.db"));
     EXPECT_EQ(rows("select Company, contacts, country, email, address from BasePara"),
               QStringList{"Acme|Ann|Utopia|a@acme.example|1 Road"});
     // Back again: the database now holds the company, but it is the one applied here, so Next goes on.
@@ -708,6 +728,87 @@ TEST_P(WizardDatabaseInUseTest, NextEndsTheWizardWithMsg220AndTheDatabaseStaysAs
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, WizardDatabaseInUseTest,
+                         ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
+                         testsupport::BackendParamName);
+
+// A database chosen on the database step (a listed server database; a SQLite file other than the
+// program's own) stays the one used on every pass through the step, as the page still shows it.
+class WizardDatabaseChoiceTest : public WizardDatabaseInUseTest {};
+
+TEST_P(WizardDatabaseChoiceTest, BackAndNextTwiceKeepTheChosenDatabaseForTheDepartments)
+{
+    const bool server = GetParam() == testsupport::Backend::Postgres;
+    core::DbConnectionInfo chosen = s->info();
+    if (server) {
+        ASSERT_TRUE(QSqlQuery(s->db()).exec("delete from BasePara")); // a database without data
+        child<QRadioButton>(*wizard, "rb2")->click();
+        child<QLineEdit>(*wizard, "edtDB_2")->setText(chosen.host);
+        child<QLineEdit>(*wizard, "edtDB_5")->setText(QString::number(chosen.port));
+        child<QLineEdit>(*wizard, "edtDB_3")->setText(chosen.user);
+        child<QLineEdit>(*wizard, "edtDB_4")->setText(chosen.password);
+        child<QRadioButton>(*wizard, "rb3")->click();
+        auto *names = child<QComboBox>(*wizard, "cbb1");
+        const int listed = names->findText(chosen.database);
+        ASSERT_GE(listed, 0);
+        names->setCurrentIndex(listed);
+        emit names->activated(listed);
+    } else {
+        // Another file than the program's own (which the step tested first), made when chosen.
+        chosen.database = platform::appFile(QStringLiteral("DB/Chosen.db"));
+        const QString file = chosen.database;
+        // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
+        core::setFileChooser([file](const core::FileChoice &) { return file; });
+        child<QPushButton>(*wizard, "btn2", "FrmDataSet")->click();
+        core::setFileChooser(nullptr);
+    }
+    auto *rb2 = child<QRadioButton>(*wizard, "rb2");
+    const auto where = [](const core::DbConnectionInfo &info) {
+        return info.isSqlite() ? info.sqliteFilePath() : info.database;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass > 0) {
+            wizard->btn3Click(); // Back to the database step
+            ASSERT_EQ(wizard->currentStep(), 2);
+            EXPECT_EQ(rb2->isChecked(), server);
+        }
+        wizard->btn1Click();
+        ASSERT_EQ(wizard->currentStep(), 3) << ui.infoMessages().join('\n').toStdString();
+        const auto stored =
+            core::parseConnectionString(core::connectionStringFromStored(ini->readString("System", "DBConnection")));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->kind, chosen.kind);
+        EXPECT_EQ(where(*stored), where(chosen));
+    }
+    child<QPushButton>(*wizard, "btn1", "FrmBMset")->click();
+    child<QLineEdit>(*wizard, "edt1", "FrmBMset")->setText(QStringLiteral("Sales"));
+    child<QPushButton>(*wizard, "btn3", "FrmBMset")->click();
+    wizard->btn1Click(); // the departments are written
+    ASSERT_EQ(wizard->currentStep(), 4) << ui.infoMessages().join('\n').toStdString();
+
+    const auto column = [](QSqlDatabase db, const char *sql) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QLatin1String(sql))) << sql;
+        QStringList values;
+        while (q.next())
+            values << q.value(0).toString();
+        return values;
+    };
+    QSqlDatabase target = s->db();
+    if (!server) {
+        ASSERT_TRUE(core::openDatabase(chosen, QStringLiteral("chosen-file"), core::MissingSqliteFile::Refuse).ok);
+        target = QSqlDatabase::database(QStringLiteral("chosen-file"));
+        EXPECT_FALSE(column(s->db(), "select DeptName from Dept").contains(QStringLiteral("Sales")))
+            << "not in the program's own file";
+    }
+    EXPECT_EQ(column(target, "select DeptName from Dept order by Deptid"), QStringList({"Acme", "Sales"}));
+    EXPECT_EQ(column(target, "select Company from BasePara"), QStringList{"Acme"});
+    target = QSqlDatabase();
+    if (!server)
+        core::closeDatabase(QStringLiteral("chosen-file"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, WizardDatabaseChoiceTest,
                          ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
                          testsupport::BackendParamName);
 

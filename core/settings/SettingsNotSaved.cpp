@@ -1,0 +1,13 @@
+#include "core/settings/SettingsNotSaved.h"
+
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageTexts.h"
+
+namespace core {
+
+QString SettingsNotSavedText(const QString &file)
+{
+    return FormatLangText(GetLangText("Resource", "SettingsNotSaved", "设置未能保存：无法写入 %s。"), {file});
+}
+
+} // namespace core

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// What every settings page says when its write to the settings file failed (a read-only file or
+// folder, a full disk): [Resource] SettingsNotSaved with the file's path.
+QString SettingsNotSavedText(const QString &file);
+
+} // namespace core
