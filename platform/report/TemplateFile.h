@@ -21,7 +21,9 @@ struct TemplateError {
         BadValue,     // an object, band or page setting of the wrong kind (detail: the key)
         UnknownName,  // an expression or group names a field or variable nobody knows (detail: the name)
         BadExpression, // an expression that cannot be read (detail: the expression)
-        TooMany        // more items than a report can hold (object: where; detail: the key; limit)
+        TooMany,       // more items than a report can hold (object: where; detail: the key; limit)
+        NotRegularFile, // a folder, device, pipe or socket in place of a file
+        TooLarge       // a file larger than a report file can be (limit: the most MiB)
     };
     Kind kind = Kind::None;
     QString file;
