@@ -151,12 +151,8 @@ TEST_F(PcscCard, ReaderIsTheNamedOneOrNone)
 // and a read shows nothing; with no card on the reader the type is set and the write ends with 259.
 TEST_F(PcscCard, ACardOfAnotherTypeEndsTheWriteWith258)
 {
-    QByteArray typeB = QByteArray::fromHex("3B8F8001804F0CA000000306070001000000");
-    char check = 0;
-    for (qsizetype i = 1; i < typeB.size(); ++i)
-        check = char(check ^ typeB[i]);
-    typeB.append(check);
-    std::unique_ptr<ICardReader> reader = layCard({.atr = typeB});
+    // A Mifare card's answer with the standard byte 07 (ISO 14443 B part 3) and its check byte.
+    std::unique_ptr<ICardReader> reader = layCard({.atrHex = "3B8F8001804F0CA000000306070001000000006E"});
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(WriteCardData(*reader, BuildCardRecord(person(), {}), kKey).code, 258);
     EXPECT_EQ(card->updates(), 0);

@@ -105,7 +105,7 @@ void VirtualStorageCard::run()
             return;
         if (size == 1) {
             if (data.at(0) == 4) { // also how the reader checks that the card is there
-                if (!sendMessage(m_socket, m_options.atr.isEmpty() ? kAtr : m_options.atr))
+                if (!sendMessage(m_socket, m_options.atrHex ? QByteArray::fromHex(m_options.atrHex) : kAtr))
                     return;
                 continue;
             }

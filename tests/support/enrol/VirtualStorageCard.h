@@ -22,7 +22,7 @@ public:
         QByteArray keyA = QByteArray::fromHex("3C9A71E05B4D"); // of every sector
         int removedAtWrite = 0; // the card leaves the field after answering this update (from 1)
         int keepsNotBlock = -1; // answers 90 00 to updates of this block but keeps the old data
-        QByteArray atr;         // the answer to reset; empty: a Mifare Classic 1K's
+        const char *atrHex = nullptr; // the answer to reset; none: a Mifare Classic 1K's
         // How the update of number stallAtUpdate (from 1) is answered: after lateMs, with no
         // bytes at all, or never (nothing more is answered then).
         enum class Stall { None, Late, Empty, Never };
