@@ -66,7 +66,8 @@ qint64 statedEntries(const QString &path)
     if (at < 0 || at + recordSize > tail.size())
         return -1;
     quint64 count = littleEndian(tail.constData() + at + 10, 2);
-    if (count == 0xFFFF && at >= zip64LocatorSize && tail.mid(at - zip64LocatorSize, 4) == QByteArray("PK\x06\x07", 4)) {
+    if (count == 0xFFFF && at >= zip64LocatorSize
+        && tail.mid(at - zip64LocatorSize, 4) == QByteArray("PK\x06\x07", 4)) {
         const quint64 offset = littleEndian(tail.constData() + at - zip64LocatorSize + 8, 8);
         if (offset < quint64(file.size()) && file.seek(qint64(offset))) {
             const QByteArray record = file.read(zip64RecordSize);

@@ -11,10 +11,10 @@ bool ZipDirectoryReadable(const QString &path);
 // What a look into a readable archive found wrong.
 enum class ZipFault {
     None,
-    NotZip,           // not a readable archive (as ZipDirectoryReadable)
-    EntryOutside,     // an entry's name leaves the folder it is unpacked into ("../x", "/x", "C:x")
-    OutOfProportion,  // its entries inflate to more than maxRatio times the archive's size (and 16 MiB)
-    TooManyEntries,   // more than maxEntries entries
+    NotZip,          // not a readable archive (as ZipDirectoryReadable)
+    EntryOutside,    // an entry's name leaves the folder it is unpacked into ("../x", "/x", "C:x")
+    OutOfProportion, // its entries inflate to more than maxRatio times the archive's size (and 16 MiB)
+    TooManyEntries,  // more than maxEntries entries
 };
 
 // Checks the number of entries (as the end of the directory states it, before the directory is

@@ -31,8 +31,8 @@ struct CardSessionState {
     std::mutex mutex;
     bool abandoned = false; // the window gave up: no further call to the card
     bool done = false;
-    qint64 callSince = -1;  // program-clock ms when the pending call started; -1: none
-    int block = -1;         // the block of the pending or last call
+    qint64 callSince = -1; // program-clock ms when the pending call started; -1: none
+    int block = -1;        // the block of the pending or last call
     CardSession::Outcome outcome;
 };
 
@@ -42,8 +42,14 @@ namespace {
 class TimedReader : public ICardReader {
 public:
     TimedReader(ICardReader &reader, CardSessionState &state) : m_reader(reader), m_state(state) {}
-    int init(int port, int baud) override { return timed(-1, [&] { return m_reader.init(port, baud); }); }
-    int configCard(int handle, int type) override { return timed(-1, [&] { return m_reader.configCard(handle, type); }); }
+    int init(int port, int baud) override
+    {
+        return timed(-1, [&] { return m_reader.init(port, baud); });
+    }
+    int configCard(int handle, int type) override
+    {
+        return timed(-1, [&] { return m_reader.configCard(handle, type); });
+    }
     int card(int handle, int mode, quint32 &serial) override
     {
         return timed(-1, [&] { return m_reader.card(handle, mode, serial); });
@@ -77,8 +83,7 @@ public:
     void exit(int handle) override { m_reader.exit(handle); }
 
 private:
-    template <typename F>
-    int timed(int block, F call)
+    template <typename F> int timed(int block, F call)
     {
         {
             const std::lock_guard lock(m_state.mutex);

@@ -22,11 +22,11 @@ class CardSession : public QObject {
 public:
     struct Outcome {
         bool timedOut = false;
-        CardWriteResult write;             // of a write (when not timed out)
+        CardWriteResult write;              // of a write (when not timed out)
         CardRead read = CardRead::NoReader; // of a read (when not timed out)
-        quint32 serial = 0;                // of a read
-        int block = -1;        // timed out: the block being opened or written, -1 for none
-        int blocksWritten = 0; // blocks the card took (a write stopped part-way leaves them)
+        quint32 serial = 0;                 // of a read
+        int block = -1;                     // timed out: the block being opened or written, -1 for none
+        int blocksWritten = 0;              // blocks the card took (a write stopped part-way leaves them)
     };
 
     // reader: made on the worker thread (opening one asks the daemon too).
@@ -43,7 +43,7 @@ public:
     void poll();
 
 signals:
-    void writing(int block);              // a block is being opened or written
+    void writing(int block); // a block is being opened or written
     void finished(const personnel::CardSession::Outcome &outcome);
 
 private:

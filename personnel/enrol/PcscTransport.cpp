@@ -84,7 +84,8 @@ bool PcscTransport::readerState(bool &cardPresent, QByteArray &atr)
         return false;
     cardPresent = (state.dwEventState & SCARD_STATE_PRESENT) && !(state.dwEventState & SCARD_STATE_MUTE);
     if (cardPresent)
-        atr = QByteArray(reinterpret_cast<const char *>(state.rgbAtr), int(qMin<DWORD>(state.cbAtr, sizeof state.rgbAtr)));
+        atr = QByteArray(reinterpret_cast<const char *>(state.rgbAtr),
+                         int(qMin<DWORD>(state.cbAtr, sizeof state.rgbAtr)));
     return true;
 }
 

@@ -2,9 +2,7 @@
 
 namespace terminals {
 
-RefusedIds::RefusedIds(int remembered, qint64 intervalMs) : m_capacity(qMax(1, remembered)), m_intervalMs(intervalMs)
-{
-}
+RefusedIds::RefusedIds(int remembered, qint64 intervalMs) : m_capacity(qMax(1, remembered)), m_intervalMs(intervalMs) {}
 
 void RefusedIds::add(quint32 id)
 {

@@ -14,8 +14,8 @@ namespace terminals {
 class RefusedIds {
 public:
     struct Report {
-        int count = 0;       // ids refused since the report before
-        quint32 lastId = 0;  // the latest of them
+        int count = 0;      // ids refused since the report before
+        quint32 lastId = 0; // the latest of them
     };
 
     RefusedIds(int remembered, qint64 intervalMs);

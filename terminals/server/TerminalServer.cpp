@@ -50,11 +50,12 @@ void TerminalServer::ensureThreads()
     connect(m_core, &ServerCore::connectionClosed, this, &TerminalServer::connectionClosed);
     // Off the window's thread: err.log is read and rewritten whole for each entry.
     connect(m_core, &ServerCore::unregisteredRefused, m_store, [](int count, quint32 lastId) {
-        core::WriteErrLog(QStringLiteral("TerminalServer unregistered"),
-                          QStringLiteral("connections of %1 terminal ids that are not registered were closed to make room, "
-                                         "the last of them %2")
-                              .arg(count)
-                              .arg(lastId));
+        core::WriteErrLog(
+            QStringLiteral("TerminalServer unregistered"),
+            QStringLiteral("connections of %1 terminal ids that are not registered were closed to make room, "
+                           "the last of them %2")
+                .arg(count)
+                .arg(lastId));
     });
     connect(m_core, &ServerCore::unregisteredRefused, this, &TerminalServer::unregisteredRefused);
     connect(m_core, &ServerCore::readingPaused, this, &TerminalServer::readingPaused);

@@ -227,7 +227,8 @@ TEST_F(FirmwareUpdate, PackagesOfTooManyEntriesAreRefused)
         const FirmwareFile file = CheckFirmwareFile(c.path);
         EXPECT_EQ(file.fault, c.fault);
         if (c.fault != FirmwareFault::None) {
-            EXPECT_TRUE(FirmwareFaultText(file).contains(QString::number(kFirmwareMaxEntries))) << "the cause names the cap";
+            EXPECT_TRUE(FirmwareFaultText(file).contains(QString::number(kFirmwareMaxEntries)))
+                << "the cause names the cap";
         }
     }
     EXPECT_TRUE(sim->log().empty()) << "nothing sent for a check";

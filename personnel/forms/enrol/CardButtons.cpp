@@ -165,9 +165,9 @@ void CardButtons::written(const CardSession::Outcome &outcome)
     Label27->setText(m_hint);
     QString message;
     if (outcome.timedOut) {
-        message = outcome.block >= 0
-            ? core::FormatLangText(core::messageText("CardBlockNoAnswer", "写第 %d 块时卡片没有及时应答。"), {outcome.block})
-            : core::messageText("CardReaderNoAnswer", "读卡器没有及时应答。");
+        message = outcome.block >= 0 ? core::FormatLangText(
+                      core::messageText("CardBlockNoAnswer", "写第 %d 块时卡片没有及时应答。"), {outcome.block})
+                                     : core::messageText("CardReaderNoAnswer", "读卡器没有及时应答。");
     } else if (!outcome.write.ok) {
         message = QStringLiteral("Error: ") + QString::number(outcome.write.code);
     } else {
@@ -176,8 +176,8 @@ void CardButtons::written(const CardSession::Outcome &outcome)
         return;
     }
     if (outcome.blocksWritten > 0) // the card holds the new record's first blocks and the old rest
-        message += QLatin1Char('\n')
-            + core::messageText("CardPartlyWritten", "卡片上现在只有新记录的一部分，请重新写卡。");
+        message +=
+            QLatin1Char('\n') + core::messageText("CardPartlyWritten", "卡片上现在只有新记录的一部分，请重新写卡。");
     core::ShowInfoBox(core::MsgCaption1, message, 1);
 }
 

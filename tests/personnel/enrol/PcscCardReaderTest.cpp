@@ -2,12 +2,12 @@
 // on it: a person's card written and read back, a wrong key, the card taken away, a block the card
 // did not keep, and no reader.
 
+#include "personnel/enrol/PcscCardReader.h"
 #include "core/settings/AttIni.h"
 #include "personnel/enrol/CardApdu.h"
 #include "personnel/enrol/CardReader.h"
 #include "personnel/enrol/CardRecord.h"
 #include "personnel/enrol/CardSession.h"
-#include "personnel/enrol/PcscCardReader.h"
 #include "platform/Clock.h"
 #include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
@@ -15,8 +15,8 @@
 #include "support/enrol/VirtualStorageCard.h"
 
 #include <QTest>
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace {
@@ -218,15 +218,18 @@ TEST_F(PcscCard, ACardThatDoesNotAnswerInTimeEndsTheWriteAtItsBlock)
         EXPECT_EQ(outcome->blocksWritten, 2);
 
         if (CardSession::readerBusy()) { // the transmit still waits: no new operation
-            CardSession other([] { return OpenPcscCardReader(QString::fromLatin1(VirtualStorageCard::kReaderName)); }, 5);
+            CardSession other([] { return OpenPcscCardReader(QString::fromLatin1(VirtualStorageCard::kReaderName)); },
+                              5);
             EXPECT_FALSE(other.write(BuildCardRecord(person(), {}), kKey));
         }
         if (c.stall == Stall::Late) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 10000)) << "the late answer ends the call";
+            EXPECT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 10000))
+                << "the late answer ends the call";
             EXPECT_EQ(card->updates(), 3) << "nothing written after the time-out";
         }
         takeCard();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 20000)) << "a card taken away ends the call";
+        EXPECT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 20000))
+            << "a card taken away ends the call";
     }
 }
 

@@ -57,8 +57,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -347,31 +347,36 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
     options.stallAtUpdate = 3; // blocks 1 and 2 written, block 4 unanswered
     auto card = testsupport::VirtualStorageCard::layOnReader(options);
     ASSERT_NE(card, nullptr) << "pcscd does not see the card";
-    withNewPerson([&](TFrmEditUser &form) {
-        auto *write = testsupport::child<QPushButton>(form, "btn1");
-        write->click();
-        QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "Label27")->text(),
-                                  QStringLiteral("Writing the card: block 4"), 10000);
-        EXPECT_FALSE(write->isEnabled());
-        now += 7000;
-        QTest::qWait(200);
-        EXPECT_TRUE(ui.infoMessages().isEmpty()) << "7 s of 8";
-        now += 2000;
-        QTRY_VERIFY_WITH_TIMEOUT(!ui.infoMessages().isEmpty(), 5000);
-        EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("The card did not answer in time at block 4.\n"
-                                                           "The card now holds part of the new record; write it again."));
-        EXPECT_TRUE(write->isEnabled());
-        EXPECT_EQ(testsupport::child<QLabel>(form, "Label27")->text(), QStringLiteral("Please select a device before writing card."));
-
-        for (const char *button : {"btn1", "Btn3"}) {
-            testsupport::child<QPushButton>(form, button)->click();
+    withNewPerson(
+        [&](TFrmEditUser &form) {
+            auto *write = testsupport::child<QPushButton>(form, "btn1");
+            write->click();
+            QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "Label27")->text(),
+                                      QStringLiteral("Writing the card: block 4"), 10000);
+            EXPECT_FALSE(write->isEnabled());
+            now += 7000;
+            QTest::qWait(200);
+            EXPECT_TRUE(ui.infoMessages().isEmpty()) << "7 s of 8";
+            now += 2000;
+            QTRY_VERIFY_WITH_TIMEOUT(!ui.infoMessages().isEmpty(), 5000);
             EXPECT_EQ(ui.infoMessages().last(),
-                      QStringLiteral("The card reader is still waiting for the last card to answer; try again later."))
-                << button;
-        }
-        card.reset(); // the card taken away ends the waiting call
-        QTRY_VERIFY_WITH_TIMEOUT(!CardSession::readerBusy(), 20000);
-    }, false);
+                      QStringLiteral("The card did not answer in time at block 4.\n"
+                                     "The card now holds part of the new record; write it again."));
+            EXPECT_TRUE(write->isEnabled());
+            EXPECT_EQ(testsupport::child<QLabel>(form, "Label27")->text(),
+                      QStringLiteral("Please select a device before writing card."));
+
+            for (const char *button : {"btn1", "Btn3"}) {
+                testsupport::child<QPushButton>(form, button)->click();
+                EXPECT_EQ(
+                    ui.infoMessages().last(),
+                    QStringLiteral("The card reader is still waiting for the last card to answer; try again later."))
+                    << button;
+            }
+            card.reset(); // the card taken away ends the waiting call
+            QTRY_VERIFY_WITH_TIMEOUT(!CardSession::readerBusy(), 20000);
+        },
+        false);
     platform::Clock::setSource(nullptr);
     EXPECT_EQ(testsupport::VirtualStorageCard::readerSees(false), true);
 }

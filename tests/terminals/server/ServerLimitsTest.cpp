@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace terminals;

@@ -268,11 +268,11 @@ TEST_P(UsbTransferDb, RestoredUsersBreakingTheEditorsRulesAreRefused)
         quint64 id;
         QString name;
     } badNames[] = {
-        {50, text({u'A', 0xDC00, u'B'})},         // a low surrogate alone
-        {52, text({0x00FF, 0xFFFF, 0xFFFF})},     // 0xFF bytes
-        {53, text({u'A', 0xFDD0})},               // a non-character of the BMP
-        {54, text({0xD83F, 0xDFFE})},             // U+1FFFE, a non-character beyond it
-        {55, text({u'A', 0xD800})},               // a high surrogate at the end
+        {50, text({u'A', 0xDC00, u'B'})},     // a low surrogate alone
+        {52, text({0x00FF, 0xFFFF, 0xFFFF})}, // 0xFF bytes
+        {53, text({u'A', 0xFDD0})},           // a non-character of the BMP
+        {54, text({0xD83F, 0xDFFE})},         // U+1FFFE, a non-character beyond it
+        {55, text({u'A', 0xD800})},           // a high surrogate at the end
         {56, text({0xFFFE, u'B'})},
     };
     std::vector<Fixture::Person> people = {{0, {}, {}, {}, 0, 0, false},
@@ -291,7 +291,8 @@ TEST_P(UsbTransferDb, RestoredUsersBreakingTheEditorsRulesAreRefused)
     EXPECT_TRUE(progress.has(QStringLiteral("USERS %1/2").arg(people.size()))) << all.toStdString();
     EXPECT_EQ(count(QStringLiteral("Userinfo")), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = '51'")).toString(), QStringLiteral("Good"));
-    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = '57'")).toString(), text({u'Z', 0xD840, 0xDC00}));
+    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = '57'")).toString(),
+              text({u'Z', 0xD840, 0xDC00}));
 }
 
 TEST_P(UsbTransferDb, StopEndsTheCsvImportWithTheRowsBeforeIt)
