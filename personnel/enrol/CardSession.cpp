@@ -151,11 +151,9 @@ bool CardSession::start(std::function<void(ICardReader &, CardSessionState &)> w
                 state->outcome.write = {false, 257};
             }
         }
-        {
-            const std::lock_guard lock(state->mutex);
-            state->done = true;
-        }
-        --operationsRunning();
+        --operationsRunning(); // the reader is closed: a new operation may start once this one is seen done
+        const std::lock_guard lock(state->mutex);
+        state->done = true;
     }).detach();
     m_timer.start();
     return true;
