@@ -212,7 +212,8 @@ TEST_F(PcscCard, ACardThatDoesNotAnswerInTimeEndsTheWriteAtItsBlock)
         QTest::qWait(200);
         EXPECT_FALSE(outcome.has_value()) << "4 s of 5";
         clock.advanceSeconds(2);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 2000));
+        QTest::qWaitFor([&] { return outcome.has_value(); }, 2000);
+        ASSERT_TRUE(outcome.has_value()) << "ended at the time-out";
         EXPECT_TRUE(outcome->timedOut);
         EXPECT_EQ(outcome->block, 4);
         EXPECT_EQ(outcome->blocksWritten, 2);
