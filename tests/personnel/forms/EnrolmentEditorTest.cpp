@@ -340,8 +340,15 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
                      QString::fromLatin1(testsupport::VirtualStorageCard::kReaderName));
     ini->writeInteger(QStringLiteral("Card"), QStringLiteral("ExchangeTimeout"), 8);
     core::setCurrentLanguage(QStringLiteral("English"));
-    std::atomic<qint64> now{QDateTime(QDate(2026, 12, 13), QTime(9, 0)).toMSecsSinceEpoch()};
-    platform::Clock::setSource([&now] { return QDateTime::fromMSecsSinceEpoch(now.load()); });
+    // The program clock, moved only here; read on the card's thread too.
+    struct DrivenClock {
+        std::atomic<qint64> ms{QDateTime(QDate(2026, 12, 13), QTime(9, 0)).toMSecsSinceEpoch()};
+        DrivenClock()
+        {
+            platform::Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(ms.load()); });
+        }
+        ~DrivenClock() { platform::Clock::setSource(nullptr); }
+    } clock;
     testsupport::VirtualStorageCard::Options options;
     options.stall = testsupport::VirtualStorageCard::Options::Stall::Never;
     options.stallAtUpdate = 3; // blocks 1 and 2 written, block 4 unanswered
@@ -354,10 +361,10 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
             QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "Label27")->text(),
                                       QStringLiteral("Writing the card: block 4"), 10000);
             EXPECT_FALSE(write->isEnabled());
-            now += 7000;
+            clock.ms += 7000;
             QTest::qWait(200);
             EXPECT_TRUE(ui.infoMessages().isEmpty()) << "7 s of 8";
-            now += 2000;
+            clock.ms += 2000;
             QTRY_VERIFY_WITH_TIMEOUT(!ui.infoMessages().isEmpty(), 5000);
             EXPECT_EQ(ui.infoMessages().last(),
                       QStringLiteral("The card did not answer in time at block 4.\n"
@@ -377,8 +384,7 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
             QTRY_VERIFY_WITH_TIMEOUT(!CardSession::readerBusy(), 20000);
         },
         false);
-    platform::Clock::setSource(nullptr);
-    EXPECT_EQ(testsupport::VirtualStorageCard::readerSees(false), true);
+    EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
 }
 
 TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
