@@ -212,7 +212,7 @@ TEST_F(PcscCard, ACardThatDoesNotAnswerInTimeEndsTheWriteAtItsBlock)
         QTest::qWait(200);
         EXPECT_FALSE(outcome.has_value()) << "4 s of 5";
         clock.advanceSeconds(2);
-        QTest::qWaitFor([&] { return outcome.has_value(); }, 2000);
+        (void)QTest::qWaitFor([&] { return outcome.has_value(); }, 2000);
         ASSERT_TRUE(outcome.has_value()) << "ended at the time-out";
         EXPECT_TRUE(outcome->timedOut);
         EXPECT_EQ(outcome->block, 4);
