@@ -381,10 +381,10 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
                     << button;
             }
             card.reset(); // the card taken away ends the waiting call
+            EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
             QTRY_VERIFY_WITH_TIMEOUT(!CardSession::readerBusy(), 20000);
         },
         false);
-    EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
 }
 
 TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)
