@@ -274,7 +274,7 @@ TEST_F(ServerLimitsTest, RefusedIdsAreWrittenToErrLogOncePerIntervalOffTheOwners
     ASSERT_TRUE(written(firstTime));
     EXPECT_TRUE(entry("err").contains(QStringLiteral(" 40 "))) << entry("err").toStdString();
 
-    strangers(2000, 30); // 1040 and 29 of these
+    strangers(2000, 30); // 29 of these (1040 closed its own connection)
     clock.advanceSeconds(59);
     server.checkLimits();
     QThread::msleep(100);
@@ -283,13 +283,13 @@ TEST_F(ServerLimitsTest, RefusedIdsAreWrittenToErrLogOncePerIntervalOffTheOwners
     server.checkLimits();
     const QString secondTime = clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     ASSERT_TRUE(written(secondTime));
-    EXPECT_TRUE(entry("err").contains(QStringLiteral(" 30 "))) << entry("err").toStdString();
+    EXPECT_TRUE(entry("err").contains(QStringLiteral(" 29 "))) << entry("err").toStdString();
     EXPECT_EQ(entry("lsttime"), firstTime);
 
     QFile file(errLog);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const qsizetype lines = file.readAll().trimmed().split('\n').size();
-    std::printf("71 refused ids in two intervals: err.log holds %lld lines\n", static_cast<long long>(lines));
+    std::printf("69 refused ids in two intervals: err.log holds %lld lines\n", static_cast<long long>(lines));
     EXPECT_LE(lines, 4) << "one section of three keys, however many ids";
 }
 
