@@ -192,6 +192,7 @@ TEST_F(FirmwareUpdate, PackagesOfTooManyEntriesAreRefused)
     using testsupport::ZipEntry;
     auto package = [this](const char *name, int entries) {
         std::vector<ZipEntry> list;
+        list.reserve(size_t(entries));
         for (int i = 0; i < entries; ++i)
             list.push_back(ZipEntry::text(QByteArray::number(i), {}));
         QString path = dir.filePath(QString::fromLatin1(name));

@@ -170,7 +170,7 @@ TEST(PreparedReportFile, OnlyRegularFilesWithinTheSizeLimitAreRead)
     QTemporaryDir dir;
     constexpr qint64 limit = qint64{kMaxPreparedFileMiB} * 1024 * 1024;
     const auto sparse = [&dir](const char *name, qint64 size) {
-        const QString path = dir.filePath(QLatin1String(name));
+        QString path = dir.filePath(QLatin1String(name));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(preparedReportToJson(laidOut()));

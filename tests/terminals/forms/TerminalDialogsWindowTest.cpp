@@ -399,6 +399,7 @@ TEST_F(TerminalDialogsWindow, ARefusedFirmwareFileNeverReachesTheTerminal)
     ASSERT_TRUE(testsupport::writeFile(text, "not an archive"));
     const QString many = folder.file(QStringLiteral("many.zip"));
     std::vector<testsupport::ZipEntry> entries;
+    entries.reserve(size_t(kFirmwareMaxEntries) + 1);
     for (int i = 0; i <= kFirmwareMaxEntries; ++i)
         entries.push_back(testsupport::ZipEntry::text(QByteArray::number(i), {}));
     ASSERT_TRUE(testsupport::writeZip(many, entries));
