@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
 #include <vector>
 #include <zip.h>
 
@@ -37,6 +38,46 @@ bool leavesArchive(const QString &name)
     return name.split(separators).contains(QStringLiteral(".."));
 }
 
+quint64 littleEndian(const char *p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(p[i]);
+    return v;
+}
+
+// The number of entries the end-of-directory record states (its ZIP64 form included), read
+// without the directory: libzip reads the whole directory into memory when it opens an archive,
+// some hundreds of bytes per entry. -1 when no such record is found.
+qint64 statedEntries(const QString &path)
+{
+    constexpr qint64 recordSize = 22;
+    constexpr qint64 maxComment = 65535;
+    constexpr qint64 zip64LocatorSize = 20;
+    constexpr qint64 zip64RecordSize = 56;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 tailSize = qMin(file.size(), recordSize + maxComment);
+    if (tailSize < recordSize || !file.seek(file.size() - tailSize))
+        return -1;
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype at = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (at < 0 || at + recordSize > tail.size())
+        return -1;
+    quint64 count = littleEndian(tail.constData() + at + 10, 2);
+    if (count == 0xFFFF && at >= zip64LocatorSize
+        && tail.mid(at - zip64LocatorSize, 4) == QByteArray("PK\x06\x07", 4)) {
+        const quint64 offset = littleEndian(tail.constData() + at - zip64LocatorSize + 8, 8);
+        if (offset < quint64(file.size()) && file.seek(qint64(offset))) {
+            const QByteArray record = file.read(zip64RecordSize);
+            if (record.size() == zip64RecordSize && record.startsWith(QByteArray("PK\x06\x06", 4)))
+                count = littleEndian(record.constData() + 32, 8);
+        }
+    }
+    return qint64(qMin<quint64>(count, quint64(std::numeric_limits<qint64>::max())));
+}
+
 struct Archive {
     zip_t *zip = nullptr;
     ~Archive()
@@ -64,8 +105,10 @@ qint64 inflatedSize(zip_t *zip, zip_uint64_t index, qint64 stated, qint64 budget
 
 } // namespace
 
-ZipFault CheckZipArchive(const QString &path, int maxRatio)
+ZipFault CheckZipArchive(const QString &path, int maxRatio, qint64 maxEntries)
 {
+    if (statedEntries(path) > maxEntries)
+        return ZipFault::TooManyEntries;
     if (!ZipDirectoryReadable(path))
         return ZipFault::NotZip;
     int code = 0;
@@ -74,6 +117,8 @@ ZipFault CheckZipArchive(const QString &path, int maxRatio)
         return ZipFault::NotZip;
     const qint64 bound = qMax(kAlwaysFineInflated, QFileInfo(path).size() * qMax(1, maxRatio));
     const zip_int64_t entries = zip_get_num_entries(archive.zip, 0);
+    if (entries > maxEntries)
+        return ZipFault::TooManyEntries;
     std::vector<qint64> stated(size_t(qMax<zip_int64_t>(0, entries)), 0);
     qint64 total = 0;
     for (zip_int64_t i = 0; i < entries; ++i) {

@@ -11,13 +11,15 @@ bool ZipDirectoryReadable(const QString &path);
 // What a look into a readable archive found wrong.
 enum class ZipFault {
     None,
-    NotZip,           // not a readable archive (as ZipDirectoryReadable)
-    EntryOutside,     // an entry's name leaves the folder it is unpacked into ("../x", "/x", "C:x")
-    OutOfProportion,  // its entries inflate to more than maxRatio times the archive's size (and 16 MiB)
+    NotZip,          // not a readable archive (as ZipDirectoryReadable)
+    EntryOutside,    // an entry's name leaves the folder it is unpacked into ("../x", "/x", "C:x")
+    OutOfProportion, // its entries inflate to more than maxRatio times the archive's size (and 16 MiB)
+    TooManyEntries,  // more than maxEntries entries
 };
 
-// Checks the archive's directory, its entry names and how much it inflates: the directory's sizes
+// Checks the number of entries (as the end of the directory states it, before the directory is
+// read), the archive's directory, its entry names and how much it inflates: the directory's sizes
 // first, then the entries themselves, read until they pass the bound (a directory may lie).
-ZipFault CheckZipArchive(const QString &path, int maxRatio);
+ZipFault CheckZipArchive(const QString &path, int maxRatio, qint64 maxEntries);
 
 } // namespace platform

@@ -51,6 +51,11 @@ QString errorCause(const platform::report::TemplateError &error, const QString &
                               {error.object.isEmpty() ? error.detail : error.object + QLatin1Char('.') + error.detail,
                                QString::number(error.limit)});
         break;
+    case Kind::NotRegularFile: what = GetLangText("Resource", "ReportErrNotRegular", "不是普通文件"); break;
+    case Kind::TooLarge:
+        what = FormatLangText(GetLangText("Resource", "ReportErrTooLarge", "文件大于 %s MB"),
+                              {QString::number(error.limit)});
+        break;
     }
     return what;
 }

@@ -98,6 +98,16 @@ quint32 SerialFromUid(const QByteArray &uid)
     return serial;
 }
 
+bool AtrAllowsTypeA(const QByteArray &atr)
+{
+    static const QByteArray storageCard = QByteArray::fromHex("A000000306");
+    const qsizetype at = atr.indexOf(storageCard);
+    if (at < 0 || at + storageCard.size() >= atr.size())
+        return true;
+    const int standard = quint8(atr.at(at + storageCard.size()));
+    return standard >= 0x01 && standard <= 0x03;
+}
+
 QString ForLog(const QByteArray &apdu)
 {
     if (apdu.size() > 5 && quint8(apdu.at(0)) == 0xFF && quint8(apdu.at(1)) == 0x82)

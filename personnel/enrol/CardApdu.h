@@ -30,6 +30,13 @@ QByteArray Payload(const QByteArray &response);
 // significant, as the card number the terminals show. 0 for a UID shorter than four bytes.
 quint32 SerialFromUid(const QByteArray &uid);
 
+// The card type the editor sets ('A': ISO 14443 type A).
+constexpr int kTypeA = 65;
+// Whether a card with this answer to reset can be of type A: a contactless storage card's answer
+// names its standard (PC/SC's registered id A0 00 00 03 06, then the standard byte: 01 to 03 are
+// the parts of ISO 14443 A); any other answer names none and is allowed.
+bool AtrAllowsTypeA(const QByteArray &atr);
+
 // The command as hex for a log line; the key of a load-key command is never shown.
 QString ForLog(const QByteArray &apdu);
 

@@ -54,6 +54,9 @@ CardSettings LoadCardSettings(const platform::IniFile &ini)
     if (!password.isEmpty())
         s.terminalPassword = password;
     s.reader = Reader.read(ini).trimmed();
+    const int timeout = ExchangeTimeout.read(ini);
+    if (timeout >= 1 && timeout <= 600)
+        s.exchangeTimeoutSecs = timeout;
     s.scramble = parseScramble(Scramble.read(ini), s.scramble);
     return s;
 }

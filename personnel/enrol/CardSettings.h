@@ -25,10 +25,11 @@ struct CardSettings {
     // Used when the checked terminal has none.
     QString terminalPassword = QString::fromLatin1(PersonnelSettings::TerminalPassword.defaultValue);
     QString reader; // the PC/SC reader's name; empty: the first
+    int exchangeTimeoutSecs = PersonnelSettings::ExchangeTimeout.defaultValue; // per call of the reader, 1 to 600
     CardScramble scramble;
 };
 
-// [Card] "CardKey", "QRKey", "TerminalPassword", "Reader" and "Scramble" ("r0,r1,r2,l1,l2,f0,f1,f2,g0,g1,g2",
+// [Card] "CardKey", "QRKey", "TerminalPassword", "Reader", "ExchangeTimeout" and "Scramble" ("r0,r1,r2,l1,l2,f0,f1,f2,g0,g1,g2",
 // shifts in decimal, fixed bytes in hex). A missing or malformed value keeps its default.
 CardSettings LoadCardSettings(const platform::IniFile &ini);
 // The settings of this program's Att.ini.

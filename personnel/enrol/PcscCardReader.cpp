@@ -36,9 +36,15 @@ int PcscCardReader::init(int, int)
     return m_transport->open(m_readerName) ? 0 : kFailed;
 }
 
-int PcscCardReader::configCard(int, int)
+int PcscCardReader::configCard(int, int type)
 {
-    return kOk; // the reader finds the card type itself
+    // The reader finds the card type itself: setting type A means that the reader is still there
+    // and that a card on it, when its answer to reset names its type, is of type A.
+    bool present = false;
+    QByteArray atr;
+    if (type != cardapdu::kTypeA || !m_transport->readerState(present, atr))
+        return kFailed;
+    return !present || cardapdu::AtrAllowsTypeA(atr) ? kOk : kFailed;
 }
 
 int PcscCardReader::card(int, int, quint32 &serial)

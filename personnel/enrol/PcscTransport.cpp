@@ -70,6 +70,25 @@ bool PcscTransport::connectCard()
     return m->hasCard;
 }
 
+bool PcscTransport::readerState(bool &cardPresent, QByteArray &atr)
+{
+    cardPresent = false;
+    atr.clear();
+    if (!m->hasContext)
+        return false;
+    SCARD_READERSTATE state{};
+    state.szReader = m->reader.constData();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    if (SCardGetStatusChange(m->context, 0, &state, 1) != SCARD_S_SUCCESS
+        || (state.dwEventState & (SCARD_STATE_UNKNOWN | SCARD_STATE_UNAVAILABLE | SCARD_STATE_IGNORE)))
+        return false;
+    cardPresent = (state.dwEventState & SCARD_STATE_PRESENT) && !(state.dwEventState & SCARD_STATE_MUTE);
+    if (cardPresent)
+        atr = QByteArray(reinterpret_cast<const char *>(state.rgbAtr),
+                         int(qMin<DWORD>(state.cbAtr, sizeof state.rgbAtr)));
+    return true;
+}
+
 bool PcscTransport::transmit(const QByteArray &apdu, QByteArray &response)
 {
     response.clear();

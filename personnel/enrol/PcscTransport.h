@@ -15,6 +15,9 @@ public:
     // empty. False when the daemon does not answer or the reader is not attached.
     virtual bool open(const QString &readerName) = 0;
     virtual bool connectCard() = 0;                                   // a card lies on the reader
+    // The chosen reader's state without connecting: false when it is gone or the daemon does not
+    // answer; else whether a card lies on it and the card's answer to reset.
+    virtual bool readerState(bool &cardPresent, QByteArray &atr) = 0;
     virtual bool transmit(const QByteArray &apdu, QByteArray &response) = 0;
     virtual void disconnectCard() = 0;                                // resets the card
     virtual void close() = 0;                                         // releases the context
@@ -27,6 +30,7 @@ public:
     ~PcscTransport() override;
     bool open(const QString &readerName) override;
     bool connectCard() override;
+    bool readerState(bool &cardPresent, QByteArray &atr) override;
     bool transmit(const QByteArray &apdu, QByteArray &response) override;
     void disconnectCard() override;
     void close() override;

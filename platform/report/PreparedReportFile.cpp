@@ -3,6 +3,7 @@
 #include "platform/report/ReportJson.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace platform::report {
@@ -155,12 +156,23 @@ bool savePreparedReport(const PreparedReport &report, const QString &path, Templ
 
 std::optional<PreparedReport> loadPreparedReport(const QString &path, TemplateError &error)
 {
+    constexpr qint64 maxBytes = qint64{kMaxPreparedFileMiB} * 1024 * 1024;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) { // a link to /dev/zero never ends
+        error = {TemplateError::Kind::NotRegularFile, path, QString(), QString()};
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = {TemplateError::Kind::CannotRead, path, QString(), file.errorString()};
         return std::nullopt;
     }
-    return preparedReportFromJson(file.readAll(), path, error);
+    const QByteArray bytes = file.size() > maxBytes ? QByteArray() : file.read(maxBytes + 1); // it may grow meanwhile
+    if (file.size() > maxBytes || bytes.size() > maxBytes) {
+        error = {TemplateError::Kind::TooLarge, path, QString(), QString(), kMaxPreparedFileMiB};
+        return std::nullopt;
+    }
+    return preparedReportFromJson(bytes, path, error);
 }
 
 } // namespace platform::report

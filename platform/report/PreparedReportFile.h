@@ -17,6 +17,9 @@ inline constexpr int kPreparedFormatVersion = 1;
 inline constexpr int kMaxPreparedPages = 100000;
 inline constexpr int kMaxPageItems = 100000; // rects, texts and lines of one page, each
 inline constexpr int kMaxPreparedFonts = 10000;
+// A file within every cap above can still be hundreds of MB that cost minutes and gigabytes to
+// parse; the reports this program saves stay far below this.
+inline constexpr int kMaxPreparedFileMiB = 64;
 // The extension the preview gives such a file.
 inline constexpr const char *kPreparedReportExtension = ".prf";
 
@@ -29,6 +32,8 @@ std::optional<PreparedReport> preparedReportFromJson(const QByteArray &json, con
 
 // Writes the whole file or nothing (a new file renamed over the old one).
 bool savePreparedReport(const PreparedReport &report, const QString &path, TemplateError &error);
+// Reads a regular file of at most kMaxPreparedFileMiB: anything else is refused (NotRegularFile,
+// TooLarge) before it is read, besides the kinds of preparedReportFromJson.
 std::optional<PreparedReport> loadPreparedReport(const QString &path, TemplateError &error);
 
 } // namespace platform::report

@@ -13,15 +13,17 @@ namespace platform::report {
 struct TemplateError {
     enum class Kind {
         None,
-        CannotRead,   // the file cannot be opened
-        CannotWrite,  // the file cannot be written
-        NotATemplate, // some other kind of file than the one read
-        Damaged,      // ours, but cut short or not valid
-        NewerVersion, // written by a newer program
-        BadValue,     // an object, band or page setting of the wrong kind (detail: the key)
-        UnknownName,  // an expression or group names a field or variable nobody knows (detail: the name)
-        BadExpression, // an expression that cannot be read (detail: the expression)
-        TooMany        // more items than a report can hold (object: where; detail: the key; limit)
+        CannotRead,     // the file cannot be opened
+        CannotWrite,    // the file cannot be written
+        NotATemplate,   // some other kind of file than the one read
+        Damaged,        // ours, but cut short or not valid
+        NewerVersion,   // written by a newer program
+        BadValue,       // an object, band or page setting of the wrong kind (detail: the key)
+        UnknownName,    // an expression or group names a field or variable nobody knows (detail: the name)
+        BadExpression,  // an expression that cannot be read (detail: the expression)
+        TooMany,        // more items than a report can hold (object: where; detail: the key; limit)
+        NotRegularFile, // a folder, device, pipe or socket in place of a file
+        TooLarge        // a file larger than a report file can be (limit: the most MiB)
     };
     Kind kind = Kind::None;
     QString file;

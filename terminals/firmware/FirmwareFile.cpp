@@ -56,7 +56,7 @@ FirmwareFile CheckFirmwareFile(const QString &path)
     if (!hash.addData(&file))
         return f;
     file.close();
-    switch (platform::CheckZipArchive(path, kFirmwareMaxInflation)) {
+    switch (platform::CheckZipArchive(path, kFirmwareMaxInflation, kFirmwareMaxEntries)) {
     case platform::ZipFault::None:
         break;
     case platform::ZipFault::NotZip:
@@ -68,6 +68,7 @@ FirmwareFile CheckFirmwareFile(const QString &path)
     case platform::ZipFault::OutOfProportion:
         f.fault = FirmwareFault::Bomb;
         return f;
+    case platform::ZipFault::TooManyEntries: f.fault = FirmwareFault::TooManyEntries; return f;
     }
     f.sha256 = QString::fromLatin1(hash.result().toHex());
     f.blocks = FirmwareBlockCount(f.size);
@@ -93,6 +94,10 @@ QString FirmwareFaultText(const FirmwareFile &file)
                                     {file.name});
     case FirmwareFault::Bomb:
         return core::FormatLangText(core::messageText("FirmwareBomb", "固件文件 %s 解压后的大小与文件大小相差悬殊，不予发送"), {file.name});
+    case FirmwareFault::TooManyEntries:
+        return core::FormatLangText(
+            core::messageText("FirmwareTooManyEntries", "固件文件 %s 中的文件超过 %d 个，不予发送"),
+            {file.name, kFirmwareMaxEntries});
     }
     return {};
 }

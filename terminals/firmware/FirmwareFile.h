@@ -20,9 +20,11 @@ QByteArray FirmwareBlockHeader(int kind, int index);
 // What the checks before a transfer found. No vendor signature can be checked: the terminals'
 // packages carry none the program could verify, so the operator confirms name, size and SHA-256.
 // A package is refused, too, when an entry's name leaves the folder it would unpack into, or when
-// it inflates to out of all proportion with its size (kFirmwareMaxInflation times, 16 MiB at least).
-enum class FirmwareFault { None, Unreadable, Empty, NotZip, TooLarge, EntryOutside, Bomb };
+// it inflates to out of all proportion with its size (kFirmwareMaxInflation times, 16 MiB at least),
+// or when it holds more than kFirmwareMaxEntries entries (each costs memory and time to check).
+enum class FirmwareFault { None, Unreadable, Empty, NotZip, TooLarge, EntryOutside, Bomb, TooManyEntries };
 inline constexpr int kFirmwareMaxInflation = 100;
+inline constexpr int kFirmwareMaxEntries = 10000;
 
 struct FirmwareFile {
     FirmwareFault fault = FirmwareFault::Unreadable;
@@ -35,7 +37,7 @@ struct FirmwareFile {
     bool ok() const { return fault == FirmwareFault::None; }
 };
 
-// Reads the whole file: it must exist, be non-empty, need at most 65,536 blocks and be a
+// Reads the whole file (long work: call it off the window's thread): it must exist, be non-empty, need at most 65,536 blocks and be a
 // ZIP whose central directory can be read, whose entry names stay inside and that is no bomb.
 FirmwareFile CheckFirmwareFile(const QString &path);
 

@@ -4,6 +4,8 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FileChooser.h"
 #include "core/forms/MainFrame.h"
+#include "core/jobs/CallJob.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/SectionTexts.h"
@@ -29,6 +31,7 @@
 #include "terminals/worker/TerminalWorker.h"
 
 #include <QLineEdit>
+#include <memory>
 
 namespace terminals {
 
@@ -70,18 +73,22 @@ QStringList statusNames()
     return names;
 }
 
-} // namespace
-
-void S_updateverClick(const LauncherContext &c, int row)
+// The package is checked on a runner of the window's own: a crafted archive takes time and memory
+// to look into, and the window answers meanwhile.
+core::JobRunner &firmwareChecks(QWidget *frame)
 {
-    core::FileChoice choice;
-    choice.parent = c.frame.frameWidget();
-    choice.filter = core::messageText("FirmwareFilter", "固件文件 (*.zip)|*.zip");
-    const QString path = core::ChooseFile(choice);
-    if (path.isEmpty())
-        return;
-    // Nothing reaches the terminal before the file passed its checks and the operator confirmed it.
-    const FirmwareFile file = CheckFirmwareFile(path);
+    static const QString name = QStringLiteral("firmware-check");
+    auto *runner = frame->findChild<core::JobRunner *>(name, Qt::FindDirectChildrenOnly);
+    if (!runner) {
+        runner = new core::JobRunner(name, frame);
+        runner->setObjectName(name);
+    }
+    return *runner;
+}
+
+// The checked package goes to the terminal once the operator confirmed it.
+void sendFirmware(const LauncherContext &c, int row, const FirmwareFile &file)
+{
     if (!file.ok()) {
         core::ShowInfoBox(core::MsgCaption1, FirmwareFaultText(file), 2);
         return;
@@ -110,6 +117,30 @@ void S_updateverClick(const LauncherContext &c, int row)
             job.opLog(caption + QLatin1Char(' ') + FirmwareOutcomeText(outcome, texts));
         });
     });
+}
+
+} // namespace
+
+void S_updateverClick(const LauncherContext &c, int row)
+{
+    core::JobRunner &checks = firmwareChecks(c.frame.frameWidget());
+    if (checks.isBusy()) {
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("FirmwareChecking", "正在检查固件文件，请稍候"), 1);
+        return;
+    }
+    core::FileChoice choice;
+    choice.parent = c.frame.frameWidget();
+    choice.filter = core::messageText("FirmwareFilter", "固件文件 (*.zip)|*.zip");
+    const QString path = core::ChooseFile(choice);
+    if (path.isEmpty())
+        return;
+    // Nothing reaches the terminal before the file passed its checks and the operator confirmed it.
+    auto file = std::make_shared<FirmwareFile>();
+    checks.post(core::callJob([path, file](core::JobContext &) { *file = CheckFirmwareFile(path); },
+                              [c, row, file](const core::JobEnd &end) {
+                                  if (end.error.isEmpty())
+                                      sendFirmware(c, row, *file);
+                              }));
 }
 
 void S_MessageClick(const LauncherContext &c, int row)

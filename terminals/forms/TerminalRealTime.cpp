@@ -80,10 +80,6 @@ TerminalRealTime::TerminalRealTime(core::MainFrame &window, MachineListModel &li
     connect(&m_server, &TerminalServer::punchStored, m_monitor.get(), &RealTimeMonitor::showPunch);
     connect(&m_server, &TerminalServer::storeFailed, this,
             [](const QString &error) { core::WriteErrLog(QStringLiteral("TerminalServer"), error); });
-    connect(&m_server, &TerminalServer::unregisteredEvicted, this, [](quint32 id) {
-        core::WriteErrLog(QStringLiteral("TerminalServer id %1").arg(id),
-                          QStringLiteral("connections bound to terminal id %1, which is not registered, were closed to make room").arg(id));
-    });
     connect(&m_server, &TerminalServer::terminalOnline, this,
             [this](int clientNumber, qint64) { markMachine(clientNumber, MachineIcon::Online); });
     connect(&m_server, &TerminalServer::terminalAlarm, this,

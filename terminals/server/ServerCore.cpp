@@ -49,6 +49,11 @@ ServerCore::ServerCore(std::shared_ptr<ConnList> connections, std::shared_ptr<Cl
 
 void ServerCore::setLimits(const ServerLimits &limits)
 {
+    if (limits.refusedIdsRemembered != m_limits.refusedIdsRemembered
+        || limits.refusedReportIntervalMs != m_limits.refusedReportIntervalMs) {
+        reportRefused(platform::Clock::now(), true);
+        m_refused = RefusedIds(limits.refusedIdsRemembered, limits.refusedReportIntervalMs);
+    }
     m_limits = limits;
     if (m_sweep->isActive())
         m_sweep->start(m_limits.sweepIntervalMs);
@@ -83,6 +88,7 @@ void ServerCore::stop()
 {
     m_server->close();
     m_sweep->stop();
+    reportRefused(platform::Clock::now(), true);
     for (const Record &record : std::exchange(m_paused, {}))
         if (record->heldPush && m_pushes->add(*std::exchange(record->heldPush, std::nullopt)))
             emit pushesWaiting(); // read from a registered terminal: it is stored
@@ -140,10 +146,7 @@ bool ServerCore::makeRoomForConnection()
         if (record->socket && boundToUnregisteredId(*record)) {
             const quint32 id = record->boundId;
             closeConnection(record, QStringLiteral("terminal id %1 is not registered, closed to make room").arg(id));
-            if (!m_evictedIds.contains(id)) {
-                m_evictedIds.insert(id);
-                emit unregisteredEvicted(id);
-            }
+            m_refused.add(id);
             return m_connections->size() < m_limits.maxConnections;
         }
     for (const Record &record : records)
@@ -322,9 +325,16 @@ void ServerCore::resumeReading()
     emit readingPaused(int(m_paused.size()));
 }
 
+void ServerCore::reportRefused(const QDateTime &now, bool force)
+{
+    if (const std::optional<RefusedIds::Report> report = m_refused.due(now, force))
+        emit unregisteredRefused(report->count, report->lastId);
+}
+
 void ServerCore::sweep()
 {
     const QDateTime now = platform::Clock::now();
+    reportRefused(now, false);
     for (const Record &record : m_connections->records()) {
         if (!record->socket || record->paused)
             continue;

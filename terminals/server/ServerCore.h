@@ -3,11 +3,11 @@
 #include "terminals/server/ClientModeTerminals.h"
 #include "terminals/server/ConnList.h"
 #include "terminals/server/PushQueue.h"
+#include "terminals/server/RefusedIds.h"
 #include "terminals/server/ServerLimits.h"
 
 #include <QHostAddress>
 #include <QObject>
-#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,8 +55,9 @@ signals:
     void frameDropped(const QString &reason);
     void connectionClosed(const QString &peerIp, const QString &reason);
     void readingPaused(int connections); // how many connections wait for the store
-    // A connection bound to an id that is not registered was closed to make room; once per id.
-    void unregisteredEvicted(quint32 id);
+    // Connections bound to ids that are not registered were closed to make room: `count` ids, the
+    // last `lastId`, since the report before; at most once per ServerLimits::refusedReportIntervalMs.
+    void unregisteredRefused(int count, quint32 lastId);
 
 private:
     using Record = std::shared_ptr<TPeerRecord>;
@@ -78,6 +79,7 @@ private:
     void handlePush(const Record &record, const Frame &frame);
     void noteBadFrame(const Record &record, qsizetype span, const QByteArray &head);
     void flushBadFrameSummary(const Record &record);
+    void reportRefused(const QDateTime &now, bool force);
     void bindTo(const Record &record, quint32 id, bool announce);
     std::optional<ClientModeTerminal> boundTerminal(const Record &record, const Frame &frame, const char *what);
     void drop(const Record &record, const QString &reason);
@@ -87,7 +89,7 @@ private:
     std::shared_ptr<ConnList> m_connections;
     std::shared_ptr<ClientModeDirectory> m_terminals;
     std::shared_ptr<PushQueue> m_pushes;
-    QSet<quint32> m_evictedIds; // unregistered ids already reported
+    RefusedIds m_refused{ServerLimits{}.refusedIdsRemembered, ServerLimits{}.refusedReportIntervalMs};
     std::vector<Record> m_paused; // connections waiting for room in the push queue
     ServerLimits m_limits;
     QTcpServer *m_server;

@@ -20,6 +20,8 @@ struct ServerLimits {
     int pushQueueCapacity = 4096;      // pushes waiting for the store before pushing connections pause
     int listenBacklog = 1024;          // the kernel's queue of connections not yet accepted
     int sweepIntervalMs = 1000;        // how often the time limits are checked
+    int refusedIdsRemembered = 1024;   // unregistered ids closed to make room that are not counted again
+    int refusedReportIntervalMs = 60000; // such ids are written to err.log as one count at most this often
 
     static ServerLimits fromSettings(const core::TBaseSet &settings);
 };

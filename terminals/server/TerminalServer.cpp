@@ -1,5 +1,6 @@
 #include "terminals/server/TerminalServer.h"
 
+#include "core/logs/ErrLog.h"
 #include "terminals/server/PushStore.h"
 #include "terminals/server/ServerCore.h"
 
@@ -47,7 +48,16 @@ void TerminalServer::ensureThreads()
     connect(m_core, &ServerCore::terminalAlarm, this, &TerminalServer::terminalAlarm);
     connect(m_core, &ServerCore::frameDropped, this, &TerminalServer::frameDropped);
     connect(m_core, &ServerCore::connectionClosed, this, &TerminalServer::connectionClosed);
-    connect(m_core, &ServerCore::unregisteredEvicted, this, &TerminalServer::unregisteredEvicted);
+    // Off the window's thread: err.log is read and rewritten whole for each entry.
+    connect(m_core, &ServerCore::unregisteredRefused, m_store, [](int count, quint32 lastId) {
+        core::WriteErrLog(
+            QStringLiteral("TerminalServer unregistered"),
+            QStringLiteral("connections of %1 terminal ids that are not registered were closed to make room, "
+                           "the last of them %2")
+                .arg(count)
+                .arg(lastId));
+    });
+    connect(m_core, &ServerCore::unregisteredRefused, this, &TerminalServer::unregisteredRefused);
     connect(m_core, &ServerCore::readingPaused, this, &TerminalServer::readingPaused);
     connect(m_store, &PushStore::stored, this, [this](const QList<LivePunch> &punches) {
         for (const LivePunch &punch : punches)

@@ -74,8 +74,10 @@ signals:
     void frameDropped(const QString &reason);
     void connectionClosed(const QString &peerIp, const QString &reason);
     void readingPaused(int connections); // connections waiting for the store; 0 when all read again
-    // A connection bound to an id that is not registered was closed to make room; once per id.
-    void unregisteredEvicted(quint32 id);
+    // Connections bound to ids that are not registered were closed to make room: `count` ids since
+    // the report before, at most once per ServerLimits::refusedReportIntervalMs. The store thread
+    // has written it to err.log already (section "TerminalServer unregistered").
+    void unregisteredRefused(int count, quint32 lastId);
 
 private:
     void ensureThreads();

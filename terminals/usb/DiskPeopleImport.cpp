@@ -20,12 +20,31 @@ constexpr int kAdministratorFlag = 3;
 constexpr quint64 kMaxEditorUserid = 999'999'999'999ull;
 constexpr int kMaxNameLength = 50;
 
+// Text a name can hold: no U+FFFD (bytes that are no text in the file's encoding), no
+// non-character (U+FDD0-U+FDEF, U+xxFFFE, U+xxFFFF: 0xFF bytes read as UTF-16 give U+FFFF) and no
+// surrogate without its partner.
+bool isNameText(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            return false;
+        }
+        if (c == QChar::ReplacementCharacter || QChar::isNonCharacter(c))
+            return false;
+    }
+    return true;
+}
+
 // Why the record cannot be restored as a person, in the language file's words; empty when it can.
 QString userProblem(const BackupUser &u, const UsbTexts &texts)
 {
     if (u.userId == 0 || u.userId > kMaxEditorUserid) // 0: also the all-zero record
         return texts.badUserid;
-    if (u.name.contains(QChar::ReplacementCharacter)) // bytes that are no text in the file's encoding
+    if (!isNameText(u.name))
         return texts.badNameText;
     if (u.name.size() > kMaxNameLength)
         return texts.nameTooLong;

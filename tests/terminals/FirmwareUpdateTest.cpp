@@ -184,6 +184,57 @@ TEST_F(FirmwareUpdate, PackagesLeavingTheArchiveOrInflatingOutOfProportionAreRef
     EXPECT_EQ(received, bytes);
 }
 
+// A package of more entries than kFirmwareMaxEntries is refused with its cause: 2,000,000 empty
+// entries (184 MB) once took 44 s and 631 MB to accept. The count is read from the end of the
+// directory before the directory itself, so an end record stating millions is refused at once.
+TEST_F(FirmwareUpdate, PackagesOfTooManyEntriesAreRefused)
+{
+    using testsupport::ZipEntry;
+    auto package = [this](const char *name, int entries) {
+        std::vector<ZipEntry> list;
+        list.reserve(size_t(entries));
+        for (int i = 0; i < entries; ++i)
+            list.push_back(ZipEntry::text(QByteArray::number(i), {}));
+        QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(testsupport::writeZip(path, list));
+        return path;
+    };
+    // Only the end records of a ZIP64 archive, stating 2,000,000 entries.
+    const auto le = [](quint64 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const QByteArray zip64End = QByteArray("PK\x06\x06", 4) + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 4) + le(0, 4)
+        + le(2000000, 8) + le(2000000, 8) + le(0, 8) + le(0, 8);
+    const QByteArray locator = QByteArray("PK\x06\x07", 4) + le(0, 4) + le(0, 8) + le(1, 4);
+    const QByteArray end = QByteArray("PK\x05\x06", 4) + le(0, 2) + le(0, 2) + le(0xFFFF, 2) + le(0xFFFF, 2)
+        + le(0xFFFFFFFF, 4) + le(0xFFFFFFFF, 4) + le(0, 2);
+    const QString stated = dir.filePath(QStringLiteral("stated.zip"));
+    ASSERT_TRUE(writeFile(stated, zip64End + locator + end));
+
+    const struct {
+        const char *what;
+        QString path;
+        FirmwareFault fault;
+    } cases[] = {
+        {"at the cap", package("cap.zip", kFirmwareMaxEntries), FirmwareFault::None},
+        {"one more", package("more.zip", kFirmwareMaxEntries + 1), FirmwareFault::TooManyEntries},
+        {"an end record stating 2,000,000", stated, FirmwareFault::TooManyEntries},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FirmwareFile file = CheckFirmwareFile(c.path);
+        EXPECT_EQ(file.fault, c.fault);
+        if (c.fault != FirmwareFault::None) {
+            EXPECT_TRUE(FirmwareFaultText(file).contains(QString::number(kFirmwareMaxEntries)))
+                << "the cause names the cap";
+        }
+    }
+    EXPECT_TRUE(sim->log().empty()) << "nothing sent for a check";
+}
+
 TEST_F(FirmwareUpdate, FailedInstallationAndUnconfirmedRestart)
 {
     const QString path = zipOf(40000);

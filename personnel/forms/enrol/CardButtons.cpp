@@ -2,9 +2,11 @@
 
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/SectionTexts.h"
 #include "personnel/enrol/CardReader.h"
+#include "personnel/enrol/CardSettings.h"
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/EnrolledTemplates.h"
 #include "personnel/enrol/UsbCardRead.h"
@@ -58,16 +60,47 @@ CardButtons::CardButtons(QWidget *parent, EditorAccess editor, QLineEdit *cardNu
     connect(btn1, &QPushButton::clicked, this, &CardButtons::btn1Click);
 }
 
+bool CardButtons::startSession(const std::function<bool(CardSession &)> &start)
+{
+    if (CardSession::readerBusy() || (m_session && m_session->running())) {
+        core::ShowInfoBox(core::MsgCaption1,
+                          core::messageText("CardReaderBusy", "读卡器还在等待上一张卡的应答，请稍后再试。"), 1);
+        return false;
+    }
+    delete m_session;
+    m_session = new CardSession([] { return MakeCardReader(); }, CurrentCardSettings().exchangeTimeoutSecs, this);
+    connect(m_session, &CardSession::writing, this, [this](int block) {
+        Label27->setText(core::FormatLangText(core::messageText("CardWritingBlock", "正在写卡：第 %d 块"), {block}));
+    });
+    return start(*m_session);
+}
+
 void CardButtons::Btn3Click()
 {
-    quint32 serial = 0;
-    const std::unique_ptr<ICardReader> reader = MakeCardReader();
-    const CardRead read = ReadCardSerial(*reader, serial);
-    if (read == CardRead::Read)
-        m_cardNumber->setText(QString::number(serial));
-    if (read != CardRead::NoReader)
-        return; // a desktop reader answered: it alone is asked
-    // No desktop reader: a terminal attached by USB reads the card, on the terminal worker.
+    const bool started = startSession([this](CardSession &session) {
+        connect(&session, &CardSession::finished, this, &CardButtons::cardRead);
+        return session.read();
+    });
+    if (started)
+        Btn3->setEnabled(false);
+}
+
+void CardButtons::cardRead(const CardSession::Outcome &outcome)
+{
+    Btn3->setEnabled(true);
+    if (outcome.timedOut) {
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("CardReaderNoAnswer", "读卡器没有及时应答。"), 1);
+        return;
+    }
+    if (outcome.read == CardRead::Read)
+        m_cardNumber->setText(QString::number(outcome.serial));
+    if (outcome.read == CardRead::NoReader)
+        readThroughUsbTerminal(); // no desktop reader answered
+}
+
+void CardButtons::readThroughUsbTerminal()
+{
+    // A terminal attached by USB reads the card, on the terminal worker.
     Btn3->setEnabled(false);
     const std::shared_ptr<terminals::IScsiDriveSource> drives = usbDrives();
     const bool started = RunTerminalEnrol(
@@ -115,16 +148,37 @@ void CardButtons::btn1Click()
     person.terminalPassword = checked->machine.CommPwd.isEmpty() ? settings.terminalPassword : checked->machine.CommPwd;
     person.finger1 = storedTemplate(m_editor.db, person.userid, fingerid::First);
     person.finger2 = storedTemplate(m_editor.db, person.userid, fingerid::Second);
+    const QString record = BuildCardRecord(person, settings.scramble);
+    const bool started = startSession([this, record, key = settings.cardKey](CardSession &session) {
+        connect(&session, &CardSession::finished, this, &CardButtons::written);
+        return session.write(record, key);
+    });
+    if (!started)
+        return;
     btn1->setEnabled(false);
-    const std::unique_ptr<ICardReader> reader = MakeCardReader();
-    const CardWriteResult result = WriteCardData(*reader, BuildCardRecord(person, settings.scramble), settings.cardKey);
+    m_hint = Label27->text();
+}
+
+void CardButtons::written(const CardSession::Outcome &outcome)
+{
     btn1->setEnabled(true);
-    if (!result.ok) {
-        core::ShowInfoBox(core::MsgCaption1, QStringLiteral("Error: ") + QString::number(result.code), 1);
+    Label27->setText(m_hint);
+    QString message;
+    if (outcome.timedOut) {
+        message = outcome.block >= 0 ? core::FormatLangText(
+                      core::messageText("CardBlockNoAnswer", "写第 %d 块时卡片没有及时应答。"), {outcome.block})
+                                     : core::messageText("CardReaderNoAnswer", "读卡器没有及时应答。");
+    } else if (!outcome.write.ok) {
+        message = QStringLiteral("Error: ") + QString::number(outcome.write.code);
+    } else {
+        m_cardNumber->setText(QString::number(outcome.write.serial));
+        core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg269", "Write card completed."), 1);
         return;
     }
-    m_cardNumber->setText(QString::number(result.serial));
-    core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg269", "Write card completed."), 1);
+    if (outcome.blocksWritten > 0) // the card holds the new record's first blocks and the old rest
+        message +=
+            QLatin1Char('\n') + core::messageText("CardPartlyWritten", "卡片上现在只有新记录的一部分，请重新写卡。");
+    core::ShowInfoBox(core::MsgCaption1, message, 1);
 }
 
 } // namespace personnel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "personnel/enrol/CardRecord.h"
+#include "personnel/enrol/CardSession.h"
 #include "personnel/forms/enrol/EditorAccess.h"
 
 #include <QObject>
@@ -18,7 +19,9 @@ class IScsiDriveSource;
 namespace personnel {
 
 // The editor's card buttons: Btn3 reads a card's serial into the card number (desktop reader, else
-// a USB terminal), btn1 writes the person onto a card.
+// a USB terminal), btn1 writes the person onto a card. The desktop reader is used on a thread of
+// its own (CardSession): the window goes on when the card does not answer in time, and refuses a
+// new card command while the reader is still busy.
 class CardButtons : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +40,15 @@ public slots:
     void btn1Click();
 
 private:
+    // A session of the desktop reader for one operation; false (told) while the reader is busy.
+    bool startSession(const std::function<bool(CardSession &)> &start);
+    void readThroughUsbTerminal();
+    void written(const CardSession::Outcome &outcome);
+    void cardRead(const CardSession::Outcome &outcome);
+
     EditorAccess m_editor;
+    QString m_hint; // Label27's text while no write runs
+    CardSession *m_session = nullptr;
     QLineEdit *m_cardNumber;
     std::function<CardPerson()> m_person;
 };

@@ -2,17 +2,22 @@
 // on it: a person's card written and read back, a wrong key, the card taken away, a block the card
 // did not keep, and no reader.
 
+#include "personnel/enrol/PcscCardReader.h"
 #include "core/settings/AttIni.h"
 #include "personnel/enrol/CardApdu.h"
 #include "personnel/enrol/CardReader.h"
 #include "personnel/enrol/CardRecord.h"
-#include "personnel/enrol/PcscCardReader.h"
+#include "personnel/enrol/CardSession.h"
+#include "platform/Clock.h"
 #include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/enrol/VirtualStorageCard.h"
 
+#include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -139,6 +144,94 @@ TEST_F(PcscCard, ReaderIsTheNamedOneOrNone)
     const std::unique_ptr<ICardReader> none = MakeCardReader();
     EXPECT_NE(dynamic_cast<NoCardReader *>(none.get()), nullptr);
     EXPECT_EQ(WriteCardData(*none, BuildCardRecord(person(), {}), kKey).code, 257);
+}
+
+// The editor sets card type A before it looks for a card: a card whose answer to reset names
+// another standard (ISO 14443 B here) ends the write with 258 (card type not set) before any block,
+// and a read shows nothing; with no card on the reader the type is set and the write ends with 259.
+TEST_F(PcscCard, ACardOfAnotherTypeEndsTheWriteWith258)
+{
+    // A Mifare card's answer with the standard byte 07 (ISO 14443 B part 3) and its check byte.
+    std::unique_ptr<ICardReader> reader = layCard({.atrHex = "3B8F8001804F0CA000000306070001000000006E"});
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(WriteCardData(*reader, BuildCardRecord(person(), {}), kKey).code, 258);
+    EXPECT_EQ(card->updates(), 0);
+    quint32 serial = 0;
+    EXPECT_EQ(ReadCardSerial(*reader, serial), CardRead::NoCard);
+    takeCard();
+
+    reader = OpenPcscCardReader(QString::fromLatin1(VirtualStorageCard::kReaderName));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(WriteCardData(*reader, BuildCardRecord(person(), {}), kKey).code, 259) << "no card";
+}
+
+// The program clock, moved only by the test; read on the card's thread too.
+class DrivenClock {
+public:
+    DrivenClock()
+    {
+        platform::Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(m_ms.load()); });
+    }
+    ~DrivenClock() { platform::Clock::setSource(nullptr); }
+    void advanceSeconds(qint64 s) { m_ms += s * 1000; }
+
+private:
+    std::atomic<qint64> m_ms{QDateTime(QDate(2026, 12, 13), QTime(9, 0)).toMSecsSinceEpoch()};
+};
+
+// A card that answers late, with nothing, or never: the write ends for the window when the call
+// has waited longer than the time-out on the program clock, naming the block and how many blocks
+// the card took; the reader stays busy (a new operation is refused) until the call returns, and
+// after the time-out nothing more is written to the card, even when its answer comes at last.
+TEST_F(PcscCard, ACardThatDoesNotAnswerInTimeEndsTheWriteAtItsBlock)
+{
+    using Stall = VirtualStorageCard::Options::Stall;
+    const struct Case {
+        const char *name;
+        Stall stall;
+    } cases[] = {{"late", Stall::Late}, {"empty", Stall::Empty}, {"never", Stall::Never}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrivenClock clock;
+        VirtualStorageCard::Options options;
+        options.stall = c.stall;
+        options.stallAtUpdate = 3; // blocks 1 and 2 taken, block 4 waits
+        options.lateMs = 4000;
+        card = VirtualStorageCard::layOnReader(options);
+        ASSERT_NE(card, nullptr) << "pcscd does not see the card";
+        CardSession session([] { return OpenPcscCardReader(QString::fromLatin1(VirtualStorageCard::kReaderName)); }, 5);
+        int shownBlock = -1;
+        std::optional<CardSession::Outcome> outcome;
+        QObject::connect(&session, &CardSession::writing, [&](int block) { shownBlock = block; });
+        QObject::connect(&session, &CardSession::finished, [&](const CardSession::Outcome &o) { outcome = o; });
+        ASSERT_TRUE(session.write(BuildCardRecord(person(), {}), kKey));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownBlock == 4 && card->updates() == 3; }, 10000)) << shownBlock;
+        QTest::qWait(200);
+        EXPECT_FALSE(outcome.has_value()) << "waiting within the time-out";
+        clock.advanceSeconds(4);
+        QTest::qWait(200);
+        EXPECT_FALSE(outcome.has_value()) << "4 s of 5";
+        clock.advanceSeconds(2);
+        (void)QTest::qWaitFor([&] { return outcome.has_value(); }, 2000);
+        ASSERT_TRUE(outcome.has_value()) << "ended at the time-out";
+        EXPECT_TRUE(outcome->timedOut);
+        EXPECT_EQ(outcome->block, 4);
+        EXPECT_EQ(outcome->blocksWritten, 2);
+
+        if (CardSession::readerBusy()) { // the transmit still waits: no new operation
+            CardSession other([] { return OpenPcscCardReader(QString::fromLatin1(VirtualStorageCard::kReaderName)); },
+                              5);
+            EXPECT_FALSE(other.write(BuildCardRecord(person(), {}), kKey));
+        }
+        if (c.stall == Stall::Late) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 10000))
+                << "the late answer ends the call";
+            EXPECT_EQ(card->updates(), 3) << "nothing written after the time-out";
+        }
+        takeCard();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 20000))
+            << "a card taken away ends the call";
+    }
 }
 
 } // namespace

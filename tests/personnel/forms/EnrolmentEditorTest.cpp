@@ -16,6 +16,7 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/enrol/CardReader.h"
+#include "personnel/enrol/CardSession.h"
 #include "personnel/enrol/EnrolTerminals.h"
 #include "personnel/enrol/ScannerEnroll.h"
 #include "personnel/forms/FrmEditUser.h"
@@ -28,6 +29,7 @@
 #include "personnel/forms/enrol/FrmPicture.h"
 #include "personnel/forms/enrol/PhotoView.h"
 #include "personnel/forms/enrol/QrCodePage.h"
+#include "platform/Clock.h"
 #include "support/ChildLookup.h"
 #include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
@@ -55,6 +57,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -284,7 +287,7 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWitho
         testsupport::child<QPushButton>(form, "Btn3")->click();
         QTRY_COMPARE(form.L_kh->text(), QStringLiteral("12345678"));
         testsupport::child<QPushButton>(form, "btn1")->click();
-        ASSERT_FALSE(ui.infoMessages().isEmpty());
+        QTRY_VERIFY(!ui.infoMessages().isEmpty());
         EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Error: 257")) << "no desktop card reader";
     }, false);
 }
@@ -306,16 +309,82 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroug
     ASSERT_NE(card, nullptr) << "pcscd does not see the card";
     withNewPerson([this](TFrmEditUser &form) {
         testsupport::child<QPushButton>(form, "btn1")->click();
-        ASSERT_FALSE(ui.infoMessages().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.infoMessages().isEmpty(), 20000);
         EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Write card completed."));
         EXPECT_EQ(form.L_kh->text(), QStringLiteral("3283263748")) << "the serial of UID 04 A1 B2 C3";
         form.L_kh->clear();
         testsupport::child<QPushButton>(form, "Btn3")->click();
-        EXPECT_EQ(form.L_kh->text(), QStringLiteral("3283263748"));
+        QTRY_COMPARE_WITH_TIMEOUT(form.L_kh->text(), QStringLiteral("3283263748"), 10000);
     }, false);
     EXPECT_EQ(card->block(1), QByteArray("00000007").append(8, '\0')) << "person 7's number first";
     card.reset();
     EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
+}
+
+// A card that stops answering part-way through a write: the window goes on, shows the block being
+// written meanwhile, and after the time-out of [Card] ExchangeTimeout on the program clock says
+// which block failed and that the card holds part of the new record; while the reader still waits
+// for the card, both card buttons are refused with a message.
+TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRefusedUntilItReturns)
+{
+    const QString missing = testsupport::VirtualStorageCard::missingReader();
+    if (!missing.isEmpty()) {
+        if (testsupport::PgTestDatabase::underCi())
+            FAIL() << missing.toStdString();
+        GTEST_SKIP() << missing.toStdString();
+    }
+    testsupport::VirtualReaderTurn turn;
+    SetCardReaderFactory(nullptr); // the reader pcscd offers
+    const auto ini = core::openAttIni();
+    ini->writeString(QStringLiteral("Card"), QStringLiteral("Reader"),
+                     QString::fromLatin1(testsupport::VirtualStorageCard::kReaderName));
+    ini->writeInteger(QStringLiteral("Card"), QStringLiteral("ExchangeTimeout"), 8);
+    core::setCurrentLanguage(QStringLiteral("English"));
+    // The program clock, moved only here; read on the card's thread too.
+    struct DrivenClock {
+        std::atomic<qint64> ms{QDateTime(QDate(2026, 12, 13), QTime(9, 0)).toMSecsSinceEpoch()};
+        DrivenClock()
+        {
+            platform::Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(ms.load()); });
+        }
+        ~DrivenClock() { platform::Clock::setSource(nullptr); }
+    } clock;
+    testsupport::VirtualStorageCard::Options options;
+    options.stall = testsupport::VirtualStorageCard::Options::Stall::Never;
+    options.stallAtUpdate = 3; // blocks 1 and 2 written, block 4 unanswered
+    auto card = testsupport::VirtualStorageCard::layOnReader(options);
+    ASSERT_NE(card, nullptr) << "pcscd does not see the card";
+    withNewPerson(
+        [&](TFrmEditUser &form) {
+            auto *write = testsupport::child<QPushButton>(form, "btn1");
+            write->click();
+            QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "Label27")->text(),
+                                      QStringLiteral("Writing the card: block 4"), 10000);
+            EXPECT_FALSE(write->isEnabled());
+            clock.ms += 7000;
+            QTest::qWait(200);
+            EXPECT_TRUE(ui.infoMessages().isEmpty()) << "7 s of 8";
+            clock.ms += 2000;
+            QTRY_VERIFY_WITH_TIMEOUT(!ui.infoMessages().isEmpty(), 5000);
+            EXPECT_EQ(ui.infoMessages().last(),
+                      QStringLiteral("The card did not answer in time at block 4.\n"
+                                     "The card now holds part of the new record; write it again."));
+            EXPECT_TRUE(write->isEnabled());
+            EXPECT_EQ(testsupport::child<QLabel>(form, "Label27")->text(),
+                      QStringLiteral("Please select a device before writing card."));
+
+            for (const char *button : {"btn1", "Btn3"}) {
+                testsupport::child<QPushButton>(form, button)->click();
+                EXPECT_EQ(
+                    ui.infoMessages().last(),
+                    QStringLiteral("The card reader is still waiting for the last card to answer; try again later."))
+                    << button;
+            }
+            card.reset(); // the card taken away ends the waiting call
+            EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
+            QTRY_VERIFY_WITH_TIMEOUT(!CardSession::readerBusy(), 20000);
+        },
+        false);
 }
 
 TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)

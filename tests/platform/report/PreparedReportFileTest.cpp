@@ -5,6 +5,8 @@
 #include "platform/report/ReportLayout.h"
 #include "ReportTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -156,6 +158,46 @@ TEST(PreparedReportFile, BadFilesAreToldApart)
         EXPECT_EQ(error.object, QLatin1String(c.object)) << c.what;
         if (*c.detail) {
             EXPECT_EQ(error.detail, QLatin1String(c.detail)) << c.what;
+        }
+    }
+}
+
+// Only a regular file of at most kMaxPreparedFileMiB is read: a link to /dev/zero once ran until
+// memory ran out, and a file of hundreds of MB within every count cap took minutes and gigabytes.
+// Each is refused with its cause, before a byte is parsed; a file at the limit is read as usual.
+TEST(PreparedReportFile, OnlyRegularFilesWithinTheSizeLimitAreRead)
+{
+    QTemporaryDir dir;
+    constexpr qint64 limit = qint64{kMaxPreparedFileMiB} * 1024 * 1024;
+    const auto sparse = [&dir](const char *name, qint64 size) {
+        QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(preparedReportToJson(laidOut()));
+        EXPECT_TRUE(f.resize(size)); // zeros after the JSON: damaged, but only once read
+        return path;
+    };
+    const QString zeroLink = dir.filePath(QStringLiteral("zero.prf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeroLink));
+    const QString folder = dir.filePath(QStringLiteral("folder.prf"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        const char *what;
+        QString path;
+        TemplateError::Kind kind;
+    } cases[] = {
+        {"a link to /dev/zero", zeroLink, TemplateError::Kind::NotRegularFile},
+        {"a folder", folder, TemplateError::Kind::NotRegularFile},
+        {"one byte over the limit", sparse("big.prf", limit + 1), TemplateError::Kind::TooLarge},
+        {"at the limit", sparse("limit.prf", limit), TemplateError::Kind::Damaged},
+    };
+    for (const auto &c : cases) {
+        TemplateError error;
+        EXPECT_FALSE(loadPreparedReport(c.path, error).has_value()) << c.what;
+        EXPECT_EQ(error.kind, c.kind) << c.what;
+        EXPECT_EQ(error.file, c.path) << c.what;
+        if (c.kind == TemplateError::Kind::TooLarge) {
+            EXPECT_EQ(error.limit, kMaxPreparedFileMiB);
         }
     }
 }

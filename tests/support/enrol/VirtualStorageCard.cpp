@@ -78,6 +78,7 @@ VirtualStorageCard::VirtualStorageCard(int port, Options options) : m_options(st
 
 VirtualStorageCard::~VirtualStorageCard()
 {
+    m_closing = true;
     if (m_socket >= 0)
         ::shutdown(m_socket, SHUT_RDWR);
     if (m_thread.joinable())
@@ -104,7 +105,7 @@ void VirtualStorageCard::run()
             return;
         if (size == 1) {
             if (data.at(0) == 4) { // also how the reader checks that the card is there
-                if (!sendMessage(m_socket, kAtr))
+                if (!sendMessage(m_socket, m_options.atrHex ? QByteArray::fromHex(m_options.atrHex) : kAtr))
                     return;
                 continue;
             }
@@ -113,8 +114,22 @@ void VirtualStorageCard::run()
             m_sector = -1;
             continue;
         }
+        if (m_silent)
+            continue;
+        const int updatesBefore = m_updates;
         bool removeNow = false;
-        const QByteArray response = answer(data, removeNow);
+        QByteArray response = answer(data, removeNow);
+        if (m_updates != updatesBefore && m_updates == m_options.stallAtUpdate) {
+            switch (m_options.stall) {
+            case Options::Stall::None: break;
+            case Options::Stall::Late:
+                for (int waited = 0; waited < m_options.lateMs && !m_closing; waited += 20)
+                    QThread::msleep(20);
+                break;
+            case Options::Stall::Empty: response.clear(); break;
+            case Options::Stall::Never: m_silent = true; continue;
+            }
+        }
         if (!sendMessage(m_socket, response) || removeNow) {
             ::shutdown(m_socket, SHUT_RDWR);
             return;

@@ -22,6 +22,13 @@ public:
         QByteArray keyA = QByteArray::fromHex("3C9A71E05B4D"); // of every sector
         int removedAtWrite = 0; // the card leaves the field after answering this update (from 1)
         int keepsNotBlock = -1; // answers 90 00 to updates of this block but keeps the old data
+        const char *atrHex = nullptr; // the answer to reset; none: a Mifare Classic 1K's
+        // How the update of number stallAtUpdate (from 1) is answered: after lateMs, with no
+        // bytes at all, or never (nothing more is answered then).
+        enum class Stall { None, Late, Empty, Never };
+        Stall stall = Stall::None;
+        int stallAtUpdate = 0;
+        int lateMs = 0;
     };
 
     VirtualStorageCard(int port, Options options);
@@ -56,6 +63,8 @@ private:
     int m_sector = -1; // the authenticated sector
     std::atomic<int> m_updates{0};
     std::atomic<bool> m_forbiddenWrite{false};
+    std::atomic<bool> m_closing{false};
+    bool m_silent = false; // stalled for ever
     std::thread m_thread;
 };
 

@@ -13,6 +13,7 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
+#include "support/CraftedZip.h"
 #include "support/GateTerminal.h"
 #include "support/QtPrinters.h"
 #include "support/StoredZip.h"
@@ -20,6 +21,7 @@
 #include "support/forms/WhenShown.h"
 #include "support/simterminal/SimHost.h"
 #include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/firmware/FirmwareFile.h"
 #include "terminals/forms/FrmChCard.h"
 #include "terminals/forms/FrmChSid.h"
 #include "terminals/forms/FrmGprs.h"
@@ -485,20 +487,43 @@ TEST_F(TerminalDialogsWindow, FirmwareFromTheListMenuIsSentAndTheTerminalRestart
     EXPECT_EQ(s.restarts, 1);
 }
 
+// A refused package is told with its cause and never reaches the terminal. The package is checked
+// off the window's thread (a package of millions of entries once held the window for 44 s): the
+// answer comes through the event loop, after the command has returned.
 TEST_F(TerminalDialogsWindow, ARefusedFirmwareFileNeverReachesTheTerminal)
 {
     const QString text = folder.file(QStringLiteral("readme.zip"));
     ASSERT_TRUE(testsupport::writeFile(text, "not an archive"));
-    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
-    core::setFileChooser([text](const core::FileChoice &) { return text; });
-    emit menu->aboutToShow();
-    menuItem("S_updatever")->trigger();
-    core::setFileChooser(nullptr);
-    ASSERT_TRUE(idle());
-    ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_TRUE(ui.infos()[0].message.contains(QStringLiteral("readme.zip")));
-    EXPECT_TRUE(ui.questions().empty());
-    EXPECT_EQ(sim->log().size(), 0u);
+    const QString many = folder.file(QStringLiteral("many.zip"));
+    std::vector<testsupport::ZipEntry> entries;
+    entries.reserve(size_t(kFirmwareMaxEntries) + 1);
+    for (int i = 0; i <= kFirmwareMaxEntries; ++i)
+        entries.push_back(testsupport::ZipEntry::text(QByteArray::number(i), {}));
+    ASSERT_TRUE(testsupport::writeZip(many, entries));
+    const struct {
+        QString path;
+        QString cause;
+    } cases[] = {
+        {text, QStringLiteral("readme.zip")},
+        {many, QString::number(kFirmwareMaxEntries)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const size_t before = ui.infos().size();
+        const QString path = c.path;
+        // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
+        core::setFileChooser([path](const core::FileChoice &) { return path; });
+        emit menu->aboutToShow();
+        menuItem("S_updatever")->trigger();
+        core::setFileChooser(nullptr);
+        EXPECT_EQ(ui.infos().size(), before) << "checked on a runner, not in the command";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.infos().size() > before; }, 20000));
+        ASSERT_TRUE(idle());
+        ASSERT_EQ(ui.infos().size(), before + 1);
+        EXPECT_TRUE(ui.infos().back().message.contains(c.cause)) << ui.infos().back().message.toStdString();
+        EXPECT_TRUE(ui.questions().empty());
+        EXPECT_EQ(sim->log().size(), 0u);
+    }
 }
 
 TEST_F(TerminalDialogsWindow, BellDialogSendsTheListClearsFreedSlotsAndSavesIt)

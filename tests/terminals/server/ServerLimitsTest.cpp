@@ -5,16 +5,20 @@
 
 #include "ServerTestSupport.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/server/RecLock.h"
+#include "terminals/server/RefusedIds.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
+#include <QThread>
 #include <atomic>
+#include <cstdio>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace terminals;
@@ -34,6 +38,7 @@ public:
     }
     ~DrivenClock() { platform::Clock::setSource(nullptr); }
     void advanceSeconds(qint64 s) { m_ms += s * 1000; }
+    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(m_ms.load()); }
 
 private:
     std::atomic<qint64> m_ms{kStart.toMSecsSinceEpoch()};
@@ -180,8 +185,12 @@ TEST_F(ServerLimitsTest, ConnectionsOfUnregisteredIdsNeverKeepARegisteredTermina
     ServerLimits limits;
     limits.maxConnections = 3;
     start(limits);
-    QList<quint32> reported;
-    QObject::connect(&server, &TerminalServer::unregisteredEvicted, [&](quint32 id) { reported << id; });
+    int refused = 0;
+    quint32 lastRefused = 0;
+    QObject::connect(&server, &TerminalServer::unregisteredRefused, [&](int count, quint32 lastId) {
+        refused += count;
+        lastRefused = lastId;
+    });
     auto gate = boundPeer(7);
     auto strangerA = boundPeer(100);
     auto strangerB = boundPeer(101);
@@ -200,9 +209,88 @@ TEST_F(ServerLimitsTest, ConnectionsOfUnregisteredIdsNeverKeepARegisteredTermina
 
     RawPeer late(server.port()); // every connection is a registered terminal's now
     EXPECT_TRUE(late.closedByServer());
-    EXPECT_TRUE(waitUntil([&] { return reported.size() >= 2; }));
+    server.stop(); // tells what is not reported yet
+    EXPECT_TRUE(waitUntil([&] { return refused >= 2; }));
     QTest::qWait(50);
-    EXPECT_EQ(reported, (QList<quint32>{100, 101})) << "once per id";
+    EXPECT_EQ(refused, 2) << "once per id";
+    EXPECT_EQ(lastRefused, 101u);
+}
+
+// A stream of made-up ids (once about 1,000 a second) costs bounded memory: the ids remembered
+// are the last refusedIdsRemembered, oldest out, and what was refused is one count per interval.
+TEST(RefusedIds, AHundredThousandIdsCostBoundedMemoryAndOneReportPerInterval)
+{
+    constexpr int kIds = 100000;
+    RefusedIds ids(1024, 60000);
+    for (quint32 id = 1; id <= kIds; ++id)
+        ids.add(id);
+    EXPECT_EQ(ids.remembered(), 1024);
+    std::printf("%d distinct unregistered ids: %lld remembered\n", kIds, static_cast<long long>(ids.remembered()));
+    const std::optional<RefusedIds::Report> first = ids.due(kStart);
+    ASSERT_TRUE(first.has_value()) << "the first report is due at once";
+    EXPECT_EQ(first->count, kIds);
+    EXPECT_EQ(first->lastId, quint32(kIds));
+
+    ids.add(kIds);     // remembered: not counted again
+    ids.add(kIds + 1); // new
+    ids.add(1);        // forgotten long ago: counted again
+    EXPECT_FALSE(ids.due(kStart.addSecs(59)).has_value()) << "within the interval";
+    const std::optional<RefusedIds::Report> second = ids.due(kStart.addSecs(60));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->count, 2);
+    EXPECT_EQ(second->lastId, 1u);
+    EXPECT_FALSE(ids.due(kStart.addSecs(600)).has_value()) << "nothing refused since";
+}
+
+// The refused ids reach err.log as one entry per interval, in its sections and keys (err, errtime,
+// lsttime), written by the server's store thread: the test's thread, which owns the server as the
+// window does, processes no events while the entry is written.
+TEST_F(ServerLimitsTest, RefusedIdsAreWrittenToErrLogOncePerIntervalOffTheOwnersThread)
+{
+    testsupport::TempProgramFolder folder;
+    const QString errLog = folder.file(QStringLiteral("err.log"));
+    const QString section = QStringLiteral("TerminalServer unregistered");
+    const auto entry = [&](const char *key) {
+        return platform::IniFile(errLog).readString(section, QString::fromLatin1(key));
+    };
+    // Waits for the file without processing this thread's events.
+    const auto written = [&](const QString &errtime) {
+        for (int i = 0; i < 1000 && entry("errtime") != errtime; ++i)
+            QThread::msleep(10);
+        return entry("errtime") == errtime;
+    };
+    const auto strangers = [this](quint32 from, int count) {
+        std::unique_ptr<RawPeer> last;
+        for (quint32 id = from; id < from + quint32(count); ++id)
+            last = boundPeer(id); // closes the connection before it to make room
+    };
+    ServerLimits limits;
+    limits.maxConnections = 1;
+    start(limits);
+
+    strangers(1000, 41); // 40 closed to make room
+    server.checkLimits();
+    const QString firstTime = clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(written(firstTime));
+    EXPECT_TRUE(entry("err").contains(QStringLiteral(" 40 "))) << entry("err").toStdString();
+
+    strangers(2000, 30); // 29 of these (1040 closed its own connection)
+    clock.advanceSeconds(59);
+    server.checkLimits();
+    QThread::msleep(100);
+    EXPECT_EQ(entry("errtime"), firstTime) << "not again within the interval";
+    clock.advanceSeconds(1);
+    server.checkLimits();
+    const QString secondTime = clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(written(secondTime));
+    EXPECT_TRUE(entry("err").contains(QStringLiteral(" 29 "))) << entry("err").toStdString();
+    EXPECT_EQ(entry("lsttime"), firstTime);
+
+    QFile file(errLog);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qsizetype lines = file.readAll().trimmed().split('\n').size();
+    std::printf("69 refused ids in two intervals: err.log holds %lld lines\n", static_cast<long long>(lines));
+    EXPECT_LE(lines, 4) << "one section of three keys, however many ids";
 }
 
 TEST_F(ServerLimitsTest, BadFramesWithoutAGoodOneCloseTheConnectionAndAreSummedUp)

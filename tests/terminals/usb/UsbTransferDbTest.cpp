@@ -253,22 +253,46 @@ TEST_P(UsbTransferDb, CraftedDiskFilesAreRefusedWithTheirCause)
 }
 
 // The person editor's rules hold for a restore: the all-zero record (user 0, no name), a 13-digit
-// id and a name of bytes that are no UTF-16 are each refused with the cause; the good one is stored.
+// id and a name that is no text (bytes that are no UTF-16, 0xFF bytes read as U+FFFF, other
+// non-characters, a surrogate without its partner) are each refused with the cause; good ones,
+// a character beyond U+FFFF included, are stored.
 TEST_P(UsbTransferDb, RestoredUsersBreakingTheEditorsRulesAreRefused)
 {
-    const QString badUtf16 = QStringLiteral("A") + QChar(char16_t(0xDC00)) + QStringLiteral("B");
-    disk.write(QStringLiteral("BAK.YG5"), Fixture::userFile(Fixture::UserLayout::Yg5, {{0, {}, {}, {}, 0, 0, false},
-                                                                                        {1000000000000ull, {}, {}, QStringLiteral("Thirteen")},
-                                                                                        {50, {}, {}, badUtf16},
-                                                                                        {51, {}, {}, QStringLiteral("Good")}}));
+    const auto text = [](std::initializer_list<char16_t> units) {
+        QString s;
+        for (char16_t u : units)
+            s.append(QChar(u));
+        return s;
+    };
+    const struct {
+        quint64 id;
+        QString name;
+    } badNames[] = {
+        {50, text({u'A', 0xDC00, u'B'})},     // a low surrogate alone
+        {52, text({0x00FF, 0xFFFF, 0xFFFF})}, // 0xFF bytes
+        {53, text({u'A', 0xFDD0})},           // a non-character of the BMP
+        {54, text({0xD83F, 0xDFFE})},         // U+1FFFE, a non-character beyond it
+        {55, text({u'A', 0xD800})},           // a high surrogate at the end
+        {56, text({0xFFFE, u'B'})},
+    };
+    std::vector<Fixture::Person> people = {{0, {}, {}, {}, 0, 0, false},
+                                           {1000000000000ull, {}, {}, QStringLiteral("Thirteen")},
+                                           {51, {}, {}, QStringLiteral("Good")},
+                                           {57, {}, {}, text({u'Z', 0xD840, 0xDC00})}}; // U+20000
+    for (const auto &b : badNames)
+        people.push_back({b.id, {}, {}, b.name});
+    disk.write(QStringLiteral("BAK.YG5"), Fixture::userFile(Fixture::UserLayout::Yg5, people));
     EXPECT_EQ(RestorePeopleFromDisk(disk.root(), run()), UsbOutcome::Completed);
     const QString all = progress.lines.join(QLatin1Char('\n'));
     EXPECT_TRUE(progress.has(QStringLiteral("USER-REFUSED 0 BAD-USERID"))) << all.toStdString();
     EXPECT_TRUE(progress.has(QStringLiteral("USER-REFUSED 1000000000000 BAD-USERID"))) << all.toStdString();
-    EXPECT_TRUE(progress.has(QStringLiteral("USER-REFUSED 50 BAD-NAME"))) << all.toStdString();
-    EXPECT_TRUE(progress.has(QStringLiteral("USERS 4/1")));
-    EXPECT_EQ(count(QStringLiteral("Userinfo")), 1);
+    for (const auto &b : badNames)
+        EXPECT_TRUE(progress.has(QStringLiteral("USER-REFUSED %1 BAD-NAME").arg(b.id))) << all.toStdString();
+    EXPECT_TRUE(progress.has(QStringLiteral("USERS %1/2").arg(people.size()))) << all.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Userinfo")), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = '51'")).toString(), QStringLiteral("Good"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = '57'")).toString(),
+              text({u'Z', 0xD840, 0xDC00}));
 }
 
 TEST_P(UsbTransferDb, StopEndsTheCsvImportWithTheRowsBeforeIt)
