@@ -286,19 +286,19 @@ FileStepResult CheckPgBackupFile(const DbConnectionInfo &server, const QString &
         result.error = QStringLiteral("the program's own schema cannot be made: ") + references.error;
         return result;
     }
-    const auto refuse = [&](SchemaDifference::Kind kind, const QString &object) {
-        result.difference = SchemaDifference{kind, object, {}, {}};
+    const auto refuse = [&](SchemaDifference::Kind kind, const QString &type, const QString &name) {
+        result.difference = SchemaDifference{kind, type, name, {}, {}};
         result.error = QStringLiteral("not a backup of this program: ") + result.difference->describe();
         return result;
     };
     if (const std::optional<PgArchiveEntry> foreign = firstForeignArchiveEntry(entries, references))
-        return refuse(SchemaDifference::Kind::Extra, foreign->object());
+        return refuse(SchemaDifference::Kind::Extra, foreign->type, foreign->object().mid(foreign->type.size() + 1));
     for (const QString &table : ourTableNames()) {
         const bool held = std::any_of(entries.begin(), entries.end(), [&](const PgArchiveEntry &e) {
             return e.type == QLatin1String("TABLE") && e.name == table.toLower();
         });
         if (!held)
-            return refuse(SchemaDifference::Kind::Missing, QStringLiteral("TABLE ") + table.toLower());
+            return refuse(SchemaDifference::Kind::Missing, QStringLiteral("TABLE"), table.toLower());
     }
 
     // The schema alone (no data: nothing is evaluated row by row) goes into a scratch database.

@@ -97,13 +97,13 @@ QString differenceText(const SchemaDifference &difference)
     switch (difference.kind) {
     case SchemaDifference::Kind::Extra:
         return FormatLangText(GetLangText("Resource", "RestoreSchemaExtra", "备份中含有本软件的数据库从不包含的 %s，未恢复任何内容。"),
-                              {difference.object});
+                              {difference.object()});
     case SchemaDifference::Kind::Missing:
         return FormatLangText(GetLangText("Resource", "RestoreSchemaMissing", "备份缺少本软件数据库中的 %s，未恢复任何内容。"),
-                              {difference.object});
+                              {difference.object()});
     case SchemaDifference::Kind::Changed:
         return FormatLangText(GetLangText("Resource", "RestoreSchemaChanged", "备份中的 %s 与本软件数据库中的定义不同，未恢复任何内容。"),
-                              {difference.object});
+                              {difference.object()});
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "core/database/SchemaFingerprint.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -204,27 +205,41 @@ std::vector<SchemaDifference> schemaDifferences(const SchemaFingerprint &candida
     size_t i = 0, j = 0;
     while (i < theirs.size() || j < ours.size()) {
         if (j == ours.size() || (i < theirs.size() && keyLess(theirs[i], ours[j]))) {
-            out.push_back({SchemaDifference::Kind::Extra, theirs[i].object(), theirs[i].definition, {}});
+            out.push_back({SchemaDifference::Kind::Extra, theirs[i].kind, theirs[i].name, theirs[i].definition, {}});
             ++i;
         } else if (i == theirs.size() || keyLess(ours[j], theirs[i])) {
-            out.push_back({SchemaDifference::Kind::Missing, ours[j].object(), {}, ours[j].definition});
+            out.push_back({SchemaDifference::Kind::Missing, ours[j].kind, ours[j].name, {}, ours[j].definition});
             ++j;
         } else {
             if (theirs[i].definition != ours[j].definition)
-                out.push_back({SchemaDifference::Kind::Changed, theirs[i].object(), theirs[i].definition, ours[j].definition});
+                out.push_back({SchemaDifference::Kind::Changed, theirs[i].kind, theirs[i].name, theirs[i].definition,
+                               ours[j].definition});
             ++i;
             ++j;
         }
     }
+    QSet<QString> wholeRelations; // tables and views extra or missing as a whole
+    QSet<QString> columnsDiffer;  // tables with a column that differs
+    for (const SchemaDifference &d : out) {
+        if (d.objectKind == QLatin1String("COLUMN"))
+            columnsDiffer.insert(d.name.section(QLatin1Char('.'), 0, -2));
+        else if (d.kind != SchemaDifference::Kind::Changed && (d.objectKind == QLatin1String("TABLE") || d.objectKind == QLatin1String("VIEW")))
+            wholeRelations.insert(d.name);
+    }
+    std::erase_if(out, [&](const SchemaDifference &d) {
+        if (d.objectKind == QLatin1String("COLUMN"))
+            return wholeRelations.contains(d.name.section(QLatin1Char('.'), 0, -2));
+        return d.kind == SchemaDifference::Kind::Changed && d.objectKind == QLatin1String("TABLE") && columnsDiffer.contains(d.name);
+    });
     return out;
 }
 
 QString SchemaDifference::describe() const
 {
     switch (kind) {
-    case Kind::Extra: return QStringLiteral("extra %1: %2").arg(object, theirs);
-    case Kind::Missing: return QStringLiteral("missing %1: %2").arg(object, ours);
-    case Kind::Changed: return QStringLiteral("changed %1: %2 instead of %3").arg(object, theirs, ours);
+    case Kind::Extra: return QStringLiteral("extra %1: %2").arg(object(), theirs);
+    case Kind::Missing: return QStringLiteral("missing %1: %2").arg(object(), ours);
+    case Kind::Changed: return QStringLiteral("changed %1: %2 instead of %3").arg(object(), theirs, ours);
     }
     return {};
 }

@@ -40,14 +40,18 @@ struct SchemaDifference {
         Changed, // both hold it, defined differently
     };
     Kind kind = Kind::Extra;
-    QString object;    // "INDEX ix_spy"
-    QString theirs;    // the candidate's definition (empty when missing)
-    QString ours;      // the reference's definition (empty when extra)
+    QString objectKind; // "INDEX"
+    QString name;       // "ix_spy"
+    QString theirs;     // the candidate's definition (empty when missing)
+    QString ours;       // the reference's definition (empty when extra)
 
+    QString object() const { return objectKind + QLatin1Char(' ') + name; } // "INDEX ix_spy"
     QString describe() const; // one technical line, for err.log
 };
 
-// The differences in the order of the fingerprints (kind, then name); empty when equal.
+// The differences in the order of the fingerprints (kind, then name); empty when equal. A table or
+// view that is extra or missing stands for its columns, and a column that differs for the
+// statement of its table, so each difference is told once, by the object it is about.
 std::vector<SchemaDifference> schemaDifferences(const SchemaFingerprint &candidate, const SchemaFingerprint &reference);
 
 // SQL text with letter case and blanks normalised: lower case, runs of white space as one blank,

@@ -112,7 +112,7 @@ FileStepResult CheckSqliteDatabaseFile(const QString &file)
         return result;
     if (const std::optional<SchemaEntry> trigger = firstTrigger(db, &result.error)) {
         if (!trigger->kind.isEmpty()) {
-            result.difference = SchemaDifference{SchemaDifference::Kind::Extra, trigger->object(), trigger->definition, {}};
+            result.difference = SchemaDifference{SchemaDifference::Kind::Extra, trigger->kind, trigger->name, trigger->definition, {}};
             result.error = QStringLiteral("not this program's schema: ") + result.difference->describe();
         }
         return result;

@@ -301,6 +301,7 @@ TEST_P(RecordDownload, AClashWithAnotherUniqueIndexStopsTheDownloadAndKeepsTheMa
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE UNIQUE INDEX IX_One_Punch ON Checkinout (Userid)")));
     }
     std::vector<AttendanceRecord> records;
+    records.reserve(1000);
     const QDateTime start(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
     for (int i = 0; i < 1000; ++i)
         records.push_back(punchOf(quint64(1 + i % 10), start.addSecs(qint64{60} * i)));

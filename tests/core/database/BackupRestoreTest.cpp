@@ -511,7 +511,7 @@ TEST_F(RestoreTest, OnlyARegularFileOfAtMost4GiBIsTaken)
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
     const QString notRegular = QStringLiteral("所选文件不是普通文件（链接、管道、设备或文件夹），未恢复任何内容。");
 
-    const QString pipe = database.folder().file(QStringLiteral("pipe.db"));
+    QString pipe = database.folder().file(QStringLiteral("pipe.db"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     // Were the pipe opened to be read, this writer would let the read end after a while.
     std::atomic<bool> finished{false};
@@ -540,7 +540,7 @@ TEST_F(RestoreTest, OnlyARegularFileOfAtMost4GiBIsTaken)
         {"a named pipe", [&] { return pipe; }, notRegular},
         {"a link to a real backup",
          [&] {
-             const QString link = database.folder().file(QStringLiteral("link.db"));
+             QString link = database.folder().file(QStringLiteral("link.db"));
              EXPECT_TRUE(QFile::link(backup.file, link));
              return link;
          },
@@ -800,7 +800,7 @@ TEST(PostgresRestoreTest, CraftedArchivesAreRefusedWithTheirCause)
             QSqlQuery q(crafted.db());
             ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
         }
-        const QString archive = database.folder().file(QStringLiteral("crafted.dat"));
+        QString archive = database.folder().file(QStringLiteral("crafted.dat"));
         QFile::remove(archive);
         ASSERT_TRUE(PgDump(crafted.info(), archive).ok);
 
@@ -867,7 +867,7 @@ TEST(PostgresRestoreTest, BackupsOfTheOldestAndTheCurrentSchemaAreRestored)
         }
         if (c.oldest)
             closeDatabase(fill);
-        const QString archive = database.folder().file(QStringLiteral("real.dat"));
+        QString archive = database.folder().file(QStringLiteral("real.dat"));
         QFile::remove(archive);
         ASSERT_TRUE(PgDump(source.info(), archive).ok);
 
