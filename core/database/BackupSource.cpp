@@ -93,7 +93,11 @@ BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, q
             return giveUp(BackupSourceCheck::Stopped);
         block = source.read(std::min(kBlock, size - copied));
         if (block.isEmpty()) {
-            *error = QStringLiteral("%1 ended after %2 of %3 bytes: %4").arg(path).arg(copied).arg(size).arg(source.errorString());
+            *error = QStringLiteral("%1 ended after %2 of %3 bytes: %4")
+                         .arg(path)
+                         .arg(copied)
+                         .arg(size)
+                         .arg(source.errorString());
             return giveUp(BackupSourceCheck::Unreadable);
         }
         if (copy.write(block) != block.size()) {

@@ -40,7 +40,8 @@ public:
     // skipped without an error, so an open transaction stays usable. With conflictColumns only a
     // duplicate of the unique index on exactly those columns is skipped ("ON CONFLICT (c) DO
     // NOTHING"); a clash with any other unique index stays an error.
-    QString insertIgnore(const QString &table, const QStringList &columns, const QStringList &conflictColumns = {}) const;
+    QString insertIgnore(const QString &table, const QStringList &columns,
+                         const QStringList &conflictColumns = {}) const;
 
     // "<column> = <placeholder>" without regard to letter case.
     QString equalsNoCase(const QString &column, const QString &placeholder) const;

@@ -138,44 +138,87 @@ namespace {
 // The entry types of pg_dump's tables of contents, and which names of our schema each may carry
 // in a backup of this program (Refused: none may). Read longest first, so that "TABLE DATA" is
 // not taken for "TABLE".
-enum class NameCheck { Refused, None, Table, View, Sequence, Index, Constraint, Column, PublicSchema, PublicSchemaComment };
+enum class NameCheck {
+    Refused,
+    None,
+    Table,
+    View,
+    Sequence,
+    Index,
+    Constraint,
+    Column,
+    PublicSchema,
+    PublicSchemaComment
+};
 struct ArchiveType {
     const char *type;
     NameCheck names;
 };
 const ArchiveType kArchiveTypes[] = {
-    {"TEXT SEARCH CONFIGURATION", NameCheck::Refused}, {"PUBLICATION TABLES IN SCHEMA", NameCheck::Refused},
-    {"TEXT SEARCH DICTIONARY", NameCheck::Refused},    {"MATERIALIZED VIEW DATA", NameCheck::Refused},
-    {"FOREIGN DATA WRAPPER", NameCheck::Refused},      {"TEXT SEARCH TEMPLATE", NameCheck::Refused},
-    {"DATABASE PROPERTIES", NameCheck::Refused},       {"PROCEDURAL LANGUAGE", NameCheck::Refused},
-    {"TEXT SEARCH PARSER", NameCheck::Refused},        {"PUBLICATION TABLE", NameCheck::Refused},
-    {"MATERIALIZED VIEW", NameCheck::Refused},         {"SEQUENCE OWNED BY", NameCheck::Sequence},
-    {"OPERATOR FAMILY", NameCheck::Refused},           {"CHECK CONSTRAINT", NameCheck::Refused},
-    {"OPERATOR CLASS", NameCheck::Refused},            {"SECURITY LABEL", NameCheck::Refused},
-    {"EVENT TRIGGER", NameCheck::Refused},             {"FOREIGN TABLE", NameCheck::Refused},
-    {"FK CONSTRAINT", NameCheck::Constraint},          {"ACCESS METHOD", NameCheck::Refused},
-    {"BLOB METADATA", NameCheck::Refused},             {"SEQUENCE SET", NameCheck::Sequence},
-    {"INDEX ATTACH", NameCheck::Refused},              {"ROW SECURITY", NameCheck::Refused},
-    {"ACL LANGUAGE", NameCheck::None},                 {"SUBSCRIPTION", NameCheck::Refused},
-    {"LARGE OBJECT", NameCheck::Refused},              {"TABLE ATTACH", NameCheck::Refused},
-    {"USER MAPPING", NameCheck::Refused},              {"DEFAULT ACL", NameCheck::None},
-    {"PUBLICATION", NameCheck::Refused},               {"SHELL TYPE", NameCheck::Refused},
-    {"TABLE DATA", NameCheck::Table},                  {"STATISTICS", NameCheck::Refused},
-    {"SEARCHPATH", NameCheck::None},                   {"STDSTRINGS", NameCheck::None},
-    {"CONSTRAINT", NameCheck::Constraint},             {"CONVERSION", NameCheck::Refused},
-    {"PROCEDURE", NameCheck::Refused},                 {"AGGREGATE", NameCheck::Refused},
-    {"COLLATION", NameCheck::Refused},                 {"EXTENSION", NameCheck::Refused},
-    {"TRANSFORM", NameCheck::Refused},                 {"SEQUENCE", NameCheck::Sequence},
-    {"FUNCTION", NameCheck::Refused},                  {"OPERATOR", NameCheck::Refused},
-    {"DATABASE", NameCheck::Refused},                  {"ENCODING", NameCheck::None},
-    {"TRIGGER", NameCheck::Refused},                   {"COMMENT", NameCheck::PublicSchemaComment},
-    {"DEFAULT", NameCheck::Column},                    {"SCHEMA", NameCheck::PublicSchema},
-    {"POLICY", NameCheck::Refused},                    {"DOMAIN", NameCheck::Refused},
-    {"SERVER", NameCheck::Refused},                    {"TABLE", NameCheck::Table},
-    {"INDEX", NameCheck::Index},                       {"BLOBS", NameCheck::Refused},
-    {"RULE", NameCheck::Refused},                      {"VIEW", NameCheck::View},
-    {"TYPE", NameCheck::Refused},                      {"CAST", NameCheck::Refused},
-    {"BLOB", NameCheck::Refused},                      {"ACL", NameCheck::None},
+    {"TEXT SEARCH CONFIGURATION", NameCheck::Refused},
+    {"PUBLICATION TABLES IN SCHEMA", NameCheck::Refused},
+    {"TEXT SEARCH DICTIONARY", NameCheck::Refused},
+    {"MATERIALIZED VIEW DATA", NameCheck::Refused},
+    {"FOREIGN DATA WRAPPER", NameCheck::Refused},
+    {"TEXT SEARCH TEMPLATE", NameCheck::Refused},
+    {"DATABASE PROPERTIES", NameCheck::Refused},
+    {"PROCEDURAL LANGUAGE", NameCheck::Refused},
+    {"TEXT SEARCH PARSER", NameCheck::Refused},
+    {"PUBLICATION TABLE", NameCheck::Refused},
+    {"MATERIALIZED VIEW", NameCheck::Refused},
+    {"SEQUENCE OWNED BY", NameCheck::Sequence},
+    {"OPERATOR FAMILY", NameCheck::Refused},
+    {"CHECK CONSTRAINT", NameCheck::Refused},
+    {"OPERATOR CLASS", NameCheck::Refused},
+    {"SECURITY LABEL", NameCheck::Refused},
+    {"EVENT TRIGGER", NameCheck::Refused},
+    {"FOREIGN TABLE", NameCheck::Refused},
+    {"FK CONSTRAINT", NameCheck::Constraint},
+    {"ACCESS METHOD", NameCheck::Refused},
+    {"BLOB METADATA", NameCheck::Refused},
+    {"SEQUENCE SET", NameCheck::Sequence},
+    {"INDEX ATTACH", NameCheck::Refused},
+    {"ROW SECURITY", NameCheck::Refused},
+    {"ACL LANGUAGE", NameCheck::None},
+    {"SUBSCRIPTION", NameCheck::Refused},
+    {"LARGE OBJECT", NameCheck::Refused},
+    {"TABLE ATTACH", NameCheck::Refused},
+    {"USER MAPPING", NameCheck::Refused},
+    {"DEFAULT ACL", NameCheck::None},
+    {"PUBLICATION", NameCheck::Refused},
+    {"SHELL TYPE", NameCheck::Refused},
+    {"TABLE DATA", NameCheck::Table},
+    {"STATISTICS", NameCheck::Refused},
+    {"SEARCHPATH", NameCheck::None},
+    {"STDSTRINGS", NameCheck::None},
+    {"CONSTRAINT", NameCheck::Constraint},
+    {"CONVERSION", NameCheck::Refused},
+    {"PROCEDURE", NameCheck::Refused},
+    {"AGGREGATE", NameCheck::Refused},
+    {"COLLATION", NameCheck::Refused},
+    {"EXTENSION", NameCheck::Refused},
+    {"TRANSFORM", NameCheck::Refused},
+    {"SEQUENCE", NameCheck::Sequence},
+    {"FUNCTION", NameCheck::Refused},
+    {"OPERATOR", NameCheck::Refused},
+    {"DATABASE", NameCheck::Refused},
+    {"ENCODING", NameCheck::None},
+    {"TRIGGER", NameCheck::Refused},
+    {"COMMENT", NameCheck::PublicSchemaComment},
+    {"DEFAULT", NameCheck::Column},
+    {"SCHEMA", NameCheck::PublicSchema},
+    {"POLICY", NameCheck::Refused},
+    {"DOMAIN", NameCheck::Refused},
+    {"SERVER", NameCheck::Refused},
+    {"TABLE", NameCheck::Table},
+    {"INDEX", NameCheck::Index},
+    {"BLOBS", NameCheck::Refused},
+    {"RULE", NameCheck::Refused},
+    {"VIEW", NameCheck::View},
+    {"TYPE", NameCheck::Refused},
+    {"CAST", NameCheck::Refused},
+    {"BLOB", NameCheck::Refused},
+    {"ACL", NameCheck::None},
 };
 
 QSet<QString> referenceNames(const ReferenceSchemas &references, const char *kind)
@@ -233,7 +276,8 @@ std::vector<PgArchiveEntry> parsePgArchiveList(const QString &listing)
     return entries;
 }
 
-std::optional<PgArchiveEntry> firstForeignArchiveEntry(const std::vector<PgArchiveEntry> &entries, const ReferenceSchemas &references)
+std::optional<PgArchiveEntry> firstForeignArchiveEntry(const std::vector<PgArchiveEntry> &entries,
+                                                       const ReferenceSchemas &references)
 {
     const QSet<QString> tables = referenceNames(references, "TABLE");
     const QSet<QString> views = referenceNames(references, "VIEW");
@@ -307,12 +351,13 @@ FileStepResult CheckPgBackupFile(const DbConnectionInfo &server, const QString &
         result.error = scratch.error();
         return result;
     }
-    const PgToolRun restored = runPgTool(
-        QStringLiteral("pg_restore"),
-        {QStringLiteral("--section=pre-data"), QStringLiteral("--section=post-data"), QStringLiteral("--single-transaction"),
-         QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
-         QStringLiteral("--dbname=") + pgDatabaseConnInfo(scratch.info().database), file},
-        scratch.info());
+    const PgToolRun restored =
+        runPgTool(QStringLiteral("pg_restore"),
+                  {QStringLiteral("--section=pre-data"), QStringLiteral("--section=post-data"),
+                   QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
+                   QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
+                   QStringLiteral("--dbname=") + pgDatabaseConnInfo(scratch.info().database), file},
+                  scratch.info());
     if (!restored.ok) {
         result.error = restored.error;
         return result;
@@ -326,8 +371,9 @@ FileStepResult CheckPgBackupFile(const DbConnectionInfo &server, const QString &
     const SchemaComparison comparison = compareWithReferences(db, references);
     if (!comparison.matches) {
         result.difference = comparison.difference;
-        result.error = comparison.difference ? QStringLiteral("not this program's schema: ") + comparison.difference->describe()
-                                             : comparison.error;
+        result.error = comparison.difference
+            ? QStringLiteral("not this program's schema: ") + comparison.difference->describe()
+            : comparison.error;
         return result;
     }
     result.ok = true;
@@ -341,11 +387,12 @@ FileStepResult PgRestore(const DbConnectionInfo &database, const QString &file)
         result.error = QStringLiteral("the connection names no database");
         return result;
     }
-    const PgToolRun run = runPgTool(QStringLiteral("pg_restore"),
-                                    {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                                     QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
-                                     QStringLiteral("--dbname=") + pgDatabaseConnInfo(database.database), file},
-                                    database);
+    const PgToolRun run =
+        runPgTool(QStringLiteral("pg_restore"),
+                  {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                   QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
+                   QStringLiteral("--dbname=") + pgDatabaseConnInfo(database.database), file},
+                  database);
     result.ok = run.ok;
     result.error = run.error;
     return result;

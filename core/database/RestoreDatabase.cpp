@@ -72,17 +72,21 @@ private:
 };
 
 // Runs `step` on the runner's thread and hands its result to `next` on this thread.
-void offThread(JobRunner &runner, std::function<StepResult(JobContext &)> step, const std::function<void(const StepResult &)> &next)
+void offThread(JobRunner &runner, std::function<StepResult(JobContext &)> step,
+               const std::function<void(const StepResult &)> &next)
 {
     auto result = std::make_shared<StepResult>(); // written on the worker, read once it has ended
-    const bool posted = runner.post(callJob([result, step = std::move(step)](JobContext &context) { *result = step(context); },
-                                            [result, next](const JobEnd &end) {
-                                                if (!end.error.isEmpty())
-                                                    result->check = {false, end.error, std::nullopt};
-                                                next(*result);
-                                            }));
+    const bool posted =
+        runner.post(callJob([result, step = std::move(step)](JobContext &context) { *result = step(context); },
+                            [result, next](const JobEnd &end) {
+                                if (!end.error.isEmpty())
+                                    result->check = {false, end.error, std::nullopt};
+                                next(*result);
+                            }));
     if (!posted)
-        next({BackupSourceCheck::Taken, false, {false, QStringLiteral("another copy of the database is being written"), std::nullopt}});
+        next({BackupSourceCheck::Taken,
+              false,
+              {false, QStringLiteral("another copy of the database is being written"), std::nullopt}});
 }
 
 void removeSqliteFile(const QString &file)
@@ -96,14 +100,17 @@ QString differenceText(const SchemaDifference &difference)
 {
     switch (difference.kind) {
     case SchemaDifference::Kind::Extra:
-        return FormatLangText(GetLangText("Resource", "RestoreSchemaExtra", "备份中含有本软件的数据库从不包含的 %s，未恢复任何内容。"),
-                              {difference.object()});
+        return FormatLangText(
+            GetLangText("Resource", "RestoreSchemaExtra", "备份中含有本软件的数据库从不包含的 %s，未恢复任何内容。"),
+            {difference.object()});
     case SchemaDifference::Kind::Missing:
-        return FormatLangText(GetLangText("Resource", "RestoreSchemaMissing", "备份缺少本软件数据库中的 %s，未恢复任何内容。"),
-                              {difference.object()});
+        return FormatLangText(
+            GetLangText("Resource", "RestoreSchemaMissing", "备份缺少本软件数据库中的 %s，未恢复任何内容。"),
+            {difference.object()});
     case SchemaDifference::Kind::Changed:
-        return FormatLangText(GetLangText("Resource", "RestoreSchemaChanged", "备份中的 %s 与本软件数据库中的定义不同，未恢复任何内容。"),
-                              {difference.object()});
+        return FormatLangText(
+            GetLangText("Resource", "RestoreSchemaChanged", "备份中的 %s 与本软件数据库中的定义不同，未恢复任何内容。"),
+            {difference.object()});
     }
     return {};
 }
@@ -125,7 +132,8 @@ RestoreOutcome refuseSource(const QString &chosen, BackupSourceCheck source)
                 chosen + (tooLarge ? QStringLiteral(": larger than 4 GiB") : QStringLiteral(": not a regular file")));
     ShowInfoBox(MsgCaption1,
                 tooLarge ? GetLangText("Resource", "RestoreTooLarge", "所选文件大于 4 GiB，未恢复任何内容。")
-                         : GetLangText("Resource", "RestoreNotRegularFile", "所选文件不是普通文件（链接、管道、设备或文件夹），未恢复任何内容。"),
+                         : GetLangText("Resource", "RestoreNotRegularFile",
+                                       "所选文件不是普通文件（链接、管道、设备或文件夹），未恢复任何内容。"),
                 3);
     return RestoreOutcome::NotAFile;
 }

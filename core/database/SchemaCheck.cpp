@@ -67,7 +67,8 @@ void bringSchemaUpToDate(QSqlDatabase &db)
 ReferenceSchemas makeReferenceSchemas(const DbConnectionInfo &database)
 {
     ReferenceSchemas references;
-    for (const QString &script : {creationScriptPath(database.isSqlite()), oldestSchemaScriptPath(database.isSqlite())}) {
+    for (const QString &script :
+         {creationScriptPath(database.isSqlite()), oldestSchemaScriptPath(database.isSqlite())}) {
         std::optional<SchemaFingerprint> fingerprint = referenceFrom(database, script, &references.error);
         if (!fingerprint) {
             references.fingerprints.clear();

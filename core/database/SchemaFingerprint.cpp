@@ -43,8 +43,13 @@ bool readSqlite(const QSqlDatabase &db, SchemaFingerprint &out, QString *error)
     };
     std::vector<Object> objects;
     if (!forEachRow(
-            db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
-            [&](const QSqlQuery &q) { objects.push_back({text(q, 0), text(q, 1), text(q, 2), text(q, 3)}); }, error))
+            db,
+            QStringLiteral(
+                "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+            [&](const QSqlQuery &q) {
+                objects.push_back({text(q, 0), text(q, 1), text(q, 2), text(q, 3)});
+            },
+            error))
         return false;
     for (const Object &o : objects) {
         if (o.sql.isEmpty())
@@ -53,24 +58,27 @@ bool readSqlite(const QSqlDatabase &db, SchemaFingerprint &out, QString *error)
         if (o.type != QLatin1String("table"))
             continue;
         QSqlQuery columns(db);
-        columns.prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(:t)"));
+        columns.prepare(
+            QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(:t)"));
         columns.bindValue(QStringLiteral(":t"), o.name);
         if (!columns.exec()) {
             *error = columns.lastError().text();
             return false;
         }
         while (columns.next())
-            out.entries.push_back({QStringLiteral("COLUMN"), o.name.toLower() + QLatin1Char('.') + text(columns, 0).toLower(),
-                                   QStringLiteral("%1 notnull=%2 default=%3 pk=%4 hidden=%5")
-                                       .arg(normalisedSql(text(columns, 1)), text(columns, 2),
-                                            columns.value(3).isNull() ? QStringLiteral("none") : normalisedSql(text(columns, 3)),
-                                            text(columns, 4), text(columns, 5))});
+            out.entries.push_back(
+                {QStringLiteral("COLUMN"), o.name.toLower() + QLatin1Char('.') + text(columns, 0).toLower(),
+                 QStringLiteral("%1 notnull=%2 default=%3 pk=%4 hidden=%5")
+                     .arg(normalisedSql(text(columns, 1)), text(columns, 2),
+                          columns.value(3).isNull() ? QStringLiteral("none") : normalisedSql(text(columns, 3)),
+                          text(columns, 4), text(columns, 5))});
     }
     return true;
 }
 
 // The schemas PostgreSQL itself keeps; everything else is the database's own.
-const QString kOwnSchemas = QStringLiteral("n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%'");
+const QString kOwnSchemas =
+    QStringLiteral("n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%'");
 
 // A name as an entry carries it: bare in the default schema, else with its schema.
 QString qualified(const QString &schema, const QString &name)
@@ -87,7 +95,8 @@ const std::vector<PgQuery> &pgQueries()
 {
     static const std::vector<PgQuery> queries = {
         {"SCHEMA",
-         QStringLiteral("SELECT 'public', n.nspname, '' FROM pg_namespace n WHERE %1 AND n.nspname <> 'public'").arg(kOwnSchemas)},
+         QStringLiteral("SELECT 'public', n.nspname, '' FROM pg_namespace n WHERE %1 AND n.nspname <> 'public'")
+             .arg(kOwnSchemas)},
         {"",
          QStringLiteral("SELECT CASE c.relkind WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'v' THEN 'VIEW' "
                         "WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' WHEN 'f' THEN 'FOREIGN TABLE' "
@@ -102,25 +111,28 @@ const std::vector<PgQuery> &pgQueries()
                         "WHERE %1 AND c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f', 'c')")
              .arg(kOwnSchemas)},
         {"COLUMN",
-         QStringLiteral("SELECT n.nspname, c.relname || '.' || a.attname, "
-                        "format('%s notnull=%s default=%s identity=%s generated=%s collation=%s', "
-                        "format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                        "coalesce(pg_get_expr(d.adbin, d.adrelid), 'none'), a.attidentity, a.attgenerated, "
-                        "CASE WHEN a.attcollation <> t.typcollation THEN a.attcollation::regcollation::text ELSE '' END) "
-                        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                        "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
-                        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                        "WHERE %1 AND a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'c')")
+         QStringLiteral(
+             "SELECT n.nspname, c.relname || '.' || a.attname, "
+             "format('%s notnull=%s default=%s identity=%s generated=%s collation=%s', "
+             "format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+             "coalesce(pg_get_expr(d.adbin, d.adrelid), 'none'), a.attidentity, a.attgenerated, "
+             "CASE WHEN a.attcollation <> t.typcollation THEN a.attcollation::regcollation::text ELSE '' END) "
+             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+             "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
+             "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+             "WHERE %1 AND a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'c')")
              .arg(kOwnSchemas)},
         {"CONSTRAINT",
-         QStringLiteral("SELECT n.nspname, coalesce(c.relname, t.typname) || '.' || con.conname, "
-                        "pg_get_constraintdef(con.oid) FROM pg_constraint con "
-                        "JOIN pg_namespace n ON n.oid = con.connamespace "
-                        "LEFT JOIN pg_class c ON c.oid = con.conrelid LEFT JOIN pg_type t ON t.oid = con.contypid WHERE %1")
+         QStringLiteral(
+             "SELECT n.nspname, coalesce(c.relname, t.typname) || '.' || con.conname, "
+             "pg_get_constraintdef(con.oid) FROM pg_constraint con "
+             "JOIN pg_namespace n ON n.oid = con.connamespace "
+             "LEFT JOIN pg_class c ON c.oid = con.conrelid LEFT JOIN pg_type t ON t.oid = con.contypid WHERE %1")
              .arg(kOwnSchemas)},
         {"INDEX",
-         QStringLiteral("SELECT n.nspname, ci.relname, pg_get_indexdef(i.indexrelid) FROM pg_index i "
-                        "JOIN pg_class ci ON ci.oid = i.indexrelid JOIN pg_namespace n ON n.oid = ci.relnamespace WHERE %1")
+         QStringLiteral(
+             "SELECT n.nspname, ci.relname, pg_get_indexdef(i.indexrelid) FROM pg_index i "
+             "JOIN pg_class ci ON ci.oid = i.indexrelid JOIN pg_namespace n ON n.oid = ci.relnamespace WHERE %1")
              .arg(kOwnSchemas)},
         {"TRIGGER",
          QStringLiteral("SELECT n.nspname, c.relname || '.' || tg.tgname, pg_get_triggerdef(tg.oid) FROM pg_trigger tg "
@@ -130,8 +142,9 @@ const std::vector<PgQuery> &pgQueries()
          QStringLiteral("SELECT schemaname, tablename || '.' || rulename, definition FROM pg_rules "
                         "WHERE schemaname NOT IN ('pg_catalog', 'information_schema')")},
         {"POLICY",
-         QStringLiteral("SELECT schemaname, tablename || '.' || policyname, "
-                        "format('%s %s %s using %s check %s', permissive, roles, cmd, qual, with_check) FROM pg_policies")},
+         QStringLiteral(
+             "SELECT schemaname, tablename || '.' || policyname, "
+             "format('%s %s %s using %s check %s', permissive, roles, cmd, qual, with_check) FROM pg_policies")},
         {"FUNCTION",
          QStringLiteral("SELECT n.nspname, p.oid::regprocedure::text, pg_get_function_result(p.oid) FROM pg_proc p "
                         "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE %1")
@@ -141,7 +154,8 @@ const std::vector<PgQuery> &pgQueries()
                         "JOIN pg_namespace n ON n.oid = t.typnamespace "
                         "WHERE %1 AND t.typrelid = 0 AND t.typtype <> 'm' AND t.typcategory <> 'A'")
              .arg(kOwnSchemas)},
-        {"EXTENSION", QStringLiteral("SELECT 'public', extname, extversion FROM pg_extension WHERE extname <> 'plpgsql'")},
+        {"EXTENSION",
+         QStringLiteral("SELECT 'public', extname, extversion FROM pg_extension WHERE extname <> 'plpgsql'")},
         {"EVENT TRIGGER", QStringLiteral("SELECT 'public', evtname, evtevent FROM pg_event_trigger")},
     };
     return queries;
@@ -156,7 +170,8 @@ bool readPostgres(const QSqlDatabase &db, SchemaFingerprint &out, QString *error
             db, query.sql,
             [&](const QSqlQuery &q) {
                 out.entries.push_back({kindGiven ? text(q, 0) : QString::fromLatin1(query.kind),
-                                       qualified(text(q, first), text(q, first + 1)), normalisedSql(text(q, first + 2))});
+                                       qualified(text(q, first), text(q, first + 1)),
+                                       normalisedSql(text(q, first + 2))});
             },
             error);
         if (!ok)
@@ -201,7 +216,9 @@ std::vector<SchemaDifference> schemaDifferences(const SchemaFingerprint &candida
     std::vector<SchemaDifference> out;
     const auto &theirs = candidate.entries;
     const auto &ours = reference.entries;
-    const auto keyLess = [](const SchemaEntry &a, const SchemaEntry &b) { return std::tie(a.kind, a.name) < std::tie(b.kind, b.name); };
+    const auto keyLess = [](const SchemaEntry &a, const SchemaEntry &b) {
+        return std::tie(a.kind, a.name) < std::tie(b.kind, b.name);
+    };
     size_t i = 0, j = 0;
     while (i < theirs.size() || j < ours.size()) {
         if (j == ours.size() || (i < theirs.size() && keyLess(theirs[i], ours[j]))) {
@@ -223,13 +240,15 @@ std::vector<SchemaDifference> schemaDifferences(const SchemaFingerprint &candida
     for (const SchemaDifference &d : out) {
         if (d.objectKind == QLatin1String("COLUMN"))
             columnsDiffer.insert(d.name.section(QLatin1Char('.'), 0, -2));
-        else if (d.kind != SchemaDifference::Kind::Changed && (d.objectKind == QLatin1String("TABLE") || d.objectKind == QLatin1String("VIEW")))
+        else if (d.kind != SchemaDifference::Kind::Changed
+                 && (d.objectKind == QLatin1String("TABLE") || d.objectKind == QLatin1String("VIEW")))
             wholeRelations.insert(d.name);
     }
     std::erase_if(out, [&](const SchemaDifference &d) {
         if (d.objectKind == QLatin1String("COLUMN"))
             return wholeRelations.contains(d.name.section(QLatin1Char('.'), 0, -2));
-        return d.kind == SchemaDifference::Kind::Changed && d.objectKind == QLatin1String("TABLE") && columnsDiffer.contains(d.name);
+        return d.kind == SchemaDifference::Kind::Changed && d.objectKind == QLatin1String("TABLE")
+            && columnsDiffer.contains(d.name);
     });
     return out;
 }

@@ -46,7 +46,7 @@ struct SchemaDifference {
     QString ours;       // the reference's definition (empty when extra)
 
     QString object() const { return objectKind + QLatin1Char(' ') + name; } // "INDEX ix_spy"
-    QString describe() const; // one technical line, for err.log
+    QString describe() const;                                               // one technical line, for err.log
 };
 
 // The differences in the order of the fingerprints (kind, then name); empty when equal. A table or

@@ -43,7 +43,8 @@ bool onServer(const DbConnectionInfo &server, const QString &sql, QString *error
 
 } // namespace
 
-ScratchDatabase::ScratchDatabase(const DbConnectionInfo &server) : m_info(server), m_connection(uniqueName("palvenora-scratch-"))
+ScratchDatabase::ScratchDatabase(const DbConnectionInfo &server)
+    : m_info(server), m_connection(uniqueName("palvenora-scratch-"))
 {
     if (server.isSqlite()) {
         m_info.database = QStringLiteral(":memory:");
@@ -51,7 +52,8 @@ ScratchDatabase::ScratchDatabase(const DbConnectionInfo &server) : m_info(server
     }
     // Letters, digits and "_" only: the name needs no quoting beyond the double quotes.
     m_info.database = uniqueName("palvenora_scratch_");
-    m_created = onServer(server, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0").arg(m_info.database), &m_error);
+    m_created =
+        onServer(server, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0").arg(m_info.database), &m_error);
 }
 
 ScratchDatabase::~ScratchDatabase()
@@ -69,7 +71,8 @@ QSqlDatabase ScratchDatabase::db()
         return QSqlDatabase::database(m_connection, false);
     if (!ok())
         return {};
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_info.isSqlite() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_connection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_info.isSqlite() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                                m_connection);
     db.setDatabaseName(m_info.database);
     if (!m_info.isSqlite()) {
         db.setHostName(m_info.host);

@@ -54,7 +54,8 @@ std::optional<SchemaEntry> firstTrigger(QSqlDatabase &db, QString *error)
     }
     if (!query.next())
         return std::nullopt;
-    return SchemaEntry{QStringLiteral("TRIGGER"), query.value(0).toString().toLower(), normalisedSql(query.value(1).toString())};
+    return SchemaEntry{QStringLiteral("TRIGGER"), query.value(0).toString().toLower(),
+                       normalisedSql(query.value(1).toString())};
 }
 
 } // namespace
@@ -112,7 +113,8 @@ FileStepResult CheckSqliteDatabaseFile(const QString &file)
         return result;
     if (const std::optional<SchemaEntry> trigger = firstTrigger(db, &result.error)) {
         if (!trigger->kind.isEmpty()) {
-            result.difference = SchemaDifference{SchemaDifference::Kind::Extra, trigger->kind, trigger->name, trigger->definition, {}};
+            result.difference =
+                SchemaDifference{SchemaDifference::Kind::Extra, trigger->kind, trigger->name, trigger->definition, {}};
             result.error = QStringLiteral("not this program's schema: ") + result.difference->describe();
         }
         return result;
@@ -127,8 +129,9 @@ FileStepResult CheckSqliteDatabaseFile(const QString &file)
     const SchemaComparison comparison = compareWithReferences(db, references);
     if (!comparison.matches) {
         result.difference = comparison.difference;
-        result.error = comparison.difference ? QStringLiteral("not this program's schema: ") + comparison.difference->describe()
-                                             : comparison.error;
+        result.error = comparison.difference
+            ? QStringLiteral("not this program's schema: ") + comparison.difference->describe()
+            : comparison.error;
         return result;
     }
     result.ok = true;

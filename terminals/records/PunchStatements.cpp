@@ -82,7 +82,8 @@ QStringList PunchColumns()
 
 QString PunchInsertSql(const core::Dialect &dialect)
 {
-    return dialect.insertIgnore(QStringLiteral("Checkinout"), PunchColumns(), {QStringLiteral("Userid"), QStringLiteral("Checktime")});
+    return dialect.insertIgnore(QStringLiteral("Checkinout"), PunchColumns(),
+                                {QStringLiteral("Userid"), QStringLiteral("Checktime")});
 }
 
 std::unique_ptr<PunchStatements> PunchStatements::forConnection(const QSqlDatabase &db)

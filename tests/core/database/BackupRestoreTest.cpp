@@ -7,9 +7,9 @@
 #include "core/database/DbConnection.h"
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
-#include "core/database/SqlScript.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
+#include "core/database/SqlScript.h"
 #include "core/database/SqliteFiles.h"
 #include "core/database/UpdateScripts.h"
 #include "core/jobs/JobRunner.h"
@@ -23,17 +23,17 @@
 #include "support/ScriptedOperatorUi.h"
 
 #include <QDir>
-#include <QScopeGuard>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -402,10 +402,11 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
         // The records page would never come back.
         {"a backup whose V_Record never ends",
          [&] {
-             return changedCopy(backup.file, database.folder().file(QStringLiteral("endless.db")),
-                                {QStringLiteral("drop view V_Record"),
-                                 QStringLiteral("create view V_Record as with recursive n(i) as (select 1 union all "
-                                                "select i + 1 from n) select c.*, i as deviceflag from Checkinout c, n")});
+             return changedCopy(
+                 backup.file, database.folder().file(QStringLiteral("endless.db")),
+                 {QStringLiteral("drop view V_Record"),
+                  QStringLiteral("create view V_Record as with recursive n(i) as (select 1 union all "
+                                 "select i + 1 from n) select c.*, i as deviceflag from Checkinout c, n")});
          },
          "备份中的 VIEW v_record 与本软件数据库中的定义不同，"},
         {"a backup with a table this program never makes",
@@ -462,10 +463,12 @@ TEST_F(RestoreTest, BackupsOfTheSchemasWeTakeAreRestored)
         std::function<void(QSqlDatabase &)> then;
     } cases[] = {
         {"the oldest schema",
-         {oldestSchemaScriptPath(true), QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql")},
+         {oldestSchemaScriptPath(true),
+          QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql")},
          {}},
         {"the oldest schema once this program brought it up to date",
-         {oldestSchemaScriptPath(true), QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql")},
+         {oldestSchemaScriptPath(true),
+          QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql")},
          [](QSqlDatabase &db) {
              UpgradeDatabase(db);
              RunUpdateScripts(db);
@@ -496,7 +499,8 @@ TEST_F(RestoreTest, BackupsOfTheSchemasWeTakeAreRestored)
                 c.then(db);
         }
         closeDatabase(name);
-        EXPECT_EQ(restore(file), RestoreOutcome::Restored) << (ui.infos().empty() ? "" : ui.infos().back().message.toStdString());
+        EXPECT_EQ(restore(file), RestoreOutcome::Restored)
+            << (ui.infos().empty() ? "" : ui.infos().back().message.toStdString());
         EXPECT_EQ(userIdsOfFile(current()).value(0), QStringLiteral("1"));
         EXPECT_TRUE(CheckSqliteDatabaseFile(current()).ok);
     }
@@ -569,7 +573,9 @@ TEST_F(RestoreTest, OnlyARegularFileOfAtMost4GiBIsTaken)
         EXPECT_EQ(ui.infos().back().message, c.message);
         EXPECT_EQ(ui.infos().back().icon, 3);
         EXPECT_EQ(contents(current()), before);
-        EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB"))).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
+                        .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
     }
 }
 
@@ -602,7 +608,9 @@ TEST_F(RestoreTest, StopWhileTheBackupIsCopiedKeepsTheDatabase)
     EXPECT_TRUE(ui.progressLines.last().endsWith(QStringLiteral("操作被终止")));
     EXPECT_EQ(released, 0);
     EXPECT_EQ(userIds(database.db()), QStringList{QStringLiteral("1")});
-    EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB"))).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
+                    .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(RestoreTest, NoChoiceOrTheDatabaseItselfDoesNothing)
@@ -707,22 +715,28 @@ TEST(PgArchiveList, OnlyEntriesOfOurSchemaPass)
     } cases[] = {
         {"215; 1259 16390 TABLE public checkinout postgres", "TABLE", "public", "checkinout", ""},
         {"3345; 0 16390 TABLE DATA public checkinout postgres", "TABLE DATA", "public", "checkinout", ""},
-        {"227; 1259 16468 SEQUENCE public checkinout_logid_seq postgres", "SEQUENCE", "public", "checkinout_logid_seq", ""},
-        {"3356; 0 0 SEQUENCE SET public checkinout_logid_seq postgres", "SEQUENCE SET", "public", "checkinout_logid_seq", ""},
+        {"227; 1259 16468 SEQUENCE public checkinout_logid_seq postgres", "SEQUENCE", "public", "checkinout_logid_seq",
+         ""},
+        {"3356; 0 0 SEQUENCE SET public checkinout_logid_seq postgres", "SEQUENCE SET", "public",
+         "checkinout_logid_seq", ""},
         {"3190; 2606 16397 CONSTRAINT public checkinout ix_checkinout postgres", "CONSTRAINT", "public",
          "checkinout ix_checkinout", ""},
-        {"3192; 1259 16399 INDEX public ix_checkinout_checktime postgres", "INDEX", "public", "ix_checkinout_checktime", ""},
+        {"3192; 1259 16399 INDEX public ix_checkinout_checktime postgres", "INDEX", "public", "ix_checkinout_checktime",
+         ""},
         {"263; 1259 16718 VIEW public v_record postgres", "VIEW", "public", "v_record", ""},
         {"3000; 2604 16400 DEFAULT public checkinout logid postgres", "DEFAULT", "public", "checkinout logid", ""},
         {"3401; 0 0 ACL - SCHEMA public pg_database_owner", "ACL", "-", "SCHEMA public", ""},
         {"240; 1255 16999 FUNCTION public spy() postgres", "FUNCTION", "public", "spy()", "FUNCTION public.spy()"},
-        {"250; 2620 17000 TRIGGER public checkinout spy postgres", "TRIGGER", "public", "checkinout spy", "TRIGGER public.checkinout spy"},
-        {"3500; 2618 17001 RULE public checkinout spy postgres", "RULE", "public", "checkinout spy", "RULE public.checkinout spy"},
+        {"250; 2620 17000 TRIGGER public checkinout spy postgres", "TRIGGER", "public", "checkinout spy",
+         "TRIGGER public.checkinout spy"},
+        {"3500; 2618 17001 RULE public checkinout spy postgres", "RULE", "public", "checkinout spy",
+         "RULE public.checkinout spy"},
         {"3600; 3079 17002 EXTENSION - dblink ", "EXTENSION", "-", "dblink", "EXTENSION dblink"},
         {"216; 1259 16389 TABLE public spy postgres", "TABLE", "public", "spy", "TABLE public.spy"},
         {"217; 1259 16389 TABLE other checkinout postgres", "TABLE", "other", "checkinout", "TABLE other.checkinout"},
         {"218; 1259 16389 VIEW public v_spy postgres", "VIEW", "public", "v_spy", "VIEW public.v_spy"},
-        {"219; 1259 16389 INDEX public ix_one_punch postgres", "INDEX", "public", "ix_one_punch", "INDEX public.ix_one_punch"},
+        {"219; 1259 16389 INDEX public ix_one_punch postgres", "INDEX", "public", "ix_one_punch",
+         "INDEX public.ix_one_punch"},
         {"220; 2606 16389 CONSTRAINT public checkinout ck_spy postgres", "CONSTRAINT", "public", "checkinout ck_spy",
          "CONSTRAINT public.checkinout ck_spy"},
         {"221; 2606 16389 CHECK CONSTRAINT public checkinout ck_spy postgres", "CHECK CONSTRAINT", "public",
@@ -733,7 +747,8 @@ TEST(PgArchiveList, OnlyEntriesOfOurSchemaPass)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        const std::vector<PgArchiveEntry> entries = parsePgArchiveList(header + QLatin1String(c.line) + QLatin1Char('\n'));
+        const std::vector<PgArchiveEntry> entries =
+            parsePgArchiveList(header + QLatin1String(c.line) + QLatin1Char('\n'));
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].type, QLatin1String(c.type));
         EXPECT_EQ(entries[0].schema, QLatin1String(c.schema));
@@ -782,12 +797,17 @@ TEST(PostgresRestoreTest, CraftedArchivesAreRefusedWithTheirCause)
          {QStringLiteral("create trigger spy before update on userinfo for each row "
                          "execute function suppress_redundant_updates_trigger()")},
          "备份中含有本软件的数据库从不包含的 TRIGGER public.userinfo spy，"},
-        {"a view", {QStringLiteral("create view v_spy as select * from userinfo")}, "备份中含有本软件的数据库从不包含的 VIEW public.v_spy，"},
-        {"a table", {QStringLiteral("create table spy (note varchar(50))")}, "备份中含有本软件的数据库从不包含的 TABLE public.spy，"},
+        {"a view",
+         {QStringLiteral("create view v_spy as select * from userinfo")},
+         "备份中含有本软件的数据库从不包含的 VIEW public.v_spy，"},
+        {"a table",
+         {QStringLiteral("create table spy (note varchar(50))")},
+         "备份中含有本软件的数据库从不包含的 TABLE public.spy，"},
         {"a CHECK on one of our tables",
          {QStringLiteral("alter table userinfo add constraint ck_spy check (pg_sleep(0) is not null)")},
          "备份中含有本软件的数据库从不包含的 CONSTRAINT userinfo.ck_spy，"},
-        {"a column of another type", {QStringLiteral("alter table userinfo alter column remark type text")},
+        {"a column of another type",
+         {QStringLiteral("alter table userinfo alter column remark type text")},
          "备份中的 COLUMN userinfo.remark 与本软件数据库中的定义不同，"},
     };
     int released = 0;
@@ -857,7 +877,8 @@ TEST(PostgresRestoreTest, BackupsOfTheOldestAndTheCurrentSchemaAreRestored)
                 db.setDatabaseName(i.database);
                 ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
                 for (const QString &script :
-                     {oldestSchemaScriptPath(false), QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_postgresql.sql")}) {
+                     {oldestSchemaScriptPath(false),
+                      QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_postgresql.sql")}) {
                     const ScriptRunResult r = runSqlScriptFile(db, script, true);
                     ASSERT_TRUE(r.ok) << r.error.toStdString();
                 }

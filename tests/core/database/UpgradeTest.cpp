@@ -2,9 +2,9 @@
 // creating the server database; on SQLite and PostgreSQL.
 
 #include "core/database/DbConnection.h"
+#include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/ServerDatabase.h"
-#include "core/database/SchemaCheck.h"
 #include "core/database/SqlScript.h"
 #include "core/database/UpdateScripts.h"
 #include "support/QtPrinters.h"
