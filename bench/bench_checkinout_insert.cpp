@@ -71,8 +71,8 @@ sqlite3 *openDirectly(const QString &file)
 void SqliteCApiBatchesOf25(benchmark::State &state)
 {
     const QByteArray sql =
-        core::Dialect::of(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dialect")))
-            .insertIgnore(QStringLiteral("Checkinout"), terminals::PunchColumns())
+        terminals::PunchInsertSql(
+            core::Dialect::of(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dialect"))))
             .toUtf8();
     QSqlDatabase::removeDatabase(QStringLiteral("dialect"));
     for (auto _ : state) {

@@ -38,13 +38,16 @@ QString Dialect::returning(const QString &insertSql, const QString &idColumn) co
     return insertSql + QStringLiteral(" RETURNING ") + idColumn;
 }
 
-QString Dialect::insertIgnore(const QString &table, const QStringList &columns) const
+QString Dialect::insertIgnore(const QString &table, const QStringList &columns,
+                              const QStringList &conflictColumns) const
 {
     QStringList placeholders;
     for (const QString &c : columns)
         placeholders << QLatin1Char(':') + c;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
-        .arg(table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
+    const QString target =
+        conflictColumns.isEmpty() ? QString() : QStringLiteral("(%1) ").arg(conflictColumns.join(QLatin1Char(',')));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT %4DO NOTHING")
+        .arg(table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')), target);
 }
 
 QString Dialect::equalsNoCase(const QString &column, const QString &placeholder) const

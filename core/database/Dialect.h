@@ -37,8 +37,11 @@ public:
     // "<insert> RETURNING <idColumn>": both databases hand back the new id this way.
     QString returning(const QString &insertSql, const QString &idColumn) const;
     // "INSERT INTO t (a,b) VALUES (:a,:b) ON CONFLICT DO NOTHING": a duplicate of any unique key is
-    // skipped without an error, so an open transaction stays usable.
-    QString insertIgnore(const QString &table, const QStringList &columns) const;
+    // skipped without an error, so an open transaction stays usable. With conflictColumns only a
+    // duplicate of the unique index on exactly those columns is skipped ("ON CONFLICT (c) DO
+    // NOTHING"); a clash with any other unique index stays an error.
+    QString insertIgnore(const QString &table, const QStringList &columns,
+                         const QStringList &conflictColumns = {}) const;
 
     // "<column> = <placeholder>" without regard to letter case.
     QString equalsNoCase(const QString &column, const QString &placeholder) const;

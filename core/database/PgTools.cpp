@@ -1,6 +1,8 @@
 #include "core/database/PgTools.h"
 
 #include "core/database/DbConnection.h"
+#include "core/database/SchemaCheck.h"
+#include "core/database/ScratchDatabase.h"
 
 #include <QCollator>
 #include <QDir>
@@ -9,8 +11,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace core {
 
@@ -128,7 +133,185 @@ FileStepResult PgDump(const DbConnectionInfo &database, const QString &target)
     return result;
 }
 
-FileStepResult CheckPgBackupFile(const QString &file)
+namespace {
+
+// The entry types of pg_dump's tables of contents, and which names of our schema each may carry
+// in a backup of this program (Refused: none may). Read longest first, so that "TABLE DATA" is
+// not taken for "TABLE".
+enum class NameCheck {
+    Refused,
+    None,
+    Table,
+    View,
+    Sequence,
+    Index,
+    Constraint,
+    Column,
+    PublicSchema,
+    PublicSchemaComment
+};
+struct ArchiveType {
+    const char *type;
+    NameCheck names;
+};
+const ArchiveType kArchiveTypes[] = {
+    {"TEXT SEARCH CONFIGURATION", NameCheck::Refused},
+    {"PUBLICATION TABLES IN SCHEMA", NameCheck::Refused},
+    {"TEXT SEARCH DICTIONARY", NameCheck::Refused},
+    {"MATERIALIZED VIEW DATA", NameCheck::Refused},
+    {"FOREIGN DATA WRAPPER", NameCheck::Refused},
+    {"TEXT SEARCH TEMPLATE", NameCheck::Refused},
+    {"DATABASE PROPERTIES", NameCheck::Refused},
+    {"PROCEDURAL LANGUAGE", NameCheck::Refused},
+    {"TEXT SEARCH PARSER", NameCheck::Refused},
+    {"PUBLICATION TABLE", NameCheck::Refused},
+    {"MATERIALIZED VIEW", NameCheck::Refused},
+    {"SEQUENCE OWNED BY", NameCheck::Sequence},
+    {"OPERATOR FAMILY", NameCheck::Refused},
+    {"CHECK CONSTRAINT", NameCheck::Refused},
+    {"OPERATOR CLASS", NameCheck::Refused},
+    {"SECURITY LABEL", NameCheck::Refused},
+    {"EVENT TRIGGER", NameCheck::Refused},
+    {"FOREIGN TABLE", NameCheck::Refused},
+    {"FK CONSTRAINT", NameCheck::Constraint},
+    {"ACCESS METHOD", NameCheck::Refused},
+    {"BLOB METADATA", NameCheck::Refused},
+    {"SEQUENCE SET", NameCheck::Sequence},
+    {"INDEX ATTACH", NameCheck::Refused},
+    {"ROW SECURITY", NameCheck::Refused},
+    {"ACL LANGUAGE", NameCheck::None},
+    {"SUBSCRIPTION", NameCheck::Refused},
+    {"LARGE OBJECT", NameCheck::Refused},
+    {"TABLE ATTACH", NameCheck::Refused},
+    {"USER MAPPING", NameCheck::Refused},
+    {"DEFAULT ACL", NameCheck::None},
+    {"PUBLICATION", NameCheck::Refused},
+    {"SHELL TYPE", NameCheck::Refused},
+    {"TABLE DATA", NameCheck::Table},
+    {"STATISTICS", NameCheck::Refused},
+    {"SEARCHPATH", NameCheck::None},
+    {"STDSTRINGS", NameCheck::None},
+    {"CONSTRAINT", NameCheck::Constraint},
+    {"CONVERSION", NameCheck::Refused},
+    {"PROCEDURE", NameCheck::Refused},
+    {"AGGREGATE", NameCheck::Refused},
+    {"COLLATION", NameCheck::Refused},
+    {"EXTENSION", NameCheck::Refused},
+    {"TRANSFORM", NameCheck::Refused},
+    {"SEQUENCE", NameCheck::Sequence},
+    {"FUNCTION", NameCheck::Refused},
+    {"OPERATOR", NameCheck::Refused},
+    {"DATABASE", NameCheck::Refused},
+    {"ENCODING", NameCheck::None},
+    {"TRIGGER", NameCheck::Refused},
+    {"COMMENT", NameCheck::PublicSchemaComment},
+    {"DEFAULT", NameCheck::Column},
+    {"SCHEMA", NameCheck::PublicSchema},
+    {"POLICY", NameCheck::Refused},
+    {"DOMAIN", NameCheck::Refused},
+    {"SERVER", NameCheck::Refused},
+    {"TABLE", NameCheck::Table},
+    {"INDEX", NameCheck::Index},
+    {"BLOBS", NameCheck::Refused},
+    {"RULE", NameCheck::Refused},
+    {"VIEW", NameCheck::View},
+    {"TYPE", NameCheck::Refused},
+    {"CAST", NameCheck::Refused},
+    {"BLOB", NameCheck::Refused},
+    {"ACL", NameCheck::None},
+};
+
+QSet<QString> referenceNames(const ReferenceSchemas &references, const char *kind)
+{
+    QSet<QString> names;
+    for (const SchemaFingerprint &fingerprint : references.fingerprints)
+        for (const SchemaEntry &entry : fingerprint.entries)
+            if (entry.kind == QLatin1String(kind))
+                names.insert(entry.name);
+    return names;
+}
+
+} // namespace
+
+QString PgArchiveEntry::object() const
+{
+    if (schema.isEmpty() || schema == QLatin1String("-"))
+        return (type + QLatin1Char(' ') + name).trimmed();
+    return QStringLiteral("%1 %2.%3").arg(type, schema, name);
+}
+
+std::vector<PgArchiveEntry> parsePgArchiveList(const QString &listing)
+{
+    // "<id>; <catalog oid> <object oid> <type> <schema> <name> <owner>"
+    static const QRegularExpression line(QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+(.*)$"));
+    std::vector<PgArchiveEntry> entries;
+    for (const QString &raw : listing.split(QLatin1Char('\n'))) {
+        const QString text = raw.trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
+            continue;
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch()) {
+            entries.push_back({QStringLiteral("?"), QString(), text});
+            continue;
+        }
+        const QString rest = m.captured(1);
+        PgArchiveEntry entry;
+        for (const ArchiveType &known : kArchiveTypes) {
+            const QString type = QLatin1String(known.type);
+            if (rest.startsWith(type + QLatin1Char(' ')) || rest == type) {
+                entry.type = type;
+                QStringList words = rest.mid(type.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (!words.isEmpty())
+                    entry.schema = words.takeFirst();
+                if (words.size() > 1)
+                    words.removeLast(); // the owner
+                entry.name = words.join(QLatin1Char(' '));
+                break;
+            }
+        }
+        if (entry.type.isEmpty())
+            entry.type = rest; // a type pg_dump did not know of yet: refused as the listing says it
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::optional<PgArchiveEntry> firstForeignArchiveEntry(const std::vector<PgArchiveEntry> &entries,
+                                                       const ReferenceSchemas &references)
+{
+    const QSet<QString> tables = referenceNames(references, "TABLE");
+    const QSet<QString> views = referenceNames(references, "VIEW");
+    const QSet<QString> sequences = referenceNames(references, "SEQUENCE");
+    const QSet<QString> indexes = referenceNames(references, "INDEX");
+    const QSet<QString> constraints = referenceNames(references, "CONSTRAINT");
+    const QSet<QString> columns = referenceNames(references, "COLUMN");
+    for (const PgArchiveEntry &entry : entries) {
+        const auto known = std::find_if(std::begin(kArchiveTypes), std::end(kArchiveTypes),
+                                        [&](const ArchiveType &a) { return entry.type == QLatin1String(a.type); });
+        if (known == std::end(kArchiveTypes))
+            return entry;
+        const bool inPublic = entry.schema == QLatin1String("public");
+        const QString dotted = QString(entry.name).replace(QLatin1Char(' '), QLatin1Char('.'));
+        bool ours = true;
+        switch (known->names) {
+        case NameCheck::Refused: ours = false; break;
+        case NameCheck::None: break;
+        case NameCheck::Table: ours = inPublic && tables.contains(entry.name); break;
+        case NameCheck::View: ours = inPublic && views.contains(entry.name); break;
+        case NameCheck::Sequence: ours = inPublic && sequences.contains(entry.name); break;
+        case NameCheck::Index: ours = inPublic && indexes.contains(entry.name); break;
+        case NameCheck::Constraint: ours = inPublic && constraints.contains(dotted); break;
+        case NameCheck::Column: ours = inPublic && columns.contains(dotted); break;
+        case NameCheck::PublicSchema: ours = entry.name == QLatin1String("public"); break;
+        case NameCheck::PublicSchemaComment: ours = entry.name == QLatin1String("SCHEMA public"); break;
+        }
+        if (!ours)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+FileStepResult CheckPgBackupFile(const DbConnectionInfo &server, const QString &file)
 {
     FileStepResult result;
     if (!QFileInfo(file).isFile()) {
@@ -140,14 +323,58 @@ FileStepResult CheckPgBackupFile(const QString &file)
         result.error = run.error;
         return result;
     }
-    // The table of contents names each table's data: "... TABLE DATA public checkinout owner".
-    const QString contents = QString::fromUtf8(run.output);
+    const std::vector<PgArchiveEntry> entries = parsePgArchiveList(QString::fromUtf8(run.output));
+
+    const ReferenceSchemas references = makeReferenceSchemas(server);
+    if (!references.ok()) {
+        result.error = QStringLiteral("the program's own schema cannot be made: ") + references.error;
+        return result;
+    }
+    const auto refuse = [&](SchemaDifference::Kind kind, const QString &type, const QString &name) {
+        result.difference = SchemaDifference{kind, type, name, {}, {}};
+        result.error = QStringLiteral("not a backup of this program: ") + result.difference->describe();
+        return result;
+    };
+    if (const std::optional<PgArchiveEntry> foreign = firstForeignArchiveEntry(entries, references))
+        return refuse(SchemaDifference::Kind::Extra, foreign->type, foreign->object().mid(foreign->type.size() + 1));
     for (const QString &table : ourTableNames()) {
-        const QRegularExpression entry(QStringLiteral("\\bTABLE\\s+\\S+\\s+") + table.toLower() + QStringLiteral("\\b"));
-        if (!contents.contains(entry)) {
-            result.error = QStringLiteral("not a backup of this program: it has no table %1").arg(table);
-            return result;
-        }
+        const bool held = std::any_of(entries.begin(), entries.end(), [&](const PgArchiveEntry &e) {
+            return e.type == QLatin1String("TABLE") && e.name == table.toLower();
+        });
+        if (!held)
+            return refuse(SchemaDifference::Kind::Missing, QStringLiteral("TABLE"), table.toLower());
+    }
+
+    // The schema alone (no data: nothing is evaluated row by row) goes into a scratch database.
+    ScratchDatabase scratch(server);
+    if (!scratch.ok()) {
+        result.error = scratch.error();
+        return result;
+    }
+    const PgToolRun restored =
+        runPgTool(QStringLiteral("pg_restore"),
+                  {QStringLiteral("--section=pre-data"), QStringLiteral("--section=post-data"),
+                   QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
+                   QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
+                   QStringLiteral("--dbname=") + pgDatabaseConnInfo(scratch.info().database), file},
+                  scratch.info());
+    if (!restored.ok) {
+        result.error = restored.error;
+        return result;
+    }
+    QSqlDatabase db = scratch.db();
+    if (!db.isOpen()) {
+        result.error = scratch.error();
+        return result;
+    }
+    bringSchemaUpToDate(db);
+    const SchemaComparison comparison = compareWithReferences(db, references);
+    if (!comparison.matches) {
+        result.difference = comparison.difference;
+        result.error = comparison.difference
+            ? QStringLiteral("not this program's schema: ") + comparison.difference->describe()
+            : comparison.error;
+        return result;
     }
     result.ok = true;
     return result;
@@ -160,11 +387,12 @@ FileStepResult PgRestore(const DbConnectionInfo &database, const QString &file)
         result.error = QStringLiteral("the connection names no database");
         return result;
     }
-    const PgToolRun run = runPgTool(QStringLiteral("pg_restore"),
-                                    {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                                     QStringLiteral("--no-owner"), QStringLiteral("--no-password"),
-                                     QStringLiteral("--dbname=") + pgDatabaseConnInfo(database.database), file},
-                                    database);
+    const PgToolRun run =
+        runPgTool(QStringLiteral("pg_restore"),
+                  {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                   QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
+                   QStringLiteral("--dbname=") + pgDatabaseConnInfo(database.database), file},
+                  database);
     result.ok = run.ok;
     result.error = run.error;
     return result;

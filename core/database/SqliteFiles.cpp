@@ -1,15 +1,13 @@
 #include "core/database/SqliteFiles.h"
 
 #include "core/database/DbConnection.h"
+#include "core/database/SchemaCheck.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-
-#include <algorithm>
 
 namespace core {
 
@@ -45,47 +43,19 @@ QString sqlTextLiteral(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// The tables of the oldest schema the upgrade brings up to date: a backup made by any version of
-// this program holds them.
-const char *const kOldestSchemaTables[] = {
-    "AccessGroup", "AccessTime", "BasePara",   "CheckLog",      "Checkinout", "DefineField",   "Dept",
-    "FingerClient", "Holiday",   "LeaveClass", "OPGroup",       "OPLog",      "OPinfo",        "OpClient",
-    "OpDept",      "Schedule",   "Schtime",    "Statitems",     "Status",     "TimeTable",     "UserAutoClass",
-    "UserFinger",  "UserLeave",  "UserPower",  "UserTempshift", "Userinfo",   "Usershift",     "WorkCode",
-    "Z_MemAbnor",  "Z_MemRecord", "Z_MemUClass"};
-
-// The only views any version of this program makes; it makes no triggers.
-const char *const kOurViews[] = {"V_Class", "V_Record", "V_UserClient"};
-
-bool holdsOnlyOurSchema(QSqlDatabase &db, QString *error)
+// The first trigger of the database, if any: a trigger runs inside the program's own writes, the
+// upgrade's among them, so it is refused before anything is written.
+std::optional<SchemaEntry> firstTrigger(QSqlDatabase &db, QString *error)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view', 'trigger')"))) {
+    if (!query.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
         *error = query.lastError().text();
-        return false;
+        return SchemaEntry{};
     }
-    QSet<QString> tables;
-    while (query.next()) {
-        const QString type = query.value(0).toString();
-        const QString name = query.value(1).toString();
-        if (type == QLatin1String("table")) {
-            tables.insert(name.toLower());
-            continue;
-        }
-        const bool ourView = type == QLatin1String("view")
-            && std::any_of(std::begin(kOurViews), std::end(kOurViews),
-                           [&](const char *v) { return name.compare(QLatin1String(v), Qt::CaseInsensitive) == 0; });
-        if (!ourView) {
-            *error = QStringLiteral("the database holds the %1 %2, which this program never makes").arg(type, name);
-            return false;
-        }
-    }
-    for (const char *table : kOldestSchemaTables)
-        if (!tables.contains(QString::fromLatin1(table).toLower())) {
-            *error = QStringLiteral("not a database of this program: the table %1 is missing").arg(QLatin1String(table));
-            return false;
-        }
-    return true;
+    if (!query.next())
+        return std::nullopt;
+    return SchemaEntry{QStringLiteral("TRIGGER"), query.value(0).toString().toLower(),
+                       normalisedSql(query.value(1).toString())};
 }
 
 } // namespace
@@ -139,8 +109,31 @@ FileStepResult CheckSqliteDatabaseFile(const QString &file)
             return result;
         }
     }
-    if (!isOurDatabase(db, &result.error) || !holdsOnlyOurSchema(db, &result.error))
+    if (!isOurDatabase(db, &result.error))
         return result;
+    if (const std::optional<SchemaEntry> trigger = firstTrigger(db, &result.error)) {
+        if (!trigger->kind.isEmpty()) {
+            result.difference =
+                SchemaDifference{SchemaDifference::Kind::Extra, trigger->kind, trigger->name, trigger->definition, {}};
+            result.error = QStringLiteral("not this program's schema: ") + result.difference->describe();
+        }
+        return result;
+    }
+    bringSchemaUpToDate(db);
+    DbConnectionInfo memory;
+    const ReferenceSchemas references = makeReferenceSchemas(memory);
+    if (!references.ok()) {
+        result.error = QStringLiteral("the program's own schema cannot be made: ") + references.error;
+        return result;
+    }
+    const SchemaComparison comparison = compareWithReferences(db, references);
+    if (!comparison.matches) {
+        result.difference = comparison.difference;
+        result.error = comparison.difference
+            ? QStringLiteral("not this program's schema: ") + comparison.difference->describe()
+            : comparison.error;
+        return result;
+    }
     result.ok = true;
     return result;
 }

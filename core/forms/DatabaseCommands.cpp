@@ -84,6 +84,7 @@ void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner)
         DM->Disconnect();
     };
     environment.reopenDatabase = reopenDatabase;
+    environment.title = window.command(cmd::S_RestoreFromDB)->text().remove(QLatin1Char('\n'));
 
     window.setRibbonEnabled(false);
     OpRunning = true; // the timers of real-time mode and the scheduled download stand still

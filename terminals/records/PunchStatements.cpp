@@ -80,9 +80,15 @@ QStringList PunchColumns()
             QStringLiteral("OpenDoorFlag")};
 }
 
+QString PunchInsertSql(const core::Dialect &dialect)
+{
+    return dialect.insertIgnore(QStringLiteral("Checkinout"), PunchColumns(),
+                                {QStringLiteral("Userid"), QStringLiteral("Checktime")});
+}
+
 std::unique_ptr<PunchStatements> PunchStatements::forConnection(const QSqlDatabase &db)
 {
-    const QString insertSql = core::Dialect::of(db).insertIgnore(QStringLiteral("Checkinout"), PunchColumns());
+    const QString insertSql = PunchInsertSql(core::Dialect::of(db));
     if (auto native = SqlitePunchStatements::open(db, insertSql))
         return native;
     return std::make_unique<QtSqlPunchStatements>(db, insertSql);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/Dialect.h"
 #include "terminals/records/PunchStore.h"
 
 #include <QSqlDatabase>
@@ -27,5 +28,10 @@ public:
 
 // The columns of Checkinout a punch fills, in binding order.
 QStringList PunchColumns();
+
+// The insert of one punch. A duplicate is the same person at the same second (the unique index
+// IX_Checkinout) and nothing else: it is skipped; a clash with any other unique index is an
+// error, so the batch fails and a download stops before the terminal's marks are cleared.
+QString PunchInsertSql(const core::Dialect &dialect);
 
 } // namespace terminals

@@ -30,7 +30,8 @@ struct PunchBatchResult {
     QString error;
 };
 
-// Stores punches into Checkinout, skipping a punch that is already there (IX_Checkinout). A batch
+// Stores punches into Checkinout, skipping a punch that is already there (IX_Checkinout; a clash
+// with any other unique index fails the batch). A batch
 // is all or nothing: its own short transaction, or, between beginGroup() and commitGroup(), a part
 // of the group's transaction, so that a download gathers its batches into fewer commits while a
 // refused batch still leaves the earlier ones to be committed. The group holds one savepoint at its

@@ -291,6 +291,37 @@ TEST_P(RecordDownload, DatabaseFailureMidDownloadKeepsTheMark)
     EXPECT_TRUE(report.lines.last().contains(QStringLiteral("disk full")));
 }
 
+// Only the same person at the same second is a duplicate. A clash with any other unique index (one
+// planted on Checkinout(Userid)) is a storage failure: before, 10 of 1,000 punches were stored,
+// 990 counted as duplicates and the marks cleared; now nothing is lost.
+TEST_P(RecordDownload, AClashWithAnotherUniqueIndexStopsTheDownloadAndKeepsTheMarks)
+{
+    {
+        QSqlQuery q(database->db());
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE UNIQUE INDEX IX_One_Punch ON Checkinout (Userid)")));
+    }
+    std::vector<AttendanceRecord> records;
+    records.reserve(1000);
+    const QDateTime start(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < 1000; ++i)
+        records.push_back(punchOf(quint64(1 + i % 10), start.addSecs(qint64{60} * i)));
+    sim->addRecords(records);
+
+    RecordSink s = sink();
+    EXPECT_FALSE(ReadNewRecords(*ctx, s));
+    EXPECT_EQ(rows(), 0) << "the batch holding the clash is stored not at all";
+    EXPECT_EQ(s.duplicates, 0);
+    EXPECT_TRUE(sim->requestsOf(cmd::ClearRecords).empty());
+    EXPECT_EQ(simNewRecords(), 1000);
+    ASSERT_FALSE(report.lines.isEmpty());
+    const QString last = report.lines.last();
+    EXPECT_TRUE(last.contains(QStringLiteral("读取考勤记录失败"))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("unique"), Qt::CaseInsensitive)) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("ix_one_punch"), Qt::CaseInsensitive)
+                || last.contains(QStringLiteral("Checkinout.Userid"), Qt::CaseInsensitive))
+        << last.toStdString();
+}
+
 TEST_P(RecordDownload, ShortDownloadKeepsTheMark)
 {
     sim->addRecords(punches(26));

@@ -7,8 +7,11 @@
 #include "core/database/DbConnection.h"
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
+#include "core/database/SchemaCheck.h"
+#include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
 #include "core/database/SqliteFiles.h"
+#include "core/database/UpdateScripts.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
@@ -22,12 +25,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -340,9 +350,11 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
     const QByteArray whole = contents(backup.file);
 
+    // cause: the object the refusal names (empty: the file is no database of ours at all).
     const struct {
         const char *name;
         std::function<QString()> make;
+        const char *cause = "";
     } cases[] = {
         {"a text file",
          [&] {
@@ -372,12 +384,45 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
              return changedCopy(backup.file, database.folder().file(QStringLiteral("trigger.db")),
                                 {QStringLiteral("create trigger Spy after insert on Checkinout begin "
                                                 "delete from Userinfo; end")});
-         }},
+         },
+         "备份中含有本软件的数据库从不包含的 TRIGGER spy，"},
         {"a backup carrying a view this program never makes",
          [&] {
              return changedCopy(backup.file, database.folder().file(QStringLiteral("view.db")),
                                 {QStringLiteral("create view V_Other as select * from Userinfo")});
-         }},
+         },
+         "备份中含有本软件的数据库从不包含的 VIEW v_other，"},
+        // Every punch of a person after the first would count as a duplicate and be lost.
+        {"a backup with one more unique index on Checkinout",
+         [&] {
+             return changedCopy(backup.file, database.folder().file(QStringLiteral("index.db")),
+                                {QStringLiteral("create unique index IX_One_Punch on Checkinout (Userid)")});
+         },
+         "备份中含有本软件的数据库从不包含的 INDEX ix_one_punch，"},
+        // The records page would never come back.
+        {"a backup whose V_Record never ends",
+         [&] {
+             return changedCopy(
+                 backup.file, database.folder().file(QStringLiteral("endless.db")),
+                 {QStringLiteral("drop view V_Record"),
+                  QStringLiteral("create view V_Record as with recursive n(i) as (select 1 union all "
+                                 "select i + 1 from n) select c.*, i as deviceflag from Checkinout c, n")});
+         },
+         "备份中的 VIEW v_record 与本软件数据库中的定义不同，"},
+        {"a backup with a table this program never makes",
+         [&] {
+             return changedCopy(backup.file, database.folder().file(QStringLiteral("table.db")),
+                                {QStringLiteral("create table Spy (Note varchar(50))")});
+         },
+         "备份中含有本软件的数据库从不包含的 TABLE spy，"},
+        {"a backup whose column has another type",
+         [&] {
+             return changedCopy(backup.file, database.folder().file(QStringLiteral("column.db")),
+                                {QStringLiteral("alter table Userinfo drop column Remark"),
+                                 QStringLiteral("alter table Userinfo add column Remark blob")});
+         },
+         "备份中的 COLUMN userinfo.remark 与本软件数据库中的定义不同，"},
+
         {"a backup whose pages are damaged",
          [&] {
              // The header stays whole (it opens and its tables are found); a page in the middle is
@@ -398,29 +443,174 @@ TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
         EXPECT_EQ(userIds(database.db()), QStringList{QStringLiteral("1")});
         EXPECT_FALSE(QFileInfo::exists(current() + QStringLiteral(".dat")));
         ASSERT_FALSE(ui.infos().empty());
-        EXPECT_EQ(ui.infos().back().message, QStringLiteral("所选文件不是本软件的数据库备份！"));
+        const QString message = ui.infos().back().message;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("所选文件不是本软件的数据库备份！"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
         EXPECT_EQ(ui.infos().back().icon, 3);
         EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB"))).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_EQ(contents(current()), before) << "the current database is as it was";
     }
 }
 
-// A backup made by an older version is restored: the next start brings it up to date.
-TEST_F(RestoreTest, ABackupOfTheOldestSchemaIsRestored)
+// Backups of the schemas this program takes are restored: the oldest as an older version left it
+// or as this program brought it up to date, and the current one without an index that a later
+// version added. The restored file is up to date.
+TEST_F(RestoreTest, BackupsOfTheSchemasWeTakeAreRestored)
 {
-    const QString old = database.folder().file(QStringLiteral("old.db"));
-    const QString name = QStringLiteral("old-") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(old);
-        ASSERT_TRUE(db.open());
-        const ScriptRunResult r =
-            runSqlScriptFile(db, QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_schema_sqlite.sql"), true);
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const struct {
+        const char *name;
+        QStringList scripts;
+        std::function<void(QSqlDatabase &)> then;
+    } cases[] = {
+        {"the oldest schema",
+         {oldestSchemaScriptPath(true),
+          QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql")},
+         {}},
+        {"the oldest schema once this program brought it up to date",
+         {oldestSchemaScriptPath(true),
+          QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql")},
+         [](QSqlDatabase &db) {
+             UpgradeDatabase(db);
+             RunUpdateScripts(db);
+         }},
+        {"the current schema without an index added later",
+         {creationScriptPath(true)},
+         [](QSqlDatabase &db) {
+             QSqlQuery drop(db);
+             EXPECT_TRUE(drop.exec(QStringLiteral("drop index IX_Checkinout_Order")));
+             QSqlQuery add(db);
+             EXPECT_TRUE(add.exec(QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'One')")));
+         }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = database.folder().file(QStringLiteral("taken%1.db").arg(++n));
+        const QString name = QStringLiteral("taken-") + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            for (const QString &script : c.scripts) {
+                const ScriptRunResult r = runSqlScriptFile(db, script, true);
+                ASSERT_TRUE(r.ok) << r.error.toStdString();
+            }
+            if (c.then)
+                c.then(db);
+        }
+        closeDatabase(name);
+        EXPECT_EQ(restore(file), RestoreOutcome::Restored)
+            << (ui.infos().empty() ? "" : ui.infos().back().message.toStdString());
+        EXPECT_EQ(userIdsOfFile(current()).value(0), QStringLiteral("1"));
+        EXPECT_TRUE(CheckSqliteDatabaseFile(current()).ok);
     }
-    closeDatabase(name);
-    EXPECT_EQ(restore(old), RestoreOutcome::Restored);
-    EXPECT_FALSE(userIdsOfFile(current()).isEmpty());
+}
+
+// Only a regular file, not reached through a link, of at most 4 GiB is taken; the file is looked
+// at and copied on the runner, so a pipe that no one writes never holds the window.
+TEST_F(RestoreTest, OnlyARegularFileOfAtMost4GiBIsTaken)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    const QString notRegular = QStringLiteral("所选文件不是普通文件（链接、管道、设备或文件夹），未恢复任何内容。");
+
+    QString pipe = database.folder().file(QStringLiteral("pipe.db"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Were the pipe opened to be read, this writer would let the read end after a while.
+    std::atomic<bool> finished{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 200 && !finished; ++i) {
+            QThread::msleep(50);
+            if (i < 60)
+                continue;
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+        }
+    });
+    const auto stopWriter = qScopeGuard([&] {
+        finished = true;
+        writer.join();
+    });
+
+    const struct {
+        const char *name;
+        std::function<QString()> make;
+        QString message;
+    } cases[] = {
+        {"a named pipe", [&] { return pipe; }, notRegular},
+        {"a link to a real backup",
+         [&] {
+             QString link = database.folder().file(QStringLiteral("link.db"));
+             EXPECT_TRUE(QFile::link(backup.file, link));
+             return link;
+         },
+         notRegular},
+        {"a folder",
+         [&] {
+             EXPECT_TRUE(QDir().mkpath(database.folder().file(QStringLiteral("folder.db"))));
+             return database.folder().file(QStringLiteral("folder.db"));
+         },
+         notRegular},
+        {"a file one byte over 4 GiB",
+         [&] {
+             // Sparse: it takes no room on the disk.
+             QFile huge(database.folder().file(QStringLiteral("huge.db")));
+             EXPECT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(kMaxRestoreFileSize + 1));
+             return huge.fileName();
+         },
+         QStringLiteral("所选文件大于 4 GiB，未恢复任何内容。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = contents(current());
+        EXPECT_EQ(restore(c.make()), RestoreOutcome::NotAFile);
+        EXPECT_EQ(released, 0);
+        ASSERT_FALSE(ui.infos().empty());
+        EXPECT_EQ(ui.infos().back().message, c.message);
+        EXPECT_EQ(ui.infos().back().icon, 3);
+        EXPECT_EQ(contents(current()), before);
+        EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
+                        .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+    }
+}
+
+// The copy shows in the progress window, and its Stop ends the restore with the database as it was.
+TEST_F(RestoreTest, StopWhileTheBackupIsCopiedKeepsTheDatabase)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    QFile big(database.folder().file(QStringLiteral("big.db")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(qint64{64} << 20));
+    big.close();
+    RestoreEnvironment env;
+    env.serverIsLocal = [] { return true; };
+    env.chooseFile = [&](const QString &) { return big.fileName(); };
+    env.releaseDatabase = [this] { ++released; };
+    env.reopenDatabase = [this] { ++reopened; };
+    env.title = QStringLiteral("Restore database");
+
+    std::optional<RestoreOutcome> outcome;
+    {
+        JobRunner runner(QStringLiteral("restore-stop-test"));
+        RestoreDatabase(runner, database.info(), env, [&](RestoreOutcome done) { outcome = done; });
+        EXPECT_TRUE(ui.progressShown) << "the copy runs under the progress window";
+        EXPECT_EQ(ui.progressCaptionText, QStringLiteral("Restore database"));
+        ui.pressStop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+    }
+    EXPECT_EQ(*outcome, RestoreOutcome::Stopped);
+    EXPECT_TRUE(ui.progressEnded);
+    ASSERT_FALSE(ui.progressLines.isEmpty());
+    EXPECT_TRUE(ui.progressLines.last().endsWith(QStringLiteral("操作被终止")));
+    EXPECT_EQ(released, 0);
+    EXPECT_EQ(userIds(database.db()), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
+                    .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(RestoreTest, NoChoiceOrTheDatabaseItselfDoesNothing)
@@ -466,7 +656,7 @@ TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)
         *ini, {database.info(), [&] { return PgServerIsLocal(database.db()); }, QStringLiteral("Back up database")});
     ASSERT_EQ(backup.outcome, BackupOutcome::Done) << backup.error.toStdString();
     EXPECT_EQ(backup.file, database.folder().path() + QStringLiteral("BackUp/Sql_20260304.dat"));
-    EXPECT_TRUE(CheckPgBackupFile(backup.file).ok);
+    EXPECT_TRUE(CheckPgBackupFile(database.info(), backup.file).ok);
     EXPECT_EQ(ini->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-04 08:15:00"));
 
     {
@@ -504,6 +694,216 @@ TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)
     EXPECT_EQ(released, 1);
     EXPECT_EQ(reopened, 0);
     EXPECT_EQ(userIds(database.db()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+// The table of contents of an archive, read line by line: each entry's type, schema and name, and
+// the first that a backup of ours never holds.
+TEST(PgArchiveList, OnlyEntriesOfOurSchemaPass)
+{
+    ReferenceSchemas ours;
+    ours.fingerprints.push_back({{{QStringLiteral("COLUMN"), QStringLiteral("checkinout.logid"), {}},
+                                  {QStringLiteral("CONSTRAINT"), QStringLiteral("checkinout.ix_checkinout"), {}},
+                                  {QStringLiteral("INDEX"), QStringLiteral("ix_checkinout_checktime"), {}},
+                                  {QStringLiteral("SEQUENCE"), QStringLiteral("checkinout_logid_seq"), {}},
+                                  {QStringLiteral("TABLE"), QStringLiteral("checkinout"), {}},
+                                  {QStringLiteral("VIEW"), QStringLiteral("v_record"), {}}}});
+    const QString header = QStringLiteral(";\n; Archive created at 2026-12-13\n;     dbname: att\n;\n");
+    const struct {
+        const char *line;
+        const char *type, *schema, *name;
+        const char *refused; // the object named, or empty when it passes
+    } cases[] = {
+        {"215; 1259 16390 TABLE public checkinout postgres", "TABLE", "public", "checkinout", ""},
+        {"3345; 0 16390 TABLE DATA public checkinout postgres", "TABLE DATA", "public", "checkinout", ""},
+        {"227; 1259 16468 SEQUENCE public checkinout_logid_seq postgres", "SEQUENCE", "public", "checkinout_logid_seq",
+         ""},
+        {"3356; 0 0 SEQUENCE SET public checkinout_logid_seq postgres", "SEQUENCE SET", "public",
+         "checkinout_logid_seq", ""},
+        {"3190; 2606 16397 CONSTRAINT public checkinout ix_checkinout postgres", "CONSTRAINT", "public",
+         "checkinout ix_checkinout", ""},
+        {"3192; 1259 16399 INDEX public ix_checkinout_checktime postgres", "INDEX", "public", "ix_checkinout_checktime",
+         ""},
+        {"263; 1259 16718 VIEW public v_record postgres", "VIEW", "public", "v_record", ""},
+        {"3000; 2604 16400 DEFAULT public checkinout logid postgres", "DEFAULT", "public", "checkinout logid", ""},
+        {"3401; 0 0 ACL - SCHEMA public pg_database_owner", "ACL", "-", "SCHEMA public", ""},
+        {"240; 1255 16999 FUNCTION public spy() postgres", "FUNCTION", "public", "spy()", "FUNCTION public.spy()"},
+        {"250; 2620 17000 TRIGGER public checkinout spy postgres", "TRIGGER", "public", "checkinout spy",
+         "TRIGGER public.checkinout spy"},
+        {"3500; 2618 17001 RULE public checkinout spy postgres", "RULE", "public", "checkinout spy",
+         "RULE public.checkinout spy"},
+        {"3600; 3079 17002 EXTENSION - dblink ", "EXTENSION", "-", "dblink", "EXTENSION dblink"},
+        {"216; 1259 16389 TABLE public spy postgres", "TABLE", "public", "spy", "TABLE public.spy"},
+        {"217; 1259 16389 TABLE other checkinout postgres", "TABLE", "other", "checkinout", "TABLE other.checkinout"},
+        {"218; 1259 16389 VIEW public v_spy postgres", "VIEW", "public", "v_spy", "VIEW public.v_spy"},
+        {"219; 1259 16389 INDEX public ix_one_punch postgres", "INDEX", "public", "ix_one_punch",
+         "INDEX public.ix_one_punch"},
+        {"220; 2606 16389 CONSTRAINT public checkinout ck_spy postgres", "CONSTRAINT", "public", "checkinout ck_spy",
+         "CONSTRAINT public.checkinout ck_spy"},
+        {"221; 2606 16389 CHECK CONSTRAINT public checkinout ck_spy postgres", "CHECK CONSTRAINT", "public",
+         "checkinout ck_spy", "CHECK CONSTRAINT public.checkinout ck_spy"},
+        {"222; 1259 16389 MATERIALIZED VIEW public v_record postgres", "MATERIALIZED VIEW", "public", "v_record",
+         "MATERIALIZED VIEW public.v_record"},
+        {"not a line of a listing", "?", "", "not a line of a listing", "? not a line of a listing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::vector<PgArchiveEntry> entries =
+            parsePgArchiveList(header + QLatin1String(c.line) + QLatin1Char('\n'));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].type, QLatin1String(c.type));
+        EXPECT_EQ(entries[0].schema, QLatin1String(c.schema));
+        EXPECT_EQ(entries[0].name, QLatin1String(c.name));
+        const std::optional<PgArchiveEntry> foreign = firstForeignArchiveEntry(entries, ours);
+        EXPECT_EQ(foreign ? foreign->object() : QString(), QLatin1String(c.refused));
+    }
+}
+
+// The scratch databases a check made on the server and left behind.
+QStringList scratchDatabasesLeft(QSqlDatabase db)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select datname from pg_database where datname like 'palvenora\\_scratch\\_%'")))
+        ADD_FAILURE() << q.lastError().text().toStdString();
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// Archives that hold what a backup of ours never holds are refused, naming it, before the
+// database is touched; what they carry never reaches it. The table of contents turns away a
+// function, a trigger, a view or a table; the schema restored into a scratch database turns away
+// what hides inside an entry of ours (a CHECK in a table, a column of another type).
+TEST(PostgresRestoreTest, CraftedArchivesAreRefusedWithTheirCause)
+{
+    PALVENORA_REQUIRE_POSTGRES();
+    setCurrentLanguage(QString());
+    testsupport::ScriptedOperatorUi ui;
+    platform::ManualClock clock{kMorning};
+    testsupport::SchemaDatabase database(Backend::Postgres);
+    ASSERT_TRUE(database.ok()) << database.error().toStdString();
+    addUser(database.db(), QStringLiteral("1"));
+
+    const struct {
+        const char *name;
+        QStringList statements;
+        const char *cause;
+    } cases[] = {
+        {"a function",
+         {QStringLiteral("create function spy() returns trigger language plpgsql as $$ begin delete from userinfo; "
+                         "return new; end $$")},
+         "备份中含有本软件的数据库从不包含的 FUNCTION public.spy()，"},
+        {"a trigger",
+         {QStringLiteral("create trigger spy before update on userinfo for each row "
+                         "execute function suppress_redundant_updates_trigger()")},
+         "备份中含有本软件的数据库从不包含的 TRIGGER public.userinfo spy，"},
+        {"a view",
+         {QStringLiteral("create view v_spy as select * from userinfo")},
+         "备份中含有本软件的数据库从不包含的 VIEW public.v_spy，"},
+        {"a table",
+         {QStringLiteral("create table spy (note varchar(50))")},
+         "备份中含有本软件的数据库从不包含的 TABLE public.spy，"},
+        {"a CHECK on one of our tables",
+         {QStringLiteral("alter table userinfo add constraint ck_spy check (pg_sleep(0) is not null)")},
+         "备份中含有本软件的数据库从不包含的 CONSTRAINT userinfo.ck_spy，"},
+        {"a column of another type",
+         {QStringLiteral("alter table userinfo alter column remark type text")},
+         "备份中的 COLUMN userinfo.remark 与本软件数据库中的定义不同，"},
+    };
+    int released = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::SchemaDatabase crafted(Backend::Postgres);
+        ASSERT_TRUE(crafted.ok()) << crafted.error().toStdString();
+        addUser(crafted.db(), QStringLiteral("666"));
+        for (const QString &sql : c.statements) {
+            QSqlQuery q(crafted.db());
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        }
+        QString archive = database.folder().file(QStringLiteral("crafted.dat"));
+        QFile::remove(archive);
+        ASSERT_TRUE(PgDump(crafted.info(), archive).ok);
+
+        RestoreEnvironment env;
+        env.serverIsLocal = [] { return true; };
+        env.chooseFile = [&](const QString &) { return archive; };
+        env.releaseDatabase = [&] { ++released; };
+        env.reopenDatabase = [] {};
+        EXPECT_EQ(restoreWaiting(database.info(), env), RestoreOutcome::NotABackup);
+        ASSERT_FALSE(ui.infos().empty());
+        const QString message = ui.infos().back().message;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("所选文件不是本软件的数据库备份！"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
+        EXPECT_EQ(released, 0);
+        EXPECT_EQ(userIds(database.db()), QStringList{QStringLiteral("1")});
+        QSqlQuery spy(database.db());
+        ASSERT_TRUE(spy.exec(QStringLiteral("select count(*) from pg_proc where proname = 'spy'")) && spy.next());
+        EXPECT_EQ(spy.value(0).toInt(), 0);
+        EXPECT_EQ(scratchDatabasesLeft(database.db()), QStringList());
+    }
+}
+
+// Real backups of the oldest schema the program takes and of the current one are restored.
+TEST(PostgresRestoreTest, BackupsOfTheOldestAndTheCurrentSchemaAreRestored)
+{
+    PALVENORA_REQUIRE_POSTGRES();
+    setCurrentLanguage(QString());
+    testsupport::ScriptedOperatorUi ui;
+    testsupport::SchemaDatabase database(Backend::Postgres);
+    ASSERT_TRUE(database.ok()) << database.error().toStdString();
+    addUser(database.db(), QStringLiteral("9"));
+
+    const struct {
+        const char *name;
+        bool oldest;
+        QStringList expected;
+    } cases[] = {
+        {"the oldest schema", true, {QStringLiteral("1"), QStringLiteral("2")}},
+        {"the current schema", false, {QStringLiteral("5")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::SchemaDatabase source(Backend::Postgres, !c.oldest);
+        ASSERT_TRUE(source.ok()) << source.error().toStdString();
+        const QString fill = QStringLiteral("fill-") + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase db = c.oldest ? QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), fill) : source.db();
+            if (c.oldest) {
+                const DbConnectionInfo i = source.info();
+                db.setHostName(i.host);
+                db.setPort(i.port);
+                db.setUserName(i.user);
+                db.setPassword(i.password);
+                db.setDatabaseName(i.database);
+                ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+                for (const QString &script :
+                     {oldestSchemaScriptPath(false),
+                      QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_postgresql.sql")}) {
+                    const ScriptRunResult r = runSqlScriptFile(db, script, true);
+                    ASSERT_TRUE(r.ok) << r.error.toStdString();
+                }
+            } else {
+                addUser(db, QStringLiteral("5"));
+            }
+        }
+        if (c.oldest)
+            closeDatabase(fill);
+        QString archive = database.folder().file(QStringLiteral("real.dat"));
+        QFile::remove(archive);
+        ASSERT_TRUE(PgDump(source.info(), archive).ok);
+
+        int released = 0;
+        RestoreEnvironment env;
+        env.serverIsLocal = [] { return true; };
+        env.chooseFile = [&](const QString &) { return archive; };
+        env.releaseDatabase = [&] { ++released; };
+        env.reopenDatabase = [] {};
+        EXPECT_EQ(restoreWaiting(database.info(), env), RestoreOutcome::Restored)
+            << (ui.infos().empty() ? std::string() : ui.infos().back().message.toStdString());
+        EXPECT_EQ(released, 1);
+        EXPECT_EQ(userIds(database.db()), c.expected);
+        EXPECT_EQ(scratchDatabasesLeft(database.db()), QStringList());
+    }
 }
 
 TEST(PostgresBackupTest, AnEmptyDatabaseNameIsRefused)

@@ -2,6 +2,7 @@
 // creating the server database; on SQLite and PostgreSQL.
 
 #include "core/database/DbConnection.h"
+#include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/ServerDatabase.h"
 #include "core/database/SqlScript.h"
@@ -62,8 +63,8 @@ public:
             m_error = m_schema.error();
             return;
         }
-        const QString fixture = QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_schema_%1.sql")
-                                    .arg(b == Backend::Sqlite ? "sqlite" : "postgresql");
+        const QString rows = QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_%1.sql")
+                                 .arg(b == Backend::Sqlite ? "sqlite" : "postgresql");
         const QString fill = m_connection + "-fill";
         {
             QSqlDatabase db;
@@ -83,9 +84,13 @@ public:
             if (!db.open()) {
                 m_error = db.lastError().text();
             } else {
-                const ScriptRunResult r = runSqlScriptFile(db, fixture, true);
-                if (!r.ok)
-                    m_error = r.error + " in " + r.failedStatement;
+                for (const QString &script : {oldestSchemaScriptPath(b == Backend::Sqlite), rows}) {
+                    const ScriptRunResult r = runSqlScriptFile(db, script, true);
+                    if (!r.ok) {
+                        m_error = r.error + " in " + r.failedStatement;
+                        break;
+                    }
+                }
             }
             db.close();
         }

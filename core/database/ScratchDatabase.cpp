@@ -1,0 +1,93 @@
+#include "core/database/ScratchDatabase.h"
+
+#include "core/database/DbConnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace core {
+
+namespace {
+
+QString uniqueName(const char *prefix)
+{
+    return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// Runs one statement on the server's maintenance database ("postgres").
+bool onServer(const DbConnectionInfo &server, const QString &sql, QString *error)
+{
+    const QString name = uniqueName("palvenora-scratch-admin-");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(server.user);
+        db.setPassword(server.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok)
+                *error = q.lastError().text();
+        }
+    }
+    closeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+ScratchDatabase::ScratchDatabase(const DbConnectionInfo &server)
+    : m_info(server), m_connection(uniqueName("palvenora-scratch-"))
+{
+    if (server.isSqlite()) {
+        m_info.database = QStringLiteral(":memory:");
+        return;
+    }
+    // Letters, digits and "_" only: the name needs no quoting beyond the double quotes.
+    m_info.database = uniqueName("palvenora_scratch_");
+    m_created =
+        onServer(server, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0").arg(m_info.database), &m_error);
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    closeDatabase(m_connection);
+    if (m_created) {
+        QString ignored;
+        onServer(m_info, QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(m_info.database), &ignored);
+    }
+}
+
+QSqlDatabase ScratchDatabase::db()
+{
+    if (QSqlDatabase::contains(m_connection))
+        return QSqlDatabase::database(m_connection, false);
+    if (!ok())
+        return {};
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_info.isSqlite() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                                m_connection);
+    db.setDatabaseName(m_info.database);
+    if (!m_info.isSqlite()) {
+        db.setHostName(m_info.host);
+        db.setPort(m_info.port);
+        db.setUserName(m_info.user);
+        db.setPassword(m_info.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        return {};
+    }
+    if (!m_info.isSqlite())
+        QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    return db;
+}
+
+} // namespace core
