@@ -2,6 +2,7 @@
 
 #include "core/database/DbConnection.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -51,7 +52,9 @@ ScratchDatabase::ScratchDatabase(const DbConnectionInfo &server)
         return;
     }
     // Letters, digits and "_" only: the name needs no quoting beyond the double quotes.
-    m_info.database = uniqueName("palvenora_scratch_");
+    // The process id in the name tells whose scratch database it is, for a check that none is left.
+    m_info.database = uniqueName(
+        QStringLiteral("palvenora_scratch_%1_").arg(QCoreApplication::applicationPid()).toLatin1().constData());
     m_created =
         onServer(server, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0").arg(m_info.database), &m_error);
 }

@@ -340,6 +340,9 @@ void PersonnelPage::selectionChanged()
     for (const QString &name : {cmd::S_DelU, cmd::S_Move, cmd::S_Leaving, cmd::S_Copypower, cmd::S_SetPower})
         m_window.command(name)->setEnabled(selected > 0);
     m_window.command(cmd::S_ModifyU)->setEnabled(selected == 1);
+    // Nothing to select on an empty grid.
+    for (const QString &name : {cmd::S_AllU, cmd::S_NoneU})
+        m_window.command(name)->setEnabled(m_model.rowCount() > 0);
 }
 
 PersonnelPage *InstallPersonnelPage(core::MainFrame &window, TerminalUserBatch terminalBatch)

@@ -22,6 +22,7 @@
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -763,7 +764,10 @@ QStringList scratchDatabasesLeft(QSqlDatabase db)
 {
     QStringList names;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select datname from pg_database where datname like 'palvenora\\_scratch\\_%'")))
+    // Only this process's: tests running beside this one make scratch databases of their own.
+    q.prepare(QStringLiteral("select datname from pg_database where datname like ?"));
+    q.addBindValue(QStringLiteral("palvenora\\_scratch\\_%1\\_%").arg(QCoreApplication::applicationPid()));
+    if (!q.exec())
         ADD_FAILURE() << q.lastError().text().toStdString();
     while (q.next())
         names << q.value(0).toString();
