@@ -57,21 +57,12 @@ QList<int> chosenDepts(core::TFrmMain &window)
     return ids;
 }
 
-class TreeAndList : public ::testing::TestWithParam<Backend> {
-protected:
-    TreeAndList() : server(testsupport::schemaDatabaseIfGiven(GetParam())) {}
-
-    std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program's folder
-};
+using TreeAndList = apptest::WiredProgramOnDatabase;
 
 TEST_P(TreeAndList, TheTreeNamesTheDepartmentTheGridLists)
 {
     PALVENORA_REQUIRE_BACKEND(GetParam());
-    apptest::WiredProgram program({.assembling = [this] {
-        if (server)
-            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
-                                            core::storedFromConnectionString(server->connectionString()));
-    }});
+    apptest::WiredProgram program(onThisDatabase());
     ASSERT_TRUE(program.start());
     ASSERT_EQ(core::DM->ADOConnection1().driverName(), GetParam() == Backend::Postgres ? "QPSQL" : "QSQLITE");
     apptest::AuditData data; // D2 with people 1 and 2, D3 with 3, a terminal in the list

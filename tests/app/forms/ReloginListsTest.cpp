@@ -112,21 +112,12 @@ void trigger(core::TFrmMain &window, const char *command)
     window.command(QLatin1String(command))->trigger();
 }
 
-class ReloginLists : public ::testing::TestWithParam<Backend> {
-protected:
-    ReloginLists() : server(testsupport::schemaDatabaseIfGiven(GetParam())) {}
-
-    std::unique_ptr<testsupport::SchemaDatabase> server; // made before the program's folder
-};
+using ReloginLists = apptest::WiredProgramOnDatabase;
 
 TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
 {
     PALVENORA_REQUIRE_BACKEND(GetParam());
-    apptest::WiredProgram program({.assembling = [this] {
-        if (server)
-            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
-                                            core::storedFromConnectionString(server->connectionString()));
-    }});
+    apptest::WiredProgram program(onThisDatabase());
     ASSERT_TRUE(program.start());
     ASSERT_EQ(core::DM->ADOConnection1().driverName(), GetParam() == Backend::Postgres ? "QPSQL" : "QSQLITE");
     core::TFrmMain &window = program.window();

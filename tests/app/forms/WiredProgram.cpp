@@ -4,6 +4,7 @@
 #include "core/forms/FrmMain.h"
 #include "core/operators/InitialPassword.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/StartupHooks.h"
@@ -85,6 +86,16 @@ bool WiredProgram::start()
 core::TFrmMain &WiredProgram::window()
 {
     return m_program->window();
+}
+
+WiredProgram::Options WiredProgramOnDatabase::onThisDatabase(WiredProgram::Options options) const
+{
+    options.assembling = [this] {
+        if (server)
+            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                            core::storedFromConnectionString(server->connectionString()));
+    };
+    return options;
 }
 
 } // namespace apptest

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/ProgramAssembly.h"
+#include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/UsbDiskFixture.h"
 
 #include <QString>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,17 @@ private:
     testsupport::ScriptedOperatorUi m_ui;
     testsupport::UsbDiskFixture m_usbDisk;
     std::unique_ptr<app::ProgramAssembly> m_program;
+};
+
+// The wired program on each database: on PostgreSQL, when a server is given, a database of the
+// test's own on it, made before the program's folder.
+class WiredProgramOnDatabase : public ::testing::TestWithParam<testsupport::Backend> {
+protected:
+    WiredProgramOnDatabase() : server(testsupport::schemaDatabaseIfGiven(GetParam())) {}
+    // The options with this test's database stored as the program's connection.
+    WiredProgram::Options onThisDatabase(WiredProgram::Options options = {}) const;
+
+    std::unique_ptr<testsupport::SchemaDatabase> server;
 };
 
 } // namespace apptest
