@@ -1,6 +1,7 @@
 #include "core/database/PgTools.h"
 
 #include "core/database/DbConnection.h"
+#include "core/database/PgRestoreScript.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/ScratchDatabase.h"
 
@@ -44,14 +45,11 @@ QString pgDatabaseConnInfo(const QString &database)
     return QStringLiteral("dbname='") + value + QLatin1Char('\'');
 }
 
-PgToolRun runPgTool(const QString &tool, const QStringList &arguments, const DbConnectionInfo &server)
+namespace {
+
+// The environment of a client program: this process's, with the connection's PG* variables only.
+QProcessEnvironment pgToolEnvironment(const DbConnectionInfo &server)
 {
-    PgToolRun run;
-    const QString program = findPgTool(tool);
-    if (program.isEmpty()) {
-        run.error = QStringLiteral("%1 is not installed").arg(tool);
-        return run;
-    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &key : environment.keys())
         if (key.startsWith(QLatin1String("PG")))
@@ -64,9 +62,21 @@ PgToolRun runPgTool(const QString &tool, const QStringList &arguments, const DbC
     if (!server.password.isEmpty())
         environment.insert(QStringLiteral("PGPASSWORD"), server.password);
     environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    return environment;
+}
 
+} // namespace
+
+PgToolRun runPgTool(const QString &tool, const QStringList &arguments, const DbConnectionInfo &server)
+{
+    PgToolRun run;
+    const QString program = findPgTool(tool);
+    if (program.isEmpty()) {
+        run.error = QStringLiteral("%1 is not installed").arg(tool);
+        return run;
+    }
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(pgToolEnvironment(server));
     process.setProgram(program);
     process.setArguments(arguments);
     process.start(QIODevice::ReadOnly);
@@ -231,6 +241,84 @@ QSet<QString> referenceNames(const ReferenceSchemas &references, const char *kin
     return names;
 }
 
+// The options of the restore into the program's database: the archive's objects dropped and made
+// again in one transaction, without their owners and privileges.
+QStringList liveRestoreOptions()
+{
+    return {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+            QStringLiteral("--no-owner"), QStringLiteral("--no-privileges")};
+}
+
+PgScriptNames scriptNames(const ReferenceSchemas &references)
+{
+    return {referenceNames(references, "TABLE"), referenceNames(references, "VIEW"),
+            referenceNames(references, "SEQUENCE"), referenceNames(references, "INDEX"),
+            referenceNames(references, "CONSTRAINT")};
+}
+
+// Has pg_restore write the SQL that the restore into the program's database would send, and reads
+// it as it comes (the rows are passed over, not kept): every statement must be one of a backup of
+// ours (PgRestoreScriptChecker). The restore into the scratch database sends a part of the same.
+FileStepResult checkRestoreScript(const QString &file, const ReferenceSchemas &references)
+{
+    FileStepResult result;
+    const QString program = findPgTool(QStringLiteral("pg_restore"));
+    if (program.isEmpty()) {
+        result.error = QStringLiteral("pg_restore is not installed");
+        return result;
+    }
+    PgRestoreScriptChecker checker(scriptNames(references));
+    QProcess process;
+    process.setProcessEnvironment(pgToolEnvironment(DbConnectionInfo{}));
+    process.setProgram(program);
+    process.setArguments(liveRestoreOptions() + QStringList{QStringLiteral("--file=-"), file});
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted()) {
+        result.error = process.errorString();
+        return result;
+    }
+    process.closeWriteChannel();
+    const auto take = [&](QByteArray line) {
+        if (line.endsWith('\n'))
+            line.chop(1);
+        return checker.addLine(line);
+    };
+    bool reading = true;
+    while (reading) {
+        const bool running = process.state() != QProcess::NotRunning;
+        while (process.canReadLine() && reading)
+            reading = take(process.readLine());
+        if (!reading || !running)
+            break;
+        process.waitForReadyRead(1000);
+    }
+    if (!reading) {
+        process.kill();
+        process.waitForFinished(-1);
+    } else {
+        process.waitForFinished(-1);
+        while (reading && process.canReadLine())
+            reading = take(process.readLine());
+        const QByteArray last = process.readAll();
+        if (reading && !last.isEmpty())
+            reading = take(last);
+        if (reading && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)) {
+            result.error = QStringLiteral("pg_restore failed (%1): %2")
+                               .arg(process.exitCode())
+                               .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+            return result;
+        }
+        reading = reading && checker.finish();
+    }
+    if (!reading) {
+        result.difference = SchemaDifference{SchemaDifference::Kind::Extra, QStringLiteral("SQL"), checker.refusedText(), {}, {}};
+        result.error = QStringLiteral("not a backup of this program: ") + result.difference->describe();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
 } // namespace
 
 QString PgArchiveEntry::object() const
@@ -337,6 +425,8 @@ FileStepResult CheckPgBackupFile(const DbConnectionInfo &server, const QString &
     };
     if (const std::optional<PgArchiveEntry> foreign = firstForeignArchiveEntry(entries, references))
         return refuse(SchemaDifference::Kind::Extra, foreign->type, foreign->object().mid(foreign->type.size() + 1));
+    if (const FileStepResult script = checkRestoreScript(file, references); !script.ok)
+        return script;
     for (const QString &table : ourTableNames()) {
         const bool held = std::any_of(entries.begin(), entries.end(), [&](const PgArchiveEntry &e) {
             return e.type == QLatin1String("TABLE") && e.name == table.toLower();
@@ -389,9 +479,9 @@ FileStepResult PgRestore(const DbConnectionInfo &database, const QString &file)
     }
     const PgToolRun run =
         runPgTool(QStringLiteral("pg_restore"),
-                  {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                   QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
-                   QStringLiteral("--dbname=") + pgDatabaseConnInfo(database.database), file},
+                  liveRestoreOptions()
+                      + QStringList{QStringLiteral("--no-password"),
+                                    QStringLiteral("--dbname=") + pgDatabaseConnInfo(database.database), file},
                   database);
     result.ok = run.ok;
     result.error = run.error;

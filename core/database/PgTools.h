@@ -61,7 +61,9 @@ std::optional<PgArchiveEntry> firstForeignArchiveEntry(const std::vector<PgArchi
 
 // Whether the file is a pg_dump archive of this program's database, checked without touching the
 // program's database: pg_restore can read it; its table of contents holds nothing that a backup of
-// this program never holds (firstForeignArchiveEntry) and every table of ours; and its schema,
+// this program never holds (firstForeignArchiveEntry); the SQL the restore would send holds only
+// statements of a backup of ours (PgRestoreScriptChecker), whatever entry carries them; it holds
+// every table of ours; and its schema,
 // restored without data into a scratch database on the server of `server` and brought up to date,
 // is that of a database the program makes from its own scripts.
 FileStepResult CheckPgBackupFile(const DbConnectionInfo &server, const QString &file);

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace core {
@@ -246,23 +247,36 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
         done(RestoreOutcome::NotChosen);
         return;
     }
-    const QString file = QFileInfo(chosen).absoluteFilePath();
+    // The archive is checked and restored as a copy in a folder of the program's own, so what was
+    // checked is what is restored even when the chosen file changes meanwhile.
+    auto folder = std::make_shared<QTemporaryDir>();
+    if (!folder->isValid()) {
+        done(fail(QStringLiteral("no temporary folder: ") + folder->errorString()));
+        return;
+    }
+    const QString file = folder->filePath(QStringLiteral("restore.dat"));
     const QString checking = GetLangText("Resource", "RestoreChecking", "正在检查备份...");
     auto progress = std::make_shared<RestoreProgress>(runner, env.title);
     offThread(
         runner,
-        [database, file, checking](JobContext &context) {
+        [database, chosen, file, checking](JobContext &context) {
             StepResult step;
-            step.source = CheckBackupSource(file, kMaxRestoreFileSize, &step.check.error);
-            if (step.source != BackupSourceCheck::Taken)
+            QString error;
+            step.source = CopyBackupSource(chosen, file, kMaxRestoreFileSize, context, &error);
+            if (step.source == BackupSourceCheck::Stopped) {
+                step.stopped = true;
                 return step;
+            }
+            if (step.source != BackupSourceCheck::Taken) {
+                step.check.error = error;
+                return step;
+            }
             context.progressText(checking);
             step.check = CheckPgBackupFile(database, file);
-            context.progressPercent(50);
             step.stopped = context.stopRequested();
             return step;
         },
-        [&runner, database, env, chosen, file, done, progress](const StepResult &step) mutable {
+        [&runner, database, env, chosen, file, folder, done, progress](const StepResult &step) mutable {
             if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge) {
                 progress.reset();
                 return done(refuseSource(chosen, step.source));
@@ -283,8 +297,9 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
                     step.check = PgRestore(database, file);
                     return step;
                 },
-                [env, done, progress = std::move(progress)](const StepResult &restore) mutable {
+                [env, done, folder, progress = std::move(progress)](const StepResult &restore) mutable {
                     progress.reset();
+                    folder.reset();
                     if (!restore.check.ok) {
                         env.reopenDatabase();
                         done(fail(restore.check.error));

@@ -34,6 +34,7 @@
 #include <QUuid>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -843,6 +844,95 @@ TEST(PostgresRestoreTest, CraftedArchivesAreRefusedWithTheirCause)
         QSqlQuery spy(database.db());
         ASSERT_TRUE(spy.exec(QStringLiteral("select count(*) from pg_proc where proname = 'spy'")) && spy.next());
         EXPECT_EQ(spy.value(0).toInt(), 0);
+        EXPECT_EQ(scratchDatabasesLeft(database.db()), QStringList());
+    }
+}
+
+// Rewrites one text of a custom-format archive's table of contents: the first one starting with
+// `start`, handed to `edit`. The archive must have been written to a pipe, so that it holds no
+// offsets that a longer text would shift. A text is stored as a sign byte and a little-endian
+// length of the archive's integer size, then its bytes.
+bool editArchiveText(QByteArray &archive, const QByteArray &start, const std::function<QByteArray(QByteArray)> &edit)
+{
+    if (!archive.startsWith("PGDMP") || archive.size() < 9)
+        return false;
+    const int intSize = archive.at(8);
+    const qsizetype at = archive.indexOf(start);
+    if (at < intSize + 1 || archive.at(at - intSize - 1) != 0)
+        return false;
+    qint64 length = 0;
+    for (int b = intSize - 1; b >= 0; --b)
+        length = (length << 8) | quint8(archive.at(at - intSize + b));
+    const QByteArray text = edit(archive.mid(at, length));
+    QByteArray header(1, '\0');
+    for (int b = 0; b < intSize; ++b)
+        header += char((text.size() >> (8 * b)) & 0xff);
+    archive.replace(at - intSize - 1, intSize + 1 + length, header + text);
+    return true;
+}
+
+// Archives whose entries are all of our schema but carry more SQL than pg_dump writes for them
+// are refused, naming that SQL, before it reaches the server: neither the scratch restore nor the
+// restore into the program's database runs it.
+TEST(PostgresRestoreTest, SqlHiddenInOurOwnEntriesIsRefusedBeforeItRuns)
+{
+    PALVENORA_REQUIRE_POSTGRES();
+    setCurrentLanguage(QString());
+    testsupport::ScriptedOperatorUi ui;
+    testsupport::SchemaDatabase database(Backend::Postgres);
+    ASSERT_TRUE(database.ok()) << database.error().toStdString();
+    addUser(database.db(), QStringLiteral("1"));
+
+    testsupport::SchemaDatabase source(Backend::Postgres);
+    ASSERT_TRUE(source.ok()) << source.error().toStdString();
+    addUser(source.db(), QStringLiteral("666"));
+    // Written to a pipe: the table of contents holds no offsets.
+    const PgToolRun dump = runPgTool(
+        QStringLiteral("pg_dump"),
+        {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+         QStringLiteral("--dbname=") + pgDatabaseConnInfo(source.info().database)},
+        source.info());
+    ASSERT_TRUE(dump.ok) << dump.error.toStdString();
+
+    // What the hidden SQL would leave behind: a file the server's account makes.
+    const QString marker = QDir::temp().filePath(QStringLiteral("palvenora-spy-") + QUuid::createUuid().toString(QUuid::Id128));
+    const auto cleanup = qScopeGuard([&] { QFile::remove(marker); });
+    const QByteArray program = "COPY (SELECT 1) TO PROGRAM 'touch " + marker.toUtf8() + "';\n";
+    const struct {
+        const char *name;
+        QByteArray start;
+        std::function<QByteArray(QByteArray)> edit;
+        const char *named;
+    } cases[] = {
+        {"a second statement in a table's definition (run by the scratch restore)", "CREATE TABLE public.userinfo (",
+         [&](QByteArray text) { return text + program; }, "SQL COPY (SELECT 1) TO PROGRAM 'touch "},
+        {"the rows of a table read from a program (run by the restore itself)", "COPY public.userinfo (",
+         [&](QByteArray text) {
+             return text.replace("FROM stdin;", "FROM PROGRAM 'touch " + marker.toUtf8() + "';");
+         },
+         "SQL COPY public.userinfo ("},
+    };
+    int released = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray archive = dump.output;
+        ASSERT_TRUE(editArchiveText(archive, c.start, c.edit));
+        database.folder().writeFile(QStringLiteral("hiding.dat"), archive);
+        const QString file = database.folder().file(QStringLiteral("hiding.dat"));
+
+        RestoreEnvironment env;
+        env.serverIsLocal = [] { return true; };
+        env.chooseFile = [&](const QString &) { return file; };
+        env.releaseDatabase = [&] { ++released; };
+        env.reopenDatabase = [] {};
+        EXPECT_EQ(restoreWaiting(database.info(), env), RestoreOutcome::NotABackup);
+        ASSERT_FALSE(ui.infos().empty());
+        const QString message = ui.infos().back().message;
+        EXPECT_TRUE(message.contains(QStringLiteral("备份中含有本软件的数据库从不包含的 ") + QString::fromUtf8(c.named)))
+            << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(marker));
+        EXPECT_EQ(released, 0);
+        EXPECT_EQ(userIds(database.db()), QStringList{QStringLiteral("1")});
         EXPECT_EQ(scratchDatabasesLeft(database.db()), QStringList());
     }
 }
