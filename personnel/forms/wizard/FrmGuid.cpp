@@ -4,6 +4,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/CoreSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -249,7 +250,10 @@ void TFrmGuid::done(int result)
     if (!m_closed) {
         m_closed = true;
         tmr1->stop();
-        core::CoreSettings::FirstTime.write(*core::openAttIni(), platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const auto attIni = core::openAttIni();
+        // Not stored, the wizard comes again at the next start.
+        if (!core::CoreSettings::FirstTime.write(*attIni, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))))
+            core::SaySettingsNotSaved(attIni->path());
         m_completed = m_bar.currentStep() >= StepBar::kSteps;
     }
     TCaptionDialog::done(result);
