@@ -37,7 +37,8 @@ void LoadLanguageGlobals()
 bool ChangeLanguage(platform::IniFile &attIni, const QString &language)
 {
     // Showing the stored language again (every start) writes nothing.
-    const bool stored = CoreSettings::Language.read(attIni) == language || CoreSettings::Language.write(attIni, language);
+    const bool stored =
+        CoreSettings::Language.read(attIni) == language || CoreSettings::Language.write(attIni, language);
     setCurrentLanguage(language);
     useQtTranslation(language);
     FontSet = ReadFontSet();

@@ -70,7 +70,8 @@ bool firstRun(platform::IniFile &ini, const SettingsHooks &hooks)
             const QString lcid = id->trimmed().isEmpty() ? QString::fromLatin1(SettingsKeys::DefaultLanguageLcid) : id->trimmed();
             // [LanguageId] is keyed by the installer's id, so its keys are not in the table.
             const QString fallback = QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage);
-            language = languageOr(ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid, fallback), fallback);
+            language =
+                languageOr(ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid, fallback), fallback);
             stored = CoreSettings::Language.write(ini, language);
             if (hooks.selectLanguage)
                 hooks.selectLanguage(language);

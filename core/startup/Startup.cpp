@@ -72,7 +72,9 @@ std::optional<int> TStartup::FormCreate()
     // What the start-up chose and could not store is said once, in the language shown.
     bool stored = m_settings.firstRunStored;
     if (m_settings.firstRun && !hooks.runSetupWizard)
-        stored = CoreSettings::FirstTime.write(m_ini, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) && stored;
+        stored =
+            CoreSettings::FirstTime.write(m_ini, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            && stored;
     MainState.DBConnStr = m_settings.dbConnStr;
     m_frame.applySettings(m_settings);
 
@@ -222,10 +224,11 @@ bool SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &languag
         note(CoreSettings::LogonUser.write(attIni, LoginUser.OPName));
     if (!saved) {
         // The writer kept the file as it was rather than make one the next start would set aside.
-        const QString text = tooLarge ? FormatLangText(GetLangText("Resource", "SettingsFileFull",
-                                                                   "设置文件 %s 将超过 %s 字节，本次的设置未保存，文件保持原样"),
-                                                       {attIni.path(), QString::number(kMaxSettingsFileBytes)})
-                                      : SettingsNotSavedText(attIni.path());
+        const QString text = tooLarge
+            ? FormatLangText(GetLangText("Resource", "SettingsFileFull",
+                                         "设置文件 %s 将超过 %s 字节，本次的设置未保存，文件保持原样"),
+                             {attIni.path(), QString::number(kMaxSettingsFileBytes)})
+            : SettingsNotSavedText(attIni.path());
         WriteErrLog(QStringLiteral("Settings"), text);
         if (say)
             ShowInfoBox(MsgCaption1, text, 2);

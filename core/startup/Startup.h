@@ -76,7 +76,8 @@ private:
 // logged on, [FormSetting] LogonUser) and stops the terminal server. What cannot be written is
 // recorded in err.log (section "Settings") and, when `say`, told in one box: [Resource]
 // SettingsFileFull when the file would grow beyond its cap, else SettingsNotSaved. False then.
-bool SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style, bool say = true);
+bool SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style,
+                               bool say = true);
 
 // The status bar's clock text: "yyyy-MM-dd dddd HH:mm:ss" with the weekday's name in the
 // program's language ([Resource] "Weekday1" Monday ... "Weekday7" Sunday).

@@ -27,8 +27,11 @@ void UpdateThreadDone(bool updateAvailable, const std::function<void()> &runUpda
     if (ok && runUpdater)
         runUpdater();
     platform::IniFile ini(updateClientIniPath());
-    bool saved = CoreSettings::UpdateNeverPrompt.write(ini, SureBoxState == 1 ? QStringLiteral("1") : QStringLiteral("2"));
-    saved = CoreSettings::UpdatePromptDate.write(ini, platform::Clock::now().date().toString(QStringLiteral("yyyyMMdd")).toInt()) && saved;
+    bool saved =
+        CoreSettings::UpdateNeverPrompt.write(ini, SureBoxState == 1 ? QStringLiteral("1") : QStringLiteral("2"));
+    saved = CoreSettings::UpdatePromptDate.write(
+                ini, platform::Clock::now().date().toString(QStringLiteral("yyyyMMdd")).toInt())
+        && saved;
     if (!saved)
         SaySettingsNotSaved(ini.path());
 }

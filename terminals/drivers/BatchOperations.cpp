@@ -3,6 +3,7 @@
 #include "core/settings/SettingsNotSaved.h"
 #include "core/timezone/TimeZones.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "terminals/commands/ClockCommands.h"
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/UtilityCommands.h"
@@ -10,7 +11,6 @@
 #include "terminals/face/FaceUsers.h"
 #include "terminals/models/ModelFeatures.h"
 #include "terminals/params/TerminalParamValues.h"
-#include "platform/IniFile.h"
 
 namespace terminals {
 

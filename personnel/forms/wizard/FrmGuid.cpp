@@ -3,12 +3,12 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageTexts.h"
+#include "core/settings/AttIni.h"
 #include "core/settings/CoreSettings.h"
 #include "core/settings/SettingsNotSaved.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "core/settings/AttIni.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -252,7 +252,8 @@ void TFrmGuid::done(int result)
         tmr1->stop();
         const auto attIni = core::openAttIni();
         // Not stored, the wizard comes again at the next start.
-        if (!core::CoreSettings::FirstTime.write(*attIni, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))))
+        if (!core::CoreSettings::FirstTime.write(
+                *attIni, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))))
             core::SaySettingsNotSaved(attIni->path());
         m_completed = m_bar.currentStep() >= StepBar::kSteps;
     }

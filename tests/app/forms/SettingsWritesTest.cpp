@@ -52,8 +52,8 @@ TEST(SettingsWritesTest, EachCommandThatCannotStoreItsSettingSaysSoOnce)
              EXPECT_TRUE(QTest::qWaitFor([&w] { return w.ribbon().isEnabled(); }, 60000)) << "the backup did not end";
          },
          true, false},
-        {"Exit from the tray menu", [](core::TFrmMain &w) { w.findChild<QAction *>(QStringLiteral("Exit1"))->trigger(); }, true,
-         true},
+        {"Exit from the tray menu",
+         [](core::TFrmMain &w) { w.findChild<QAction *>(QStringLiteral("Exit1"))->trigger(); }, true, true},
         {"leaving on a signal", [](core::TFrmMain &w) { w.exitOnSignal(); }, false, true},
     };
     for (const auto &c : cases) {

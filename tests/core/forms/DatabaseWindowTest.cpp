@@ -27,8 +27,8 @@
 #include "support/forms/WhenShown.h"
 
 #include <QAction>
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -297,7 +297,8 @@ TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutA
     ASSERT_EQ(ui.infos().size(), 3u);
     EXPECT_EQ(ui.infos()[2].message, QStringLiteral("The database is set. Please start the program again!"));
     EXPECT_TRUE(QFileInfo(fresh).isFile());
-    EXPECT_EQ(storedConnection(), QStringLiteral("Driver=QSQLITE;Database=DB/Fresh.db")) << "in the program folder: relative";
+    EXPECT_EQ(storedConnection(), QStringLiteral("Driver=QSQLITE;Database=DB/Fresh.db"))
+        << "in the program folder: relative";
     EXPECT_TRUE(Closing) << "the program ends; the next start uses the new database";
 }
 
@@ -311,9 +312,9 @@ TEST_F(DatabaseWindowTest, TheDatabasePageStoresAFileInTheProgramFolderRelativeT
     const QString movedTo = home + QStringLiteral("-moved");
     const struct {
         const char *name;
-        QString chosen;       // what the file chooser gives
-        QString stored;       // the file of the stored connection
-        QString openedMoved;  // the file opened once the program folder has moved
+        QString chosen;      // what the file chooser gives
+        QString stored;      // the file of the stored connection
+        QString openedMoved; // the file opened once the program folder has moved
     } cases[] = {
         {"in the program folder", folder.file(QStringLiteral("DB/Fresh.db")), QStringLiteral("DB/Fresh.db"),
          movedTo + QStringLiteral("/DB/Fresh.db")},

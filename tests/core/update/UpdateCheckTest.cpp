@@ -3,8 +3,8 @@
 // before the prompt date), and offers an update only for a greater 64-bit number; anything odd
 // (an error status, an answer too large, a version that is no number) offers nothing.
 
-#include "core/language/LanguageTexts.h"
 #include "core/update/UpdateCheck.h"
+#include "core/language/LanguageTexts.h"
 #include "core/settings/SettingsNotSaved.h"
 #include "core/update/UpdateOffer.h"
 #include "platform/Clock.h"
