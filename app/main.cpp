@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     {
         app::ProgramAssembly program;
         core::TFrmMain &window = program.window();
-        core::ExitSignals exitSignals([&window] { window.Exit1Click(); }); // SIGTERM, SIGINT, SIGHUP
+        core::ExitSignals exitSignals([&window] { window.exitOnSignal(); }); // SIGTERM, SIGINT, SIGHUP
         if (const auto code = program.start())
             exitCode = *code;
         else

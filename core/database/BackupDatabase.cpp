@@ -80,7 +80,7 @@ void succeeded(BackupRun &backup, platform::IniFile &attIni)
         ProgressMemoLine(QString(), GetLangText("Resource", "BackupDBProcess2", "数据库已成功备份到：") + report.file));
     report.outcome = BackupOutcome::Done;
     report.finishedAt = platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    CoreSettings::DataBackDate.write(attIni, report.finishedAt);
+    report.dateStored = CoreSettings::DataBackDate.write(attIni, report.finishedAt);
     BaseSet.DataBackDate = report.finishedAt;
     backup.run.step(GetLangText("Resource", "CommProcess2", "操作完成"));
     backup.end();

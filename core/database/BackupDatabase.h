@@ -30,6 +30,7 @@ struct BackupReport {
     QString file;       // today's backup file
     QString error;      // why it failed
     QString finishedAt; // the time stored as [System] DataBackDate after a success
+    bool dateStored = true; // false when DataBackDate could not be written
 };
 
 // Backs up the database into "BackUp/" of the program folder (made when missing): a compacted

@@ -58,7 +58,8 @@ QString ConnectionStringOfPage(const DbPageFields &fields)
     if (fields.sqlite) {
         if (fields.file.trimmed().isEmpty())
             return QString();
-        info.database = fields.file.trimmed();
+        // A file in the program folder is kept relative to it: the folder can move or be copied.
+        info.database = programFolderRelative(fields.file.trimmed());
         return toConnectionString(info);
     }
     if (fields.user.trimmed().isEmpty() || fields.database.trimmed().isEmpty())
@@ -85,7 +86,8 @@ DbApplyOutcome ApplyDatabaseSettings(platform::IniFile &attIni, const DbPageFiel
     const QString wanted = ConnectionStringOfPage(fields);
     if (wanted.isEmpty())
         return DbApplyOutcome::Nothing;
-    if (MainState.DBConnected && wanted == MainState.DBConnStr)
+    // The string in use may name the same file otherwise (the default's absolute path).
+    if (MainState.DBConnected && wanted == ConnectionStringOfPage(DbPageFieldsFrom(MainState.DBConnStr)))
         return DbApplyOutcome::Nothing;
     const DbConnectionInfo info = *parseConnectionString(wanted);
 

@@ -24,7 +24,9 @@ struct DbPageFields {
 DbPageFields DbPageFieldsFrom(const QString &connectionString);
 
 // The connection string of the page: empty when a field it needs is empty (the SQLite file; the
-// server's user or database name). An empty server means this computer ("localhost").
+// server's user or database name). An empty server means this computer ("localhost"). A SQLite
+// file inside the program folder is given relative to it (programFolderRelative), as the setup
+// wizard stores it; any other file as it is.
 QString ConnectionStringOfPage(const DbPageFields &fields);
 
 enum class DbApplyOutcome {

@@ -11,6 +11,7 @@
 #include "core/forms/FrmMain.h"
 #include "core/jobs/JobRunner.h"
 #include "core/rights/HasRight.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
 #include "core/startup/QuitProgram.h"
 #include "core/startup/StartupHooks.h"
@@ -63,8 +64,11 @@ void S_BackupToDBClick(TFrmMain &window, JobRunner &runner, bool silent, std::fu
     BackupDatabase(runner, window.attIni(), {DM->connectionInfo(), serverIsLocal, title},
                    [&window, silent, then = std::move(then)](const BackupReport &report) {
                        window.setRibbonEnabled(true);
-                       if (report.outcome == BackupOutcome::Done && !silent)
+                       if (report.outcome == BackupOutcome::Done && !silent) {
                            window.showLastBackup();
+                           if (!report.dateStored)
+                               SaySettingsNotSaved(window.attIni().path());
+                       }
                        if (then)
                            then();
                    });

@@ -260,11 +260,18 @@ void TFrmMain::Exit1Click()
     choices.style = m_skin;
     QAction *backup = command(cmd::S_BackupToDB);
     choices.backupAllowed = backup && backup->isVisible() && HasRight(cmd::S_BackupToDB);
+    choices.bySignal = m_exitBySignal;
     m_startup->Exit(choices);
     Timer1->stop();
     Timer2->stop();
     Timer3->stop();
     QuitProgram(0);
+}
+
+void TFrmMain::exitOnSignal()
+{
+    m_exitBySignal = true;
+    Exit1Click();
 }
 
 void TFrmMain::SaveSettingsAndStopServer()

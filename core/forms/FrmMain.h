@@ -113,6 +113,9 @@ public:
 public slots:
     void S_ExitClick();
     void Exit1Click();
+    // The tray's Exit for a signal (shutdown, the end of the session): nobody may be there to
+    // answer a box, so what exiting cannot save goes to err.log only.
+    void exitOnSignal();
     void Show1Click();
     void Hide1Click();
     void S_HomeClick();
@@ -170,11 +173,13 @@ private:
     void dockTerminalPanel();
     void trayActivated(int reason);
     QString chosenLanguage() const; // the language file the language box shows
+    // Takes the language box's language (stored when it differs); false when it could not be stored.
+    bool applyChosenLanguage();
     void nameLanguages();
 
     // StartupFrame.
     void setLanguageList(const QStringList &languages) override;
-    void selectLanguage(const QString &language) override;
+    bool selectLanguage(const QString &language) override;
     void useBuiltInLanguage() override;
     void applySettings(const LoadedSettings &settings) override;
     void splashShow() override;
@@ -198,6 +203,7 @@ private:
     QString m_skin = QStringLiteral("Blue");
     bool m_minClose = false;
     bool m_exiting = false;
+    bool m_exitBySignal = false;
 };
 
 // The settings page codes' buttons (code = index) and the data page codes' buttons.

@@ -14,6 +14,7 @@
 #include "core/language/QtTranslation.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
@@ -433,13 +434,21 @@ void TFrmMain::addLanguageStep(std::function<void()> step)
 
 void TFrmMain::C_LanguageChange()
 {
-    ChangeLanguage(*m_ini, chosenLanguage());
+    // Said after the window has taken the language, so in the language chosen.
+    if (!applyChosenLanguage())
+        SaySettingsNotSaved(m_ini->path());
+}
+
+bool TFrmMain::applyChosenLanguage()
+{
+    const bool stored = ChangeLanguage(*m_ini, chosenLanguage());
     QFont font = this->font();
     font.setFamily(FontSet.Name);
     font.setPointSize(FontSet.Size);
     setFont(font);
     ApplyLanguage();
     updateStatusPanels();
+    return stored;
 }
 
 // The items hold the language files' names; they show the languages' names in the current language.
@@ -463,7 +472,7 @@ QString TFrmMain::chosenLanguage() const
     return C_Language->currentData().toString();
 }
 
-void TFrmMain::selectLanguage(const QString &language)
+bool TFrmMain::selectLanguage(const QString &language)
 {
     {
         const QSignalBlocker blocker(C_Language);
@@ -473,7 +482,7 @@ void TFrmMain::selectLanguage(const QString &language)
         else
             C_Language->setEditText(language);
     }
-    C_LanguageChange();
+    return applyChosenLanguage();
 }
 
 void TFrmMain::useBuiltInLanguage()

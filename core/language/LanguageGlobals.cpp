@@ -34,14 +34,17 @@ void LoadLanguageGlobals()
     Syshint = ReadSyshint();
 }
 
-void ChangeLanguage(platform::IniFile &attIni, const QString &language)
+bool ChangeLanguage(platform::IniFile &attIni, const QString &language)
 {
-    CoreSettings::Language.write(attIni, language);
+    // Showing the stored language again (every start) writes nothing.
+    const bool stored =
+        CoreSettings::Language.read(attIni) == language || CoreSettings::Language.write(attIni, language);
     setCurrentLanguage(language);
     useQtTranslation(language);
     FontSet = ReadFontSet();
     LoadLanguageGlobals();
     emit LanguageNotifier::instance()->languageChanged();
+    return stored;
 }
 
 } // namespace core

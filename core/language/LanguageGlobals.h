@@ -24,7 +24,8 @@ void LoadLanguageGlobals();
 // The language-independent part of switching the language (the language combo's change):
 // stores the name as [System] "Language" of Att.ini, makes it the current language, reads its
 // FontSet and the shared texts, and tells open windows to translate themselves again. The main
-// window then sets its font and translates itself.
-void ChangeLanguage(platform::IniFile &attIni, const QString &language);
+// window then sets its font and translates itself. False when the language differed from the
+// stored one and could not be stored (the language is taken all the same).
+bool ChangeLanguage(platform::IniFile &attIni, const QString &language);
 
 } // namespace core

@@ -59,25 +59,30 @@ QString readLanguage(const platform::IniFile &ini, const StringSetting &setting)
     return languageOr(setting.read(ini), QString::fromLatin1(setting.defaultValue));
 }
 
-void firstRun(platform::IniFile &ini, const SettingsHooks &hooks)
+// False when the installer's language could not be stored.
+bool firstRun(platform::IniFile &ini, const SettingsHooks &hooks)
 {
+    bool stored = true;
+    QString language = readLanguage(ini, CoreSettings::Language);
     const QString regPath = CoreSettings::RegPath.read(ini);
     if (hooks.registryLanguageId) {
         if (const auto id = hooks.registryLanguageId(regPath)) {
             const QString lcid = id->trimmed().isEmpty() ? QString::fromLatin1(SettingsKeys::DefaultLanguageLcid) : id->trimmed();
             // [LanguageId] is keyed by the installer's id, so its keys are not in the table.
             const QString fallback = QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage);
-            const QString language =
+            language =
                 languageOr(ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid, fallback), fallback);
-            CoreSettings::Language.write(ini, language);
+            stored = CoreSettings::Language.write(ini, language);
             if (hooks.selectLanguage)
                 hooks.selectLanguage(language);
         }
     }
+    // The language taken, also when it could not be stored.
     if (hooks.runSetupWizard)
-        hooks.runSetupWizard(readLanguage(ini, CoreSettings::Language));
+        hooks.runSetupWizard(language);
     if (hooks.closeDatabase)
         hooks.closeDatabase();
+    return stored;
 }
 
 } // namespace
@@ -105,7 +110,7 @@ LoadedSettings LoadSettings(platform::IniFile &ini, TBaseSet &b, const SettingsH
     // 4. First run: the installer's language, then the setup wizard.
     out.firstRun = CoreSettings::FirstTime.read(ini).isEmpty();
     if (out.firstRun)
-        firstRun(ini, hooks);
+        out.firstRunStored = firstRun(ini, hooks);
 
     // 5. Language.
     const QString language = readLanguage(ini, CoreSettings::Language);

@@ -32,6 +32,7 @@ struct LoadedSettings {
     int minClose = 0;
     bool minCloseChecked = false;
     bool firstRun = false;
+    bool firstRunStored = true; // the first run's installer language was stored (or there was none)
     QString dbConnStr;
     bool dbConnectionStored = false; // [System] DBConnection is set: a database was chosen before
     int timezoneOn = -1;

@@ -16,6 +16,7 @@
 #include "core/settings/BaseSet.h"
 #include "core/settings/CoreSettings.h"
 #include "core/settings/OversizedSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "core/startup/WorkFolders.h"
@@ -68,8 +69,12 @@ std::optional<int> TStartup::FormCreate()
     m_settings = LoadSettings(m_ini, BaseSet, settingsHooks);
     if (wizardLeft)
         return 0; // the wizard was closed before its end: the program ends as the operator chose
+    // What the start-up chose and could not store is said once, in the language shown.
+    bool stored = m_settings.firstRunStored;
     if (m_settings.firstRun && !hooks.runSetupWizard)
-        CoreSettings::FirstTime.write(m_ini, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        stored =
+            CoreSettings::FirstTime.write(m_ini, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            && stored;
     MainState.DBConnStr = m_settings.dbConnStr;
     m_frame.applySettings(m_settings);
 
@@ -81,8 +86,10 @@ std::optional<int> TStartup::FormCreate()
         MsgCaption2 = QStringLiteral("请确认...");
         m_frame.useBuiltInLanguage();
     } else {
-        m_frame.selectLanguage(m_languages[BaseSet.LanguageIndex]);
+        stored = m_frame.selectLanguage(m_languages[BaseSet.LanguageIndex]) && stored;
     }
+    if (!stored)
+        SaySettingsNotSaved(m_ini.path());
 
     if (setAside)
         ShowInfoBox(MsgCaption1,
@@ -195,15 +202,17 @@ void TStartup::Exit(const ExitChoices &choices)
     Closing = true;
     runHook(hooks.stopUdpListener);
     m_frame.switchRealTimeOff();
-    SaveSettingsAndStopServer(m_ini, choices.language, choices.style);
+    SaveSettingsAndStopServer(m_ini, choices.language, choices.style, !choices.bySignal);
     if (choices.backupAllowed && BaseSet.AutoBackupDB && MainState.DBConnected)
         runHook(hooks.backupDatabase);
 }
 
-void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style)
+bool SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style, bool say)
 {
+    bool saved = true;
     bool tooLarge = false;
     const auto note = [&](bool written) {
+        saved = saved && written;
         tooLarge = tooLarge
             || (!written && platform::lastIniWriteFailure(attIni.path()) == platform::IniWriteFailure::TooLarge);
     };
@@ -213,14 +222,19 @@ void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &languag
     note(CoreSettings::Style.write(attIni, style));
     if (!LoginUser.OPName.isEmpty())
         note(CoreSettings::LogonUser.write(attIni, LoginUser.OPName));
-    // The writer kept the file as it was rather than make one the next start would set aside.
-    if (tooLarge)
-        ShowInfoBox(MsgCaption1,
-                    FormatLangText(GetLangText("Resource", "SettingsFileFull",
-                                               "设置文件 %s 将超过 %s 字节，本次的设置未保存，文件保持原样"),
-                                   {attIni.path(), QString::number(kMaxSettingsFileBytes)}),
-                    2);
+    if (!saved) {
+        // The writer kept the file as it was rather than make one the next start would set aside.
+        const QString text = tooLarge
+            ? FormatLangText(GetLangText("Resource", "SettingsFileFull",
+                                         "设置文件 %s 将超过 %s 字节，本次的设置未保存，文件保持原样"),
+                             {attIni.path(), QString::number(kMaxSettingsFileBytes)})
+            : SettingsNotSavedText(attIni.path());
+        WriteErrLog(QStringLiteral("Settings"), text);
+        if (say)
+            ShowInfoBox(MsgCaption1, text, 2);
+    }
     runHook(startupHooks().stopServer);
+    return saved;
 }
 
 namespace {

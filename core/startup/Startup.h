@@ -15,8 +15,9 @@ public:
     virtual ~StartupFrame() = default;
 
     virtual void setLanguageList(const QStringList &languages) = 0; // the language combo's items
-    // Makes a language the combo's choice, which applies it (the combo's change handler).
-    virtual void selectLanguage(const QString &language) = 0;
+    // Makes a language the combo's choice and applies it, stored when it differs from the stored
+    // one; false when it could not be stored (nothing is said: the caller says it once).
+    virtual bool selectLanguage(const QString &language) = 0;
     // The stored language has no file: the built-in texts stay.
     virtual void useBuiltInLanguage() = 0;
     // Skin, navigation background and the closing behaviour read with the settings.
@@ -38,6 +39,7 @@ struct ExitChoices {
     QString language;           // the language combo's text
     QString style;              // the applied skin's name
     bool backupAllowed = false; // the operator has the backup command
+    bool bySignal = false;      // a signal ends the program: settings not saved go to err.log only
 };
 
 // The start-up of the main window (its creation sequence) and the way out. It reads and sets
@@ -71,9 +73,11 @@ private:
 };
 
 // Stores the settings of the session ([System] LastRunTime, Language, Style and, when someone is
-// logged on, [FormSetting] LogonUser) and stops the terminal server. Errors are ignored: the
-// program is leaving or reconnecting.
-void SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style);
+// logged on, [FormSetting] LogonUser) and stops the terminal server. What cannot be written is
+// recorded in err.log (section "Settings") and, when `say`, told in one box: [Resource]
+// SettingsFileFull when the file would grow beyond its cap, else SettingsNotSaved. False then.
+bool SaveSettingsAndStopServer(platform::IniFile &attIni, const QString &language, const QString &style,
+                               bool say = true);
 
 // The status bar's clock text: "yyyy-MM-dd dddd HH:mm:ss" with the weekday's name in the
 // program's language ([Resource] "Weekday1" Monday ... "Weekday7" Sunday).

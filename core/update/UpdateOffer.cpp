@@ -6,6 +6,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
 #include "core/settings/CoreSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/WorkFolders.h"
 #include "core/update/UpdateCheck.h"
 #include "platform/AppPaths.h"
@@ -26,8 +27,13 @@ void UpdateThreadDone(bool updateAvailable, const std::function<void()> &runUpda
     if (ok && runUpdater)
         runUpdater();
     platform::IniFile ini(updateClientIniPath());
-    CoreSettings::UpdateNeverPrompt.write(ini, SureBoxState == 1 ? QStringLiteral("1") : QStringLiteral("2"));
-    CoreSettings::UpdatePromptDate.write(ini, platform::Clock::now().date().toString(QStringLiteral("yyyyMMdd")).toInt());
+    bool saved =
+        CoreSettings::UpdateNeverPrompt.write(ini, SureBoxState == 1 ? QStringLiteral("1") : QStringLiteral("2"));
+    saved = CoreSettings::UpdatePromptDate.write(
+                ini, platform::Clock::now().date().toString(QStringLiteral("yyyyMMdd")).toInt())
+        && saved;
+    if (!saved)
+        SaySettingsNotSaved(ini.path());
 }
 
 bool S_UpdateProgClick(const ProgramStarter &start)

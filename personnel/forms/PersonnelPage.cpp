@@ -12,6 +12,7 @@
 #include "core/rights/HasRight.h"
 #include "core/settings/BaseSet.h"
 #include "core/settings/CoreSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/FrmEditUser.h"
 #include "personnel/forms/PersonnelCommandNames.h"
@@ -316,14 +317,16 @@ core::JobProgressWindow &PersonnelPage::removalJobs()
 void PersonnelPage::S_TenFingerClick(bool down)
 {
     showTenFingers(down);
-    core::CoreSettings::ViewTenFinger.write(m_window.attIni(), down);
     core::BaseSet.ViewTenFinger = down;
+    if (!core::CoreSettings::ViewTenFinger.write(m_window.attIni(), down))
+        core::SaySettingsNotSaved(m_window.attIni().path());
 }
 
 void PersonnelPage::showTenFingerSetting()
 {
+    // The setting as read: showing it again stores nothing.
     m_tenFinger->setChecked(core::BaseSet.ViewTenFinger);
-    S_TenFingerClick(m_tenFinger->isChecked());
+    showTenFingers(m_tenFinger->isChecked());
 }
 
 void PersonnelPage::showTenFingers(bool show)
@@ -351,7 +354,7 @@ PersonnelPage *InstallPersonnelPage(core::MainFrame &window, TerminalUserBatch t
     core::StartupHooks &hooks = core::startupHooks();
     hooks.personnelTabShown = [page] { page->tabShown(); };
     hooks.closeOperatorLists.push_back([page] { page->closeList(); });
-    // Each showing of the window: the button takes the setting and its handler runs.
+    // Each showing of the window: the button and the columns take the setting.
     hooks.showTenFinger = [page] { page->showTenFingerSetting(); };
     return page;
 }

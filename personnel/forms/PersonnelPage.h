@@ -44,7 +44,7 @@ public:
     void offerTemplateUpload(const QString &userid);
     void S_LeavingClick();
     void S_TenFingerClick(bool down);
-    // The ten-finger button as the settings have it, with its handler run (each window show).
+    // The ten-finger button and columns as the settings have them (each window show).
     void showTenFingerSetting();
     // Reads the people of the last condition again (after an import).
     void requeryPeople() { requery(); }

@@ -1,7 +1,9 @@
 #include "terminals/drivers/BatchOperations.h"
 
+#include "core/settings/SettingsNotSaved.h"
 #include "core/timezone/TimeZones.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "terminals/commands/ClockCommands.h"
 #include "terminals/commands/InfoCommands.h"
 #include "terminals/commands/UtilityCommands.h"
@@ -9,7 +11,6 @@
 #include "terminals/face/FaceUsers.h"
 #include "terminals/models/ModelFeatures.h"
 #include "terminals/params/TerminalParamValues.h"
-#include "platform/IniFile.h"
 
 namespace terminals {
 
@@ -183,13 +184,16 @@ BatchOperation BatchOperationFor(int code, const BatchInputs &inputs)
         op.runFace = FaceOperationFor(code, inputs);
         if (!inputs.params)
             break;
-        op.run = [fields = *inputs.params, language = inputs.paramLanguage,
-                  file = inputs.tcParamFile](const CommandContext &ctx, QSqlDatabase) {
+        // The text is taken here, on the window's thread, for the worker's progress line.
+        op.run = [fields = *inputs.params, language = inputs.paramLanguage, file = inputs.tcParamFile,
+                  notSaved = inputs.tcParamFile.isEmpty() ? QString() : core::SettingsNotSavedText(inputs.tcParamFile)](
+                     const CommandContext &ctx, QSqlDatabase) {
             if (!SaveTerminalParams(ctx, fields))
                 return OperationOutcome::Failed;
             if (!file.isEmpty()) {
                 platform::IniFile tcParam(file);
-                SaveTCParam(tcParam, fields, language);
+                if (!SaveTCParam(tcParam, fields, language))
+                    ctx.line(notSaved); // the terminal has the values; only the record is missing
             }
             return OperationOutcome::Done;
         };

@@ -5,6 +5,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/SectionTexts.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "platform/IniFile.h"
 
 #include <QCheckBox>
@@ -189,7 +190,8 @@ void TFrmSetRing::S_OKClick()
     S_OK->setEnabled(true);
     if (!m_file.isEmpty()) {
         platform::IniFile file(m_file);
-        SaveRingTimes(file, rows());
+        if (!SaveRingTimes(file, rows()))
+            core::SaySettingsNotSaved(m_file);
     }
     accept();
 }

@@ -3,11 +3,12 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/language/LanguageTexts.h"
+#include "core/settings/AttIni.h"
 #include "core/settings/CoreSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "core/settings/AttIni.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -249,7 +250,11 @@ void TFrmGuid::done(int result)
     if (!m_closed) {
         m_closed = true;
         tmr1->stop();
-        core::CoreSettings::FirstTime.write(*core::openAttIni(), platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const auto attIni = core::openAttIni();
+        // Not stored, the wizard comes again at the next start.
+        if (!core::CoreSettings::FirstTime.write(
+                *attIni, platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))))
+            core::SaySettingsNotSaved(attIni->path());
         m_completed = m_bar.currentStep() >= StepBar::kSteps;
     }
     TCaptionDialog::done(result);

@@ -19,6 +19,7 @@
 #include "core/settings/BaseSet.h"
 #include "core/settings/ConnectionString.h"
 #include "core/startup/AppState.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "support/ChildLookup.h"
 #include "support/QtPrinters.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +38,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -294,8 +297,58 @@ TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutA
     ASSERT_EQ(ui.infos().size(), 3u);
     EXPECT_EQ(ui.infos()[2].message, QStringLiteral("The database is set. Please start the program again!"));
     EXPECT_TRUE(QFileInfo(fresh).isFile());
-    EXPECT_EQ(storedConnection(), QStringLiteral("Driver=QSQLITE;Database=") + fresh);
+    EXPECT_EQ(storedConnection(), QStringLiteral("Driver=QSQLITE;Database=DB/Fresh.db"))
+        << "in the program folder: relative";
     EXPECT_TRUE(Closing) << "the program ends; the next start uses the new database";
+}
+
+// The database page stores a file inside the program folder relative to it, as the setup wizard
+// does: the folder moved elsewhere opens its own database. A file elsewhere is stored as it is and
+// opened there after the move.
+TEST_F(DatabaseWindowTest, TheDatabasePageStoresAFileInTheProgramFolderRelativeToIt)
+{
+    QTemporaryDir elsewhere;
+    const QString home = QDir::cleanPath(folder.path());
+    const QString movedTo = home + QStringLiteral("-moved");
+    const struct {
+        const char *name;
+        QString chosen;      // what the file chooser gives
+        QString stored;      // the file of the stored connection
+        QString openedMoved; // the file opened once the program folder has moved
+    } cases[] = {
+        {"in the program folder", folder.file(QStringLiteral("DB/Fresh.db")), QStringLiteral("DB/Fresh.db"),
+         movedTo + QStringLiteral("/DB/Fresh.db")},
+        {"elsewhere", elsewhere.filePath(QStringLiteral("Other.db")), elsewhere.filePath(QStringLiteral("Other.db")),
+         elsewhere.filePath(QStringLiteral("Other.db"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"), QString());
+        InstallDatabaseCommands(*window);
+        ASSERT_NO_FATAL_FAILURE(startUp());
+        ASSERT_TRUE(MainState.DBConnected);
+        window->command(QStringLiteral("S_DB"))->trigger();
+        setFileChooser([&c](const FileChoice &) { return c.chosen; });
+        testsupport::child<QToolButton>(*window, "SpeedButton4")->click();
+        testsupport::child<QPushButton>(*window, "Button5")->click();
+        ASSERT_FALSE(ui.infos().empty());
+        ASSERT_EQ(ui.infos().back().message, QStringLiteral("The database is set. Please start the program again!"));
+        EXPECT_EQ(storedConnection(), QStringLiteral("Driver=QSQLITE;Database=") + c.stored);
+
+        // The program folder moves; the next start there opens the stored database.
+        ASSERT_TRUE(QDir().rename(home, movedTo));
+        platform::setAppPath(movedTo);
+        reopen();
+        const bool started = window->FormCreate() == std::nullopt && MainState.DBConnected;
+        const QString opened = started ? QFileInfo(DM->ADOConnection1().databaseName()).absoluteFilePath() : QString();
+        EXPECT_FALSE(QFileInfo::exists(home)) << "nothing made where the folder was";
+        ASSERT_TRUE(QDir().rename(movedTo, home));
+        platform::setAppPath(home);
+        reopen();
+        ASSERT_TRUE(started) << ui.infoMessages().join('\n').toStdString();
+        EXPECT_EQ(opened, c.openedMoved);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
 #include "core/settings/OversizedSettings.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
@@ -328,6 +329,21 @@ TEST_F(StartupSequenceTest, ExitNeverLeavesASettingsFileTheNextStartSetsAside)
     EXPECT_TRUE(
         std::any_of(ui.infos().begin(), ui.infos().end(), [&](const auto &info) { return info.message == said; }));
     EXPECT_FALSE(SetAsideOversizedSettings(path).has_value()) << "the next start reads it";
+}
+
+// A first start whose choices cannot be stored (the installer's language, that the first run is
+// over) says so once, in the language the window shows; the window opens all the same.
+TEST_F(StartupSequenceTest, AFirstStartThatCannotStoreItsChoicesSaysSoOnce)
+{
+    // A directory in the file's place: no writer can replace it, whoever runs the test.
+    const QString file = folder.file(QStringLiteral("Att.ini"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    TDM dm;
+    TFrmMain window;
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    EXPECT_TRUE(MainState.DBConnected);
+    EXPECT_EQ(ui.infoMessages(), QStringList{SettingsNotSavedText(file)});
 }
 
 TEST_F(StartupSequenceTest, AFolderThatCannotBeMadeIsNamedAndTheWindowOpensWithoutData)

@@ -3,8 +3,9 @@
 // before the prompt date), and offers an update only for a greater 64-bit number; anything odd
 // (an error status, an answer too large, a version that is no number) offers nothing.
 
-#include "core/language/LanguageTexts.h"
 #include "core/update/UpdateCheck.h"
+#include "core/language/LanguageTexts.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/update/UpdateOffer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -12,6 +13,7 @@
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -197,6 +199,20 @@ TEST_F(UpdateOfferTest, TheAnswerAndTheCheckBoxAreRemembered)
         EXPECT_EQ(ui.questions().back().checkCaption, QStringLiteral("不再提醒"));
         EXPECT_TRUE(ui.questions().back().showCheckBox);
     }
+}
+
+// "Do not remind me" that cannot be stored would ask again at the next start unannounced: said once.
+TEST_F(UpdateOfferTest, AnAnswerThatCannotBeStoredIsSaidOnce)
+{
+    // A directory in the file's place: no writer can replace it, whoever runs the test.
+    const QString file = folder.file(QStringLiteral("UpdateClient.ini"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    ui.setNextAnswer(false, true);
+    UpdateThreadDone(true, [this] { ++updaterRuns; });
+    ASSERT_EQ(ui.infos().size(), 1u);
+    EXPECT_EQ(ui.infos()[0].message, SettingsNotSavedText(file));
+    EXPECT_EQ(ui.infos()[0].icon, 2);
 }
 
 TEST_F(UpdateOfferTest, NoNewerVersionAsksNothing)

@@ -399,6 +399,22 @@ TEST_F(WizardPagesTest, AChoiceThatCannotBeStoredIsSaidAndTheStepStays)
         << ui.infos().back().message.toStdString();
 }
 
+// Leaving the wizard stores that the first run is over; a file that cannot take it is said once
+// (else the wizard would come again at the next start unannounced).
+TEST_F(WizardPagesTest, AnEndThatCannotBeStoredIsSaidOnce)
+{
+    walkTo(3);
+    const QString file = core::attIniPath();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    const auto before = ui.infos().size();
+    wizard->reject();
+    QStringList said;
+    for (auto i = before; i < ui.infos().size(); ++i)
+        said << ui.infos()[i].message;
+    EXPECT_EQ(said, QStringList{core::SettingsNotSavedText(file)});
+}
+
 // The employee step's messages in English: the folder and the counts stand apart from the words.
 TEST_F(WizardPagesTest, TheEmployeeStepsMessagesReadWellInEnglish)
 {

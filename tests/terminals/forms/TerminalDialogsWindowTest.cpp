@@ -9,6 +9,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
+#include "core/settings/SettingsNotSaved.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
@@ -44,6 +45,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -557,6 +559,46 @@ TEST_F(TerminalDialogsWindow, BellDialogSendsTheListClearsFreedSlotsAndSavesIt)
     platform::IniFile ring(MachineInfoPath());
     EXPECT_EQ(ring.readString("RingTime", "RingTime1"), QStringLiteral("12:00"));
     EXPECT_EQ(ring.readInteger("RingTime", "RingWeek1", 0), 2);
+}
+
+// The record of what was sent (MachineInfo.dat) cannot be written: the terminal still gets the
+// values and the record's failure is said, once: a box after the bells, a progress line of the
+// parameters' run.
+TEST_F(TerminalDialogsWindow, ARecordOfWhatWasSentThatCannotBeWrittenIsSaid)
+{
+    // A directory in the file's place: no writer can replace it, whoever runs the test.
+    const QString file = MachineInfoPath();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    const QString said = core::SettingsNotSavedText(file);
+    QSignalSpy finished(&runner, &TerminalJobRunner::finished);
+
+    const auto bells = whenShown<TFrmSetRing>([this](TFrmSetRing *dialog) {
+        dialog->T_Ringtime->setText(QStringLiteral("12:00"));
+        dialog->S_Add->click();
+        ui.setNextAnswer(true); // the batch over the checked terminals
+        dialog->S_OK->click();
+    });
+    window->command(QStringLiteral("S_SetRing"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *bells; }, 10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sim->snapshot().bells[0].left(2), QByteArray::fromHex("0c00")) << "sent all the same";
+    EXPECT_EQ(ui.infoMessages().filter(said).size(), 1) << ui.infoMessages().join('|').toStdString();
+
+    finished.clear();
+    const auto parameters = whenShown<TFrmSet>([this](TFrmSet *dialog) {
+        dialog->E_vol->setText(QStringLiteral("1"));
+        ui.setNextAnswer(true);
+        dialog->S_OK->click();
+    });
+    window->command(QStringLiteral("S_Set"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *parameters; }, 10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(quint8(sim->snapshot().page1[12]), 1) << "sent all the same";
+    EXPECT_EQ(ui.progressLines.filter(said).size(), 1) << ui.progressLines.join('|').toStdString();
+    EXPECT_EQ(ui.infoMessages().filter(said).size(), 1) << "no second box";
 }
 
 TEST_F(TerminalDialogsWindow, MachineNumberFromTheListMenuLandsInTheTerminalTheDatabaseAndTheList)
