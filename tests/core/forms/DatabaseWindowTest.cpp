@@ -298,4 +298,31 @@ TEST_F(DatabaseWindowTest, ADamagedDatabaseIsReplacedFromTheDatabasePageWithoutA
     EXPECT_TRUE(Closing) << "the program ends; the next start uses the new database";
 }
 
+// A restore that failed after letting the database go connects the program to it again; a SQLite
+// file that has gone meanwhile is then a failed connection, and no empty database is made in its
+// place (SQLite only: a server database is never created by connecting).
+TEST_F(DatabaseWindowTest, AfterAFailedRestoreADatabaseFileThatHasGoneIsNotMadeAgain)
+{
+    InstallDatabaseCommands(*window);
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    ASSERT_TRUE(MainState.DBConnected);
+    const QString file = DM->connectionInfo().sqliteFilePath();
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    const auto letGo = [] {
+        MainState.DBConnected = false;
+        DM->Disconnect();
+    };
+
+    letGo();
+    ReopenDatabaseAfterRestore();
+    EXPECT_TRUE(MainState.DBConnected) << "the file is there";
+
+    letGo();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+    ReopenDatabaseAfterRestore();
+    EXPECT_FALSE(MainState.DBConnected);
+    EXPECT_FALSE(QFileInfo::exists(file)) << "no empty database in its place";
+}
+
 } // namespace
