@@ -309,6 +309,9 @@ protected:
             for (const QString &id : ids)
                 EXPECT_EQ(id, QStringLiteral("3")) << table << " lists " << ids.join(',').toStdString();
         }
+        const QStringList choice = comboPeople(window.statisticsBar().person); // the reports' person choice
+        for (const QString &id : choice)
+            EXPECT_EQ(id, QStringLiteral("3")) << "the statistics bar offers " << choice.join(',').toStdString();
         for (const char *name : {"S_Report", "S_ExportData", "S_SaveResult"})
             EXPECT_FALSE(window.command(QLatin1String(name))->isEnabled()) << name << ": no results to use";
         EXPECT_TRUE(window.ribbon().isEnabled());
