@@ -304,14 +304,14 @@ protected:
         ASSERT_TRUE(waitForTheJob());
 
         window.ribbon().setCurrentTab(4);
-        for (const char *table : {"MemStat", "MemRecord2", "MemUClass", "MemAbnor"}) {
-            const QStringList ids = tablePeople(program, QLatin1String(table));
-            for (const QString &id : ids)
-                EXPECT_EQ(id, QStringLiteral("3")) << table << " lists " << ids.join(',').toStdString();
-        }
-        const QStringList choice = comboPeople(window.statisticsBar().person); // the reports' person choice
-        for (const QString &id : choice)
-            EXPECT_EQ(id, QStringLiteral("3")) << "the statistics bar offers " << choice.join(',').toStdString();
+        const auto outsideD3 = [](QStringList ids) {
+            ids.removeAll(QStringLiteral("3"));
+            ids.removeDuplicates();
+            return ids.join(',').toStdString();
+        };
+        for (const char *table : {"MemStat", "MemRecord2", "MemUClass", "MemAbnor"})
+            EXPECT_EQ(outsideD3(tablePeople(program, QLatin1String(table))), "") << table;
+        EXPECT_EQ(outsideD3(comboPeople(window.statisticsBar().person)), "") << "the reports' person choice";
         for (const char *name : {"S_Report", "S_ExportData", "S_SaveResult"})
             EXPECT_FALSE(window.command(QLatin1String(name))->isEnabled()) << name << ": no results to use";
         EXPECT_TRUE(window.ribbon().isEnabled());

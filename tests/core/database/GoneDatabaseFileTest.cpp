@@ -7,6 +7,7 @@
 #include "core/database/DbConnection.h"
 #include "core/database/SqliteFiles.h"
 #include "core/jobs/CallJob.h"
+#include "core/jobs/JobContext.h"
 #include "core/jobs/JobRunner.h"
 #include "support/TempProgramFolder.h"
 
