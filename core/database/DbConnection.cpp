@@ -164,7 +164,8 @@ void setExistingSqliteFile(QSqlDatabase &db, const QString &path, const QString 
     file.replace(QLatin1Char('%'), QLatin1String("%25"))
         .replace(QLatin1Char('?'), QLatin1String("%3F"))
         .replace(QLatin1Char('#'), QLatin1String("%23"));
-    db.setDatabaseName(QStringLiteral("file:") + file + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    db.setDatabaseName(QStringLiteral("file:") + file
+                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     QStringList all = options.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (!all.contains(QLatin1String("QSQLITE_OPEN_URI")))
         all.prepend(QStringLiteral("QSQLITE_OPEN_URI"));

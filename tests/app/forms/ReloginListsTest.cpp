@@ -40,8 +40,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 

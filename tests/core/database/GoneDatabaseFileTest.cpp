@@ -83,8 +83,10 @@ Opened backedUp(const DbConnectionInfo &, const QString &file)
 }
 
 const OpenerCase kOpeners[] = {
-    {"a worker thread's connection", [](const DbConnectionInfo &info, const QString &) { return onThreadDatabase(info); }},
-    {"a long-work job's connection", [](const DbConnectionInfo &info, const QString &) { return inALongWorkJob(info); }},
+    {"a worker thread's connection",
+     [](const DbConnectionInfo &info, const QString &) { return onThreadDatabase(info); }},
+    {"a long-work job's connection",
+     [](const DbConnectionInfo &info, const QString &) { return inALongWorkJob(info); }},
     {"the download store's second connection", besideAnOpenConnection,
      [](const DbConnectionInfo &info) {
          EXPECT_TRUE(openDatabase(info, QStringLiteral("gone-file-other"), MissingSqliteFile::Refuse).ok);
