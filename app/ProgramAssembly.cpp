@@ -109,6 +109,8 @@ ProgramAssembly::ProgramAssembly(const ProgramSeams &seams)
     m_wired = std::make_unique<Wired>();
     core::TFrmMain &window = m_wired->window;
     core::JobProgressWindow &longWorkProgress = m_wired->longWorkProgress;
+    if (seams.longWorkGate)
+        m_wired->longWork.setBeforeEachJob(seams.longWorkGate);
     if (seams.operatorUi) {
         core::setOperatorUi(seams.operatorUi);
     } else {

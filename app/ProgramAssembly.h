@@ -4,6 +4,7 @@
 // the tests that run the whole program: main.cpp keeps only the process (the application object,
 // the single-instance guard, the exit code).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,7 @@ struct ProgramSeams {
     terminals::IFaceServer *faceServer = nullptr;                 // the build's unavailable face server
     std::shared_ptr<terminals::usb::IRemovableDrives> drives = {}; // the system's removable drives
     core::OperatorUi *operatorUi = nullptr;                       // message boxes and progress window on the main window
+    std::function<void()> longWorkGate = {};                      // run on the long-work worker before each job
 };
 
 // Creates the data module, the long-work runner, the main window and every subsystem's pages,

@@ -78,7 +78,7 @@ void SqliteCApiBatchesOf25(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<FreshDatabase>();
-        const QString file = fresh->db().databaseName();
+        const QString file = fresh->info().sqliteFilePath();
         fresh->db().close();
         sqlite3 *db = openDirectly(file);
         sqlite3_stmt *insert = nullptr;

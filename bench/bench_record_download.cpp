@@ -196,7 +196,7 @@ void SqliteBareInsertOfTheSameRows(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<FreshDatabase>();
-        const QString file = fresh->db().databaseName();
+        const QString file = fresh->info().sqliteFilePath();
         fresh->db().close();
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)

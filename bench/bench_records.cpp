@@ -220,7 +220,7 @@ QString sameCells(const QString &a, const QString &b)
 
 // One month of the whole company to a workbook (fields id, time, terminal number, status), the best
 // of two runs, beside the peer on SQLite.
-void printMonthWorkbook(QSqlDatabase db, Backend backend)
+void printMonthWorkbook(QSqlDatabase db, Backend backend, const QString &sqliteFile)
 {
     const auto month =
         buildRecordQuery({QString(), {0, 1, 2}, RecordKindAll, QString(), QDate(2025, 3, 1), QDate(2025, 3, 31)});
@@ -242,7 +242,7 @@ void printMonthWorkbook(QSqlDatabase db, Backend backend)
         return;
     int peerRows = 0;
     QString note;
-    const double peer = peerWorkbookSeconds(db.databaseName(), *month, dir.filePath("peer.xlsx"), peerRows, note);
+    const double peer = peerWorkbookSeconds(sqliteFile, *month, dir.filePath("peer.xlsx"), peerRows, note);
     if (peer <= 0) {
         std::printf("  peer (python3-xlsxwriter): %s\n", qPrintable(note));
         return;
@@ -301,14 +301,14 @@ void run(Backend backend)
                 qPrintable(deepPages), scroll, outcome.rows, rate, outcome.error.isEmpty() ? "" : " (failed)",
                 peakMegabytes());
     if (backend == Backend::Sqlite) {
-        const double plain = plainSqliteCsv(schema.db().databaseName(), *query, dir.filePath("plain.csv"));
+        const double plain = plainSqliteCsv(schema.info().sqliteFilePath(), *query, dir.filePath("plain.csv"));
         std::printf("SQLite C API loop, one SELECT to the same CSV: %.0f rows/s (%s); export / loop = %.2f "
                     "(goal at least 0.5)\n",
                     plain, sameFile(dir.filePath("r.csv"), dir.filePath("plain.csv")) ? "same bytes" : "FILES DIFFER",
                     plain > 0 ? rate / plain : 0.0);
     }
     printJumps(schema.db(), *query);
-    printMonthWorkbook(schema.db(), backend);
+    printMonthWorkbook(schema.db(), backend, schema.info().sqliteFilePath());
 }
 
 } // namespace

@@ -58,7 +58,12 @@ void StatisticsJob::finished(const core::JobEnd &end)
         m_result.outcome = StatisticsRun::Outcome::Failed;
         m_result.failure = end.error;
     }
-    giveBackSetAside();
+    if (m_wanted && !m_wanted()) {
+        m_result.discarded = true;
+        m_replaced.reset(); // the rows set aside are of the same request: they go with the job
+    } else {
+        giveBackSetAside();
+    }
     if (m_done)
         m_done(m_result, m_tables);
 }

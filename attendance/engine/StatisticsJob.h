@@ -16,6 +16,7 @@ struct StatisticsResult {
     bool began = false; // people were selected and the run began
     std::optional<StatColumns> columns; // set: the job's tables hold this run's rows
     int peopleEvaluated = 0;
+    bool discarded = false; // nobody is to see what the run made: its tables were dropped
 };
 
 // The statistics run as a job for core::JobRunner. On the worker it reads through the job's own
@@ -38,6 +39,11 @@ public:
     // thread that made it. A run that never begins (nobody chosen, a failure before the tables)
     // gives them back unchanged before `done`, and so does a job that is never run.
     void replaceResultsOf(const ResultTables &results);
+    // Asked on the user-interface thread when the run has ended: false when nobody is to see what it
+    // made any more (the operator who started it is no longer logged on). Its tables and the rows it
+    // set aside then go with the job, neither handed over nor given back, and `done` gets a result
+    // marked discarded. Unset: always wanted.
+    void setWanted(std::function<bool()> wanted) { m_wanted = std::move(wanted); }
 
     void run(core::JobContext &context) override;
     void finished(const core::JobEnd &end) override;
@@ -48,6 +54,7 @@ private:
     StatRunRequest m_request;
     StatRunSnapshot m_snapshot;
     Done m_done;
+    std::function<bool()> m_wanted;
     EngineStages *m_stages = nullptr;
     ResultTableSet m_tables;
     ResultTableSet m_setAside;              // the replaced results' rows until the run begins

@@ -7,16 +7,17 @@
 #include "attendance/forms/GridLayouts.h"
 #include "attendance/forms/results/AnalysisPageWidgets.h"
 #include "attendance/forms/results/ResultPages.h"
-#include "core/forms/HeaderFit.h"
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/HeaderFit.h"
 #include "core/forms/MainFrame.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/SectionTexts.h"
 #include "core/operators/LoginUser.h"
-#include "personnel/params/AttParams.h"
+#include "core/startup/AppState.h"
 #include "personnel/forms/MainDeptTrees.h"
+#include "personnel/params/AttParams.h"
 #include "platform/memtable/MemTableModel.h"
 
 #include <QComboBox>
@@ -121,10 +122,15 @@ ResultCommandStates prepareCommands(core::MainFrame &window, const StatRunReques
 }
 
 // When the run has ended: the results the run made handed to the calculation's tables (their grids
-// reset), the ribbon enabled, and what went wrong told.
+// reset), the ribbon enabled, and what went wrong told. A run discarded because another logon came
+// in the meantime leaves the pages as the re-login closed them and tells nothing.
 void finishRun(core::MainFrame &window, CalcTables &calcTables, const StatisticsResult &result, ResultTableSet &tables,
                const ResultCommandStates &before, const GridLayouts *layouts)
 {
+    if (result.discarded) {
+        window.setRibbonEnabled(true);
+        return;
+    }
     if (result.columns) {
         tables.handOver(ResultTables::of(calcTables));
         showStatisticsColumns(window);
@@ -212,6 +218,9 @@ void InstallStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
             });
         if (sources.stages)
             job->setStages(sources.stages());
+        // Its rows are of the departments of the operator logged on now: after "Log on again" they
+        // are nobody's to see.
+        job->setWanted([logon = core::MainState.Logons] { return core::MainState.Logons == logon; });
         job->replaceResultsOf(ResultTables::of(calcTables));
         window.setRibbonEnabled(false);
         if (!jobs.post(caption, std::move(job), core::DM->connectionInfo())) {

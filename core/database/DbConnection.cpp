@@ -66,8 +66,7 @@ bool checkExistingSqliteFile(const QString &path, QString *error)
     bool ours = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        setExistingSqliteFile(db, path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"), true);
         if (!db.open())
             *error = db.lastError().text();
         else
@@ -94,9 +93,10 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
         return result;
     }
 
+    // The file is there now (checked, or made just above): should it go before the open, the open
+    // fails rather than make it again.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    setExistingSqliteFile(db, path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     const auto giveUp = [&] {
         db.close();
         if (fresh)
@@ -148,7 +148,29 @@ DbOpenResult openPostgres(const DbConnectionInfo &info, const QString &connectio
     return result;
 }
 
+// A connection already pointed by setExistingSqliteFile (or at an in-memory database).
+bool isSqliteUri(const QSqlDatabase &db)
+{
+    return db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_URI")) || db.databaseName().isEmpty()
+        || db.databaseName() == QLatin1String(":memory:");
+}
+
 } // namespace
+
+void setExistingSqliteFile(QSqlDatabase &db, const QString &path, const QString &options, bool readOnly)
+{
+    // In a URI "%", "?" and "#" would be read as escapes, the query and the fragment.
+    QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    file.replace(QLatin1Char('%'), QLatin1String("%25"))
+        .replace(QLatin1Char('?'), QLatin1String("%3F"))
+        .replace(QLatin1Char('#'), QLatin1String("%23"));
+    db.setDatabaseName(QStringLiteral("file:") + file
+                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    QStringList all = options.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (!all.contains(QLatin1String("QSQLITE_OPEN_URI")))
+        all.prepend(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setConnectOptions(all.join(QLatin1Char(';')));
+}
 
 const QStringList &ourTableNames()
 {
@@ -192,6 +214,8 @@ DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &
     DbOpenResult result;
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(otherConnection, connectionName);
+        if (db.driverName() == QLatin1String("QSQLITE") && !isSqliteUri(db))
+            setExistingSqliteFile(db, db.databaseName(), db.connectOptions());
         if (!db.open())
             result.error = db.lastError().text();
         else if (db.driverName() == QLatin1String("QSQLITE"))
@@ -235,7 +259,7 @@ QString threadConnectionName()
 
 ThreadDatabase::ThreadDatabase(const DbConnectionInfo &info) : m_name(threadConnectionName())
 {
-    m_result = openDatabase(info, m_name);
+    m_result = openDatabase(info, m_name, MissingSqliteFile::Refuse);
 }
 
 ThreadDatabase::~ThreadDatabase()

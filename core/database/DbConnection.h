@@ -35,13 +35,21 @@ enum class MissingSqliteFile { Create, Refuse };
 DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName,
                           MissingSqliteFile missing = MissingSqliteFile::Create);
 
+// Points a QSQLITE connection at an existing file only: SQLite then opens it without its create flag
+// (a "file:" URI with mode=rw, or mode=ro with readOnly), so a file that is missing when the
+// connection opens, even one gone since it was looked at, fails the open ("unable to open database
+// file") and no empty database appears in its place. options: further connect options. Every
+// connection to the program's database file is pointed so.
+void setExistingSqliteFile(QSqlDatabase &db, const QString &path, const QString &options = {}, bool readOnly = false);
+
 // A database of this program holds at least these tables (and the columns the probes read).
 const QStringList &ourTableNames();
 bool isOurDatabase(QSqlDatabase &db, QString *error);
 
 // Opens, on the calling thread, a second connection to the database of the open connection
 // otherConnection (its driver and settings), under connectionName, with this program's SQLite
-// settings. For a thread that works beside the owner of otherConnection.
+// settings. For a thread that works beside the owner of otherConnection. A SQLite file that has
+// gone meanwhile is a failed open, never made again.
 DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &connectionName);
 
 // Closes and removes a connection. Every QSqlQuery on it must be gone.
@@ -55,7 +63,9 @@ bool createSchema(QSqlDatabase &db, QString *error);
 QString threadConnectionName();
 
 // A connection of the calling thread, opened from the same settings as the data module's and closed
-// when it goes out of scope (before the thread ends). No query on it may cross threads.
+// when it goes out of scope (before the thread ends). No query on it may cross threads. It opens the
+// database the program already uses: a SQLite file that has gone is a failed open
+// (MissingSqliteFile::Refuse), never an empty database made in its place.
 class ThreadDatabase {
 public:
     explicit ThreadDatabase(const DbConnectionInfo &info);

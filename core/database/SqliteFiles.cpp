@@ -13,15 +13,14 @@ namespace core {
 
 namespace {
 
-// A connection of its own to one SQLite file, removed when it goes out of scope.
+// A connection of its own to one existing SQLite file, removed when it goes out of scope.
 class FileConnection {
 public:
     explicit FileConnection(const QString &file)
         : m_name(QStringLiteral("palvenora-file-") + QUuid::createUuid().toString(QUuid::Id128))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        setExistingSqliteFile(db, file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             m_error = db.lastError().text();
     }

@@ -40,15 +40,15 @@ void endProgram(TFrmMain &window)
     QuitProgram(0);
 }
 
-void reopenDatabase()
+} // namespace
+
+void ReopenDatabaseAfterRestore()
 {
-    MainState.DBConnected = DM && DM->Connect(MainState.DBConnStr);
+    MainState.DBConnected = DM && DM->Connect(MainState.DBConnStr, MissingSqliteFile::Refuse);
     if (!MainState.DBConnected)
         return;
     runHook(startupHooks().startServerIfNeeded);
 }
-
-} // namespace
 
 void S_BackupToDBClick(TFrmMain &window, JobRunner &runner, bool silent, std::function<void()> then)
 {
@@ -87,7 +87,7 @@ void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner)
         MainState.DBConnected = false;
         DM->Disconnect();
     };
-    environment.reopenDatabase = reopenDatabase;
+    environment.reopenDatabase = ReopenDatabaseAfterRestore;
     environment.title = window.command(cmd::S_RestoreFromDB)->text().remove(QLatin1Char('\n'));
 
     window.setRibbonEnabled(false);

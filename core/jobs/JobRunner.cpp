@@ -9,6 +9,8 @@ namespace core {
 // Runs one job on the queue's thread with a fresh context and posts its end to the runner.
 void JobRunner::runJob(Job *job, std::optional<DbConnectionInfo> database)
 {
+    if (m_beforeEachJob)
+        m_beforeEachJob();
     JobEnd end;
     {
         JobContext context(*this, std::move(database));

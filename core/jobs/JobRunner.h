@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,9 @@ public:
     // later is not delivered.
     bool shutdown(int waitMs);
     const QString &threadName() const { return m_threadName; }
+    // Tests: runs on the worker before each job, so that a test can hold a job there until the
+    // window has done something. Set before the first post.
+    void setBeforeEachJob(std::function<void()> hold) { m_beforeEachJob = std::move(hold); }
 
 signals:
     void progressText(const QString &text);
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<WorkQueue> m_queue;
     std::unique_ptr<Job> m_job; // user-interface thread; the worker runs it between post and deliver
     std::atomic<bool> m_stop{false};
+    std::function<void()> m_beforeEachJob;
     bool m_shutDown = false;
 };
 

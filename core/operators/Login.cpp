@@ -53,6 +53,7 @@ LoginOutcome TLoginCheck::attempt(const QString &typedName, const QString &passw
     LoginUser.Powers = row->Powers;
     LoginUser.DeptList = store.deptList(row->OPid);
     MainState.LoggedOn = true;
+    ++MainState.Logons;
     MainState.ProvisionalLogin = false;
     MainState.DeptTreesDirty = true;
     runHook(startupHooks().refreshDeptTrees);

@@ -24,6 +24,10 @@ struct TMainState {
     bool DeptTreesDirty = false;
     // Nobody logged on through a login dialog: the start-up proceeds as the administrator.
     bool ProvisionalLogin = false;
+    // Counts the operators' logons. Work begun under one logon (a statistics run, a reload of
+    // saved results) shows its rows only while it is still the logon in place: after "Log on
+    // again" they could be of departments the operator now logged on does not manage.
+    unsigned Logons = 0;
 };
 extern TMainState MainState;
 

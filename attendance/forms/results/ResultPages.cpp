@@ -24,6 +24,7 @@
 #include "core/language/SectionTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
+#include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/MainDeptTrees.h"
 #include "personnel/people/PersonPicker.h"
@@ -114,7 +115,9 @@ public:
     // that print, export or save them, until the next run or reload; the people are the new one's.
     void closeResults()
     {
-        m_tables.define(); // a run still going fills tables of its own and hands them over at its end
+        // A run or reload still going fills tables of its own; begun under the logon before, it drops
+        // them at its end.
+        m_tables.define();
         prepareResultCommands(m_window, false);
         resultsReplaced();
         fillPeople();
@@ -545,10 +548,15 @@ private:
         const ResultCommandStates before =
             prepareResultCommands(m_window, !isLongRange(dayFromDate(request.from), dayFromDate(request.to)));
         StatRunSnapshot snapshot = StatRunSnapshot::take();
-        auto job = std::make_unique<ResultReloadJob>(request, std::move(snapshot),
-                                                     [this, before](const ReloadResult &result, ResultTableSet &tables) {
-                                                         reloadEnded(result, tables, before);
-                                                     });
+        auto job = std::make_unique<ResultReloadJob>(
+            request, std::move(snapshot),
+            [this, before, logon = core::MainState.Logons](const ReloadResult &result, ResultTableSet &tables) {
+                // Rows read for the operator logged on before "Log on again" are nobody's to see.
+                if (core::MainState.Logons != logon)
+                    m_window.setRibbonEnabled(true);
+                else
+                    reloadEnded(result, tables, before);
+            });
         m_window.setRibbonEnabled(false);
         if (!m_jobs.post(core::resourceText("SearchResult", "考勤结果查询"), std::move(job), core::DM->connectionInfo())) {
             m_window.setRibbonEnabled(true);

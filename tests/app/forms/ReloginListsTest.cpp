@@ -1,7 +1,8 @@
 // "Log on again" as an operator of one department: every page that the operator before filled
 // (the personnel list, the records, the statistics and analysis results, the person lists of the
 // records, statistics and data pages, the data pages' lists, the access page's people) shows
-// nobody outside the new operator's departments, on SQLite and on PostgreSQL.
+// nobody outside the new operator's departments, on SQLite and on PostgreSQL; neither do the
+// results of a statistics run or a reload the operator before started and that end after it.
 
 #include "AuditData.h"
 #include "WiredProgram.h"
@@ -31,12 +32,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -111,6 +115,51 @@ void trigger(core::TFrmMain &window, const char *command)
 {
     window.command(QLatin1String(command))->trigger();
 }
+
+// Creates an operator with every right who manages department 3 only, and logs him on with
+// "Log on again".
+void logOnAgainAsClerkOfD3(core::TFrmMain &window)
+{
+    core::OperatorStore store(core::DM->ADOConnection1());
+    core::RightsMasks everything;
+    everything.fill(-1);
+    const auto group = store.addGroup(QStringLiteral("all rights"), everything);
+    ASSERT_TRUE(group);
+    const auto clerk =
+        store.addOperator(QStringLiteral("clerk"), *group, core::HashPassword(QStringLiteral("c-pass"), 1000));
+    ASSERT_TRUE(clerk);
+    ASSERT_TRUE(store.setOperatorDepts(*clerk, {3}));
+    testsupport::whenShown<core::TFrmLogin>([](core::TFrmLogin *login) {
+        login->U_Name->setText(QStringLiteral("clerk"));
+        QTest::keyClick(login->U_Name, Qt::Key_Return);
+        login->U_Pass->setText(QStringLiteral("c-pass"));
+        QTest::keyClick(login->U_Pass, Qt::Key_Return);
+    });
+    trigger(window, "S_ReLoad");
+    ASSERT_EQ(core::LoginUser.OPName, QStringLiteral("CLERK"));
+    ASSERT_TRUE(window.isVisible());
+}
+
+// Holds the long-work worker before each job while it is closed (for at most half a minute, so
+// that a test that never opens it fails rather than hangs).
+struct LongWorkGate {
+    std::atomic<bool> closed{false};
+    std::atomic<bool> holding{false};
+    QSemaphore opened;
+
+    void pass()
+    {
+        if (!closed)
+            return;
+        holding = true;
+        opened.tryAcquire(1, 30000);
+    }
+    void open()
+    {
+        closed = false;
+        opened.release();
+    }
+};
 
 using ReloginLists = apptest::WiredProgramOnDatabase;
 
@@ -205,24 +254,7 @@ TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
     }
 
     // An operator who manages D3 only logs on again.
-    core::OperatorStore store(core::DM->ADOConnection1());
-    core::RightsMasks everything;
-    everything.fill(-1);
-    const auto group = store.addGroup(QStringLiteral("all rights"), everything);
-    ASSERT_TRUE(group);
-    const auto clerk =
-        store.addOperator(QStringLiteral("clerk"), *group, core::HashPassword(QStringLiteral("c-pass"), 1000));
-    ASSERT_TRUE(clerk);
-    ASSERT_TRUE(store.setOperatorDepts(*clerk, {3}));
-    testsupport::whenShown<core::TFrmLogin>([](core::TFrmLogin *login) {
-        login->U_Name->setText(QStringLiteral("clerk"));
-        QTest::keyClick(login->U_Name, Qt::Key_Return);
-        login->U_Pass->setText(QStringLiteral("c-pass"));
-        QTest::keyClick(login->U_Pass, Qt::Key_Return);
-    });
-    trigger(window, "S_ReLoad");
-    ASSERT_EQ(core::LoginUser.OPName, QStringLiteral("CLERK"));
-    ASSERT_TRUE(window.isVisible());
+    ASSERT_NO_FATAL_FAILURE(logOnAgainAsClerkOfD3(window));
     relogged = true;
 
     for (const PageCase &page : pages) {
@@ -236,7 +268,70 @@ TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
         EXPECT_FALSE(window.command(QLatin1String(command))->isEnabled()) << command << ": no results to use";
 }
 
+// The administrator starts a statistics run (S_Check) or a reload of the saved results (S_Select)
+// over his departments D2 and D3; the job is held on the worker while an operator of D3 logs on
+// again, and ends after that: the results pages, the reports and the commands that use the results
+// stay as the re-login left them, with nobody of D2.
+class ReloginDuringLongWork : public apptest::WiredProgramOnDatabase {
+protected:
+    void workEndsAfterTheRelogin(const char *command)
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        LongWorkGate gate;
+        apptest::WiredProgram::Options options = onThisDatabase();
+        options.longWorkGate = [&gate] { gate.pass(); };
+        apptest::WiredProgram program(options);
+        const auto letGo = qScopeGuard([&gate] { gate.open(); }); // a failed test leaves no job waiting
+        ASSERT_TRUE(program.start());
+        core::TFrmMain &window = program.window();
+        apptest::AuditData data; // D2 (people 1, 2), D3 (person 3), a month of punches, a statistics run
+        ASSERT_TRUE(data.fill(program));
+        const auto waitForTheJob = [] { return QTest::qWaitFor([] { return !core::OpRunning; }, 60000); };
+        if (QLatin1String(command) == QLatin1String("S_Select")) { // results to reload
+            program.ui().setNextAnswer(true);
+            trigger(window, "S_SaveResult");
+            ASSERT_TRUE(waitForTheJob());
+        }
+        ASSERT_TRUE(tablePeople(program, QStringLiteral("MemStat")).contains(QStringLiteral("1")));
+
+        gate.closed = true;
+        program.ui().setNextAnswer(true);
+        trigger(window, command);
+        ASSERT_TRUE(QTest::qWaitFor([&gate] { return bool(gate.holding); }, 30000)) << "the job waits on the worker";
+        ASSERT_NO_FATAL_FAILURE(logOnAgainAsClerkOfD3(window));
+        const std::size_t infosBefore = program.ui().infos().size();
+        gate.open();
+        ASSERT_TRUE(waitForTheJob());
+
+        window.ribbon().setCurrentTab(4);
+        const auto outsideD3 = [](QStringList ids) {
+            ids.removeAll(QStringLiteral("3"));
+            ids.removeDuplicates();
+            return ids.join(',').toStdString();
+        };
+        for (const char *table : {"MemStat", "MemRecord2", "MemUClass", "MemAbnor"})
+            EXPECT_EQ(outsideD3(tablePeople(program, QLatin1String(table))), "") << table;
+        EXPECT_EQ(outsideD3(comboPeople(window.statisticsBar().person)), "") << "the reports' person choice";
+        for (const char *name : {"S_Report", "S_ExportData", "S_SaveResult"})
+            EXPECT_FALSE(window.command(QLatin1String(name))->isEnabled()) << name << ": no results to use";
+        EXPECT_TRUE(window.ribbon().isEnabled());
+        EXPECT_EQ(program.ui().infos().size(), infosBefore) << "nothing told about the work of the operator before";
+    }
+};
+
+TEST_P(ReloginDuringLongWork, AStatisticsRunEndingAfterTheReloginShowsNothing)
+{
+    workEndsAfterTheRelogin("S_Check");
+}
+
+TEST_P(ReloginDuringLongWork, AReloadEndingAfterTheReloginShowsNothing)
+{
+    workEndsAfterTheRelogin("S_Select");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ReloginLists, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testsupport::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Databases, ReloginDuringLongWork, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          testsupport::BackendParamName);
 
 } // namespace

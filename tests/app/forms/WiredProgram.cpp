@@ -48,8 +48,10 @@ WiredProgram::WiredProgram(const Options &options)
     }
     if (options.assembling)
         options.assembling();
-    m_program = std::make_unique<app::ProgramAssembly>(
-        app::ProgramSeams{.faceServer = nullptr, .drives = m_usbDisk.drives(), .operatorUi = &m_ui});
+    m_program = std::make_unique<app::ProgramAssembly>(app::ProgramSeams{.faceServer = nullptr,
+                                                                         .drives = m_usbDisk.drives(),
+                                                                         .operatorUi = &m_ui,
+                                                                         .longWorkGate = options.longWorkGate});
 }
 
 WiredProgram::~WiredProgram()

@@ -29,6 +29,7 @@ public:
         bool firstRun = false; // the start runs the setup wizard
         QString database = {};  // copied in as the program's database before it is assembled; empty: a new one
         std::function<void()> assembling = {}; // called just before the program is assembled
+        std::function<void()> longWorkGate = {}; // run on the long-work worker before each job
     };
     WiredProgram() : WiredProgram(Options{}) {}
     explicit WiredProgram(const Options &options);

@@ -66,6 +66,12 @@ protected:
     {
         return connectionStringFromStored(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DBConnection")));
     }
+    // The file SQLite has open on the data module's connection, as SQLite names it.
+    static QString openedSqliteFile()
+    {
+        QSqlQuery q(DM->ADOConnection1());
+        return q.exec(QStringLiteral("PRAGMA database_list")) && q.next() ? q.value(2).toString() : QString();
+    }
 
     std::optional<platform::ManualClock> clock;
 };
@@ -341,7 +347,7 @@ TEST_F(DatabaseWindowTest, TheDatabasePageStoresAFileInTheProgramFolderRelativeT
         platform::setAppPath(movedTo);
         reopen();
         const bool started = window->FormCreate() == std::nullopt && MainState.DBConnected;
-        const QString opened = started ? QFileInfo(DM->ADOConnection1().databaseName()).absoluteFilePath() : QString();
+        const QString opened = started ? openedSqliteFile() : QString();
         EXPECT_FALSE(QFileInfo::exists(home)) << "nothing made where the folder was";
         ASSERT_TRUE(QDir().rename(movedTo, home));
         platform::setAppPath(home);
@@ -349,6 +355,33 @@ TEST_F(DatabaseWindowTest, TheDatabasePageStoresAFileInTheProgramFolderRelativeT
         ASSERT_TRUE(started) << ui.infoMessages().join('\n').toStdString();
         EXPECT_EQ(opened, c.openedMoved);
     }
+}
+
+// A restore that failed after letting the database go connects the program to it again; a SQLite
+// file that has gone meanwhile is then a failed connection, and no empty database is made in its
+// place (SQLite only: a server database is never created by connecting).
+TEST_F(DatabaseWindowTest, AfterAFailedRestoreADatabaseFileThatHasGoneIsNotMadeAgain)
+{
+    InstallDatabaseCommands(*window);
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    ASSERT_TRUE(MainState.DBConnected);
+    const QString file = DM->connectionInfo().sqliteFilePath();
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    const auto letGo = [] {
+        MainState.DBConnected = false;
+        DM->Disconnect();
+    };
+
+    letGo();
+    ReopenDatabaseAfterRestore();
+    EXPECT_TRUE(MainState.DBConnected) << "the file is there";
+
+    letGo();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+    ReopenDatabaseAfterRestore();
+    EXPECT_FALSE(MainState.DBConnected);
+    EXPECT_FALSE(QFileInfo::exists(file)) << "no empty database in its place";
 }
 
 } // namespace
