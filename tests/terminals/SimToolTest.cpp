@@ -19,8 +19,10 @@ TEST(SimTool, AnswersADownloadAsAChildProcess)
     QProcess tool;
     tool.start(QStringLiteral(PALVENORA_SIMTERMINAL),
                {"--tcp", "--machine-no", "5", "--model", "LJ82", "--password", "77", "--records", "30"});
-    ASSERT_TRUE(tool.waitForStarted(5000));
-    ASSERT_TRUE(tool.waitForReadyRead(5000)) << tool.readAllStandardError().toStdString();
+    // A sanitized build of the tool on a busy machine takes seconds to start: the waits end as soon
+    // as it is up, so they are generous.
+    ASSERT_TRUE(tool.waitForStarted(60000));
+    ASSERT_TRUE(tool.waitForReadyRead(60000)) << tool.readAllStandardError().toStdString();
     const QByteArray line = tool.readLine().trimmed(); // "TCP 127.0.0.1:<port> 5"
     ASSERT_TRUE(line.startsWith("TCP 127.0.0.1:")) << line.toStdString();
     const quint16 port = quint16(line.mid(14, line.indexOf(' ', 14) - 14).toUInt());
