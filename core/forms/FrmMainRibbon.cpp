@@ -52,7 +52,7 @@ QDateEdit *dateEditor()
 
 QComboBox *comboEditor(bool dataItems)
 {
-    auto *combo = new QComboBox;
+    auto *combo = new TRibbonCombo;
     // The items of these combos are data (departments, persons, drives, languages), not texts.
     combo->setProperty("dataItems", dataItems);
     return combo;

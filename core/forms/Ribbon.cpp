@@ -26,7 +26,6 @@ namespace {
 constexpr int kStackHeight = 3; // small items per column
 // Editors keep one width whatever their texts, so that a tab's width does not depend on data.
 constexpr int kLineEditWidth = 90;
-constexpr int kComboWidth = 120;
 
 // Keeps an item's widget as visible and enabled as its action.
 void followAction(QAction *action, QWidget *widget)
@@ -127,6 +126,25 @@ protected:
 
 } // namespace
 
+TRibbonCombo::TRibbonCombo(QWidget *parent)
+    : QComboBox(parent)
+{
+}
+
+QSize TRibbonCombo::sizeHint() const
+{
+    QSize hint = QComboBox::sizeHint();
+    hint.setWidth(std::max(hint.width(), kCommonWidth));
+    return hint;
+}
+
+QSize TRibbonCombo::minimumSizeHint() const
+{
+    QSize hint = QComboBox::minimumSizeHint();
+    hint.setWidth(std::max(hint.width(), kCommonWidth));
+    return hint;
+}
+
 TRibbonGroup::TRibbonGroup(const QString &name, const QString &caption, QWidget *parent) : QFrame(parent)
 {
     setObjectName(name);
@@ -184,9 +202,8 @@ QWidgetAction *TRibbonGroup::addEditor(const QString &name, const QString &capti
     if (qobject_cast<QLineEdit *>(editor)) {
         editor->setFixedWidth(kLineEditWidth);
     } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-        // At least the common width, wider where an item needs it (a long company name).
+        // As wide as its items (a long company name); a TRibbonCombo keeps the common width too.
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        combo->setMinimumWidth(kComboWidth);
         combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     } else
         editor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a date: as wide as its text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QFrame>
 #include <QList>
 #include <QWidget>
@@ -15,6 +16,20 @@ class QVBoxLayout;
 class QWidgetAction;
 
 namespace core {
+
+// A combo of the ribbon: as wide as its widest item, and never narrower than the common width.
+// The floor is part of the size hint, not a minimum width, so that a layout short of room
+// scrolls the ribbon rather than squeezing the combo below its text.
+class TRibbonCombo : public QComboBox {
+    Q_OBJECT
+public:
+    static constexpr int kCommonWidth = 120;
+
+    explicit TRibbonCombo(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
 
 // One toolbar of the ribbon: a captioned group of items in a fixed order. The order is part of
 // the contract (rights address items by their position): actions() lists them as added.
