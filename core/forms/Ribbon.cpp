@@ -126,11 +126,6 @@ protected:
 
 } // namespace
 
-TRibbonCombo::TRibbonCombo(QWidget *parent)
-    : QComboBox(parent)
-{
-}
-
 QSize TRibbonCombo::sizeHint() const
 {
     QSize hint = QComboBox::sizeHint();

@@ -25,7 +25,7 @@ class TRibbonCombo : public QComboBox {
 public:
     static constexpr int kCommonWidth = 120;
 
-    explicit TRibbonCombo(QWidget *parent = nullptr);
+    using QComboBox::QComboBox;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
