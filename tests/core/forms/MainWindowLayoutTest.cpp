@@ -16,8 +16,8 @@
 #include "support/ChildLookup.h"
 #include "support/ColourContrast.h"
 #include "support/forms/MainWindowTest.h"
+#include "support/forms/SettleLayouts.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -84,13 +84,7 @@ protected:
     {
         return window->width() <= available.width() && window->height() <= available.height();
     }
-    static void settle()
-    {
-        for (int i = 0; i < 10; ++i) {
-            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QApplication::processEvents();
-        }
-    }
+    static void settle() { testsupport::settleLayouts(); }
     QScrollArea *tabScroll(int tab) const
     {
         QWidget *page = window->ribbon().findChild<QWidget *>(window->ribbon().tabName(tab));

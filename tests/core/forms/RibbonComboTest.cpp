@@ -2,26 +2,17 @@
 // a ribbon too narrow for its tab scrolls the tab and never squeezes the combo below its text.
 
 #include "core/forms/Ribbon.h"
+#include "support/forms/SettleLayouts.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFontMetrics>
 #include <QScrollBar>
-#include <QStyle>
 #include <gtest/gtest.h>
 
 namespace {
 
 using core::TRibbon;
 using core::TRibbonCombo;
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QApplication::processEvents();
-    }
-}
 
 TEST(RibbonCombo, KeepsTheCommonWidthAndShowsALongItemWholeWhenTheRibbonScrolls)
 {
@@ -35,12 +26,9 @@ TEST(RibbonCombo, KeepsTheCommonWidthAndShowsALongItemWholeWhenTheRibbonScrolls)
     auto *editors = ribbon.addGroup(tab, QStringLiteral("g1"), QStringLiteral("Drive"));
     editors->addEditor(QStringLiteral("C_Short"), QStringLiteral("Short"), shortCombo);
     editors->addEditor(QStringLiteral("C_Long"), QStringLiteral("Long"), longCombo);
-    QList<QAction *> commands;
     auto *more = ribbon.addGroup(tab, QStringLiteral("g2"), QStringLiteral("Commands"));
-    for (int i = 0; i < 8; ++i) {
-        commands.append(new QAction(QStringLiteral("Command %1").arg(i), &ribbon));
-        more->addCommand(commands.last());
-    }
+    for (int i = 0; i < 8; ++i)
+        more->addCommand(new QAction(QStringLiteral("Command %1").arg(i), &ribbon));
 
     const int textWidth = QFontMetrics(longCombo->font()).horizontalAdvance(path);
     const struct {
@@ -50,7 +38,7 @@ TEST(RibbonCombo, KeepsTheCommonWidthAndShowsALongItemWholeWhenTheRibbonScrolls)
     for (const auto &w : widths) {
         ribbon.resize(w.ribbonWidth, ribbon.sizeHint().height());
         ribbon.show();
-        settle();
+        testsupport::settleLayouts();
         const std::string where = "a ribbon " + std::to_string(w.ribbonWidth) + " pixels wide";
         EXPECT_EQ(shortCombo->width(), TRibbonCombo::kCommonWidth) << where;
         EXPECT_GE(longCombo->width(), longCombo->sizeHint().width()) << where;
