@@ -116,16 +116,18 @@ TEST_F(EnrolmentEditorTest, FingerFromTheScannerIsSavedWithThePerson)
         form.PageControl1->setCurrentWidget(form.TabSheet3);
         auto *enrol1 = testsupport::child<QPushButton>(form, "S_Enroll1");
         auto *info = testsupport::child<QLabel>(form, "L_Info");
-        QTRY_VERIFY(enrol1->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return enrol1->isEnabled(); }));
         enrol1->click();
         EXPECT_FALSE(form.S_OK->isEnabled()) << "no save while enrolling";
         state->fingerOn = true;
-        QTRY_VERIFY(info->text().startsWith(QString::fromUtf8("请再按手指")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return info->text().startsWith(QString::fromUtf8("请再按手指")); }))
+            << info->text().toStdString();
         state->fingerOn = false;
         const int empty = state->emptyReads;
-        QTRY_VERIFY(state->emptyReads > empty);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state->emptyReads > empty; })) << "the finger lifted is read";
         state->fingerOn = true;
-        QTRY_COMPARE(info->text(), QString::fromUtf8("登记成功！"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return info->text() == QString::fromUtf8("登记成功！"); }))
+            << info->text().toStdString();
         EXPECT_TRUE(testsupport::child<QCheckBox>(form, "CB_Finger1")->isChecked());
         EXPECT_TRUE(form.S_OK->isEnabled());
         EXPECT_EQ(state->closed, state->opened) << "the scanner is closed after each use";
@@ -153,7 +155,7 @@ TEST_F(EnrolmentEditorTest, LoadingTheTemplateTableShowsItsNoteInTheStatusBar)
                 *notes << window->statusPanelText(2);
             };
             form.PageControl1->setCurrentWidget(form.TabSheet3);
-            QTRY_VERIFY(core::BaseSet.TemplatesLoaded);
+            ASSERT_TRUE(QTest::qWaitFor([] { return core::BaseSet.TemplatesLoaded; }));
         },
         false);
     EXPECT_EQ(*notes, QStringList({QStringLiteral("正在加载指纹模板..."), usual}));
@@ -165,7 +167,8 @@ TEST_F(EnrolmentEditorTest, WithoutAScannerThePageSaysSoAndCannotEnrol)
     withNewPerson([](TFrmEditUser &form) {
         form.PageControl1->setCurrentWidget(form.TabSheet3);
         auto *state = testsupport::child<QLabel>(form, "Label21");
-        QTRY_COMPARE(state->text(), QString::fromUtf8("指纹仪未连接！"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state->text() == QString::fromUtf8("指纹仪未连接！"); }))
+            << state->text().toStdString();
         EXPECT_FALSE(testsupport::child<QPushButton>(form, "S_Enroll1")->isEnabled());
         EXPECT_FALSE(testsupport::child<QPushButton>(form, "S_Enroll2")->isEnabled());
         form.S_OK->click();
@@ -217,8 +220,8 @@ TEST_F(TerminalEnrolmentEditorTest, FingerEnrolledOnTheTerminalIsSavedWithThePer
         EXPECT_EQ(terminals->currentText(), QStringLiteral("3[Gate]"));
         testsupport::child<QPushButton>(form, "S_Enroll2")->click();
         auto *second = testsupport::child<QCheckBox>(form, "CB_Finger2");
-        QTRY_VERIFY_WITH_TIMEOUT(second->isChecked(), 10000);
-        QTRY_VERIFY(form.S_OK->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second->isChecked(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.S_OK->isEnabled(); }));
         EXPECT_TRUE(testsupport::child<QPlainTextEdit>(form, "mmo1")->toPlainText().contains(QString::fromUtf8("登记成功")));
         EXPECT_FALSE(testsupport::child<QLabel>(form, "L_NetNote")->text().isEmpty()) << "the page says the terminal copy goes";
         form.S_OK->click();
@@ -237,13 +240,13 @@ TEST_F(TerminalEnrolmentEditorTest, QrCodeForAG9TTerminalDecodesToTheCipher)
         form.PageControl1->setCurrentWidget(form.TabSheet5);
         auto *create = testsupport::child<QPushButton>(form, "S_QR");
         auto *line = testsupport::child<QLabel>(form, "L_qr");
-        QTRY_VERIFY_WITH_TIMEOUT(create->isEnabled(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return create->isEnabled(); }, 10000));
         create->click();
         EXPECT_EQ(line->text(), QStringLiteral("The password must not be empty."));
         form.L_mm->setText(QStringLiteral("1234"));
         create->click();
         auto *box = testsupport::child<QrPaintBox>(form, "PaintBox1");
-        QTRY_VERIFY_WITH_TIMEOUT(!box->code().isNull(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !box->code().isNull(); }, 10000));
         const QString text = testsupport::DecodeQr(box->code().scaled(box->code().size() * 4));
         EXPECT_FALSE(text.isEmpty());
         EXPECT_EQ(text, text.toLower());
@@ -261,15 +264,17 @@ TEST_F(TerminalEnrolmentEditorTest, AnAbsentDeviceIsToldInAWholeSentence)
     CardButtons::setUsbDrives(std::make_shared<testsupport::FakeScsiDrives>()); // no terminal on USB
     withNewPerson([this](TFrmEditUser &form) {
         testsupport::child<QPushButton>(form, "Btn3")->click(); // no desktop card reader either
-        QTRY_COMPARE(ui.infoMessages(), QStringList{QStringLiteral("Cannot connect to the terminal.")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infoMessages().isEmpty(); }));
+        EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("Cannot connect to the terminal.")});
 
         form.L_mm->setText(QStringLiteral("1234"));
         form.PageControl1->setCurrentWidget(form.TabSheet5);
         auto *create = testsupport::child<QPushButton>(form, "S_QR");
-        QTRY_VERIFY_WITH_TIMEOUT(create->isEnabled(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return create->isEnabled(); }, 10000));
         create->click();
-        QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "L_qr")->text(),
-                                  QStringLiteral("3[Gate] cannot be reached (127.0.0.1:1)"), 10000);
+        auto *line = testsupport::child<QLabel>(form, "L_qr");
+        const QString unreached = QStringLiteral("3[Gate] cannot be reached (127.0.0.1:1)");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return line->text() == unreached; }, 10000)) << line->text().toStdString();
     }, false);
 }
 
@@ -285,9 +290,10 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsReadThroughAUsbTerminalAndWritingWitho
     CardButtons::setUsbDrives(drives);
     withNewPerson([this](TFrmEditUser &form) {
         testsupport::child<QPushButton>(form, "Btn3")->click();
-        QTRY_COMPARE(form.L_kh->text(), QStringLiteral("12345678"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.L_kh->text() == QStringLiteral("12345678"); }))
+            << form.L_kh->text().toStdString();
         testsupport::child<QPushButton>(form, "btn1")->click();
-        QTRY_VERIFY(!ui.infoMessages().isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infoMessages().isEmpty(); }));
         EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Error: 257")) << "no desktop card reader";
     }, false);
 }
@@ -309,12 +315,13 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroug
     ASSERT_NE(card, nullptr) << "pcscd does not see the card";
     withNewPerson([this](TFrmEditUser &form) {
         testsupport::child<QPushButton>(form, "btn1")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ui.infoMessages().isEmpty(), 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infoMessages().isEmpty(); }, 20000));
         EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("Write card completed."));
         EXPECT_EQ(form.L_kh->text(), QStringLiteral("3283263748")) << "the serial of UID 04 A1 B2 C3";
         form.L_kh->clear();
         testsupport::child<QPushButton>(form, "Btn3")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(form.L_kh->text(), QStringLiteral("3283263748"), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.L_kh->text() == QStringLiteral("3283263748"); }, 10000))
+            << form.L_kh->text().toStdString();
     }, false);
     EXPECT_EQ(card->block(1), QByteArray("00000007").append(8, '\0')) << "person 7's number first";
     card.reset();
@@ -358,19 +365,21 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
         [&](TFrmEditUser &form) {
             auto *write = testsupport::child<QPushButton>(form, "btn1");
             write->click();
-            QTRY_COMPARE_WITH_TIMEOUT(testsupport::child<QLabel>(form, "Label27")->text(),
-                                      QStringLiteral("Writing the card: block 4"), 10000);
+            auto *progress = testsupport::child<QLabel>(form, "Label27");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return progress->text() == QStringLiteral("Writing the card: block 4"); }, 10000))
+                << progress->text().toStdString();
             EXPECT_FALSE(write->isEnabled());
             clock.ms += 7000;
             QTest::qWait(200);
             EXPECT_TRUE(ui.infoMessages().isEmpty()) << "7 s of 8";
             clock.ms += 2000;
-            QTRY_VERIFY_WITH_TIMEOUT(!ui.infoMessages().isEmpty(), 5000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infoMessages().isEmpty(); }));
             EXPECT_EQ(ui.infoMessages().last(),
                       QStringLiteral("The card did not answer in time at block 4.\n"
                                      "The card now holds part of the new record; write it again."));
             EXPECT_TRUE(write->isEnabled());
-            EXPECT_EQ(testsupport::child<QLabel>(form, "Label27")->text(),
+            EXPECT_EQ(progress->text(),
                       QStringLiteral("Please select a device before writing card."));
 
             for (const char *button : {"btn1", "Btn3"}) {
@@ -382,7 +391,7 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
             }
             card.reset(); // the card taken away ends the waiting call
             EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
-            QTRY_VERIFY_WITH_TIMEOUT(!CardSession::readerBusy(), 20000);
+            ASSERT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 20000));
         },
         false);
 }
