@@ -366,8 +366,8 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
             auto *write = testsupport::child<QPushButton>(form, "btn1");
             write->click();
             auto *progress = testsupport::child<QLabel>(form, "Label27");
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return progress->text() == QStringLiteral("Writing the card: block 4"); }, 10000))
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return progress->text() == QStringLiteral("Writing the card: block 4"); }, 10000))
                 << progress->text().toStdString();
             EXPECT_FALSE(write->isEnabled());
             clock.ms += 7000;
@@ -379,8 +379,7 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
                       QStringLiteral("The card did not answer in time at block 4.\n"
                                      "The card now holds part of the new record; write it again."));
             EXPECT_TRUE(write->isEnabled());
-            EXPECT_EQ(progress->text(),
-                      QStringLiteral("Please select a device before writing card."));
+            EXPECT_EQ(progress->text(), QStringLiteral("Please select a device before writing card."));
 
             for (const char *button : {"btn1", "Btn3"}) {
                 testsupport::child<QPushButton>(form, button)->click();
