@@ -369,6 +369,9 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return progress->text() == QStringLiteral("Writing the card: block 4"); }, 10000))
                 << progress->text().toStdString();
+            // The clock moves only once the update of block 4 waits on the card: the call's time
+            // counts from its start.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return card->updates() == 3; }, 10000)) << card->updates();
             EXPECT_FALSE(write->isEnabled());
             clock.ms += 7000;
             QTest::qWait(200);
