@@ -1,5 +1,6 @@
 #include "core/database/DbConnection.h"
 
+#include "core/database/RootDepartment.h"
 #include "core/database/SqlScript.h"
 #include "platform/AppPaths.h"
 
@@ -243,9 +244,12 @@ bool createSchema(QSqlDatabase &db, QString *error)
 {
     const QString script = creationScriptPath(db.driverName() == QLatin1String("QSQLITE"));
     const ScriptRunResult r = runSqlScriptFile(db, script, true);
-    if (!r.ok && error)
-        *error = QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), r.error);
-    return r.ok;
+    if (!r.ok) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), r.error);
+        return false;
+    }
+    return nameRootDepartment(db, error);
 }
 
 QString threadConnectionName()

@@ -55,7 +55,8 @@ DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &
 // Closes and removes a connection. Every QSqlQuery on it must be gone.
 void closeDatabase(const QString &connectionName);
 
-// Runs the creation script of the connection's dialect in one transaction.
+// Runs the creation script of the connection's dialect in one transaction, then names the root
+// department in the interface's language (nameRootDepartment).
 bool createSchema(QSqlDatabase &db, QString *error);
 
 // The connection name for the calling thread: "palvenora-" + the thread's object name, or its id

@@ -199,8 +199,7 @@ void TNavigationTiles::buildTile(int n, const char *caption, QPoint position)
     label->setProperty("Tag", n);
     label->setAlignment(Qt::AlignCenter);
     label->setGeometry(0, 72, kTileSize.width(), 24);
-    label->setCursor(Qt::PointingHandCursor);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    label->setCursor(Qt::PointingHandCursor); // its colours come from the skin
     picture->installEventFilter(this);
     label->installEventFilter(this);
     m_tiles[n - 1] = panel;

@@ -15,7 +15,7 @@ struct SkinColours {
     const char *statusBar;
     const char *statusText;
     const char *workArea;
-    const char *noteText;     // texts laid over the background picture (the last backup)
+    const char *noteText;     // texts laid over the home page's background picture
     const char *noteBack;     // their backing, so that any part of the picture stays behind them
 };
 
@@ -62,10 +62,12 @@ QStatusBar#SB_ { background: %8; color: %9; }
 QStatusBar#SB_ QLabel { color: %9; padding: 0 6px; }
 QStackedWidget#workArea { background: %10; }
 QLabel#lbl5 { color: %11; background: %12; border-radius: 3px; padding: 2px 6px; }
+#Img_back QLabel, #Img_back QToolButton { color: %11; background: %12; border: 1px solid transparent; border-radius: 3px; }
+#Img_back QToolButton:hover { border-color: %4; }
 )")
-        .arg(QLatin1String(c.ribbonTop), QLatin1String(c.ribbonLight), QLatin1String(c.ribbonDark), QLatin1String(c.groupBorder),
-             QLatin1String(c.groupTitle), QLatin1String(c.text), QLatin1String(c.tabSelected), QLatin1String(c.statusBar),
-             QLatin1String(c.statusText))
+        .arg(QLatin1String(c.ribbonTop), QLatin1String(c.ribbonLight), QLatin1String(c.ribbonDark),
+             QLatin1String(c.groupBorder), QLatin1String(c.groupTitle), QLatin1String(c.text),
+             QLatin1String(c.tabSelected), QLatin1String(c.statusBar), QLatin1String(c.statusText))
         .arg(QLatin1String(c.workArea), QLatin1String(c.noteText), QLatin1String(c.noteBack));
 }
 

@@ -84,6 +84,13 @@ QString DbConnectionInfo::sqliteFilePath() const
     return platform::appFile(path);
 }
 
+QString databaseLocation(const DbConnectionInfo &info)
+{
+    if (info.isSqlite())
+        return QDir::toNativeSeparators(info.sqliteFilePath());
+    return QStringLiteral("%1:%2/%3").arg(info.host).arg(info.port).arg(info.database);
+}
+
 QString toConnectionString(const DbConnectionInfo &info)
 {
     if (info.isSqlite())

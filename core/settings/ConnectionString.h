@@ -26,6 +26,9 @@ struct DbConnectionInfo {
 };
 
 QString toConnectionString(const DbConnectionInfo &info);
+// Which database a connection is, as the operator is told: the SQLite file (relative ones resolved),
+// or "host:port/database" on a server. Never the user or the password.
+QString databaseLocation(const DbConnectionInfo &info);
 std::optional<DbConnectionInfo> parseConnectionString(const QString &text);
 
 // A file inside the program folder as a path relative to it, so that the stored connection moves

@@ -14,6 +14,7 @@
 #include "core/operators/LoginUser.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/ConnectionString.h"
 #include "core/settings/CoreSettings.h"
 #include "core/settings/OversizedSettings.h"
 #include "core/settings/SettingsNotSaved.h"
@@ -28,6 +29,23 @@
 #include <QSqlQuery>
 
 namespace core {
+
+namespace {
+
+// The start-up's message for a database it cannot open, with a line that names the database, so
+// that the operator knows which one to check.
+QString cannotConnectText(const QString &dbConnStr)
+{
+    const auto text = [](const DbTexts::Text &t) {
+        return GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString::fromUtf8(t.defaultText));
+    };
+    QString message = text(DbTexts::LinkDBError);
+    if (const auto info = parseConnectionString(dbConnStr))
+        message += QLatin1Char('\n') + FormatLangText(text(DbTexts::LinkDBErrorWhere), {databaseLocation(*info)});
+    return message;
+}
+
+} // namespace
 
 TStartup::TStartup(platform::IniFile &attIni, StartupFrame &frame) : m_ini(attIni), m_frame(frame)
 {
@@ -130,7 +148,7 @@ std::optional<int> TStartup::FormCreate()
 
     if (!connectDatabase()) {
         m_frame.splashClose();
-        ShowInfoBox(MsgCaption1, GetLangText(DbTexts::LinkDBError.section, DbTexts::LinkDBError.key, DbTexts::LinkDBError.defaultText), 2);
+        ShowInfoBox(MsgCaption1, cannotConnectText(MainState.DBConnStr), 2);
         return std::nullopt;
     }
     Closing = false;

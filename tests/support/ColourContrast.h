@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace testsupport {
 
@@ -16,6 +19,34 @@ inline double contrast(const QColor &a, const QColor &b)
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a drawn text against what is drawn behind it, from two pictures of the same
+// place: with the text and without it. The pixels that differ are the text's; its colour is the one
+// that stands out most from the background at its place (edges are blends), and the result is its
+// lowest contrast against any background pixel under the text. Nothing when no pixel differs.
+inline std::optional<double> drawnTextContrast(const QImage &withText, const QImage &withoutText)
+{
+    std::vector<QColor> behind;
+    QColor text;
+    double standsOut = 0;
+    for (int y = 0; y < std::min(withText.height(), withoutText.height()); ++y)
+        for (int x = 0; x < std::min(withText.width(), withoutText.width()); ++x) {
+            const QColor drawn = withText.pixelColor(x, y), background = withoutText.pixelColor(x, y);
+            if (drawn.rgb() == background.rgb())
+                continue;
+            behind.push_back(background);
+            if (const double c = contrast(drawn, background); c > standsOut) {
+                standsOut = c;
+                text = drawn;
+            }
+        }
+    if (behind.empty())
+        return std::nullopt;
+    double lowest = 21;
+    for (const QColor &background : behind)
+        lowest = std::min(lowest, contrast(text, background));
+    return lowest;
 }
 
 } // namespace testsupport

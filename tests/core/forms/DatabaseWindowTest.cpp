@@ -4,6 +4,7 @@
 // page although nobody is logged on, and leaves it with a working connection stored.
 
 #include "core/database/DataModule.h"
+#include "core/database/DbConnection.h"
 #include "core/forms/DatabaseCommands.h"
 #include "core/forms/DatabasePage.h"
 #include "core/forms/ExternalUrl.h"
@@ -22,7 +23,9 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "support/ChildLookup.h"
+#include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
+#include "support/SchemaDatabase.h"
 #include "support/forms/MainWindowTest.h"
 #include "support/forms/WhenShown.h"
 
@@ -35,6 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -52,6 +58,30 @@ using namespace core;
 
 constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                 | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// Drops a server database this test had made (none for an empty name), with its connections.
+struct DroppedAfterwards {
+    QString name;
+    ~DroppedAfterwards()
+    {
+        if (name.isEmpty())
+            return;
+        const QString connection = QStringLiteral("drop-made-database");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+            const DbConnectionInfo server = testsupport::PgTestDatabase::serverInfo();
+            db.setHostName(server.host);
+            db.setPort(server.port);
+            db.setUserName(server.user);
+            db.setPassword(server.password);
+            db.setDatabaseName(server.database);
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+};
 
 class DatabaseWindowTest : public testsupport::MainWindowTest {
 protected:
@@ -383,5 +413,100 @@ TEST_F(DatabaseWindowTest, AfterAFailedRestoreADatabaseFileThatHasGoneIsNotMadeA
     EXPECT_FALSE(MainState.DBConnected);
     EXPECT_FALSE(QFileInfo::exists(file)) << "no empty database in its place";
 }
+
+// A database the program makes names its root department in the language shown, as department 1;
+// a database that exists keeps the name it has. The root names of both languages:
+struct RootName {
+    const char *language;
+    const char *name;
+};
+constexpr RootName kRootNames[] = {{"English", "Head office"}, {"Chinese", "总公司"}};
+
+QStringList departments(QSqlDatabase db)
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select Deptid, DeptName, SupDeptid from Dept order by Deptid")))
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    return rows;
+}
+
+TEST_F(DatabaseWindowTest, TheFirstStartsDatabaseNamesItsRootDepartmentInTheLanguageShown)
+{
+    for (const RootName &c : kRootNames) {
+        SCOPED_TRACE(c.language);
+        reopen();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(folder.file(QStringLiteral("DB/Palvenora.db") + suffix));
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QLatin1String(c.language));
+        ASSERT_NO_FATAL_FAILURE(startUp());
+        ASSERT_TRUE(DM->databaseCreated());
+        EXPECT_EQ(departments(DM->ADOConnection1()),
+                  QStringList{QStringLiteral("1|%1|0").arg(QString::fromUtf8(c.name))});
+
+        // The next start in the other language opens the same database: its name stays.
+        reopen();
+        openAttIni()->writeString(
+            QStringLiteral("System"), QStringLiteral("Language"),
+            QLatin1String(c.language == kRootNames[0].language ? kRootNames[1].language : kRootNames[0].language));
+        ASSERT_NO_FATAL_FAILURE(startUp());
+        ASSERT_FALSE(DM->databaseCreated());
+        EXPECT_EQ(departments(DM->ADOConnection1()),
+                  QStringList{QStringLiteral("1|%1|0").arg(QString::fromUtf8(c.name))});
+    }
+}
+
+// The database page makes a new SQLite file or a new server database; either names its root
+// department in the language shown.
+class NewDatabaseFromThePageTest : public DatabaseWindowTest,
+                                   public ::testing::WithParamInterface<testsupport::Backend> {};
+
+TEST_P(NewDatabaseFromThePageTest, NamesItsRootDepartmentInTheLanguageShown)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam());
+    QTemporaryDir elsewhere;
+    int files = 0;
+    for (const RootName &c : kRootNames) {
+        SCOPED_TRACE(c.language);
+        reopen();
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QLatin1String(c.language));
+        InstallDatabaseCommands(*window);
+        ASSERT_NO_FATAL_FAILURE(startUp());
+        window->command(QStringLiteral("S_DB"))->trigger();
+        DbConnectionInfo wanted;
+        if (GetParam() == testsupport::Backend::Sqlite) {
+            wanted.database = elsewhere.filePath(QStringLiteral("New%1.db").arg(++files));
+            setFileChooser([&wanted](const FileChoice &) { return wanted.database; });
+            testsupport::child<QToolButton>(*window, "SpeedButton4")->click();
+        } else {
+            wanted = testsupport::PgTestDatabase::serverInfo(
+                QStringLiteral("palvenora_root_%1")
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            testsupport::child<QRadioButton>(*window, "RB_S")->click();
+            testsupport::child<QLineEdit>(*window, "DB_2")->setText(wanted.host);
+            testsupport::child<QSpinBox>(*window, "DB_7")->setValue(wanted.port);
+            testsupport::child<QLineEdit>(*window, "DB_3")->setText(wanted.user);
+            testsupport::child<QLineEdit>(*window, "DB_4")->setText(wanted.password);
+            testsupport::child<QLineEdit>(*window, "DB_5")->setText(wanted.database);
+            ui.setNextAnswer(true); // create the database that does not exist
+        }
+        const DroppedAfterwards drop{GetParam() == testsupport::Backend::Postgres ? wanted.database : QString()};
+        testsupport::child<QPushButton>(*window, "Button5")->click();
+        ASSERT_FALSE(ui.infos().empty());
+        ASSERT_TRUE(Closing) << ui.infoMessages().join('\n').toStdString(); // stored and ending: it was made
+
+        const DbOpenResult opened = openDatabase(wanted, QStringLiteral("made-by-the-page"), MissingSqliteFile::Refuse);
+        ASSERT_TRUE(opened.ok) << opened.error.toStdString();
+        EXPECT_EQ(departments(QSqlDatabase::database(QStringLiteral("made-by-the-page"), false)),
+                  QStringList{QStringLiteral("1|%1|0").arg(QString::fromUtf8(c.name))});
+        closeDatabase(QStringLiteral("made-by-the-page"));
+        reopen(); // the window lets go of the server database before it is dropped
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, NewDatabaseFromThePageTest,
+                         ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
+                         testsupport::BackendParamName);
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window's layout on small screens, in each shipped language, measured from the widgets
-// themselves (no pictures): every ribbon tab fits a 1,366-pixel screen with its group captions
-// whole, the window with its status bar fits a 1024 x 600 screen, and date ranges read From, To.
+// themselves: every ribbon tab fits a 1,366-pixel screen with its group captions whole, the window
+// with its status bar fits a 1024 x 600 screen, and date ranges read From, To; and, measured from
+// the drawn page, every text of the home page reads clearly in each skin.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -18,9 +19,10 @@
 #include "support/forms/MainWindowTest.h"
 #include "support/forms/SettleLayouts.h"
 
-#include <QImage>
+#include <QAbstractButton>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -32,20 +34,6 @@
 namespace {
 
 using namespace core;
-
-using testsupport::contrast;
-
-// The mean colour of a row of an image, its ends left out.
-QColor meanOfRow(const QImage &image, int y, int margin)
-{
-    double r = 0, g = 0, b = 0;
-    int n = 0;
-    for (int x = margin; x < image.width() - margin; ++x, ++n) {
-        const QColor c = image.pixelColor(x, y);
-        r += c.redF(), g += c.greenF(), b += c.blueF();
-    }
-    return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
-}
 
 // The window as the program opens it in a language: settings of an earlier run, a fresh
 // database, the operator pages installed, the administrator logged on with every right.
@@ -183,23 +171,47 @@ TEST_P(MainWindowLayoutTest, EveryDateRangeReadsFromBeforeTo)
     }
 }
 
-TEST_P(MainWindowLayoutTest, TheLastBackupReadsClearlyOnEverySkinsBackground)
+// Every text of the home page (tile captions, buttons, the last backup) in each skin, measured from
+// the drawn page: the text's pixels against the pixels drawn behind it, with the text taken away.
+TEST_P(MainWindowLayoutTest, EveryTextOfTheHomePageReadsClearlyOnEverySkinsBackground)
 {
     showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
     auto *label = testsupport::child<QLabel>(*window, "lbl5");
     auto *picture = testsupport::child<QWidget>(*window, "Img_back");
     ASSERT_TRUE(label && picture);
+    const auto textOf = [](QWidget *w) {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            return l->text();
+        auto *b = qobject_cast<QAbstractButton *>(w);
+        return b ? b->text() : QString();
+    };
+    const auto setTextOf = [](QWidget *w, const QString &text) {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            l->setText(text);
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            b->setText(text);
+    };
     for (const char *skin : {"Blue", "Black", "Silver"}) {
         window->ApplySkin(QLatin1String(skin));
         settle();
         ASSERT_TRUE(label->isVisible()) << skin;
         ASSERT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << skin << ": the text is cut";
-        // The label's first row holds no text: it shows what the text stands on.
-        const QImage shown = picture->grab(label->geometry()).toImage();
-        const QColor background = meanOfRow(shown, 0, 4);
-        const QColor text = label->palette().color(label->foregroundRole());
-        EXPECT_GE(contrast(text, background), 7.0)
-            << skin << ": text " << text.name().toStdString() << " on " << background.name().toStdString();
+        int measured = 0;
+        for (QWidget *w : picture->findChildren<QWidget *>()) {
+            const QString text = textOf(w);
+            if (text.isEmpty() || !w->isVisible())
+                continue;
+            const QRect place(w->mapTo(picture, QPoint(0, 0)), w->size());
+            const QImage shown = picture->grab(place).toImage();
+            setTextOf(w, QString());
+            const QImage behind = picture->grab(place).toImage();
+            setTextOf(w, text);
+            const std::optional<double> c = testsupport::drawnTextContrast(shown, behind);
+            ASSERT_TRUE(c) << skin << ": " << w->objectName().toStdString() << " draws no text";
+            EXPECT_GE(*c, 4.5) << skin << ": " << w->objectName().toStdString() << " \"" << text.toStdString() << "\"";
+            ++measured;
+        }
+        EXPECT_GE(measured, 1 + 13 + 9) << skin << ": the last backup, the tiles and the buttons";
     }
 }
 

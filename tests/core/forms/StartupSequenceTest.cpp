@@ -14,6 +14,7 @@
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/ConnectionString.h"
 #include "core/settings/OversizedSettings.h"
 #include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
@@ -36,6 +37,8 @@
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -211,8 +214,7 @@ TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsClea
     TFrmMain window;
     ASSERT_EQ(window.FormCreate(), std::nullopt);
     ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("Cannot connect to the database. Please configure the database again!"));
-    EXPECT_EQ(ui.infos()[0].icon, 2);
+    EXPECT_EQ(ui.infos()[0].icon, 2); // what it says: UnopenedDatabaseTest
     EXPECT_FALSE(MainState.DBConnected);
     EXPECT_FALSE(loginAsked);
     EXPECT_FALSE(window.trayIcon()->isVisible());
@@ -230,6 +232,79 @@ TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsClea
     EXPECT_EQ(setting("System", "Language"), QStringLiteral("English"));
     EXPECT_EQ(setting("FormSetting", "LogonUser"), QStringLiteral("<none>")); // nobody logged on
 }
+
+// The box about a database that cannot be opened names that database in the language shown: the
+// SQLite file, or the server, port and database (never the user or the password). After it the
+// window opens with nobody logged on.
+struct UnopenedDatabaseCase {
+    const char *name;
+    const char *language;
+    const char *message; // the first line, then "<where>: " + the database
+    const char *where;
+    enum { DamagedFile, GoneFile, Server } database;
+};
+
+class UnopenedDatabaseTest : public StartupSequenceTest, public ::testing::WithParamInterface<UnopenedDatabaseCase> {};
+
+TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndNobodyLogsOn)
+{
+    const UnopenedDatabaseCase &c = GetParam();
+    writeSettings(QLatin1String(c.language));
+    QTemporaryDir elsewhere;
+    QString named;
+    if (c.database == UnopenedDatabaseCase::DamagedFile) {
+        folder.writeFile(QStringLiteral("DB/Palvenora.db"), QByteArray(4096, 'x')); // not a database
+        named = folder.file(QStringLiteral("DB/Palvenora.db"));
+    } else {
+        DbConnectionInfo info;
+        if (c.database == UnopenedDatabaseCase::GoneFile) {
+            info.database = elsewhere.filePath(QStringLiteral("Gone.db"));
+            named = info.database;
+        } else {
+            QTcpServer probe; // a port of this machine where nothing listens
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+            info = {DbConnectionInfo::Kind::Postgres, QStringLiteral("attendance"),
+                    QStringLiteral("127.0.0.1"),      probe.serverPort(),
+                    QStringLiteral("clerk"),          QStringLiteral("Secret-Pw-42")};
+            probe.close();
+            named = QStringLiteral("127.0.0.1:%1/attendance").arg(info.port);
+        }
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                  storedFromConnectionString(toConnectionString(info)));
+    }
+    bool loginAsked = false;
+    startupHooks().login = [&] { return loginAsked = true; };
+
+    TDM dm;
+    TFrmMain window;
+    ASSERT_EQ(window.FormCreate(), std::nullopt);
+    ASSERT_EQ(ui.infos().size(), 1u);
+    const QString message = ui.infos()[0].message;
+    EXPECT_EQ(message, QString::fromUtf8(c.message) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named);
+    EXPECT_FALSE(message.contains(QStringLiteral("Secret-Pw-42")));
+    EXPECT_FALSE(message.contains(QStringLiteral("clerk")));
+    EXPECT_EQ(ui.infos()[0].icon, 2);
+    window.show();
+    EXPECT_FALSE(MainState.DBConnected);
+    EXPECT_FALSE(MainState.LoggedOn);
+    EXPECT_FALSE(loginAsked);
+}
+
+constexpr const char *kEnglishCannotConnect = "Cannot connect to the database. Please configure the database again!";
+constexpr const char *kChineseCannotConnect = "数据库连接失败，请重新配置数据库！";
+
+INSTANTIATE_TEST_SUITE_P(Databases, UnopenedDatabaseTest,
+                         ::testing::Values(UnopenedDatabaseCase{"EnglishDamagedFile", "English", kEnglishCannotConnect,
+                                                                "Database: ", UnopenedDatabaseCase::DamagedFile},
+                                           UnopenedDatabaseCase{"EnglishGoneFile", "English", kEnglishCannotConnect,
+                                                                "Database: ", UnopenedDatabaseCase::GoneFile},
+                                           UnopenedDatabaseCase{"EnglishServer", "English", kEnglishCannotConnect,
+                                                                "Database: ", UnopenedDatabaseCase::Server},
+                                           UnopenedDatabaseCase{"ChineseDamagedFile", "Chinese", kChineseCannotConnect,
+                                                                "数据库：", UnopenedDatabaseCase::DamagedFile},
+                                           UnopenedDatabaseCase{"ChineseServer", "Chinese", kChineseCannotConnect,
+                                                                "数据库：", UnopenedDatabaseCase::Server}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, NobodyLoggingOnOrLeavingTheWizardEndsTheProgramWithAnExitCode)
 {
