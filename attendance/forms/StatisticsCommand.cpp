@@ -8,6 +8,7 @@
 #include "attendance/forms/results/AnalysisPageWidgets.h"
 #include "attendance/forms/results/ResultPages.h"
 #include "core/database/DataModule.h"
+#include "core/dialogs/DateRangeCheck.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/HeaderFit.h"
 #include "core/forms/MainFrame.h"
@@ -198,7 +199,7 @@ void InstallStatisticsCommand(core::MainFrame &window, core::JobProgressWindow &
         request.departmentIds = departmentIds(
             sources.deptSelection ? sources.deptSelection() : statisticsDeptSelection(sources.deptTrees, window),
             core::LoginUser.DeptList);
-        if (!request.validRange())
+        if (!core::DateRangeInOrder(request.from, request.to) || !request.validRange())
             return;
         if (core::AskSure(core::confirmCaption(), core::resourceText("AskStatAtt", "确定要进行考勤统计分析吗？")) != 1)
             return;

@@ -35,6 +35,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 namespace core {
 
@@ -188,8 +189,13 @@ void TFrmMain::FormShow()
     showLastBackup();
     runHook(hooks.applyRibbonRights);
     const QDate today = platform::Clock::now().date();
-    for (QDateEdit *edit : {E_From, E_From2, E_From3})
-        edit->setDate(firstOfMonth(today));
+    // From starts at the month's first day; a To the operator before left earlier than that (a
+    // re-login keeps To) becomes today, so that no range stands reversed.
+    for (auto [from, to] : {std::pair{E_From, E_To}, std::pair{E_From2, E_To2}, std::pair{E_From3, E_To3}}) {
+        from->setDate(firstOfMonth(today));
+        if (to->date() < from->date())
+            to->setDate(today);
+    }
     dxRibbon1->setCurrentTab(0);
     runHook(hooks.loadExportSettings);
     for (const auto &loader : hooks.pageLoaders)

@@ -33,6 +33,7 @@ struct CardSessionState {
     bool done = false;
     qint64 callSince = -1; // program-clock ms when the pending call started; -1: none
     int block = -1;        // the block of the pending or last call
+    bool callWrites = false; // the pending or last call writes the block
     CardSession::Outcome outcome;
 };
 
@@ -64,7 +65,8 @@ public:
     }
     int writeHex(int handle, int block, const QString &digits32) override
     {
-        const int result = timed(block, [&] { return m_reader.writeHex(handle, block, digits32); });
+        const auto write = [&] { return m_reader.writeHex(handle, block, digits32); };
+        const int result = timed(block, write, true);
         if (result == 0) {
             const std::lock_guard lock(m_state.mutex);
             ++m_state.outcome.blocksWritten;
@@ -83,7 +85,7 @@ public:
     void exit(int handle) override { m_reader.exit(handle); }
 
 private:
-    template <typename F> int timed(int block, F call)
+    template <typename F> int timed(int block, F call, bool writes = false)
     {
         {
             const std::lock_guard lock(m_state.mutex);
@@ -91,6 +93,7 @@ private:
                 return kFailed;
             m_state.callSince = nowMs();
             m_state.block = block;
+            m_state.callWrites = writes;
         }
         const int result = call();
         const std::lock_guard lock(m_state.mutex);
@@ -200,6 +203,7 @@ void CardSession::poll()
             outcome = m_state->outcome;
             outcome.timedOut = true;
             outcome.block = block;
+            outcome.blockWriteUnanswered = m_state->callWrites;
         }
     }
     if (!end) {

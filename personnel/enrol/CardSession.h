@@ -27,6 +27,7 @@ public:
         quint32 serial = 0;                 // of a read
         int block = -1;                     // timed out: the block being opened or written, -1 for none
         int blocksWritten = 0;              // blocks the card took (a write stopped part-way leaves them)
+        bool blockWriteUnanswered = false;  // timed out in a block's write: the card may have taken it
     };
 
     // reader: made on the worker thread (opening one asks the daemon too).

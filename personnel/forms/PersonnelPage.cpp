@@ -218,8 +218,11 @@ void PersonnelPage::tellWhereSaved(const QStringList &userids)
         core::GetLangText(QStringLiteral("Message"), QStringLiteral("PersonSavedInDept"),
                           QStringLiteral("人员 %s 已保存到部门“%s”：在左边的部门树中单击该部门即可在列表中看到。"));
     for (const QString &userid : userids)
-        if (const auto dept = DepartmentOfPerson(db(), userid))
-            lines << core::FormatLangText(text, {userid, DeptDisplayName(*dept)});
+        if (const auto person = PersonAndDepartment(db(), userid)) {
+            // By id and name: the id alone does not tell the operator which person he saved.
+            const QString named = userid + QLatin1Char(' ') + person->name;
+            lines << core::FormatLangText(text, {named, DeptDisplayName(person->deptName)});
+        }
     if (!lines.isEmpty())
         core::ShowInfoBox(core::MsgCaption1, lines.join(QLatin1Char('\n')), 1);
 }

@@ -6,8 +6,13 @@
 
 namespace personnel {
 
-// The stored name of the department a person belongs to; none when the person or his department
-// cannot be read.
-std::optional<QString> DepartmentOfPerson(QSqlDatabase db, const QString &userid);
+// A stored person as a message names him: his name and the stored name of his department.
+struct PersonInDept {
+    QString name;
+    QString deptName;
+};
+
+// None when the person or his department cannot be read.
+std::optional<PersonInDept> PersonAndDepartment(QSqlDatabase db, const QString &userid);
 
 } // namespace personnel

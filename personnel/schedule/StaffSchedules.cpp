@@ -83,6 +83,21 @@ std::optional<std::vector<StaffRow>> ReadStaff(QSqlDatabase db, const SqlConditi
     return rows;
 }
 
+QStringList PeopleOutsideDepts(QSqlDatabase db, const QStringList &userids, const QList<int> &deptIds)
+{
+    QStringList outside;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Deptid FROM Userinfo WHERE Userid = :Userid"));
+    for (const QString &userid : userids) {
+        q.bindValue(QStringLiteral(":Userid"), userid);
+        if (!q.exec() || !q.next() || !deptIds.contains(q.value(0).toInt()))
+            outside << userid;
+        q.finish();
+    }
+    return outside;
+}
+
 std::vector<UserShiftRow> ReadUserShifts(QSqlDatabase db, const QString &userid)
 {
     std::vector<UserShiftRow> rows;

@@ -43,6 +43,9 @@ SqlCondition DeptStaffCondition(int deptid);
 SqlCondition AllStaffSearchCondition(const QString &userCode, const QString &name);
 // The people of a condition, in numeric id order; nullopt on a database error.
 std::optional<std::vector<StaffRow>> ReadStaff(QSqlDatabase db, const SqlCondition &condition);
+// Those of the people who are not in one of the departments as stored now (nor stored at all, or
+// not readable), in the order given.
+QStringList PeopleOutsideDepts(QSqlDatabase db, const QStringList &userids, const QList<int> &deptIds);
 
 struct UserShiftRow {
     QString Userid;

@@ -1,9 +1,10 @@
 #include "terminals/forms/TerminalCommands.h"
 
+#include "core/dialogs/DateRangeCheck.h"
 #include "core/forms/MainFrame.h"
-#include "terminals/forms/TerminalCommandNames.h"
 #include "terminals/drivers/BatchCodes.h"
 #include "terminals/drivers/TerminalDrivers.h"
+#include "terminals/forms/TerminalCommandNames.h"
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QDateEdit>
@@ -34,7 +35,7 @@ void InstallTerminalCommands(core::MainFrame &window, TerminalDrivers &drivers, 
          [query, &drivers] {
              const QDate from = query.from->date();
              const QDate to = query.to->date();
-             if (from > to)
+             if (!core::DateRangeInOrder(from, to))
                  return;
              BatchInputs inputs;
              inputs.query = RecordQuery{query.userId->text(), from, to};

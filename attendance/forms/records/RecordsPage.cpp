@@ -7,6 +7,7 @@
 #include "attendance/records/RecordGridModel.h"
 #include "attendance/records/RecordImport.h"
 #include "core/database/DataModule.h"
+#include "core/dialogs/DateRangeCheck.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
 #include "core/forms/FileChooser.h"
@@ -278,6 +279,8 @@ private:
         request.terminalNumber = bar.terminalNumber->text();
         request.from = bar.from->date();
         request.to = bar.to->date();
+        if (!core::DateRangeInOrder(request.from, request.to))
+            return; // the records shown stay
         const auto query = buildRecordQuery(request);
         if (query)
             m_model->setQuery(core::DM->ADOConnection1(), *query);

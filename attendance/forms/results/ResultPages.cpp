@@ -15,6 +15,7 @@
 #include "attendance/results/ResultSave.h"
 #include "attendance/results/ShiftNormal.h"
 #include "core/database/DataModule.h"
+#include "core/dialogs/DateRangeCheck.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
 #include "core/jobs/JobProgressWindow.h"
@@ -535,7 +536,7 @@ private:
         request.to = bar.to->date();
         request.personId = chosenPersonId(bar.person->currentIndex(), bar.person->currentText());
         request.departmentIds = departmentIds(statisticsDeptSelection(m_deptTrees, m_window), core::LoginUser.DeptList);
-        if (!request.validRange())
+        if (!core::DateRangeInOrder(request.from, request.to) || !request.validRange())
             return;
         if (core::AskSure(core::confirmCaption(), core::resourceText("AskSearchResult", "确定要查询考勤统计结果吗？")) != 1)
             return;

@@ -178,6 +178,9 @@ void CardButtons::written(const CardSession::Outcome &outcome)
     if (outcome.blocksWritten > 0) // the card holds the new record's first blocks and the old rest
         message +=
             QLatin1Char('\n') + core::messageText("CardPartlyWritten", "卡片上现在只有新记录的一部分，请重新写卡。");
+    else if (outcome.blockWriteUnanswered) // the card may have taken the block before it fell silent
+        message += QLatin1Char('\n')
+            + core::messageText("CardMayBePartlyWritten", "卡片上现在可能只有新记录的一部分，请重新写卡。");
     core::ShowInfoBox(core::MsgCaption1, message, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/database/DataModule.h"
 #include "core/forms/MainFrame.h"
+#include "core/startup/StartupHooks.h"
 #include "personnel/forms/PersonnelCommandNames.h"
 #include "personnel/forms/SettingsPages.h"
 #include "personnel/forms/scheduling/PeriodsPage.h"
@@ -10,6 +11,7 @@
 #include "personnel/schedule/CycleModel.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QSignalBlocker>
 
 namespace personnel {
@@ -38,6 +40,11 @@ SchedulingPages InstallSchedulingPages(core::MainFrame &window)
     window.registerPage({core::PageSlot::Scheduling, schedulingPage::Periods, pages.periods, [page = pages.periods] { page->load(); }, {}});
     window.registerPage({core::PageSlot::Scheduling, schedulingPage::Shifts, pages.shifts, [page = pages.shifts] { page->load(); }, {}});
     window.registerPage({core::PageSlot::Scheduling, schedulingPage::Staff, pages.staff, [page = pages.staff] { page->load(); }, {}});
+    // The people being scheduled were chosen under the operator before.
+    core::startupHooks().closeOperatorLists.push_back([page = QPointer<TStaffSchedulesPage>(pages.staff)] {
+        if (page)
+            page->closeForNewOperator();
+    });
     window.registerPage({core::PageSlot::Settings, settingsPage::Scheduling, nullptr,
                          [&window, pages] {
                              pages.periods->load();

@@ -203,6 +203,15 @@ void TStaffSchedulesPage::load()
         requery(StaffSearchCondition(OperatorDeptIds(core::LoginUser.DeptList, false), QString(), QString()));
 }
 
+void TStaffSchedulesPage::closeForNewOperator()
+{
+    if (m_wizard)
+        return;
+    setEditing(false);
+    clearDayPeriods(B_List2); // the periods the operator before was placing
+    load();
+}
+
 void TStaffSchedulesPage::showWholeTree()
 {
     cxTreeView4->expandAll();
@@ -400,10 +409,20 @@ void TStaffSchedulesPage::T_SaveClick()
 {
     if (!schedulingRight(kSchedulingPage))
         return;
+    // The people are checked as stored now: nobody outside the operator's departments is written.
+    const QStringList selected = selectedUserids();
+    const QList<int> depts = OperatorDeptIds(core::LoginUser.DeptList, core::LoginUser.hasPower(4, 8));
+    if (const QStringList outside = PeopleOutsideDepts(m_database(), selected, depts); !outside.isEmpty()) {
+        showInfo(core::FormatLangText(
+                     core::GetLangText("Resource", "TempScheduleOutside", "未保存：以下人员不在您管理的部门中：%s"),
+                     {outside.join(QStringLiteral(", "))}),
+                 2);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::vector<DayPeriods> days = dayPeriods(B_List2);
     ScheduleResult failure;
-    for (const QString &userid : selectedUserids()) {
+    for (const QString &userid : selected) {
         const ScheduleResult r = SaveTempShifts(m_database(), userid, SDate->date(), days);
         if (!r.ok() && failure.ok())
             failure = r;

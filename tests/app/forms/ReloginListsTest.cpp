@@ -1,8 +1,11 @@
 // "Log on again" as an operator of one department: every page that the operator before filled
 // (the personnel list, the records, the statistics and analysis results, the person lists of the
-// records, statistics and data pages, the data pages' lists, the access page's people) shows
-// nobody outside the new operator's departments, on SQLite and on PostgreSQL; neither do the
-// results of a statistics run or a reload the operator before started and that end after it.
+// records, statistics and data pages, the data pages' lists, the access page's people, the staff
+// schedules with a temporary schedule being edited) shows nobody outside the new operator's
+// departments, on SQLite and on PostgreSQL; neither do the results of a statistics run or a reload
+// the operator before started and that end after it. The temporary schedule's Save writes nobody
+// outside the operator's departments; the re-login leaves no date range reversed, and a command
+// given one says so.
 
 #include "AuditData.h"
 #include "WiredProgram.h"
@@ -26,10 +29,12 @@
 #include "platform/IniFile.h"
 #include "platform/memtable/MemTable.h"
 #include "support/SchemaDatabase.h"
+#include "support/forms/ChooseLanguage.h"
 #include "support/forms/WhenShown.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -233,6 +238,17 @@ TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
          [](core::TFrmMain &w) { return gridColumn(child<QTableView>(w, "cxGridDBTableView17"), 1); }},
         {"record change log's person list", [](core::TFrmMain &w) { trigger(w, "S_ModifyLog"); },
          [](core::TFrmMain &w) { return comboPeople(child<QComboBox>(w, "U_Code6")); }},
+        {"staff schedules' people",
+         [&relogged, &program](core::TFrmMain &w) {
+             trigger(w, "S_ClassSet");
+             if (relogged)
+                 return;
+             // The administrator starts a temporary schedule for everybody and leaves it open.
+             child<QPushButton>(w, "T_All")->click();
+             program.ui().setNextAnswer(true);
+             child<QPushButton>(w, "T_Set")->click();
+         },
+         [](core::TFrmMain &w) { return gridColumn(child<QTableView>(w, "cxGridDBTableView11"), 0); }},
         {"access groups' people", [](core::TFrmMain &w) { trigger(w, "S_AccessSet"); },
          [](core::TFrmMain &w) {
              return treePeople(child<QTreeView>(w, "cxGrid16")->model())
@@ -263,9 +279,108 @@ TEST_P(ReloginLists, AnOperatorLoggedOnAgainSeesNobodyOutsideHisDepartments)
         for (const QString &id : ids)
             EXPECT_EQ(id, QStringLiteral("3")) << page.name << " lists " << ids.join(',').toStdString();
     }
+    EXPECT_FALSE(child<QPushButton>(window, "T_Save")->isEnabled()) << "the temporary schedule before is ended";
+    EXPECT_TRUE(child<QPushButton>(window, "T_Set")->isEnabled());
     EXPECT_FALSE(window.command(QStringLiteral("S_ModifyU"))->isEnabled()) << "nobody to modify";
     for (const char *command : {"S_Report", "S_ExportData", "S_SaveResult"})
         EXPECT_FALSE(window.command(QLatin1String(command))->isEnabled()) << command << ": no results to use";
+}
+
+int count(const QString &sql)
+{
+    QSqlQuery q(core::DM->ADOConnection1());
+    EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.value(0).toInt();
+}
+
+// The operator of D3 edits a temporary schedule of his person 3, who is moved to D2 meanwhile (by
+// another workstation): Save writes nothing and says why, in each language; the editing stays.
+TEST_P(ReloginLists, ATemporaryScheduleIsNotSavedForAnybodyOutsideTheOperatorsDepartments)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam());
+    apptest::WiredProgram program(onThisDatabase());
+    ASSERT_TRUE(program.start());
+    core::TFrmMain &window = program.window();
+    apptest::AuditData data;
+    ASSERT_TRUE(data.fill(program));
+    ASSERT_NO_FATAL_FAILURE(logOnAgainAsClerkOfD3(window));
+
+    trigger(window, "S_ClassSet");
+    ASSERT_EQ(gridColumn(child<QTableView>(window, "cxGridDBTableView11"), 0), QStringList{"3"});
+    child<QPushButton>(window, "T_All")->click();
+    program.ui().setNextAnswer(true);
+    child<QPushButton>(window, "T_Set")->click();
+    ASSERT_TRUE(child<QPushButton>(window, "T_Save")->isEnabled());
+    exec(QStringLiteral("UPDATE Userinfo SET Deptid = 2 WHERE Userid = '3'"));
+
+    const std::pair<const char *, const char *> told[] = {
+        {"English", "Nothing was saved: these people are not in your departments: 3"},
+        {"Chinese", "未保存：以下人员不在您管理的部门中：3"},
+    };
+    for (const auto &[language, text] : told) {
+        ASSERT_NO_FATAL_FAILURE(testsupport::chooseLanguage(window, QString::fromLatin1(language)));
+        const std::size_t infosBefore = program.ui().infos().size();
+        child<QPushButton>(window, "T_Save")->click();
+        ASSERT_EQ(program.ui().infos().size(), infosBefore + 1) << language;
+        EXPECT_EQ(program.ui().infos().back().message, QString::fromUtf8(text));
+        EXPECT_TRUE(child<QPushButton>(window, "T_Save")->isEnabled()) << "still editing";
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UserTempshift")), 0);
+}
+
+// "Log on again" sets From of the records, statistics and terminal bars to this month's first day:
+// a To the operator before left earlier becomes today. Then a reversed range given to the record
+// query, the statistics run, the reload of results and the terminals' record query is told, in
+// each language, and nothing runs.
+TEST_P(ReloginLists, AReloginLeavesNoRangeReversedAndAReversedRangeIsTold)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam());
+    apptest::WiredProgram program(onThisDatabase());
+    ASSERT_TRUE(program.start());
+    core::TFrmMain &window = program.window();
+    const QDate today = platform::Clock::now().date();
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    const std::pair<QDateEdit *, QDateEdit *> ranges[] = {
+        {window.recordsBar().from, window.recordsBar().to},
+        {window.statisticsBar().from, window.statisticsBar().to},
+        {window.terminalRecordQuery().from, window.terminalRecordQuery().to}};
+    for (const auto &[from, to] : ranges) { // last month's range
+        from->setDate(firstOfMonth.addMonths(-1));
+        to->setDate(firstOfMonth.addDays(-1));
+    }
+    ASSERT_NO_FATAL_FAILURE(logOnAgainAsClerkOfD3(window));
+    for (const auto &[from, to] : ranges) {
+        EXPECT_EQ(from->date().toString(Qt::ISODate), firstOfMonth.toString(Qt::ISODate))
+            << from->objectName().toStdString();
+        EXPECT_EQ(to->date().toString(Qt::ISODate), today.toString(Qt::ISODate)) << to->objectName().toStdString();
+    }
+
+    const std::pair<const char *, const char *> told[] = {
+        {"English", "The start date is after the end date; please choose the dates again."},
+        {"Chinese", "开始日期晚于结束日期，请重新选择日期！"},
+    };
+    for (const auto &[language, text] : told) {
+        ASSERT_NO_FATAL_FAILURE(testsupport::chooseLanguage(window, QString::fromLatin1(language)));
+        struct RangeCommand {
+            const char *command;
+            int tab;
+            std::size_t range;
+        };
+        for (const auto &[command, tab, range] : {RangeCommand{"S_Search", 3, 0}, RangeCommand{"S_Check", 4, 1},
+                                                  RangeCommand{"S_Select", 4, 1}, RangeCommand{"S_ReadRecord", 2, 2}}) {
+            window.ribbon().setCurrentTab(tab);
+            const auto [from, to] = ranges[range];
+            from->setDate(today);
+            to->setDate(today.addDays(-1));
+            const std::size_t infosBefore = program.ui().infos().size();
+            const std::size_t questionsBefore = program.ui().questions().size();
+            ASSERT_TRUE(window.command(QLatin1String(command))->isEnabled()) << command;
+            trigger(window, command);
+            ASSERT_EQ(program.ui().infos().size(), infosBefore + 1) << command << " in " << language;
+            EXPECT_EQ(program.ui().infos().back().message, QString::fromUtf8(text)) << command;
+            EXPECT_EQ(program.ui().questions().size(), questionsBefore) << command << ": nothing to confirm";
+        }
+    }
 }
 
 // The administrator starts a statistics run (S_Check) or a reload of the saved results (S_Select)

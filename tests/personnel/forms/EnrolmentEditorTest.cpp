@@ -328,6 +328,16 @@ TEST_F(TerminalEnrolmentEditorTest, CardIsWrittenAndReadOnTheDesktopReaderThroug
     EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
 }
 
+// The program clock, moved only by the test; read on the card's thread too.
+struct DrivenClock {
+    std::atomic<qint64> ms{QDateTime(QDate(2026, 12, 13), QTime(9, 0)).toMSecsSinceEpoch()};
+    DrivenClock()
+    {
+        platform::Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(ms.load()); });
+    }
+    ~DrivenClock() { platform::Clock::setSource(nullptr); }
+};
+
 // A card that stops answering part-way through a write: the window goes on, shows the block being
 // written meanwhile, and after the time-out of [Card] ExchangeTimeout on the program clock says
 // which block failed and that the card holds part of the new record; while the reader still waits
@@ -347,15 +357,7 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
                      QString::fromLatin1(testsupport::VirtualStorageCard::kReaderName));
     ini->writeInteger(QStringLiteral("Card"), QStringLiteral("ExchangeTimeout"), 8);
     core::setCurrentLanguage(QStringLiteral("English"));
-    // The program clock, moved only here; read on the card's thread too.
-    struct DrivenClock {
-        std::atomic<qint64> ms{QDateTime(QDate(2026, 12, 13), QTime(9, 0)).toMSecsSinceEpoch()};
-        DrivenClock()
-        {
-            platform::Clock::setSource([this] { return QDateTime::fromMSecsSinceEpoch(ms.load()); });
-        }
-        ~DrivenClock() { platform::Clock::setSource(nullptr); }
-    } clock;
+    DrivenClock clock;
     testsupport::VirtualStorageCard::Options options;
     options.stall = testsupport::VirtualStorageCard::Options::Stall::Never;
     options.stallAtUpdate = 3; // blocks 1 and 2 written, block 4 unanswered
@@ -396,6 +398,56 @@ TEST_F(TerminalEnrolmentEditorTest, ACardThatStopsAnsweringIsToldAndTheReaderRef
             ASSERT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 20000));
         },
         false);
+}
+
+// A card that falls silent at the first block's write took that block: the time-out says that the
+// card may hold part of the new record, in each language.
+TEST_F(TerminalEnrolmentEditorTest, ACardSilentAtItsFirstBlockIsToldItMayHoldPartOfTheRecord)
+{
+    const QString missing = testsupport::VirtualStorageCard::missingReader();
+    if (!missing.isEmpty()) {
+        if (testsupport::PgTestDatabase::underCi())
+            FAIL() << missing.toStdString();
+        GTEST_SKIP() << missing.toStdString();
+    }
+    testsupport::VirtualReaderTurn turn;
+    SetCardReaderFactory(nullptr); // the reader pcscd offers
+    const auto ini = core::openAttIni();
+    ini->writeString(QStringLiteral("Card"), QStringLiteral("Reader"),
+                     QString::fromLatin1(testsupport::VirtualStorageCard::kReaderName));
+    ini->writeInteger(QStringLiteral("Card"), QStringLiteral("ExchangeTimeout"), 8);
+    DrivenClock clock;
+    struct Case {
+        const char *language, *told;
+    };
+    const Case cases[] = {
+        {"English",
+         "The card did not answer in time at block 1.\n"
+         "The card may now hold part of the new record; write it again."},
+        {"Chinese", "写第 1 块时卡片没有及时应答。\n卡片上现在可能只有新记录的一部分，请重新写卡。"},
+    };
+    for (const Case &c : cases) {
+        core::setCurrentLanguage(QString::fromLatin1(c.language));
+        testsupport::VirtualStorageCard::Options options;
+        options.stall = testsupport::VirtualStorageCard::Options::Stall::Never;
+        options.stallAtUpdate = 1; // block 1 taken, never answered
+        auto card = testsupport::VirtualStorageCard::layOnReader(options);
+        ASSERT_NE(card, nullptr) << "pcscd does not see the card";
+        withNewPerson(
+            [&](TFrmEditUser &form) {
+                const qsizetype toldBefore = ui.infoMessages().size();
+                testsupport::child<QPushButton>(form, "btn1")->click();
+                ASSERT_TRUE(QTest::qWaitFor([&card] { return card->updates() == 1; }, 10000));
+                clock.ms += 9000;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return ui.infoMessages().size() > toldBefore; }, 5000));
+                EXPECT_EQ(ui.infoMessages().last(), QString::fromUtf8(c.told));
+                EXPECT_EQ(card->block(1), QByteArray("00000007").append(8, '\0')) << "the card took the block";
+                card.reset(); // the card taken away ends the waiting call
+                EXPECT_TRUE(testsupport::VirtualStorageCard::readerSees(false));
+                ASSERT_TRUE(QTest::qWaitFor([] { return !CardSession::readerBusy(); }, 20000));
+            },
+            false);
+    }
 }
 
 TEST_F(EnrolmentEditorTest, PictureFileBecomesA150PixelPhoto)

@@ -575,8 +575,9 @@ TEST_P(PersonnelPageOnDatabaseTest, ThePersonnelTabListsWhatWasAskedForOnEachRet
     });
     window->command(cmd::S_AddU)->trigger();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '7'"), 1);
-    EXPECT_EQ(ui.infoMessages(),
-              QStringList{QStringLiteral("人员 7 已保存到部门“总公司”：在左边的部门树中单击该部门即可在列表中看到。")});
+    EXPECT_EQ(
+        ui.infoMessages(),
+        QStringList{QStringLiteral("人员 7 Bob 已保存到部门“总公司”：在左边的部门树中单击该部门即可在列表中看到。")});
     EXPECT_EQ(listed(), QStringList{});
 
     emit tree->clicked(tree->model()->index(0, 0));
@@ -633,6 +634,35 @@ TEST_P(PersonnelPageOnDatabaseTest, ANumberStoredBehindTheEditorsBackIsSaidToBeI
     EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("输入的人员编号已经存在，请重新输入！")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Userid = '8' AND Name = 'Other'"), 1);
+}
+
+// A person saved while no list shows him is named in the box by his id and his name, in each
+// language.
+TEST_P(PersonnelPageOnDatabaseTest, APersonSavedOutOfTheListsSightIsNamedByIdAndName)
+{
+    struct Case {
+        const char *language, *userid, *name, *told;
+    };
+    const Case cases[] = {
+        {"Chinese", "7", "Bob Ray",
+         "人员 7 Bob Ray 已保存到部门“总公司”：在左边的部门树中单击该部门即可在列表中看到。"},
+        {"English", "8", "Cid",
+         "8 Cid was saved in the department \"Head office\": click that department in the tree "
+         "on the left to see him in the list."},
+    };
+    window->ribbon().setCurrentTab(1); // no department clicked: no list
+    for (const Case &c : cases) {
+        chooseLanguage(QString::fromLatin1(c.language));
+        const qsizetype toldBefore = ui.infoMessages().size();
+        ui.setNextAnswer(false); // Msg100: no further person
+        whenEditorOpens([&c](TFrmEditUser &form) {
+            form.L_bh->setText(QString::fromLatin1(c.userid));
+            form.L_xm->setText(QString::fromUtf8(c.name));
+            form.S_OK->click();
+        });
+        window->command(cmd::S_AddU)->trigger();
+        EXPECT_EQ(ui.infoMessages().mid(toldBefore), QStringList{QString::fromUtf8(c.told)}) << c.userid;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, PersonnelPageOnDatabaseTest,
