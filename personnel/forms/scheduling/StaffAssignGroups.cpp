@@ -1,6 +1,8 @@
 #include "personnel/forms/scheduling/StaffAssignGroups.h"
 
 #include "core/forms/NamedWidgets.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageTexts.h"
 #include "personnel/schedule/Periods.h"
 #include "personnel/schedule/Shifts.h"
 #include "personnel/schedule/StaffSchedules.h"
@@ -43,6 +45,14 @@ void setRows(QTableWidget *grid, const std::vector<QStringList> &rows)
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             grid->setItem(int(r), c, new QTableWidgetItem(rows[r][c]));
+}
+
+// Add with nobody selected tells the operator to select people.
+bool someoneSelected(const QStringList &people)
+{
+    if (people.isEmpty())
+        showInfo(core::GetLangText("Resource", "SelectShift", "请先选择要进行排班的人员！"), 1, wizardCaption());
+    return !people.isEmpty();
 }
 
 } // namespace
@@ -160,13 +170,16 @@ void TStaffAssignGroups::finish(const ScheduleResult &failure)
 
 void TStaffAssignGroups::C_AddClick()
 {
+    const QStringList people = m_selected();
+    if (!someoneSelected(people))
+        return;
     const auto shift = FindShiftByName(m_database(), C_bc->currentText());
     if (!shift)
-        return;
+        return showInfo(core::GetLangText("Resource", "WizardChooseShift", "请先选择班次！"), 1, wizardCaption());
     if (Sdate->date() > Edate->date())
         return showInputError(wizardCaption());
     ScheduleResult failure;
-    for (const QString &userid : m_selected()) {
+    for (const QString &userid : people) {
         ScheduleResult r = SetClassFlag(m_database(), userid, classFlag::Shifts);
         if (r.ok())
             r = AddUserShift(m_database(), userid, shift->Schid, Sdate->date(), Edate->date());
@@ -174,6 +187,12 @@ void TStaffAssignGroups::C_AddClick()
             failure = r;
     }
     finish(failure);
+    if (failure.ok())
+        showInfo(core::FormatLangText(core::GetLangText("Resource", "WizardShiftAssigned",
+                                                        "班次“%s”（%s至%s）已安排给所选的员工（%d人）。"),
+                                      {shift->Schname, Sdate->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                       Edate->date().toString(QStringLiteral("yyyy-MM-dd")), int(people.size())}),
+                 1, wizardCaption());
 }
 
 void TStaffAssignGroups::C_DelClick()
@@ -207,11 +226,14 @@ void TStaffAssignGroups::btn2Click()
 
 void TStaffAssignGroups::btnB_AddClick()
 {
+    const QStringList people = m_selected();
+    if (!someoneSelected(people))
+        return;
     const auto period = FindPeriodByName(m_database(), B_sd->currentText());
     if (!period)
-        return;
+        return showInfo(core::GetLangText("Resource", "WizardChoosePeriod", "请先选择时间段！"), 1, wizardCaption());
     ScheduleResult failure;
-    for (const QString &userid : m_selected()) {
+    for (const QString &userid : people) {
         ScheduleResult r = SetClassFlag(m_database(), userid, classFlag::Auto);
         if (r.ok())
             r = AddAutoClass(m_database(), userid, period->Timeid);
@@ -219,6 +241,11 @@ void TStaffAssignGroups::btnB_AddClick()
             failure = r;
     }
     finish(failure);
+    if (failure.ok())
+        showInfo(core::FormatLangText(core::GetLangText("Resource", "WizardPeriodAssigned",
+                                                        "时间段“%s”已加入所选员工（%d人）的智能排班。"),
+                                      {period->Timename, int(people.size())}),
+                 1, wizardCaption());
 }
 
 void TStaffAssignGroups::btnB_DelClick()

@@ -12,6 +12,7 @@
 #include "personnel/forms/scheduling/FrmSelClass.h"
 #include "personnel/forms/scheduling/StaffAssignGroups.h"
 #include "personnel/schedule/Periods.h"
+#include "personnel/schedule/ScheduleKindText.h"
 #include "personnel/schedule/SchedulePreview.h"
 #include "platform/Clock.h"
 
@@ -239,7 +240,11 @@ void TStaffSchedulesPage::requery(const SqlCondition &condition)
     cxGridDBTableView11->setRowCount(int(m_staff.size()));
     for (size_t r = 0; r < m_staff.size(); ++r) {
         const StaffRow &p = m_staff[r];
-        const QString schedule = core::DM ? core::DM->UserClass(p.ClassFlag, p.Userid) : QString();
+        QString schedule;
+        if (m_wizard) // the wizard's database is not the data module's
+            schedule = ScheduleKindText(m_database(), p.ClassFlag, p.Userid, platform::Clock::now().date());
+        else if (core::DM)
+            schedule = core::DM->UserClass(p.ClassFlag, p.Userid);
         const QStringList texts = {p.Userid, p.Name, p.DeptName, schedule, p.UserCode};
         for (int c = 0; c < texts.size(); ++c)
             cxGridDBTableView11->setItem(int(r), c, new QTableWidgetItem(texts[c]));

@@ -221,7 +221,7 @@ void TFrmGuid::tmr1Timer()
 void TFrmGuid::btn1Click()
 {
     TFrmGuideMode *page = currentPage();
-    if (!page || m_bar.moving())
+    if (!page || m_bar.moving() || !page->LeaveStep())
         return;
     page->ApplyStep();
     if (m_result.HasData) {
@@ -241,6 +241,8 @@ void TFrmGuid::btn3Click()
 {
     if (m_bar.currentStep() <= 1 || m_bar.moving())
         return;
+    if (TFrmGuideMode *page = currentPage(); page && !page->LeaveStep())
+        return;
     ShowStep(m_bar.currentStep() - 1);
     AnimateSteps(-5);
 }
@@ -248,6 +250,8 @@ void TFrmGuid::btn3Click()
 void TFrmGuid::done(int result)
 {
     if (!m_closed) {
+        if (TFrmGuideMode *page = currentPage(); page && !page->LeaveStep())
+            return; // the wizard stays open on the page
         m_closed = true;
         tmr1->stop();
         const auto attIni = core::openAttIni();

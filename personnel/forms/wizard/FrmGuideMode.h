@@ -21,6 +21,9 @@ public:
     virtual void ApplyStep() {}
     // Loads the page and presets the result; runs after the page is shown.
     virtual void PrepareStep() {}
+    // The operator leaves the page (Next, Back, closing the wizard): false keeps him on it. A page
+    // whose fields hold what is not stored says so here.
+    virtual bool LeaveStep() { return true; }
 
 protected:
     TStepResult &stepResult() { return *m_result; }
