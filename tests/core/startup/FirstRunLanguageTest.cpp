@@ -26,6 +26,11 @@ struct LocaleCase {
     const char *expected;
 };
 
+void PrintTo(const LocaleCase &c, std::ostream *out)
+{
+    *out << c.lang;
+}
+
 class FirstRunLanguage : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(FirstRunLanguage, IsTheSystemLocalesShippedLanguage)
