@@ -86,8 +86,8 @@ bool firstRun(platform::IniFile &ini, const SettingsHooks &hooks)
             // [LanguageId] is keyed by the installer's id, so its keys are not in the table. An
             // entry of the file wins over the shipped one.
             const QString fallback = QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage);
-            language = languageOr(ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid, shippedLanguageOf(lcid)),
-                                  fallback);
+            language = languageOr(
+                ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid, shippedLanguageOf(lcid)), fallback);
             stored = CoreSettings::Language.write(ini, language);
             if (hooks.selectLanguage)
                 hooks.selectLanguage(language);

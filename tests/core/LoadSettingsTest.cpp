@@ -244,8 +244,8 @@ TEST_F(LoadSettingsTest, FirstRunFindsAShippedLanguageUnlessTheFileHasItsOwnEntr
         const char *expected;
     };
     const Case cases[] = {
-        {"2052", nullptr, "Chinese"}, {"4100", nullptr, "Chinese"}, {"1033", nullptr, "English"},
-        {"1028", nullptr, "English"}, // no shipped file: an id without an entry
+        {"2052", nullptr, "Chinese"},   {"4100", nullptr, "Chinese"},
+        {"1033", nullptr, "English"},   {"1028", nullptr, "English"}, // no shipped file: an id without an entry
         {"2052", "English", "English"}, {"1041", "Chinese", "Chinese"},
     };
     for (const Case &c : cases) {

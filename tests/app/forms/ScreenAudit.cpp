@@ -28,13 +28,13 @@ namespace {
 // texts the program gives in Latin letters in both languages. (Date and time format patterns pass
 // by the checks' own rule.)
 const QStringList kAllowedLatinWords = {
-    QStringLiteral("IP"),   QStringLiteral("MAC"), QStringLiteral("DNS"),  QStringLiteral("PIN"),
-    QStringLiteral("ID"),   QStringLiteral("USB"), QStringLiteral("TCP"),  QStringLiteral("UDP"),
-    QStringLiteral("GPRS"), QStringLiteral("SQL"), QStringLiteral("PostgreSQL"), QStringLiteral("SQLite"),
-    QStringLiteral("Excel"), QStringLiteral("txt"), QStringLiteral("xls"), QStringLiteral("xlsx"),
-    QStringLiteral("csv"),  QStringLiteral("dat"), QStringLiteral("prf"),  QStringLiteral("pdf"),
-    QStringLiteral("zip"),  QStringLiteral("Wiegand"), QStringLiteral("Palvenora"), QStringLiteral("Roririzu"),
-    QStringLiteral("LJ"),   QStringLiteral("Mirovela"),
+    QStringLiteral("IP"),    QStringLiteral("MAC"),      QStringLiteral("DNS"),        QStringLiteral("PIN"),
+    QStringLiteral("ID"),    QStringLiteral("USB"),      QStringLiteral("TCP"),        QStringLiteral("UDP"),
+    QStringLiteral("GPRS"),  QStringLiteral("SQL"),      QStringLiteral("PostgreSQL"), QStringLiteral("SQLite"),
+    QStringLiteral("Excel"), QStringLiteral("txt"),      QStringLiteral("xls"),        QStringLiteral("xlsx"),
+    QStringLiteral("csv"),   QStringLiteral("dat"),      QStringLiteral("prf"),        QStringLiteral("pdf"),
+    QStringLiteral("zip"),   QStringLiteral("Wiegand"),  QStringLiteral("Palvenora"),  QStringLiteral("Roririzu"),
+    QStringLiteral("LJ"),    QStringLiteral("Mirovela"),
 };
 
 // Every column of the database's tables and of the memory tables, in lower case.

@@ -27,8 +27,7 @@ using apptest::languageName;
 
 const QString kMain = QStringLiteral("TFrmMain");
 
-template <typename T>
-T *child(core::TFrmMain &window, const char *name)
+template <typename T> T *child(core::TFrmMain &window, const char *name)
 {
     T *found = window.findChild<T *>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
@@ -43,7 +42,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            m_label->setText(core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Date"), QStringLiteral("日期")));
+            m_label->setText(
+                core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Date"), QStringLiteral("日期")));
             watched->removeEventFilter(this);
         }
         return false;
@@ -107,8 +107,8 @@ void unitMoved(core::TFrmMain &window, Finding &expected)
     auto *units = child<QComboBox>(window, "B_dw");
     const int was = units->currentIndex();
     units->setCurrentIndex((was + 1) % units->count());
-    expected = {kMain, QStringLiteral("B_dw"),
-                QStringLiteral("item %1 -> item %2").arg(was).arg(units->currentIndex()), 'v'};
+    expected = {kMain, QStringLiteral("B_dw"), QStringLiteral("item %1 -> item %2").arg(was).arg(units->currentIndex()),
+                'v'};
 }
 
 class ScreenAuditReach : public ::testing::TestWithParam<PlantedReach> {};
@@ -133,29 +133,38 @@ TEST_P(ScreenAuditReach, FindsThePlantedFault)
     if (c.afterTheSwitch)
         switched = [&] { c.afterTheSwitch(window, expected); };
     apptest::ScreenAuditor auditor(program, c.language);
-    apptest::runScreenAudit(program, {.language = c.language, .openers = {opener}, .afterSwitch = c.afterSwitch, .switched = switched},
-                            auditor);
+    apptest::runScreenAudit(
+        program, {.language = c.language, .openers = {opener}, .afterSwitch = c.afterSwitch, .switched = switched},
+        auditor);
 
     ASSERT_FALSE(expected.form.isEmpty()) << "nothing planted";
     QStringList found;
     for (const Finding &finding : auditor.findings())
         found << findingLine(finding);
     EXPECT_EQ(auditor.findings().count(expected), 1U)
-        << "not found: " << qPrintable(findingLine(expected)) << "\nfound:\n" << qPrintable(found.join(QLatin1Char('\n')));
+        << "not found: " << qPrintable(findingLine(expected)) << "\nfound:\n"
+        << qPrintable(found.join(QLatin1Char('\n')));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Program, ScreenAuditReach,
-    ::testing::Values(
-        PlantedReach{"ChineseOnALaterTabInEnglish", Language::English, false, "S_AttPara", overtimeCaption("上班加班扣除休息时间")},
-        PlantedReach{"EnglishOnALaterTabInChinese", Language::Chinese, false, "S_AttPara", overtimeCaption("Deduct rest time")},
-        PlantedReach{"ChineseOnALaterTabAfterASwitch", Language::English, true, "S_AttPara", {}, overtimeCaption("上班加班扣除休息时间")},
-        PlantedReach{"ChineseCellOnTheShiftsTab", Language::English, false, "S_ClassSet", dayInChinese},
-        PlantedReach{"FirstLanguageKeptOnTheShiftsTabAfterASwitchToEnglish", Language::English, true, "S_ClassSet",
-                     firstShowText("日期")},
-        PlantedReach{"FirstLanguageKeptOnTheShiftsTabAfterASwitchToChinese", Language::Chinese, true, "S_ClassSet",
-                     firstShowText("Date")},
-        PlantedReach{"UnitMovedOnTheShiftsTabBySwitch", Language::English, true, "S_ClassSet", {}, unitMoved}),
+    ::testing::Values(PlantedReach{"ChineseOnALaterTabInEnglish", Language::English, false, "S_AttPara",
+                                   overtimeCaption("上班加班扣除休息时间")},
+                      PlantedReach{"EnglishOnALaterTabInChinese", Language::Chinese, false, "S_AttPara",
+                                   overtimeCaption("Deduct rest time")},
+                      PlantedReach{"ChineseOnALaterTabAfterASwitch",
+                                   Language::English,
+                                   true,
+                                   "S_AttPara",
+                                   {},
+                                   overtimeCaption("上班加班扣除休息时间")},
+                      PlantedReach{"ChineseCellOnTheShiftsTab", Language::English, false, "S_ClassSet", dayInChinese},
+                      PlantedReach{"FirstLanguageKeptOnTheShiftsTabAfterASwitchToEnglish", Language::English, true,
+                                   "S_ClassSet", firstShowText("日期")},
+                      PlantedReach{"FirstLanguageKeptOnTheShiftsTabAfterASwitchToChinese", Language::Chinese, true,
+                                   "S_ClassSet", firstShowText("Date")},
+                      PlantedReach{
+                          "UnitMovedOnTheShiftsTabBySwitch", Language::English, true, "S_ClassSet", {}, unitMoved}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,9 +9,9 @@
 // screen-audit-known-<Language>.txt beside this file; a fault not on the list fails. A case per
 // language and subsystem (the opener lists of tests/support/forms/openers).
 
+#include "ScreenAudit.h"
 #include "AuditData.h"
 #include "AuditFindings.h"
-#include "ScreenAudit.h"
 #include "WiredProgram.h"
 
 #include "core/forms/FrmMain.h"
@@ -56,9 +56,11 @@ TEST_P(ScreenAudit, ShowsEveryTextWholeInItsLanguage)
     ASSERT_TRUE(data.fill(program));
 
     apptest::ScreenAuditor auditor(program, language);
-    apptest::runScreenAudit(
-        program, {.language = language, .openers = screenOpeners(QLatin1String(GetParam().group)), .afterSwitch = GetParam().afterSwitch},
-        auditor);
+    apptest::runScreenAudit(program,
+                            {.language = language,
+                             .openers = screenOpeners(QLatin1String(GetParam().group)),
+                             .afterSwitch = GetParam().afterSwitch},
+                            auditor);
 
     std::printf("Screen audit, %s, %s: opened\n  %s\n", qPrintable(languageName(language)), GetParam().group,
                 qPrintable(auditor.opened().join(QStringLiteral("\n  "))));

@@ -1,8 +1,8 @@
 // The screen audit's checks catch what they are for: each planted fault in a small shown dialog
 // is found, named by form, widget and text, and a sound dialog gives no finding.
 
-#include "support/forms/ComboValues.h"
 #include "support/forms/ScreenChecks.h"
+#include "support/forms/ComboValues.h"
 #include "support/forms/ScreenWalker.h"
 
 #include <QApplication>
@@ -244,9 +244,11 @@ TEST(ScreenChecks, AComboMustKeepItsValueThroughARefill)
     coded->setCurrentIndex(0); // the position kept, not the code
     d.combo->clear();
     d.combo->addItems({QStringLiteral("User"), QStringLiteral("Administrator")}); // the first item
-    EXPECT_EQ(changedComboValues(before, QStringLiteral("FrmPlanted")),
-              (std::vector<Finding>{{QStringLiteral("FrmPlanted"), QStringLiteral("cbbKind"), QStringLiteral("item 1 -> item 0"), 'v'},
-                                    {QStringLiteral("FrmPlanted"), QStringLiteral("cbbCoded"), QStringLiteral("code 1 -> code 0"), 'v'}}));
+    EXPECT_EQ(
+        changedComboValues(before, QStringLiteral("FrmPlanted")),
+        (std::vector<Finding>{
+            {QStringLiteral("FrmPlanted"), QStringLiteral("cbbKind"), QStringLiteral("item 1 -> item 0"), 'v'},
+            {QStringLiteral("FrmPlanted"), QStringLiteral("cbbCoded"), QStringLiteral("code 1 -> code 0"), 'v'}}));
 }
 
 TEST(ScreenChecks, AFindingLineReadsBack)

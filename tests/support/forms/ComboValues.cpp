@@ -31,7 +31,8 @@ std::vector<Finding> changedComboValues(const std::vector<ComboValue> &before, c
     std::vector<Finding> findings;
     for (const ComboValue &was : before)
         if (was.combo && valueOf(was.combo) != was.value)
-            findings.push_back({form, widgetName(was.combo), was.value + QStringLiteral(" -> ") + valueOf(was.combo), 'v'});
+            findings.push_back(
+                {form, widgetName(was.combo), was.value + QStringLiteral(" -> ") + valueOf(was.combo), 'v'});
     return findings;
 }
 
