@@ -24,7 +24,7 @@ using namespace testsupport::screen;
 
 namespace {
 
-// Latin words that pass in Chinese: protocol and unit names, file types, model names, and the
+// Latin words that pass in Chinese: protocol and unit names, file types, model names, a host name, and the
 // texts the program gives in Latin letters in both languages. (Date and time format patterns pass
 // by the checks' own rule.)
 const QStringList kAllowedLatinWords = {
@@ -34,7 +34,7 @@ const QStringList kAllowedLatinWords = {
     QStringLiteral("Excel"), QStringLiteral("txt"),      QStringLiteral("xls"),        QStringLiteral("xlsx"),
     QStringLiteral("csv"),   QStringLiteral("dat"),      QStringLiteral("prf"),        QStringLiteral("pdf"),
     QStringLiteral("zip"),   QStringLiteral("Wiegand"),  QStringLiteral("Palvenora"),  QStringLiteral("Roririzu"),
-    QStringLiteral("LJ"),    QStringLiteral("Mirovela"),
+    QStringLiteral("LJ"),    QStringLiteral("Mirovela"), QStringLiteral("localhost"),
 };
 
 // Every column of the database's tables and of the memory tables, in lower case.
