@@ -149,7 +149,7 @@ ScheduleResult SaveShiftDays(QSqlDatabase db, int schid, const ShiftDays &days)
     return {ScheduleOutcome::Done, {}, {}, schid};
 }
 
-ScheduleResult SaveShift(QSqlDatabase db, const ShiftRow &shift, const ShiftDays &days, bool takeDefault)
+ScheduleResult SaveShift(QSqlDatabase db, const ShiftRow &shift, const std::optional<ShiftDays> &days, bool takeDefault)
 {
     QString error;
     const auto taken = shiftNameTaken(db, shift.Schname, shift.Schid, error);
@@ -158,7 +158,7 @@ ScheduleResult SaveShift(QSqlDatabase db, const ShiftRow &shift, const ShiftDays
     if (*taken)
         return {ScheduleOutcome::DuplicateName, {}, {shift.Schname}, 0};
     QStringList unknown;
-    const auto rows = resolveDays(db, days, unknown);
+    const auto rows = days ? resolveDays(db, *days, unknown) : std::vector<std::pair<int, int>>{};
     if (!unknown.isEmpty())
         return {ScheduleOutcome::UnknownPeriods, {}, unknown, 0};
 
@@ -196,7 +196,7 @@ ScheduleResult SaveShift(QSqlDatabase db, const ShiftRow &shift, const ShiftDays
             return ScheduleResult::failed(error);
     }
     q.finish();
-    if (!writeDays(db, schid, rows, error))
+    if (days && !writeDays(db, schid, rows, error))
         return ScheduleResult::failed(error);
     if (!tx.commit())
         return ScheduleResult::failed(tx.error());

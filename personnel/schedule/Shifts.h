@@ -18,6 +18,7 @@ struct ShiftRow {
     int Cycles = 1;
     int Units = cycleUnit::Weeks;
     bool IsDefault = false;
+    bool operator==(const ShiftRow &) const = default;
 };
 
 // The cycle's days, index = BeginDay, each with its period names.
@@ -35,10 +36,12 @@ std::optional<QString> OtherDefaultShift(QSqlDatabase db, int exceptSchid);
 // changed) when a name matches no period.
 ScheduleResult SaveShiftDays(QSqlDatabase db, int schid, const ShiftDays &days);
 
-// Adds the shift (Schid 0) or changes it, with its days, in one transaction. With takeDefault the
-// default flag leaves every other shift in the same transaction; a shift saved without its flag
-// leaves the current default alone. result.id is the shift's Schid.
-ScheduleResult SaveShift(QSqlDatabase db, const ShiftRow &shift, const ShiftDays &days, bool takeDefault);
+// Adds the shift (Schid 0) or changes it, with its days, in one transaction; days std::nullopt
+// leaves the stored days alone. With takeDefault the default flag leaves every other shift in the
+// same transaction; a shift saved without its flag leaves the current default alone. result.id is
+// the shift's Schid.
+ScheduleResult SaveShift(QSqlDatabase db, const ShiftRow &shift, const std::optional<ShiftDays> &days,
+                         bool takeDefault);
 
 // InUse while a person's schedule names it; else the shift and its days go together.
 ScheduleResult DeleteShift(QSqlDatabase db, int schid);

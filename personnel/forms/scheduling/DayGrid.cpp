@@ -52,6 +52,12 @@ void setDayRows(QTableWidget *grid, const QStringList &labels)
     }
 }
 
+void setDayLabels(QTableWidget *grid, const QStringList &labels)
+{
+    for (int r = 0; r < grid->rowCount() && r < labels.size(); ++r)
+        grid->setItem(r, 0, textCell(labels[r]));
+}
+
 QStringList dayLabels(const QTableWidget *grid)
 {
     QStringList labels;

@@ -19,6 +19,8 @@ QTableWidget *makeDayGrid(const char *name, QWidget *parent);
 void setDayGridHeader(QTableWidget *grid);
 // One row per label, the period columns empty.
 void setDayRows(QTableWidget *grid, const QStringList &labels);
+// The rows' labels in place, their periods kept (rows beyond the labels keep theirs).
+void setDayLabels(QTableWidget *grid, const QStringList &labels);
 QStringList dayLabels(const QTableWidget *grid);
 std::vector<DayPeriods> dayPeriods(const QTableWidget *grid);
 // The rows' periods (rows beyond the grid ignored, missing ones emptied).

@@ -7,10 +7,8 @@
 #include "personnel/forms/scheduling/PeriodsPage.h"
 #include "personnel/forms/scheduling/ShiftsPage.h"
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
-#include "personnel/schedule/CycleModel.h"
 
-#include <QComboBox>
-#include <QSignalBlocker>
+#include <QPointer>
 
 namespace personnel {
 
@@ -42,15 +40,17 @@ SchedulingPages InstallSchedulingPages(core::MainFrame &window)
                          [&window, pages] {
                              pages.periods->load();
                              pages.shifts->load();
-                             {
-                                 // The unit starts at days, but the rows stay as they are: the
-                                 // next shift loaded brings its own unit and rows.
-                                 const QSignalBlocker blocker(pages.shifts->B_dw);
-                                 pages.shifts->B_dw->setCurrentIndex(cycleUnit::Days);
-                             }
                              window.showPage(core::PageSlot::Scheduling, schedulingPage::Staff);
                          },
                          {{cmd::S_ClassSet, [&window] { window.showPage(core::PageSlot::Settings, settingsPage::Scheduling); }}}});
+    // Every sub-page, shown or not, takes the new language.
+    window.addLanguageStep(
+        [shifts = QPointer<TShiftsPage>(pages.shifts), staff = QPointer<TStaffSchedulesPage>(pages.staff)] {
+            if (shifts)
+                shifts->retranslate();
+            if (staff)
+                staff->retranslate();
+        });
     return pages;
 }
 

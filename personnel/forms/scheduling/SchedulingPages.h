@@ -17,7 +17,8 @@ struct SchedulingPages {
 };
 
 // Settings page 7 (S_ClassSet): periods, shifts and staff schedules in the frame's scheduling
-// page control. Showing it reloads the periods and shifts and opens the staff schedules.
+// page control. Showing it reloads the periods and shifts and opens the staff schedules; a change
+// of language reaches every sub-page.
 SchedulingPages InstallSchedulingPages(core::MainFrame &window);
 
 } // namespace personnel

@@ -28,15 +28,17 @@ namespace {
 
 constexpr int kSchedulingPage = 2;
 
-// The cycle units in the current language, the choice kept.
+// The cycle units in the current language, each with its code; the chosen code stays chosen
+// (weeks in a list filled for the first time).
 void fillUnits(QComboBox *units, const char *section)
 {
     const QSignalBlocker blocker(units);
-    const int chosen = units->currentIndex();
+    const QVariant chosen = units->count() > 0 ? units->currentData() : QVariant(cycleUnit::Weeks);
     const QStringList items = core::GetLangItems(section, "B_dw.Items.Text", {QStringLiteral("天"), QStringLiteral("周"), QStringLiteral("月")});
     units->clear();
-    units->addItems(items);
-    units->setCurrentIndex(chosen < 0 ? cycleUnit::Weeks : chosen);
+    for (int code = 0; code < items.size(); ++code)
+        units->addItem(items[code], code);
+    units->setCurrentIndex(units->findData(chosen));
 }
 
 } // namespace
@@ -168,6 +170,7 @@ void TShiftsPage::clearSelectedCells()
 void TShiftsPage::load()
 {
     const int current = selectedSchid();
+    const bool untouched = editorUntouched(current);
     cxGridDBTableView10->setRowCount(0);
     for (const ShiftRow &s : ReadShifts(m_database())) {
         const int row = cxGridDBTableView10->rowCount();
@@ -176,15 +179,23 @@ void TShiftsPage::load()
         item->setData(Qt::UserRole, s.Schid);
         cxGridDBTableView10->setItem(row, 0, item);
     }
-    setDayGridHeader(B_List);
-    if (m_wizard)
-        setWizardHeader();
-    fillUnits(B_dw, m_section);
-    if (current)
-        selectShift(current);
+    retranslate();
+    if (current && !selectShift(current))
+        m_shown.reset(); // the editor no longer shows a stored shift
+    else if (current && untouched)
+        cxGridDBTableView10CellClick(); // as stored now
     // New headers can leave the day rows shown and the scroll bar apart (the thumb at the foot
     // over the first days): the grid starts again at its first day.
     B_List->scrollToTop();
+}
+
+void TShiftsPage::retranslate()
+{
+    fillUnits(B_dw, m_section);
+    setDayGridHeader(B_List);
+    if (m_wizard)
+        setWizardHeader();
+    setDayLabels(B_List, CycleDayLabels(unit(), B_zq->value()));
 }
 
 int TShiftsPage::selectedSchid() const
@@ -193,20 +204,36 @@ int TShiftsPage::selectedSchid() const
     return row < 0 ? 0 : cxGridDBTableView10->item(row, 0)->data(Qt::UserRole).toInt();
 }
 
-void TShiftsPage::selectShift(int schid)
+bool TShiftsPage::selectShift(int schid)
 {
     for (int r = 0; r < cxGridDBTableView10->rowCount(); ++r)
         if (cxGridDBTableView10->item(r, 0)->data(Qt::UserRole).toInt() == schid) {
             cxGridDBTableView10->selectRow(r);
-            return;
+            return true;
         }
+    return false;
+}
+
+int TShiftsPage::unit() const
+{
+    return B_dw->currentIndex() < 0 ? -1 : B_dw->currentData().toInt();
+}
+
+ShiftEditor TShiftsPage::editorContents(int schid) const
+{
+    return {{schid, B_name->text().trimmed(), B_zq->value(), unit(), B_mrbc->isChecked()}, dayPeriods(B_List)};
+}
+
+bool TShiftsPage::editorUntouched(int schid) const
+{
+    return schid && m_shown && m_shown->shift.Schid == schid && editorContents(schid) == *m_shown;
 }
 
 void TShiftsPage::B_zqChange()
 {
     // The periods stay on the days that remain.
     const std::vector<DayPeriods> days = dayPeriods(B_List);
-    setDayRows(B_List, CycleDayLabels(B_dw->currentIndex(), B_zq->value()));
+    setDayRows(B_List, CycleDayLabels(unit(), B_zq->value()));
     setDayPeriods(B_List, days);
 }
 
@@ -221,12 +248,13 @@ void TShiftsPage::cxGridDBTableView10CellClick()
         {
             const QSignalBlocker blockUnits(B_dw), blockCycles(B_zq);
             B_name->setText(s.Schname);
-            B_dw->setCurrentIndex(s.Units);
+            B_dw->setCurrentIndex(B_dw->findData(s.Units));
             B_zq->setValue(s.Cycles);
             B_mrbc->setChecked(s.IsDefault);
         }
         setDayRows(B_List, CycleDayLabels(s.Units, s.Cycles));
         setDayPeriods(B_List, ReadShiftDays(m_database(), s.Schid, CycleRowCount(s.Units, s.Cycles)));
+        m_shown = editorContents(schid);
         return;
     }
 }
@@ -264,7 +292,14 @@ void TShiftsPage::B_ClearClick()
 
 void TShiftsPage::saveShift(int schid)
 {
-    const ShiftRow shift{schid, B_name->text().trimmed(), B_zq->value(), B_dw->currentIndex(), B_mrbc->isChecked()};
+    const ShiftEditor edited = editorContents(schid);
+    ShiftChange change{edited.shift, edited.days};
+    // A shift loaded into the editor: only what the operator changed is written.
+    if (schid && m_shown && m_shown->shift.Schid == schid)
+        for (const ShiftRow &stored : ReadShifts(m_database()))
+            if (stored.Schid == schid)
+                change = KeepUntouchedShiftFields(stored, *m_shown, edited);
+    const ShiftRow &shift = change.shift;
     if (shift.IsDefault && !m_wizard)
         if (const auto other = OtherDefaultShift(m_database(), schid)) {
             const QString question =
@@ -272,11 +307,12 @@ void TShiftsPage::saveShift(int schid)
             if (core::AskSure(core::MsgCaption2, question) != 1)
                 return;
         }
-    const ScheduleResult r = SaveShift(m_database(), shift, dayPeriods(B_List), true);
+    const ScheduleResult r = SaveShift(m_database(), shift, change.days, true);
     if (!r.ok())
         return showScheduleFailure(r, caption());
     load();
-    selectShift(r.id);
+    if (selectShift(r.id))
+        cxGridDBTableView10CellClick(); // the editor shows what is stored
     if (schid && !m_wizard)
         showInfo(core::GetLangText("Resource", "Information18", "修改成功！"));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "personnel/forms/scheduling/SchedulingWidgets.h"
+#include "personnel/schedule/ShiftEdit.h"
 
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +23,13 @@ class TShiftsPage : public QWidget {
     Q_OBJECT
 public:
     explicit TShiftsPage(DatabaseSource database, QWidget *parent = nullptr);
-    void load(); // the shift grid from the database
+    // The shift grid from the database. The selected shift stays selected, and an editor the
+    // operator has not changed since takes it again from the database; a shift that is gone
+    // leaves nothing selected.
+    void load();
+    // The texts the page fills itself, in the current language: the unit list (its choice kept by
+    // code), the day grid's header and the days' labels (their periods kept).
+    void retranslate();
     // The setup wizard's form: the day grid takes periods through its pop-up menu pm1 on a block
     // of selected cells (no period dialog or buttons), a typed name keeps the grid, saving asks
     // nothing and a default shift silently takes the flag from the others, boxes captioned
@@ -52,7 +60,10 @@ public slots:
 
 private:
     int selectedSchid() const;
-    void selectShift(int schid);
+    bool selectShift(int schid);
+    int unit() const; // B_dw's code, -1 for none
+    ShiftEditor editorContents(int schid) const;
+    bool editorUntouched(int schid) const;
     // Saves the editor as a new shift (schid 0) or over schid, asking first when the default
     // flag would move from another shift.
     void saveShift(int schid);
@@ -65,6 +76,7 @@ private:
     DatabaseSource m_database;
     bool m_wizard = false;
     const char *m_section = "FrmMain"; // of B_dw's items
+    std::optional<ShiftEditor> m_shown; // the editor right after its shift was loaded
 };
 
 } // namespace personnel

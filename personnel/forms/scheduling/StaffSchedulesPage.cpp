@@ -51,6 +51,14 @@ QString dayText(const QDate &day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+constexpr int kScheduleColumn = 3; // of the people list
+
+// The list's schedule column: the kind of scheduling or the shift of today.
+QString scheduleText(const StaffRow &person)
+{
+    return core::DM ? core::DM->UserClass(person.ClassFlag, person.Userid) : QString();
+}
+
 } // namespace
 
 TStaffSchedulesPage::TStaffSchedulesPage(DatabaseSource database, QWidget *parent) : QWidget(parent), m_database(std::move(database))
@@ -219,6 +227,17 @@ void TStaffSchedulesPage::showEvent(QShowEvent *event)
     ShowPersonSchedule(); // choosing the page again shows the focused person's plan
 }
 
+void TStaffSchedulesPage::retranslate()
+{
+    setDayGridHeader(B_List2);
+    const int last = m_tree.rowCount() - 1;
+    if (last >= 0 && m_tree.deptId(m_tree.index(last, 0)) == DeptTreeModel::LeavingStaffId)
+        m_tree.item(last)->setText(core::GetLangText("Resource", "LeaveStaff", "离职人员"));
+    for (size_t r = 0; r < m_staff.size(); ++r)
+        if (QTableWidgetItem *schedule = cxGridDBTableView11->item(int(r), kScheduleColumn))
+            schedule->setText(scheduleText(m_staff[r]));
+}
+
 void TStaffSchedulesPage::requery(const SqlCondition &condition)
 {
     const auto rows = ReadStaff(m_database(), condition);
@@ -230,8 +249,7 @@ void TStaffSchedulesPage::requery(const SqlCondition &condition)
     cxGridDBTableView11->setRowCount(int(m_staff.size()));
     for (size_t r = 0; r < m_staff.size(); ++r) {
         const StaffRow &p = m_staff[r];
-        const QString schedule = core::DM ? core::DM->UserClass(p.ClassFlag, p.Userid) : QString();
-        const QStringList texts = {p.Userid, p.Name, p.DeptName, schedule, p.UserCode};
+        const QStringList texts = {p.Userid, p.Name, p.DeptName, scheduleText(p), p.UserCode};
         for (int c = 0; c < texts.size(); ++c)
             cxGridDBTableView11->setItem(int(r), c, new QTableWidgetItem(texts[c]));
     }

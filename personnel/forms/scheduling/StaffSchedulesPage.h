@@ -31,6 +31,9 @@ public:
     // the search covers everybody, no rights asked; the assignment groups (chk2 switches between
     // them) and chk1 (select all) take the place of the buttons, the dialog and the day view.
     void setWizardMode();
+    // The texts the page fills itself, in the current language: the view's header, the
+    // leaving-staff node and the list's schedule column.
+    void retranslate();
 
     QTreeView *cxTreeView4;
     QWidget *Panel10;

@@ -11,6 +11,7 @@
 #include "core/operators/LoginUser.h"
 #include "core/operators/OperatorStore.h"
 #include "core/rights/HasRight.h"
+#include "core/settings/AttIni.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/PersonnelCommandNames.h"
@@ -34,6 +35,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -77,6 +79,74 @@ protected:
 
     void chooseLanguage(const QString &language) { testsupport::chooseLanguage(*window, language); }
 
+    // The program started again in the same folder, in the language stored for it.
+    void restartIn(const QString &language)
+    {
+        core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), language);
+        reopen();
+        engine.emplace();
+        pages = InstallSettingsPages(*window);
+        ASSERT_NO_FATAL_FAILURE(startUp());
+        window->show();
+    }
+
+    // "Standard": weekly, the period "Day" from Monday to Friday.
+    void addStandardShift()
+    {
+        exec("INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime) VALUES (1, 'Day', '08:00', '17:00')");
+        exec("INSERT INTO Schedule (Schid, Schname, Cycles, Units, IsDefault) VALUES (1, 'Standard', 1, 1, 0)");
+        for (int day = 1; day <= 5; ++day)
+            exec(QStringLiteral("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, %1, 1)").arg(day));
+    }
+
+    // The operator's click on a shift in the list of the page shown.
+    void clickShift(const QString &name)
+    {
+        QTableWidget *list = pages.scheduling.shifts->cxGridDBTableView10;
+        const QList<QTableWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        ASSERT_TRUE(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+    }
+
+    // The shifts page as the operator reaches it: System > Scheduling, then its Shifts tab.
+    void openShifts()
+    {
+        window->command(cmd::S_ClassSet)->trigger();
+        window->showPage(core::PageSlot::Scheduling, 1);
+        QApplication::processEvents();
+    }
+
+    static QStringList column(const QTableWidget *grid, int c)
+    {
+        QStringList texts;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            texts << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        return texts;
+    }
+
+    static QStringList header(const QTableWidget *grid)
+    {
+        QStringList texts;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            texts << grid->model()->headerData(c, Qt::Horizontal).toString();
+        return texts;
+    }
+
+    static QStringList items(const QComboBox *combo)
+    {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+
+    QStringList storedShift()
+    {
+        return rows("SELECT Schname || ' ' || Cycles || ' ' || Units || ' ' || IsDefault FROM Schedule ORDER BY Schid");
+    }
+    QStringList storedDays() { return rows("SELECT BeginDay || ':' || Timeid FROM Schtime ORDER BY BeginDay, Timeid"); }
+
     std::optional<testsupport::EngineSchedulePreview> engine;
     SettingsPages pages;
 };
@@ -91,8 +161,8 @@ TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShows
     window->command(cmd::S_ClassSet)->trigger();
     EXPECT_EQ(window->currentPage(core::PageSlot::Settings), settingsPage::Scheduling);
     EXPECT_EQ(window->currentPage(core::PageSlot::Scheduling), 2);
-    // Showing the page starts the unit at days and leaves the rows as they were.
-    EXPECT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Days);
+    // Showing the page keeps the unit and its rows together.
+    EXPECT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Weeks);
     EXPECT_EQ(shifts.B_List->rowCount(), 7);
 
     // The period: a wrong time is refused and nothing is written.
@@ -186,6 +256,73 @@ TEST_P(SchedulingPageOnDatabaseTest, APeriodOnAWeeklyShiftAssignedToAPersonShows
     // An end before the start keeps the rows.
     staff.EDate->setDate(QDate(2026, 3, 1));
     EXPECT_EQ(staff.B_List2->rowCount(), 7);
+}
+
+TEST_P(SchedulingPageOnDatabaseTest, ShowingTheShiftsAgainKeepsTheSelectedShiftAndModifyWritesOnlyWhatWasChanged)
+{
+    addStandardShift();
+    // Stored days the grid cannot show: a fifth period on Monday, a day beyond the cycle.
+    for (int id = 2; id <= 5; ++id)
+        exec(QStringLiteral(
+                 "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime) VALUES (%1, 'P%1', '0%1:00', '0%1:30')")
+                 .arg(id));
+    for (int id = 2; id <= 5; ++id)
+        exec(QStringLiteral("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, %1)").arg(id));
+    exec("INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 9, 1)");
+    const QStringList days = storedDays();
+    ASSERT_EQ(days.size(), 10);
+
+    TShiftsPage &shifts = *pages.scheduling.shifts;
+    openShifts();
+    ASSERT_NO_FATAL_FAILURE(clickShift(QStringLiteral("Standard")));
+    ASSERT_EQ(shifts.B_name->text(), QStringLiteral("Standard"));
+    const QStringList weekdays = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    const QStringList periods = {"", "Day", "Day", "Day", "Day", "Day", ""};
+    ASSERT_EQ(column(shifts.B_List, 1), periods);
+
+    // Another page and back: the shift stays selected with its unit and its rows.
+    window->command(cmd::S_SystemPara)->trigger();
+    openShifts();
+    EXPECT_EQ(shifts.cxGridDBTableView10->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Weeks);
+    EXPECT_EQ(column(shifts.B_List, 0), weekdays);
+    EXPECT_EQ(column(shifts.B_List, 1), periods);
+
+    // Modify without a change stores the shift as it was, days the grid cannot show included.
+    shifts.Shift_Edit->click();
+    EXPECT_EQ(ui.infoMessages().last(), QStringLiteral("修改成功！"));
+    EXPECT_EQ(storedShift(), QStringList{"Standard 1 1 0"});
+    EXPECT_EQ(storedDays(), days);
+
+    // A new name alone: only the name changes.
+    shifts.B_name->setText(QStringLiteral("Office"));
+    shifts.Shift_Edit->click();
+    EXPECT_EQ(storedShift(), QStringList{"Office 1 1 0"});
+    EXPECT_EQ(storedDays(), days);
+
+    // Changed elsewhere meanwhile: an untouched editor shows the shift as stored now.
+    exec("UPDATE Schedule SET Cycles=2 WHERE Schid=1");
+    window->command(cmd::S_SystemPara)->trigger();
+    openShifts();
+    EXPECT_EQ(shifts.B_zq->value(), 2);
+    EXPECT_EQ(shifts.B_List->rowCount(), 14);
+    EXPECT_EQ(shifts.B_List->item(9, 1)->text(), QStringLiteral("Day"));
+
+    // A day changed by the operator: the grid's days are stored.
+    shifts.B_List->setCurrentCell(5, 1);
+    shifts.B_Del->click();
+    shifts.Shift_Edit->click();
+    EXPECT_EQ(storedShift(), QStringList{"Office 2 1 0"});
+    EXPECT_EQ(storedDays(), (QStringList{"1:1", "1:2", "1:3", "1:4", "2:1", "3:1", "4:1", "9:1"}));
+
+    // A shift gone meanwhile is no longer selected: Modify writes nothing.
+    exec("DELETE FROM Schtime");
+    exec("DELETE FROM Schedule");
+    window->command(cmd::S_SystemPara)->trigger();
+    openShifts();
+    EXPECT_TRUE(shifts.cxGridDBTableView10->selectionModel()->selectedRows().isEmpty());
+    shifts.Shift_Edit->click();
+    EXPECT_TRUE(storedShift().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SchedulingPageOnDatabaseTest,
@@ -330,6 +467,79 @@ TEST_F(SchedulingPageTest, TheHandlersCheckTheRightOfTheirPage)
     periods.Time_Add->click();
     EXPECT_EQ(ui.infoMessages(), QStringList{"没有操作权限！"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM TimeTable"), QStringList{"0"});
+}
+
+TEST_F(SchedulingPageTest, BeforeAnyShiftIsClickedTheDaysShowInTheProgramsLanguage)
+{
+    const struct {
+        const char *language;
+        QStringList weekdays;
+        QStringList header;
+    } cases[] = {
+        {"English",
+         {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
+         {"Date", "Time slot 1", "Time slot 2", "Time slot 3", "Time slot 4"}},
+        {"Chinese",
+         {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"},
+         {"日期", "上班时段一", "上班时段二", "上班时段三", "上班时段四"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_NO_FATAL_FAILURE(restartIn(QString::fromUtf8(c.language)));
+        openShifts();
+        const TShiftsPage &shifts = *pages.scheduling.shifts;
+        EXPECT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Weeks);
+        EXPECT_EQ(column(shifts.B_List, 0), c.weekdays);
+        EXPECT_EQ(header(shifts.B_List), c.header);
+    }
+}
+
+TEST_F(SchedulingPageTest, ALanguageSwitchReachesEverySchedulingPageAndKeepsWhatTheCombosHold)
+{
+    addStandardShift();
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid, ClassFlag) VALUES ('1', 'Ann', 1, 0)");
+    core::LoginUser.Powers[3] |= 0x100; // the leaving-staff right: the staff tree ends with its node
+    dm->setLangText(core::GetLangText); // the schedule column's texts, as the program wires them
+    TShiftsPage &shifts = *pages.scheduling.shifts;
+    TStaffSchedulesPage &staff = *pages.scheduling.staff;
+    openShifts();
+    ASSERT_NO_FATAL_FAILURE(clickShift(QStringLiteral("Standard")));
+    shifts.B_dw->setCurrentIndex(cycleUnit::Months); // the operator's unsaved choice
+    ASSERT_EQ(shifts.B_List->rowCount(), 31);
+    window->command(cmd::S_ClassSet)->trigger(); // the staff schedules show, the shifts do not
+    ASSERT_FALSE(shifts.isVisible());
+    ASSERT_EQ(staff.cxGridDBTableView11->rowCount(), 1);
+
+    const struct {
+        const char *language;
+        QStringList units;
+        QString firstDay, dayHeader, leavingStaff, noSchedule, shiftsCaption;
+    } cases[] = {
+        {"English", {"Day", "Week", "Month"}, "1 of the month", "Date", "Former staff", "No schedule", "Shift name:"},
+        {"Chinese", {"天", "周", "月"}, "1 日", "日期", "离职人员", "不排班", "班次名称："},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        chooseLanguage(QString::fromUtf8(c.language));
+        EXPECT_EQ(items(shifts.B_dw), c.units);
+        EXPECT_EQ(shifts.B_dw->currentIndex(), cycleUnit::Months);
+        ASSERT_EQ(shifts.B_List->rowCount(), 31);
+        EXPECT_EQ(shifts.B_List->item(0, 0)->text(), c.firstDay);
+        EXPECT_EQ(column(shifts.B_List, 1).mid(0, 7), (QStringList{"", "Day", "Day", "Day", "Day", "Day", ""}));
+        EXPECT_EQ(header(shifts.B_List).value(0), c.dayHeader);
+        EXPECT_EQ(shifts.findChild<QLabel *>(QStringLiteral("lbl_B_name"))->text(), c.shiftsCaption);
+        EXPECT_EQ(header(staff.B_List2).value(0), c.dayHeader);
+        const QAbstractItemModel *tree = staff.cxTreeView4->model();
+        EXPECT_EQ(tree->index(tree->rowCount() - 1, 0).data().toString(), c.leavingStaff);
+        EXPECT_EQ(staff.cxGridDBTableView11->item(0, 3)->text(), c.noSchedule);
+    }
+
+    // The switches changed nothing the operator did not: back on weeks, Modify stores the shift as it was.
+    shifts.B_dw->setCurrentIndex(cycleUnit::Weeks);
+    window->showPage(core::PageSlot::Scheduling, 1);
+    shifts.Shift_Edit->click();
+    EXPECT_EQ(storedShift(), QStringList{"Standard 1 1 0"});
+    EXPECT_EQ(storedDays(), (QStringList{"1:1", "2:1", "3:1", "4:1", "5:1"}));
 }
 
 } // namespace
