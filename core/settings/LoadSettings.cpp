@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace core {
@@ -59,6 +60,20 @@ QString readLanguage(const platform::IniFile &ini, const StringSetting &setting)
     return languageOr(setting.read(ini), QString::fromLatin1(setting.defaultValue));
 }
 
+// The shipped languages by language id, for an id the settings file has no entry for: a fresh
+// program folder has no Att.ini, and its system locale must still find its language. Traditional
+// Chinese ids have no shipped file and keep the English of an id without an entry.
+QString shippedLanguageOf(const QString &lcid)
+{
+    static const QHash<QString, QString> shipped = {
+        {QStringLiteral("2052"), QStringLiteral("Chinese")}, // Chinese (PRC)
+        {QStringLiteral("4100"), QStringLiteral("Chinese")}, // Chinese (Singapore)
+        {QStringLiteral("1033"), QStringLiteral("English")}, // English (United States)
+        {QStringLiteral("2057"), QStringLiteral("English")}, // English (United Kingdom)
+    };
+    return shipped.value(lcid, QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage));
+}
+
 // False when the installer's language could not be stored.
 bool firstRun(platform::IniFile &ini, const SettingsHooks &hooks)
 {
@@ -68,10 +83,11 @@ bool firstRun(platform::IniFile &ini, const SettingsHooks &hooks)
     if (hooks.registryLanguageId) {
         if (const auto id = hooks.registryLanguageId(regPath)) {
             const QString lcid = id->trimmed().isEmpty() ? QString::fromLatin1(SettingsKeys::DefaultLanguageLcid) : id->trimmed();
-            // [LanguageId] is keyed by the installer's id, so its keys are not in the table.
+            // [LanguageId] is keyed by the installer's id, so its keys are not in the table. An
+            // entry of the file wins over the shipped one.
             const QString fallback = QString::fromLatin1(SettingsKeys::DefaultFirstRunLanguage);
-            language =
-                languageOr(ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid, fallback), fallback);
+            language = languageOr(
+                ini.readString(QString::fromLatin1(SettingsKeys::LanguageId), lcid, shippedLanguageOf(lcid)), fallback);
             stored = CoreSettings::Language.write(ini, language);
             if (hooks.selectLanguage)
                 hooks.selectLanguage(language);

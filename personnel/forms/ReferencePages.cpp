@@ -58,6 +58,7 @@ QLabel *labelFor(QWidget *parent, QWidget *control, const char *caption)
 QTableWidget *grid(QWidget *parent, const QString &name, const QStringList &captions)
 {
     auto *g = named<QTableWidget>(parent, name);
+    g->setProperty("dataItems", true); // the stored rows
     g->setColumnCount(int(captions.size()));
     g->setHorizontalHeaderLabels(captions);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -233,6 +234,7 @@ TStatusPage::TStatusPage(std::function<QSqlDatabase()> database, std::function<v
 {
     setObjectName(QStringLiteral("StatusPage"));
     cxGrid8 = named<QTableWidget>(this, QStringLiteral("cxGrid8"));
+    cxGrid8->setProperty("dataItems", true); // the stored statuses, whose texts the operator edits
     cxGrid8->setColumnCount(4);
     cxGrid8->setHorizontalHeaderLabels({QStringLiteral("状态值"), QStringLiteral("导出时表示字符"), QStringLiteral("状态描述说明"), QString()});
     core::setColumnNames(cxGrid8, {QStringLiteral("cxGridDBTableView5Column1"), QStringLiteral("cxGridDBTableView5Column2"),

@@ -234,6 +234,33 @@ TEST_F(LoadSettingsTest, FirstRunTakesTheInstallerLanguageThenRunsTheWizard)
     EXPECT_FALSE(wizard);
 }
 
+// A fresh program folder has no [LanguageId]: the shipped languages' ids find them; an entry of
+// the settings file wins.
+TEST_F(LoadSettingsTest, FirstRunFindsAShippedLanguageUnlessTheFileHasItsOwnEntry)
+{
+    struct Case {
+        const char *id;
+        const char *ownEntry; // nullptr: none
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"2052", nullptr, "Chinese"},   {"4100", nullptr, "Chinese"},
+        {"1033", nullptr, "English"},   {"1028", nullptr, "English"}, // no shipped file: an id without an entry
+        {"2052", "English", "English"}, {"1041", "Chinese", "Chinese"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.id) + (c.ownEntry ? " with its own entry" : ""));
+        ini->eraseSection("LanguageId");
+        if (c.ownEntry)
+            ini->writeString("LanguageId", c.id, c.ownEntry);
+        ini->deleteKey("System", "Language");
+        SettingsHooks hooks;
+        hooks.registryLanguageId = [&](const QString &) { return std::optional<QString>(c.id); };
+        load(hooks);
+        EXPECT_EQ(ini->readString("System", "Language"), QString::fromLatin1(c.expected));
+    }
+}
+
 TEST_F(LoadSettingsTest, InstallerLanguageComesFromTheRegistryStandIn)
 {
     platform::Registry::writeLocalMachine("SOFTWARE\\Quelt\\Palvenora Roririzu", "Language", "2052");

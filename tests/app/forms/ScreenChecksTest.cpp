@@ -2,6 +2,7 @@
 // is found, named by form, widget and text, and a sound dialog gives no finding.
 
 #include "support/forms/ScreenChecks.h"
+#include "support/forms/ComboValues.h"
 #include "support/forms/ScreenWalker.h"
 
 #include <QApplication>
@@ -212,6 +213,42 @@ TEST(ScreenChecks, DataMarkedAmongTheProgramsWordsIsNotJudged)
     for (const Finding &finding : d.audit(Language::Chinese, {QStringLiteral("t1")}))
         EXPECT_TRUE(finding.objectName != QLatin1String("lblName") && finding.objectName != QLatin1String("grdPeople/QHeaderView"))
             << findingLine(finding).toStdString();
+}
+
+// A language switch refills combos: one that keeps its value by code passes, one that keeps the
+// position of items whose order changed, or falls back to the first item, is found.
+TEST(ScreenChecks, AComboMustKeepItsValueThroughARefill)
+{
+    const auto refill = [](QComboBox *combo, const QList<std::pair<QString, int>> &items) {
+        combo->clear();
+        for (const auto &[text, code] : items)
+            combo->addItem(text, code);
+    };
+    SoundDialog d;
+    auto *coded = new QComboBox(&d.dialog);
+    coded->setObjectName(QStringLiteral("cbbCoded"));
+    refill(coded, {{QStringLiteral("天"), 0}, {QStringLiteral("周"), 1}, {QStringLiteral("月"), 2}});
+    coded->setCurrentIndex(1);
+    d.combo->setCurrentIndex(1); // items without codes: their position is their value
+
+    std::vector<ComboValue> before = comboValues(&d.dialog);
+    refill(coded, {{QStringLiteral("Month"), 2}, {QStringLiteral("Week"), 1}, {QStringLiteral("Day"), 0}});
+    coded->setCurrentIndex(coded->findData(1));
+    d.combo->clear();
+    d.combo->addItems({QStringLiteral("Benutzer"), QStringLiteral("Verwalter")});
+    d.combo->setCurrentIndex(1);
+    EXPECT_EQ(changedComboValues(before, QStringLiteral("FrmPlanted")), std::vector<Finding>{});
+
+    before = comboValues(&d.dialog);
+    refill(coded, {{QStringLiteral("Day"), 0}, {QStringLiteral("Week"), 1}, {QStringLiteral("Month"), 2}});
+    coded->setCurrentIndex(0); // the position kept, not the code
+    d.combo->clear();
+    d.combo->addItems({QStringLiteral("User"), QStringLiteral("Administrator")}); // the first item
+    EXPECT_EQ(
+        changedComboValues(before, QStringLiteral("FrmPlanted")),
+        (std::vector<Finding>{
+            {QStringLiteral("FrmPlanted"), QStringLiteral("cbbKind"), QStringLiteral("item 1 -> item 0"), 'v'},
+            {QStringLiteral("FrmPlanted"), QStringLiteral("cbbCoded"), QStringLiteral("code 1 -> code 0"), 'v'}}));
 }
 
 TEST(ScreenChecks, AFindingLineReadsBack)

@@ -61,7 +61,8 @@ struct ScreenReading {
 
 // One fault: check 'a' language, 'b' line break, 'c' room, 'd' accessible name, 'e' raw column
 // name as header, 'f' a grid's header or value wider than its column, 'g' a field narrower than its
-// value, 'h' a field lower than its font's line, 'r' a report box narrower or lower than its text.
+// value, 'h' a field lower than its font's line, 'r' a report box narrower or lower than its text,
+// 'v' a combo's value changed by a language switch (ComboValues).
 struct Finding {
     QString form;
     QString objectName;

@@ -16,6 +16,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -338,6 +339,22 @@ public:
                 add(list, TextKind::ListItem, list->item(i)->text());
         if (auto *tree = qobject_cast<const QTreeWidget *>(w))
             treeItems(tree);
+        if (auto *table = qobject_cast<const QTableWidget *>(w))
+            tableItems(table);
+    }
+
+    // The cells of the program's own grids (a day grid's day names), as far as the grid shows rows.
+    void tableItems(const QTableWidget *table)
+    {
+        if (isDataWidget(table))
+            return;
+        for (int row = 0; row < std::min(table->rowCount(), kSampleRows); ++row) {
+            if (table->isRowHidden(row))
+                continue;
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (const QTableWidgetItem *item = table->item(row, column); item && !table->isColumnHidden(column))
+                    add(table, TextKind::ListItem, item->text());
+        }
     }
 
     void finish()
