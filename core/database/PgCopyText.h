@@ -38,6 +38,8 @@ public:
     Step next(PgCopyRow *row);
 
     const QString &error() const { return m_error; }
+    // The error is a line over the cap.
+    bool lineTooLong() const { return m_lineTooLong; }
     // Rows read so far (the row number of the last one read).
     qint64 rows() const { return m_rows; }
     // What was fed after the "\." line, not yet consumed.
@@ -49,9 +51,12 @@ private:
 
     qsizetype m_maxLine;
     QByteArray m_buffer;
-    qsizetype m_start = 0; // first byte not yet read
+    qsizetype m_start = 0;   // first byte not yet read
+    qsizetype m_scanned = 0; // bytes before this hold no line feed after m_start
     bool m_inputEnded = false;
     bool m_ended = false;
+    bool m_failed = false;
+    bool m_lineTooLong = false;
     qint64 m_rows = 0;
     QString m_error;
 };

@@ -2,6 +2,7 @@
 
 #include "core/database/DbConnection.h"
 #include "core/database/PgRestoreScript.h"
+#include "core/database/PgSessions.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/ScratchDatabase.h"
 
@@ -45,9 +46,6 @@ QString pgDatabaseConnInfo(const QString &database)
     return QStringLiteral("dbname='") + value + QLatin1Char('\'');
 }
 
-namespace {
-
-// The environment of a client program: this process's, with the connection's PG* variables only.
 QProcessEnvironment pgToolEnvironment(const DbConnectionInfo &server)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -65,8 +63,6 @@ QProcessEnvironment pgToolEnvironment(const DbConnectionInfo &server)
     return environment;
 }
 
-} // namespace
-
 PgToolRun runPgTool(const QString &tool, const QStringList &arguments, const DbConnectionInfo &server)
 {
     PgToolRun run;
@@ -76,7 +72,9 @@ PgToolRun runPgTool(const QString &tool, const QStringList &arguments, const DbC
         return run;
     }
     QProcess process;
-    process.setProcessEnvironment(pgToolEnvironment(server));
+    QProcessEnvironment environment = pgToolEnvironment(server);
+    environment.insert(QStringLiteral("PGAPPNAME"), pgApplicationName(tool));
+    process.setProcessEnvironment(environment);
     process.setProgram(program);
     process.setArguments(arguments);
     process.start(QIODevice::ReadOnly);

@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,9 @@ QString findPgTool(const QString &name);
 
 // The "dbname=..." connection text for a database, quoted so that no name is read as anything else.
 QString pgDatabaseConnInfo(const QString &database);
+
+// The environment of a client program: this process's, with the connection's PG* variables only.
+QProcessEnvironment pgToolEnvironment(const DbConnectionInfo &server);
 
 // Runs a PostgreSQL client program with an argument list (no shell). The server, port, user and
 // password travel in the child's environment only (PGHOST, PGPORT, PGUSER, PGPASSWORD), never
