@@ -109,10 +109,10 @@ public:
     QString file(const QString &name) const { return m_folder.filePath(name); }
 
     // The next piece of output; false once the output has ended (or Stop was pressed: stopped()).
-    bool read(QByteArray *chunk, const std::atomic<bool> *stop)
+    bool read(QByteArray *chunk, const std::function<bool()> &stop)
     {
         while (true) {
-            if (stop && stop->load()) {
+            if (stop && stop()) {
                 m_stopped = true;
                 return false;
             }
@@ -153,7 +153,7 @@ public:
     explicit LineReader(PgRestorePipe &pipe) : m_pipe(pipe) {}
 
     enum class Result { Line, End, TooLong };
-    Result next(QByteArray *line, const std::atomic<bool> *stop)
+    Result next(QByteArray *line, const std::function<bool()> &stop)
     {
         while (true) {
             const qsizetype end = m_buffer.indexOf('\n', m_start);
@@ -360,7 +360,7 @@ bool PgArchiveRows::refuse(PgArchiveProblem problem)
     return false;
 }
 
-bool PgArchiveRows::open(const std::atomic<bool> *stop)
+bool PgArchiveRows::open(const std::function<bool()> &stop)
 {
     QString error;
     const std::optional<PgArchiveHeader> header = readPgArchiveHeader(m_file, &error);
@@ -441,7 +441,7 @@ bool startEntries(PgRestorePipe &pipe, const QString &archive, const std::vector
 } // namespace
 
 bool PgArchiveRows::readRows(const QString &table, const std::function<bool(const QStringList &columns)> &header,
-                             const std::function<bool(const PgCopyRow &row)> &row, const std::atomic<bool> *stop)
+                             const std::function<bool(const PgCopyRow &row)> &row, const std::function<bool()> &stop)
 {
     const QString name = table.toLower();
     const auto problem = [&](PgArchiveProblem::Kind kind, qint64 at, const QString &detail) {
@@ -543,7 +543,7 @@ bool PgArchiveRows::readRows(const QString &table, const std::function<bool(cons
     return true;
 }
 
-bool PgArchiveRows::readCounters(QHash<QString, Counter> *counters, const std::atomic<bool> *stop)
+bool PgArchiveRows::readCounters(QHash<QString, Counter> *counters, const std::function<bool()> &stop)
 {
     counters->clear();
     if (m_sequenceSetEntries.empty())

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -52,9 +51,12 @@ public:
     // `tables`: our tables (any letter case); `maxEntries`: the largest table of contents taken.
     PgArchiveRows(QString file, const QStringList &tables, qint64 maxEntries);
 
+    // Each reading takes `stop`, asked between pieces of pg_restore's output: true ends it with
+    // the problem Stopped.
+
     // Reads the header and the table of contents. False with problem() set when the archive is
     // refused.
-    bool open(const std::atomic<bool> *stop = nullptr);
+    bool open(const std::function<bool()> &stop = {});
 
     // Our tables with a data entry (lower case, as the archive names them).
     const QStringList &tables() const { return m_tableOrder; }
@@ -64,7 +66,7 @@ public:
     // false without a problem). False with problem() set when the output is not COPY text of the
     // table's rows ended by "\.".
     bool readRows(const QString &table, const std::function<bool(const QStringList &columns)> &header,
-                  const std::function<bool(const PgCopyRow &row)> &row, const std::atomic<bool> *stop = nullptr);
+                  const std::function<bool(const PgCopyRow &row)> &row, const std::function<bool()> &stop = {});
 
     // The archive's sequence counters by sequence name (lower case): the value its setval sets,
     // with whether it was called (a counter not called hands out that value next).
@@ -72,7 +74,7 @@ public:
         qint64 value = 0;
         bool called = false;
     };
-    bool readCounters(QHash<QString, Counter> *counters, const std::atomic<bool> *stop = nullptr);
+    bool readCounters(QHash<QString, Counter> *counters, const std::function<bool()> &stop = {});
 
     const std::optional<PgArchiveProblem> &problem() const { return m_problem; }
 

@@ -17,7 +17,9 @@ PGconn *handleOf(const QSqlDatabase &db)
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // The driver registers the pointer under libpq's struct name.
+    const char *type = handle.typeName();
+    if (!handle.isValid() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
@@ -136,6 +138,69 @@ bool PgCopyWriter::finish()
     }
     m_error = drainResults(conn);
     return m_error.isEmpty();
+}
+
+namespace {
+
+std::optional<QString> copyValue(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: return QStringLiteral("\\x") + QString::fromLatin1(value.toByteArray().toHex());
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 17);
+    default: return value.toString();
+    }
+}
+
+class PgCopyTableWriter final : public TableWriter {
+public:
+    PgCopyTableWriter(QSqlDatabase db, const QString &table, const QStringList &columns)
+        : m_writer(std::move(db), table, columns), m_row(size_t(columns.size()))
+    {
+    }
+    bool begin(QString *error)
+    {
+        if (m_writer.begin())
+            return true;
+        *error = m_writer.error();
+        return false;
+    }
+    bool write(const BackupRow &row, QString *error) override
+    {
+        if (row.size() != m_row.size()) {
+            *error = QStringLiteral("%1 values for %2 columns").arg(row.size()).arg(m_row.size());
+            return false;
+        }
+        for (size_t i = 0; i < row.size(); ++i)
+            m_row[i] = copyValue(row[i]);
+        if (m_writer.write(m_row))
+            return true;
+        *error = m_writer.error();
+        return false;
+    }
+    bool finish(QString *error) override
+    {
+        if (m_writer.finish())
+            return true;
+        *error = m_writer.error();
+        return false;
+    }
+
+private:
+    PgCopyWriter m_writer;
+    PgCopyRow m_row;
+};
+
+} // namespace
+
+std::unique_ptr<TableWriter> makePgCopyTableWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
+                                                   QString *error)
+{
+    auto writer = std::make_unique<PgCopyTableWriter>(live, table, columns);
+    if (!writer->begin(error))
+        return nullptr;
+    return writer;
 }
 
 } // namespace core

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/database/PgCopyText.h"
+#include "core/database/RestoreCopy.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace core {
 
@@ -42,5 +44,10 @@ private:
     QByteArray m_pending;
     QString m_error;
 };
+
+// A restore's writer of checked rows into one table through PgCopyWriter: null, numbers, texts,
+// and byte arrays as bytea's hex form.
+std::unique_ptr<TableWriter> makePgCopyTableWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
+                                                   QString *error);
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include "core/database/PgArchiveRows.h"
 #include "core/database/PgTools.h"
 #include "support/PgArchiveCraft.h"
+#include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ void run(QSqlDatabase db, const QString &sql)
 // A table's rows as the server writes them in text, in the archive's column order.
 std::vector<PgCopyRow> rowsOf(QSqlDatabase db, const QString &table, const QStringList &columns, const QString &order)
 {
+    QSqlQuery(db).exec(QStringLiteral("set bytea_output = hex")); // as COPY writes it
     QStringList texts;
     for (const QString &c : columns)
         texts << QStringLiteral("%1::text").arg(c);
@@ -149,18 +151,19 @@ TEST_F(PgArchiveRowsTest, CraftedArchivesAreRefusedWithTheirCause)
     const QByteArray real = dump();
     const qsizetype marker = real.indexOf("MARKER-ROW");
     ASSERT_GT(marker, 0);
+    const qsizetype rowStart = real.lastIndexOf("77\t", marker);
+    const QByteArray markerRow = real.mid(rowStart, real.indexOf('\n', marker) + 1 - rowStart);
+    ASSERT_TRUE(markerRow.startsWith("77\t") && markerRow.endsWith('\n')) << markerRow.toStdString();
     const QByteArray spy = "CREATE FUNCTION public.spy() RETURNS trigger LANGUAGE plpgsql AS $$ begin delete from "
                            "public.userinfo; return new; end $$;\n";
     const auto data = [&](const QByteArray &old, const QByteArray &replacement) {
-        return [=](QByteArray &archive) { return testsupport::replaceDataPiece(archive, marker, old, replacement); };
+        return [=](QByteArray &archive) { return testsupport::replaceDataPiece(archive, rowStart - 9, old, replacement); };
     };
     const auto text = [](const QByteArray &start, const QByteArray &from, const QByteArray &to) {
         return [=](QByteArray &archive) {
             return testsupport::editArchiveText(archive, start, [&](QByteArray t) { return t.replace(from, to); });
         };
     };
-    const QByteArray markerRow = real.mid(marker - 3, real.indexOf('\n', marker) - marker + 4);
-    ASSERT_TRUE(markerRow.startsWith("77\t") && markerRow.endsWith('\n')) << markerRow.toStdString();
 
     const struct {
         const char *name;
@@ -240,6 +243,7 @@ qsizetype entryCountOffset(const QByteArray &archive)
 // holds any of it, or from the listing; files that are no archive are refused as such.
 TEST_F(PgArchiveRowsTest, AFloodOfEntriesOrAFileThatIsNoArchiveIsRefusedUpFront)
 {
+    const QByteArray real = dump();
     QSqlDatabase db = source->db();
     run(db, QStringLiteral("do $$ begin for i in 1..300 loop execute format('create sequence flood_%s', i); end loop; end $$"));
     const QByteArray flooded = dump();
@@ -268,7 +272,6 @@ TEST_F(PgArchiveRowsTest, AFloodOfEntriesOrAFileThatIsNoArchiveIsRefusedUpFront)
     ASSERT_TRUE(claiming.problem().has_value());
     EXPECT_EQ(claiming.problem()->kind, Kind::TooManyEntries);
 
-    const QByteArray real = dump();
     const struct {
         const char *name;
         QByteArray bytes;

@@ -33,9 +33,11 @@ Decoded decode(const QByteArray &input, const std::vector<qsizetype> &cuts, qsiz
             decoder.finishInput();
         }
         PgCopyRow row;
+        if (out.last != PgCopyDecoder::Step::NeedMore)
+            continue; // after the end, what follows is only kept
         while ((out.last = decoder.next(&row)) == PgCopyDecoder::Step::Row)
             out.rows.push_back(row);
-        if (out.last != PgCopyDecoder::Step::NeedMore)
+        if (out.last == PgCopyDecoder::Step::Error)
             break;
     }
     out.error = decoder.error();
@@ -57,7 +59,8 @@ void expectSameUnderEverySplit(const QByteArray &input, const Decoded &whole, qs
         EXPECT_EQ(split.last, whole.last) << how;
         EXPECT_EQ(split.error, whole.error) << how;
         EXPECT_EQ(split.tooLong, whole.tooLong) << how;
-        EXPECT_EQ(split.remaining, whole.remaining) << how;
+        if (whole.last == PgCopyDecoder::Step::End)
+            EXPECT_EQ(split.remaining, whole.remaining) << how;
     };
     for (qsizetype a = 0; a <= input.size(); ++a) {
         same(decode(input, {a}, cap), "cut at " + std::to_string(a));

@@ -22,6 +22,7 @@ std::optional<QString> text(const char *utf8)
 std::vector<PgCopyRow> people(QSqlDatabase db)
 {
     QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("set bytea_output = hex"))); // the form COPY reads
     EXPECT_TRUE(q.exec(QStringLiteral("select userid, name, picture::text from userinfo order by userid")))
         << q.lastError().text().toStdString();
     std::vector<PgCopyRow> rows;
