@@ -41,6 +41,10 @@ struct RestoreCopyResult {
     qint64 rows = 0;        // rows copied
 };
 
+// Looks at a backup before the live database is touched: it holds every table that each database
+// of ours has, none of our tables in a form that is refused, and counters that are numbers.
+bool CheckBackupRows(BackupRows &backup, bool sqlite, RestoreRefusal *refusal);
+
 // Makes the live database hold the backup's data in the program's own schema, inside the
 // transaction the caller has open on `live` (and commits or rolls back): every table, view,
 // index and sequence of the live database dropped, our schema made from our own creation script
