@@ -119,7 +119,8 @@ void RestoreDatabaseIntoTheLiveOne(benchmark::State &state)
         {
             core::JobRunner runner(QStringLiteral("bench-restore"));
             core::RestoreDatabase(runner, live->info(), env, [&](core::RestoreOutcome done) { outcome = done; });
-            QTest::qWaitFor([&] { return outcome.has_value(); }, 3600 * 1000);
+            if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 3600 * 1000))
+                state.SkipWithError("the restore did not end");
         }
         g_restoreSeconds = double(timer.nsecsElapsed()) / 1e9;
         g_peakBytes = testsupport::peakMemoryBytes();

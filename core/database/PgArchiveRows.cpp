@@ -468,7 +468,9 @@ bool PgArchiveRows::readRows(const QString &table, const std::function<bool(cons
                 return problem(PgArchiveProblem::Kind::Stopped, 0, {});
             if (!pipe.succeeded(&error))
                 return problem(PgArchiveProblem::Kind::ToolFailed, 0, error);
-            return problem(PgArchiveProblem::Kind::NotCopyData, 0, QStringLiteral("no COPY of its rows"));
+            // pg_dump writes a COPY for every table, an empty one too: an entry without one
+            // holds INSERT statements (or nothing that is data).
+            return problem(PgArchiveProblem::Kind::InsertFormat, 0, QStringLiteral("no COPY of its rows"));
         }
         if (line.startsWith("SET client_encoding = ")) {
             if (line != "SET client_encoding = 'UTF8';")

@@ -22,7 +22,7 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
         return GetLangText("Resource", "RestorePgNotUtf8", "备份中的数据不是 UTF8 编码，未恢复任何内容。");
     case Kind::InsertFormat:
         return FormatLangText(GetLangText("Resource", "RestorePgInsertFormat",
-                                          "备份中表 %s 的数据以 INSERT 语句保存，只接受 COPY 形式的数据，未恢复任何内容。"),
+                                          "备份中表 %s 的数据不是以 COPY 形式保存（而是 INSERT 语句），只接受 COPY 形式的数据，未恢复任何内容。"),
                               {problem.table});
     case Kind::TwoEntries:
         return FormatLangText(GetLangText("Resource", "RestorePgTwoEntries", "备份中表 %s 的数据出现了两次，未恢复任何内容。"),

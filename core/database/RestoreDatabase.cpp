@@ -3,7 +3,8 @@
 #include "core/database/BackupFiles.h"
 #include "core/database/BackupSource.h"
 #include "core/database/DbConnection.h"
-#include "core/database/PgTools.h"
+#include "core/database/PgBackupRows.h"
+#include "core/database/PgRestoreCopy.h"
 #include "core/database/RestoreCopy.h"
 #include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteFiles.h"
@@ -333,8 +334,8 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
         done(RestoreOutcome::NotChosen);
         return;
     }
-    // The archive is checked and restored as a copy in a folder of the program's own, so what was
-    // checked is what is restored even when the chosen file changes meanwhile.
+    // The archive is read from a copy in a folder of the program's own, so what was looked at is
+    // what is restored even when the chosen file changes meanwhile.
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid()) {
         done(fail(QStringLiteral("no temporary folder: ") + folder->errorString()));
@@ -345,53 +346,67 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
     auto progress = std::make_shared<RestoreProgress>(runner, env.title);
     offThread(
         runner,
-        [database, chosen, file, checking](JobContext &context) {
+        [chosen, file, checking](JobContext &context) {
             StepResult step;
             QString error;
             step.source = CopyBackupSource(chosen, file, kMaxRestoreFileSize, context, &error);
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
-                return step;
-            }
-            if (step.source != BackupSourceCheck::Taken) {
+            } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
-                return step;
+            } else {
+                // A file that is no backup of ours is refused before the database is let go.
+                context.progressText(checking);
+                PgBackupRows rows(file, [&context] { return context.stopRequested(); });
+                RestoreRefusal refusal;
+                if (!CheckBackupRows(rows, false, &refusal))
+                    step.refusal = refusal;
+                else
+                    step.check.ok = true;
+                step.stopped = context.stopRequested();
             }
-            context.progressText(checking);
-            step.check = CheckPgBackupFile(database, file);
-            step.stopped = context.stopRequested();
             return step;
         },
         [&runner, database, env, chosen, file, folder, done, progress](const StepResult &step) mutable {
-            if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge) {
+            const auto giveUp = [&](RestoreOutcome outcome) {
                 progress.reset();
-                return done(refuseSource(chosen, step.source));
-            }
-            if (step.stopped) {
-                progress.reset();
-                return done(stopped());
-            }
-            if (!step.check.ok) {
-                progress.reset();
-                return done(refuse(chosen, step.check));
-            }
+                folder.reset();
+                done(outcome);
+            };
+            if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge)
+                return giveUp(refuseSource(chosen, step.source));
+            if (step.stopped)
+                return giveUp(stopped());
+            if (step.refusal && !step.refusal->shown.isEmpty())
+                return giveUp(refuse(chosen, *step.refusal));
+            if (!step.check.ok)
+                return giveUp(fail(step.refusal ? step.refusal->logged : step.check.error));
+            // The program's own connections and writers end here; another workstation's refuse it.
             env.releaseDatabase();
             offThread(
                 runner,
-                [database, file](JobContext &) {
+                [database, file](JobContext &context) {
+                    const PgLiveCopy copied = CopyPgArchiveIntoLive(
+                        database, file, [&context] { return context.stopRequested(); },
+                        [&context](const QString &table) { context.progressText(table); });
                     StepResult step;
-                    step.check = PgRestore(database, file);
+                    step.check.ok = copied.ok;
+                    step.check.error = copied.error;
+                    step.stopped = copied.stopped;
+                    step.refusal = copied.refusal;
                     return step;
                 },
-                [env, done, folder, progress = std::move(progress)](const StepResult &restore) mutable {
+                [chosen, env, done, folder, progress = std::move(progress)](const StepResult &copied) mutable {
                     progress.reset();
                     folder.reset();
-                    if (!restore.check.ok) {
-                        env.reopenDatabase();
-                        done(fail(restore.check.error));
-                        return;
-                    }
-                    done(restored());
+                    if (copied.check.ok)
+                        return done(restored());
+                    env.reopenDatabase();
+                    if (copied.stopped)
+                        return done(stopped());
+                    if (copied.refusal)
+                        return done(refuse(chosen, *copied.refusal));
+                    done(fail(copied.check.error));
                 });
         });
 }

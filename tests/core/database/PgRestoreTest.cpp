@@ -7,6 +7,7 @@
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
 #include "core/database/SchemaCheck.h"
+#include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
@@ -106,10 +107,20 @@ void nothingOfTheBackupsOwn(QSqlDatabase db)
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_rules where schemaname = 'public'")), 0);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_indexes where indexname like '%spy%'")), 0);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_views where viewname like '%spy%'")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_tables where tablename like '%spy%'")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_constraint where conname like '%spy%'")), 0);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from information_schema.columns where table_name = 'userinfo'"
                                        " and column_name = 'name' and column_default is not null")),
               0);
 }
+
+// An archive crafted by hand from a real backup of ours, and the cause the box must name (empty:
+// it is restored harmless).
+struct Crafted {
+    const char *name;
+    std::function<QByteArray()> archive;
+    const char *cause;
+};
 
 class PgRestoreTest : public ::testing::Test {
 protected:
@@ -154,6 +165,10 @@ protected:
         return bytes;
     }
     QString lastMessage() const { return ui.infos().empty() ? QString() : ui.infos().back().message; }
+    void expectRefusedOrHarmless(const std::vector<Crafted> &cases);
+    std::function<QByteArray()> madeWith(const QStringList &statements, const QStringList &dumpOptions = {});
+    std::function<QByteArray()> rowsEdited(const QByteArray &old, const QByteArray &replacement);
+    std::function<QByteArray()> entryEdited(const QByteArray &start, const std::function<QByteArray(QByteArray)> &edit);
     QByteArray payload() const
     {
         return "CREATE FUNCTION public.spy() RETURNS trigger LANGUAGE plpgsql AS $$ begin delete from public.userinfo; "
@@ -168,77 +183,16 @@ protected:
     QString marker; // a file the payloads would make
 };
 
-// Archives crafted from a real backup of ours: each is refused with its cause in the box and the
-// live data unchanged, or restored harmless: only the backup's rows arrive, nothing of its own
-// runs or stays, and a download afterwards keeps every punch and person.
-TEST_F(PgRestoreTest, CraftedArchivesAreRefusedWithTheirCauseOrRestoredHarmless)
+// Each archive is refused with its cause in the box and the live data unchanged, or restored
+// harmless: only the backup's rows arrive, nothing of its own runs or stays, and a download
+// afterwards keeps every punch and person.
+void PgRestoreTest::expectRefusedOrHarmless(const std::vector<Crafted> &cases)
 {
-    const auto sql = [](const char *text) { return QString::fromUtf8(text); };
-    const auto plain = [&](const QStringList &statements, const QStringList &dumpOptions = {}) {
-        return [=, this] { return dump(*source(statements), dumpOptions); };
-    };
-    // A data piece of the userinfo rows replaced (pg_dump writes each row and the end marker as
-    // pieces of their own).
-    const auto rows = [&](const QByteArray &old, const QByteArray &replacement) {
-        return [=, this] {
-            QByteArray bytes = dump(*source());
-            EXPECT_TRUE(testsupport::replaceDataPiece(bytes, bytes.indexOf("MARKER-ROW"), old, replacement));
-            return bytes;
-        };
-    };
-    const auto entry = [&](const QByteArray &start, const std::function<QByteArray(QByteArray)> &edit) {
-        return [=, this] {
-            QByteArray bytes = dump(*source());
-            EXPECT_TRUE(testsupport::editArchiveText(bytes, start, edit));
-            return bytes;
-        };
-    };
     const QString refusedBox = QStringLiteral("所选文件不是本软件的数据库备份！\n");
-    const struct {
-        const char *name;
-        std::function<QByteArray()> archive;
-        const char *cause; // in the box; empty: restored harmless
-    } cases[] = {
-        {"rows without their end marker, SQL after them", rows("\\.\n\n\n", payload()),
-         "备份中表 userinfo 的第 4 行不是该表的一行数据"},
-        {"SQL after a comment ended by a bare carriage return, after the rows", rows("\\.\n\n\n", "\\.\n-- note\r" + payload()),
-         "备份中表 userinfo 的数据不只是该表各行的 COPY"},
-        {"SQL after a comment ended by a bare carriage return, in a table's definition",
-         entry("CREATE TABLE public.userinfo (", [&](QByteArray t) { return "-- note\r" + payload() + t; }), ""},
-        {"rows read from a program", entry("COPY public.userinfo (", [&](QByteArray t) {
-             return t.replace("FROM stdin;", "FROM PROGRAM 'touch " + marker.toUtf8() + "';");
-         }),
-         "备份中表 userinfo 的数据不只是该表各行的 COPY"},
-        {"a function with a trigger",
-         plain({sql("create function spy() returns trigger language plpgsql as $$ begin delete from userinfo; return new; end $$"),
-                sql("create trigger spy after insert on checkinout for each row execute function spy()")}),
-         ""},
-        {"an index not ours", plain({sql("create unique index ix_spy on checkinout (userid)")}), ""},
-        {"a view not ours", plain({sql("create view v_spy as select * from userinfo")}), ""},
-        {"a rule not ours",
-         plain({sql("create rule spy as on insert to checkinout do also delete from userinfo")}), ""},
-        {"a column default not ours", plain({sql("alter table userinfo alter column name set default 'spy'")}), ""},
-        {"a flood of entries",
-         plain({sql("do $$ begin for i in 1..300 loop execute format('create sequence flood_%s', i); end loop; end $$")}),
-         "备份的目录超过 "},
-        {"data stored as INSERT statements", plain({}, {QStringLiteral("--inserts")}),
-         "的数据以 INSERT 语句保存，只接受 COPY 形式的数据"},
-        {"data in another encoding",
-         entry("SET client_encoding = 'UTF8'", [](QByteArray t) { return t.replace("UTF8", "LATIN1"); }),
-         "备份中的数据不是 UTF8 编码"},
-        {"a time that is not one",
-         plain({sql("insert into checkinout(userid, checktime) values('3', 'yesterday')")}), "checkinout"},
-        {"a text longer than its column",
-         plain({sql("alter table userinfo alter column name type varchar(200)"),
-                sql("update userinfo set name = repeat('x', 60) where userid = '2'")}),
-         "userinfo"},
-        {"a file that is no archive", [] { return QByteArray("not an archive\n"); }, "所选文件不是 pg_dump 自定义格式的备份"},
-    };
-    for (const auto &c : cases) {
+    for (const Crafted &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = write(c.archive());
-        int released = 0;
-        const RestoreOutcome outcome = restoreWaiting(live->info(), file, &released);
+        const RestoreOutcome outcome = restoreWaiting(live->info(), file);
         QSqlDatabase db = live->db();
         EXPECT_FALSE(QFileInfo::exists(marker)) << "a payload ran";
         if (*c.cause) {
@@ -257,6 +211,92 @@ TEST_F(PgRestoreTest, CraftedArchivesAreRefusedWithTheirCauseOrRestoredHarmless)
         run(db, QStringLiteral("delete from Userinfo"));
         run(db, QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'Before'), ('9', 'Before')"));
     }
+}
+
+std::function<QByteArray()> PgRestoreTest::madeWith(const QStringList &statements, const QStringList &dumpOptions)
+{
+    return [=, this] { return dump(*source(statements), dumpOptions); };
+}
+
+// A data piece of the userinfo rows replaced: pg_dump writes each row and the end marker as pieces
+// of their own.
+std::function<QByteArray()> PgRestoreTest::rowsEdited(const QByteArray &old, const QByteArray &replacement)
+{
+    return [=, this] {
+        QByteArray bytes = dump(*source());
+        EXPECT_TRUE(testsupport::replaceDataPiece(bytes, bytes.indexOf("MARKER-ROW"), old, replacement));
+        return bytes;
+    };
+}
+
+std::function<QByteArray()> PgRestoreTest::entryEdited(const QByteArray &start, const std::function<QByteArray(QByteArray)> &edit)
+{
+    return [=, this] {
+        QByteArray bytes = dump(*source());
+        EXPECT_TRUE(testsupport::editArchiveText(bytes, start, edit));
+        return bytes;
+    };
+}
+
+// Items 1 and 2 of the attack: SQL where pg_restore would run it, in and after the rows.
+TEST_F(PgRestoreTest, SqlInOrAfterTheRowsIsRefusedAndNeverRuns)
+{
+    expectRefusedOrHarmless({
+        {"rows without their end marker, SQL after them", rowsEdited("\\.\n\n\n", payload()),
+         "备份中表 userinfo 的第 4 行不是该表的一行数据"},
+        {"SQL after a comment ended by a bare carriage return, after the rows",
+         rowsEdited("\\.\n\n\n", "\\.\n-- note\r" + payload()), "备份中表 userinfo 的数据不只是该表各行的 COPY"},
+        {"SQL after the end marker", rowsEdited("\\.\n\n\n", "\\.\n\n" + payload()),
+         "备份中表 userinfo 的数据不只是该表各行的 COPY"},
+        {"rows read from a program", entryEdited("COPY public.userinfo (", [this](QByteArray t) {
+             return t.replace("FROM stdin;", "FROM PROGRAM 'touch " + marker.toUtf8() + "';");
+         }),
+         "备份中表 userinfo 的数据不只是该表各行的 COPY"},
+        {"SQL after a comment ended by a bare carriage return, in a table's definition",
+         entryEdited("CREATE TABLE public.userinfo (", [this](QByteArray t) { return "-- note\r" + payload() + t; }), ""},
+    });
+}
+
+// Objects of the backup's own, which a restore of the archive as it is would make.
+TEST_F(PgRestoreTest, ObjectsNotOursAreLeftOutOfTheRestore)
+{
+    const auto sql = [](const char *text) { return QString::fromUtf8(text); };
+    expectRefusedOrHarmless({
+        {"a function with a trigger",
+         madeWith({sql("create function spy() returns trigger language plpgsql as $$ begin delete from userinfo; return new; end $$"),
+                   sql("create trigger spy after insert on checkinout for each row execute function spy()")}),
+         ""},
+        {"an index not ours", madeWith({sql("create unique index ix_spy on checkinout (userid)")}), ""},
+        {"a view not ours", madeWith({sql("create view v_spy as select * from userinfo")}), ""},
+        {"a rule not ours", madeWith({sql("create rule spy as on insert to checkinout do also delete from userinfo")}), ""},
+        {"a column default not ours", madeWith({sql("alter table userinfo alter column name set default 'spy'")}), ""},
+        {"a CHECK not ours", madeWith({sql("alter table checkinout add constraint ck_spy check (userid <> '1')")}), ""},
+        {"a table not ours", madeWith({sql("create table spy (note varchar(50))")}), ""},
+    });
+}
+
+// Forms of data the restore does not take: each is refused naming why.
+TEST_F(PgRestoreTest, DataNotInOurFormIsRefusedWithItsCause)
+{
+    const auto sql = [](const char *text) { return QString::fromUtf8(text); };
+    expectRefusedOrHarmless({
+        {"a flood of entries",
+         madeWith({sql("do $$ begin for i in 1..300 loop execute format('create sequence flood_%s', i); end loop; end $$")}),
+         "备份的目录超过 "},
+        {"data stored as INSERT statements", madeWith({}, {QStringLiteral("--inserts")}),
+         "（而是 INSERT 语句），只接受 COPY 形式的数据"},
+        {"data in another encoding",
+         entryEdited("SET client_encoding = 'UTF8'", [](QByteArray t) { return t.replace("UTF8", "LATIN1"); }),
+         "备份中的数据不是 UTF8 编码"},
+        {"a time that is not one", madeWith({sql("insert into checkinout(userid, checktime) values('3', 'yesterday')")}),
+         "checkinout"},
+        {"a text longer than its column",
+         madeWith({sql("drop view v_record"), sql("drop view v_userclient"),
+                   sql("alter table userinfo alter column name type varchar(200)"),
+                   sql("update userinfo set name = repeat('x', 60) where userid = '2'")}),
+         "userinfo"},
+        {"a file that is no archive", [] { return QByteArray("not an archive\n"); }, "所选文件不是 pg_dump 自定义格式的备份"},
+    });
 }
 
 // Another workstation on the same database: the restore waits for its batch to end, then refuses
@@ -303,9 +343,9 @@ TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
 }
 
 // The rows of every table, in text, ordered by all their columns: `columns` of each table, or all.
-std::map<QString, QStringList> contentsOf(QSqlDatabase db, const std::map<QString, QStringList> &columns)
+std::map<std::string, std::vector<std::string>> contentsOf(QSqlDatabase db, const std::map<QString, QStringList> &columns)
 {
-    std::map<QString, QStringList> all;
+    std::map<std::string, std::vector<std::string>> all;
     for (const auto &[table, names] : columns) {
         QSqlQuery q(db);
         const QString list = names.join(QLatin1String("::text, ")) + QLatin1String("::text");
@@ -317,7 +357,7 @@ std::map<QString, QStringList> contentsOf(QSqlDatabase db, const std::map<QStrin
             QStringList row;
             for (int i = 0; i < names.size(); ++i)
                 row << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-            all[table] << row.join(QLatin1Char('|'));
+            all[table.toStdString()].push_back(row.join(QLatin1Char('|')).toStdString());
         }
     }
     return all;
@@ -367,16 +407,18 @@ TEST_F(PgRestoreTest, BackupsOfTheOldestAndTodaysSchemaRestoreEveryRow)
                                    " ('5', '2026-03-04 09:00:00', 1), ('5', '2026-03-04 10:00:00', 1)"));
             run(db, QStringLiteral("delete from Checkinout where Checktime > '2026-03-04 08:30:00'"));
         }
+        const QString archive = live->folder().file(QStringLiteral("real.dat"));
+        QFile::remove(archive);
+        ASSERT_TRUE(PgDump(from.info(), archive).ok);
+        // What a start makes of the backup's database is what the restore must give.
+        UpgradeDatabase(db);
         const std::map<QString, QStringList> columns = columnsOf(db);
-        const std::map<QString, QStringList> expected = contentsOf(db, columns);
+        const auto expected = contentsOf(db, columns);
         const int highest = count(db, QStringLiteral("select coalesce(max(logid), 0) from checkinout"));
         if (oldest) {
             db = QSqlDatabase();
             closeDatabase(fill);
         }
-        const QString archive = live->folder().file(QStringLiteral("real.dat"));
-        QFile::remove(archive);
-        ASSERT_TRUE(PgDump(from.info(), archive).ok);
 
         EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::Restored) << lastMessage().toStdString();
         EXPECT_EQ(contentsOf(live->db(), columns), expected);
