@@ -1,5 +1,6 @@
 #include "core/database/DbConnection.h"
 
+#include "core/database/PgSessions.h"
 #include "core/database/RootDepartment.h"
 #include "core/database/SqlScript.h"
 #include "platform/AppPaths.h"
@@ -133,7 +134,7 @@ DbOpenResult openPostgres(const DbConnectionInfo &info, const QString &connectio
     db.setDatabaseName(info.database);
     db.setUserName(info.user);
     db.setPassword(info.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    db.setConnectOptions(pgConnectOptions(connectionName));
     if (!db.open()) {
         result.error = db.lastError().text();
         return result;
@@ -217,6 +218,8 @@ DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &
         QSqlDatabase db = QSqlDatabase::cloneDatabase(otherConnection, connectionName);
         if (db.driverName() == QLatin1String("QSQLITE") && !isSqliteUri(db))
             setExistingSqliteFile(db, db.databaseName(), db.connectOptions());
+        if (db.driverName() == QLatin1String("QPSQL"))
+            db.setConnectOptions(pgConnectOptions(connectionName));
         if (!db.open())
             result.error = db.lastError().text();
         else if (db.driverName() == QLatin1String("QSQLITE"))

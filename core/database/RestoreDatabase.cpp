@@ -2,7 +2,11 @@
 
 #include "core/database/BackupFiles.h"
 #include "core/database/BackupSource.h"
-#include "core/database/PgTools.h"
+#include "core/database/DbConnection.h"
+#include "core/database/PgBackupRows.h"
+#include "core/database/PgRestoreCopy.h"
+#include "core/database/RestoreCopy.h"
+#include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteFiles.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/dialogs/ProgressRun.h"
@@ -16,6 +20,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -30,7 +36,9 @@ struct StepResult {
     BackupSourceCheck source = BackupSourceCheck::Taken; // the chosen file, as the step found it
     bool stopped = false;
     FileStepResult check;
+    std::optional<RestoreRefusal> refusal; // the backup refused, with its cause
 };
+
 
 // The progress window for the restore's steps on the runner, with Stop asking the runner to stop.
 // Ends with the object.
@@ -84,10 +92,11 @@ void offThread(JobRunner &runner, std::function<StepResult(JobContext &)> step,
                                     result->check = {false, end.error, std::nullopt};
                                 next(*result);
                             }));
-    if (!posted)
-        next({BackupSourceCheck::Taken,
-              false,
-              {false, QStringLiteral("another copy of the database is being written"), std::nullopt}});
+    if (!posted) {
+        StepResult busy;
+        busy.check.error = QStringLiteral("another copy of the database is being written");
+        next(busy);
+    }
 }
 
 void removeSqliteFile(const QString &file)
@@ -126,6 +135,16 @@ RestoreOutcome refuse(const QString &chosen, const FileStepResult &check)
     return RestoreOutcome::NotABackup;
 }
 
+RestoreOutcome refuse(const QString &chosen, const RestoreRefusal &refusal)
+{
+    WriteErrLog(QStringLiteral("RestoreDataBase"), chosen + QStringLiteral(": ") + refusal.logged);
+    ShowInfoBox(MsgCaption1,
+                GetLangText("Resource", "RestoreNotBackup", "所选文件不是本软件的数据库备份！") + QLatin1Char('\n')
+                    + refusal.shown,
+                3);
+    return RestoreOutcome::NotABackup;
+}
+
 RestoreOutcome refuseSource(const QString &chosen, BackupSourceCheck source)
 {
     const bool tooLarge = source == BackupSourceCheck::TooLarge;
@@ -149,7 +168,11 @@ RestoreOutcome stopped()
 RestoreOutcome fail(const QString &reason)
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), reason);
-    ShowInfoBox(MsgCaption1, GetLangText("Resource", "RestoreDBProcess3", "恢复数据库失败！"), 3);
+    // The cause goes into the box as well: the operator cannot be sent to err.log for it.
+    ShowInfoBox(MsgCaption1,
+                GetLangText("Resource", "RestoreDBProcess3", "恢复数据库失败！") + QLatin1Char('\n')
+                    + FormatLangText(GetLangText("Resource", "RestoreFailedCause", "原因：%s"), {reason}),
+                3);
     return RestoreOutcome::Failed;
 }
 
@@ -159,28 +182,54 @@ RestoreOutcome restored()
     return RestoreOutcome::Restored;
 }
 
-// Puts the checked copy in the database's place, keeping the current file as "<database>.dat".
-RestoreOutcome replaceSqliteFile(const QString &copy, const QString &current, const RestoreEnvironment &env)
+// Takes the previous database as "<database>.dat": a compacted copy written beside it first, put
+// in place only once the restore has committed.
+FileStepResult copyPrevious(const QString &current, const QString &previous)
 {
-    env.releaseDatabase();
-    QString error;
-    const QString kept = current + QStringLiteral(".dat");
-    const auto undo = [&](const QString &reason) {
-        removeSqliteFile(copy);
-        env.reopenDatabase();
-        return fail(reason);
-    };
-    // A write-ahead log left behind means a connection still works on the database.
-    if (QFileInfo::exists(current + QStringLiteral("-wal")))
-        return undo(QStringLiteral("the database %1 is still in use").arg(current));
-    QFile::remove(kept);
-    if (QFileInfo::exists(current) && !replaceFile(current, kept, &error))
-        return undo(error);
-    if (!replaceFile(copy, current, &error)) {
-        replaceFile(kept, current, &error);
-        return undo(error);
+    FileStepResult result = VacuumInto(current, previous);
+    if (result.ok && !syncFile(previous, &result.error))
+        result.ok = false;
+    return result;
+}
+
+// The backup's rows copied into the live database in one transaction that holds the write lock
+// throughout, so no other writer comes between and a failure or Stop leaves the data as it was.
+StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup, JobContext &context)
+{
+    StepResult step;
+    ThreadDatabase live(database);
+    if (!live.isOpen()) {
+        step.check.error = live.error();
+        return step;
     }
-    return restored();
+    QSqlDatabase db = live.database();
+    {
+        QSqlQuery begin(db);
+        // The whole restore is one transaction: index pages stay in memory until its commit
+        // rather than spilling into the log on the way.
+        begin.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            step.check.error = begin.lastError().databaseText();
+            return step;
+        }
+    }
+    SqliteBackupRows rows(backup);
+    RestoreCopyHooks hooks;
+    hooks.stopRequested = [&context] { return context.stopRequested(); };
+    hooks.tableStarted = [&context](const QString &table) { context.progressText(table); };
+    const RestoreCopyResult copied = CopyBackupIntoLive(db, rows, hooks);
+    if (copied.ok && !context.stopRequested() && db.commit()) {
+        step.check.ok = true;
+        return step;
+    }
+    const QString commitError = db.lastError().text();
+    db.rollback();
+    step.stopped = copied.stopped || (copied.ok && context.stopRequested());
+    if (!copied.ok && !copied.stopped)
+        step.refusal = copied.refusal;
+    else if (copied.ok && !step.stopped)
+        step.check.error = commitError;
+    return step;
 }
 
 void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env, const Done &done)
@@ -193,11 +242,16 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
         return;
     }
 
-    // The backup is checked as the copy that will become the database, so the picked file is
-    // never changed and what was checked is what is used.
+    // The backup is read from a private copy, so the picked file is never changed and what was
+    // looked at is what is restored.
     const QString copy = temporarySibling(current);
+    const QString previous = temporarySibling(current + QStringLiteral(".dat"));
     const QString checking = GetLangText("Resource", "RestoreChecking", "正在检查备份...");
     auto progress = std::make_shared<RestoreProgress>(runner, env.title);
+    const auto cleanUp = [copy, previous] {
+        removeSqliteFile(copy);
+        QFile::remove(previous);
+    };
     offThread(
         runner,
         [chosen, copy, checking](JobContext &context) {
@@ -209,28 +263,61 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
             } else {
+                // A file that is no backup of ours is refused before the database is let go.
                 context.progressText(checking);
-                step.check = CheckSqliteDatabaseFile(copy);
-                QString synced;
-                if (step.check.ok && !syncFile(copy, &synced))
-                    step.check = {false, synced, std::nullopt};
+                SqliteBackupRows rows(copy);
+                RestoreRefusal refusal;
+                if (!CheckBackupRows(rows, true, &refusal))
+                    step.refusal = refusal;
+                else
+                    step.check.ok = true;
                 step.stopped = context.stopRequested();
             }
             return step;
         },
-        [chosen, copy, current, env, done, progress](const StepResult &step) mutable {
-            progress.reset();
+        [&runner, chosen, copy, previous, current, database, env, done, progress, cleanUp](const StepResult &step) mutable {
             const auto giveUp = [&](RestoreOutcome outcome) {
-                removeSqliteFile(copy);
+                progress.reset();
+                cleanUp();
                 done(outcome);
             };
             if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge)
                 return giveUp(refuseSource(chosen, step.source));
             if (step.stopped)
                 return giveUp(stopped());
+            if (step.refusal)
+                return giveUp(refuse(chosen, *step.refusal));
             if (!step.check.ok)
-                return giveUp(refuse(chosen, step.check));
-            done(replaceSqliteFile(copy, current, env));
+                return giveUp(fail(step.check.error));
+            // The program's own writers (terminal server, downloads, real time) end here.
+            env.releaseDatabase();
+            offThread(
+                runner,
+                [database, copy, previous, current](JobContext &context) {
+                    StepResult step;
+                    step.check = copyPrevious(current, previous);
+                    if (!step.check.ok)
+                        return step;
+                    step.check.ok = false;
+                    return copyIntoLive(database, copy, context);
+                },
+                [chosen, previous, current, env, done, progress = std::move(progress), cleanUp](const StepResult &copied) mutable {
+                    progress.reset();
+                    if (copied.check.ok) {
+                        QString error;
+                        if (!replaceFile(previous, current + QStringLiteral(".dat"), &error))
+                            WriteErrLog(QStringLiteral("RestoreDataBase"), QStringLiteral("the previous database is not kept: ") + error);
+                        cleanUp();
+                        return done(restored());
+                    }
+                    cleanUp();
+                    env.reopenDatabase();
+                    if (copied.stopped)
+                        return done(stopped());
+                    if (copied.refusal)
+                        return done(refuse(chosen, *copied.refusal));
+                    done(fail(copied.check.error));
+                });
         });
 }
 
@@ -247,8 +334,8 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
         done(RestoreOutcome::NotChosen);
         return;
     }
-    // The archive is checked and restored as a copy in a folder of the program's own, so what was
-    // checked is what is restored even when the chosen file changes meanwhile.
+    // The archive is read from a copy in a folder of the program's own, so what was looked at is
+    // what is restored even when the chosen file changes meanwhile.
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid()) {
         done(fail(QStringLiteral("no temporary folder: ") + folder->errorString()));
@@ -259,53 +346,67 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
     auto progress = std::make_shared<RestoreProgress>(runner, env.title);
     offThread(
         runner,
-        [database, chosen, file, checking](JobContext &context) {
+        [chosen, file, checking](JobContext &context) {
             StepResult step;
             QString error;
             step.source = CopyBackupSource(chosen, file, kMaxRestoreFileSize, context, &error);
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
-                return step;
-            }
-            if (step.source != BackupSourceCheck::Taken) {
+            } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
-                return step;
+            } else {
+                // A file that is no backup of ours is refused before the database is let go.
+                context.progressText(checking);
+                PgBackupRows rows(file, [&context] { return context.stopRequested(); });
+                RestoreRefusal refusal;
+                if (!CheckBackupRows(rows, false, &refusal))
+                    step.refusal = refusal;
+                else
+                    step.check.ok = true;
+                step.stopped = context.stopRequested();
             }
-            context.progressText(checking);
-            step.check = CheckPgBackupFile(database, file);
-            step.stopped = context.stopRequested();
             return step;
         },
         [&runner, database, env, chosen, file, folder, done, progress](const StepResult &step) mutable {
-            if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge) {
+            const auto giveUp = [&](RestoreOutcome outcome) {
                 progress.reset();
-                return done(refuseSource(chosen, step.source));
-            }
-            if (step.stopped) {
-                progress.reset();
-                return done(stopped());
-            }
-            if (!step.check.ok) {
-                progress.reset();
-                return done(refuse(chosen, step.check));
-            }
+                folder.reset();
+                done(outcome);
+            };
+            if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge)
+                return giveUp(refuseSource(chosen, step.source));
+            if (step.stopped)
+                return giveUp(stopped());
+            if (step.refusal && !step.refusal->shown.isEmpty())
+                return giveUp(refuse(chosen, *step.refusal));
+            if (!step.check.ok)
+                return giveUp(fail(step.refusal ? step.refusal->logged : step.check.error));
+            // The program's own connections and writers end here; another workstation's refuse it.
             env.releaseDatabase();
             offThread(
                 runner,
-                [database, file](JobContext &) {
+                [database, file](JobContext &context) {
+                    const PgLiveCopy copied = CopyPgArchiveIntoLive(
+                        database, file, [&context] { return context.stopRequested(); },
+                        [&context](const QString &table) { context.progressText(table); });
                     StepResult step;
-                    step.check = PgRestore(database, file);
+                    step.check.ok = copied.ok;
+                    step.check.error = copied.error;
+                    step.stopped = copied.stopped;
+                    step.refusal = copied.refusal;
                     return step;
                 },
-                [env, done, folder, progress = std::move(progress)](const StepResult &restore) mutable {
+                [chosen, env, done, folder, progress = std::move(progress)](const StepResult &copied) mutable {
                     progress.reset();
                     folder.reset();
-                    if (!restore.check.ok) {
-                        env.reopenDatabase();
-                        done(fail(restore.check.error));
-                        return;
-                    }
-                    done(restored());
+                    if (copied.check.ok)
+                        return done(restored());
+                    env.reopenDatabase();
+                    if (copied.stopped)
+                        return done(stopped());
+                    if (copied.refusal)
+                        return done(refuse(chosen, *copied.refusal));
+                    done(fail(copied.check.error));
                 });
         });
 }

@@ -16,8 +16,8 @@ struct RestoreEnvironment {
     // The backup the operator picks, offered with a file filter in the language files' notation
     // ("Text|*.ext"); empty when none was picked.
     std::function<QString(const QString &filter)> chooseFile;
-    // Lets go of the database before it is replaced: the terminal server stopped and every
-    // connection of the program to it closed.
+    // Lets go of the database before it is replaced: the program's own writers (terminal server,
+    // downloads, real time, scheduled work) stopped and every connection of the program closed.
     std::function<void()> releaseDatabase;
     // Opens the database again after a restore that failed once it had been let go.
     std::function<void()> reopenDatabase;
@@ -32,24 +32,24 @@ enum class RestoreOutcome {
     Restored,   // the backup is the database now; the program must end ([Resource] RestoreDBProcess2)
     NotChosen,  // no file picked, or the database's own file: nothing happens
     NotLocal,   // a PostgreSQL server on another computer ([Message] Msg233)
-    NotABackup, // the file is not an intact backup of this program ([Resource] RestoreNotBackup, and
-                // for a schema of another kind the object it differs in)
+    NotABackup, // the file is not a backup of this program that fits its schema ([Resource]
+                // RestoreNotBackup, then the cause: the table, row and column of a value that does not fit)
     NotAFile,   // a link, a pipe, a device or a folder, or a file over 4 GiB ([Resource]
                 // RestoreNotRegularFile, RestoreTooLarge)
-    Stopped,    // the operator pressed Stop before the database was let go: it is as before
-    Failed,     // the database is as before ([Resource] RestoreDBProcess3; the reason in err.log)
+    Stopped,    // the operator pressed Stop: the database is as before
+    Failed,     // the database is as before ([Resource] RestoreDBProcess3 with the cause)
 };
 
 // Restores the database from a backup the operator picks. Only a regular file (not through a
-// link) of at most 4 GiB is taken, and one that is not a backup of this program is refused before
-// the database is let go: its whole schema must be one the program makes from its own scripts
-// (CheckSqliteDatabaseFile, CheckPgBackupFile); the refusal names the first object it differs in.
-// SQLite: the backup is copied to a temporary file beside the database and checked there; the
-// current file is kept as "<database>.dat" and the copy renamed into its place. PostgreSQL (only
-// when the server runs on this computer): pg_restore in one transaction. The copy, the checks and
-// pg_restore run on `runner`'s thread, shown in the progress window, whose Stop ends the restore
-// before the database is let go; `done` gets the outcome on the user-interface thread (at once
-// when nothing is to be done).
+// link) of at most 4 GiB is taken, copied first into a private file. Nothing of the backup runs:
+// SQLite: the copy is read as data (SqliteBackupRows); a file that is no backup of ours is refused
+// before the database is let go. The previous file is kept as "<database>.dat"; then, in one
+// transaction holding the write lock, the live database gets our own schema and the backup's rows
+// of our tables, each value checked (CopyBackupIntoLive), so a refusal, a failure or Stop leaves it
+// as it was. PostgreSQL (only when the server runs on this computer): restorePostgres. Every
+// refusal and failure names its cause in the box. The steps run on `runner`'s thread under the
+// progress window, whose Stop ends the restore; `done` gets the outcome on the user-interface
+// thread (at once when nothing is to be done).
 void RestoreDatabase(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
                      const std::function<void(RestoreOutcome)> &done);
 

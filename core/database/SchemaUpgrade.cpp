@@ -10,10 +10,19 @@ namespace core {
 
 namespace {
 
-bool probe(QSqlDatabase &db, const QString &sql)
+bool probeStatement(QSqlDatabase &db, const QString &sql, UpgradeTransaction transaction)
 {
     QSqlQuery q(db);
-    return q.exec(sql);
+    if (transaction == UpgradeTransaction::Own)
+        return q.exec(sql);
+    // Inside the caller's transaction a failed statement must not end it (PostgreSQL).
+    q.exec(QStringLiteral("SAVEPOINT upgrade_probe"));
+    const bool ok = q.exec(sql);
+    q.finish();
+    if (!ok)
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT upgrade_probe"));
+    q.exec(QStringLiteral("RELEASE SAVEPOINT upgrade_probe"));
+    return ok;
 }
 
 // Runs statements inside the upgrade's transaction, each behind a savepoint.
@@ -58,8 +67,9 @@ const char *const kUserIdColumns[][2] = {
 
 } // namespace
 
-UpgradeReport UpgradeDatabase(QSqlDatabase &db)
+UpgradeReport UpgradeDatabase(QSqlDatabase &db, UpgradeTransaction transaction)
 {
+    const auto probe = [transaction](QSqlDatabase &on, const QString &sql) { return probeStatement(on, sql, transaction); };
     UpgradeReport report;
     const Dialect d = Dialect::of(db);
 
@@ -84,7 +94,7 @@ UpgradeReport UpgradeDatabase(QSqlDatabase &db)
           || needAdminGroup || needVUserClient || needMemStat))
         return report;
 
-    const bool inTransaction = db.transaction();
+    const bool inTransaction = transaction == UpgradeTransaction::Own && db.transaction();
     StepRunner r(db, report);
 
     if (needDeviceGroup && r.run(SchemaText::createDeviceGroup(d))) {
@@ -154,7 +164,7 @@ UpgradeReport UpgradeDatabase(QSqlDatabase &db)
 
 bool EnsureMemStatTable(QSqlDatabase &db)
 {
-    if (probe(db, QStringLiteral("select Lsh from MemStat where 1=0")))
+    if (probeStatement(db, QStringLiteral("select Lsh from MemStat where 1=0"), UpgradeTransaction::Own))
         return true;
     QSqlQuery q(db);
     return q.exec(SchemaText::createMemStat(Dialect::of(db)));

@@ -17,7 +17,10 @@ struct UpgradeReport {
 // timezone, the nine overtime caps, V_Record, Userinfo.admingroupid, V_UserClient and MemStat.
 // Probes run first; the changes then run in one transaction, each statement behind a savepoint so
 // that a failing one is skipped without undoing the others. A current database is left untouched.
-UpgradeReport UpgradeDatabase(QSqlDatabase &db);
+// With Caller, the caller's open transaction holds it all: the upgrade neither begins nor commits
+// one, and its probes run behind savepoints as well.
+enum class UpgradeTransaction { Own, Caller };
+UpgradeReport UpgradeDatabase(QSqlDatabase &db, UpgradeTransaction transaction = UpgradeTransaction::Own);
 
 // Creates the statistics work table MemStat when it is missing. False when it cannot be created.
 bool EnsureMemStatTable(QSqlDatabase &db);

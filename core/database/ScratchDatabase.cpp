@@ -1,6 +1,7 @@
 #include "core/database/ScratchDatabase.h"
 
 #include "core/database/DbConnection.h"
+#include "core/database/PgSessions.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -28,7 +29,7 @@ bool onServer(const DbConnectionInfo &server, const QString &sql, QString *error
         db.setDatabaseName(QStringLiteral("postgres"));
         db.setUserName(server.user);
         db.setPassword(server.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(pgConnectOptions(name));
         if (!db.open()) {
             *error = db.lastError().text();
         } else {
@@ -82,7 +83,7 @@ QSqlDatabase ScratchDatabase::db()
         db.setPort(m_info.port);
         db.setUserName(m_info.user);
         db.setPassword(m_info.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(pgConnectOptions(m_connection));
     }
     if (!db.open()) {
         m_error = db.lastError().text();

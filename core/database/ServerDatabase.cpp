@@ -1,6 +1,7 @@
 #include "core/database/ServerDatabase.h"
 
 #include "core/database/DbConnection.h"
+#include "core/database/PgSessions.h"
 #include "core/database/Dialect.h"
 
 #include <QSqlError>
@@ -30,7 +31,7 @@ public:
         db.setDatabaseName(database);
         db.setUserName(info.user);
         db.setPassword(info.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(pgConnectOptions(m_name));
         m_open = db.open();
         if (!m_open)
             m_error = db.lastError().text();

@@ -10,6 +10,8 @@
 #include "core/forms/FileChooser.h"
 #include "core/forms/FrmMain.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
@@ -78,6 +80,14 @@ void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner)
 {
     if (!MainState.DBConnected || !DM)
         return;
+    // A download, the real-time monitor or scheduled work writes now: the restore waits for none
+    // of them half-way, it is asked for again once they have ended.
+    if (OpRunning) {
+        ShowInfoBox(MsgCaption1,
+                    GetLangText("Resource", "RestoreWhileBusy", "正在进行其他操作（下载、实时监控或定时任务），请结束后再恢复数据库。"),
+                    3);
+        return;
+    }
     const DbConnectionInfo database = DM->connectionInfo();
     RestoreEnvironment environment;
     environment.serverIsLocal = serverIsLocal;

@@ -29,12 +29,14 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -81,6 +83,22 @@ QStringList userIdsOfFile(const QString &file)
     }
     closeDatabase(name);
     return ids;
+}
+
+// What PRAGMA integrity_check says of a SQLite file.
+QString integrityOf(const QString &file)
+{
+    const QString name = QStringLiteral("integrity-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString verdict;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+            verdict = q.value(0).toString();
+    }
+    closeDatabase(name);
+    return verdict;
 }
 
 QByteArray contents(const QString &file)
@@ -176,7 +194,7 @@ TEST_F(BackupTest, ASqliteBackupIsAnOpenableCopyAndTheDaysSecondReplacesTheFirst
     BackupReport first = backUp(database.info());
     ASSERT_EQ(first.outcome, BackupOutcome::Done) << first.error.toStdString();
     EXPECT_EQ(first.file, database.folder().path() + QStringLiteral("BackUp/20260304.db"));
-    EXPECT_TRUE(CheckSqliteDatabaseFile(first.file).ok);
+    EXPECT_EQ(integrityOf(first.file), QStringLiteral("ok"));
     EXPECT_EQ(userIdsOfFile(first.file), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(dataBackDate(), QStringLiteral("2026-03-04 08:15:00"));
     EXPECT_EQ(BaseSet.DataBackDate, QStringLiteral("2026-03-04 08:15:00"));
@@ -314,10 +332,20 @@ protected:
             if (closeOnRelease)
                 closeDatabase(database.connectionName());
         };
-        env.reopenDatabase = [this] { ++reopened; };
+        env.reopenDatabase = [this] {
+            ++reopened;
+            openDatabase(database.info(), database.connectionName(), MissingSqliteFile::Refuse);
+        };
         return restoreWaiting(database.info(), env);
     }
     QString current() const { return database.info().sqliteFilePath(); }
+    QSqlDatabase live()
+    {
+        if (!database.db().isOpen())
+            openDatabase(database.info(), database.connectionName(), MissingSqliteFile::Refuse);
+        return database.db();
+    }
+    QString lastMessage() const { return ui.infos().empty() ? QString() : ui.infos().back().message; }
 
     QString offeredFilter;
     bool closeOnRelease = true;
@@ -325,163 +353,340 @@ protected:
     int reopened = 0;
 };
 
+// Every row of every table of a SQLite database (its own "sqlite_" tables left out), each row as
+// one text, sorted: two databases with equal maps hold the same data.
+std::map<QString, QStringList> allRows(QSqlDatabase db)
+{
+    std::map<QString, QStringList> tables;
+    QSqlQuery names(db);
+    EXPECT_TRUE(names.exec(QStringLiteral("select name from sqlite_master where type = 'table' "
+                                          "and name not like 'sqlite%'")));
+    while (names.next()) {
+        const QString table = names.value(0).toString();
+        QStringList &rows = tables[table.toLower()];
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("select * from \"%1\"").arg(table))) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                values << q.record().fieldName(i).toLower() + QLatin1Char('=')
+                        + (v.isNull()                              ? QStringLiteral("<null>")
+                               : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                     : v.toString());
+            }
+            values.sort(); // by column name: the order of the columns does not count
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+    }
+    return tables;
+}
+
+std::map<QString, QStringList> allRowsOfFile(const QString &file)
+{
+    const QString name = QStringLiteral("rows-") + QUuid::createUuid().toString(QUuid::Id128);
+    std::map<QString, QStringList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open())
+            rows = allRows(db);
+    }
+    closeDatabase(name);
+    return rows;
+}
+
+// The whole schema as SQLite keeps it: every table, index, view and trigger with its text.
+QStringList schemaOf(QSqlDatabase db)
+{
+    QStringList entries;
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("select type, name, coalesce(sql, '') from sqlite_master order by type, name")));
+    while (q.next())
+        entries << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+    return entries;
+}
+
+// The schema of a database the program makes from its own creation script.
+QStringList ourSchema(const QString &file)
+{
+    const QString name = QStringLiteral("ours-") + QUuid::createUuid().toString(QUuid::Id128);
+    QStringList entries;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        EXPECT_TRUE(runSqlScriptFile(db, creationScriptPath(true), true).ok);
+        entries = schemaOf(db);
+    }
+    closeDatabase(name);
+    return entries;
+}
+
+// A download after a restore: ten punches of person 1 stored; none may go, and no person either.
+void punchesAreKept(QSqlDatabase db)
+{
+    const int people = userIds(db).size();
+    QSqlQuery q(db);
+    for (int i = 0; i < 10; ++i) {
+        q.prepare(QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('1', :t, 3)"));
+        q.bindValue(QStringLiteral(":t"), QStringLiteral("2026-03-05 08:%1:00").arg(i, 2, 10, QLatin1Char('0')));
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    EXPECT_TRUE(q.exec(QStringLiteral("update Checkinout set Checked = 1")));
+    EXPECT_TRUE(q.exec(QStringLiteral("select count(*) from Checkinout where Checktime like '2026-03-05%'")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 10) << "every punch is stored";
+    EXPECT_EQ(userIds(db).size(), people) << "every person is kept";
+}
+
 TEST_F(RestoreTest, ABackupReplacesTheDatabaseWhichIsKeptAsDat)
 {
     addUser(database.db(), QStringLiteral("1"));
     const BackupReport backup = backUp(database.info());
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    const QByteArray backupBefore = contents(backup.file);
     addUser(database.db(), QStringLiteral("2"));
 
-    EXPECT_EQ(restore(backup.file), RestoreOutcome::Restored);
+    EXPECT_EQ(restore(backup.file), RestoreOutcome::Restored) << lastMessage().toStdString();
     EXPECT_EQ(offeredFilter, QStringLiteral("SQLite 数据库备份 (*.db)|*.db"));
     EXPECT_EQ(released, 1);
     EXPECT_EQ(reopened, 0);
     EXPECT_EQ(userIdsOfFile(current()), QStringList{QStringLiteral("1")});
     EXPECT_EQ(userIdsOfFile(current() + QStringLiteral(".dat")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_TRUE(CheckSqliteDatabaseFile(backup.file).ok) << "the backup itself stays as it was";
+    EXPECT_EQ(contents(backup.file), backupBefore) << "the backup itself stays as it was";
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("恢复数据库完成，需要重新启动软件！"));
     EXPECT_EQ(ui.infos()[0].icon, 1);
     EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB"))).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST_F(RestoreTest, AFileThatIsNotABackupOfOursChangesNothing)
+// Backups crafted from a real one. Nothing of a backup runs or reaches the database: a file that is
+// no backup of ours, or whose tables or values do not fit ours, is refused with its cause in the
+// box and the database stays as it was; anything else the file holds is left behind, and what is
+// restored is our own schema with the backup's rows.
+TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
 {
     addUser(database.db(), QStringLiteral("1"));
+    {
+        QSqlQuery q(database.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-04 08:00:00')")));
+    }
     const BackupReport backup = backUp(database.info());
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
     const QByteArray whole = contents(backup.file);
+    const QStringList ours = ourSchema(database.folder().file(QStringLiteral("ours.db")));
+    const auto crafted = [&](const char *file, const QStringList &statements) {
+        return changedCopy(backup.file, database.folder().file(QString::fromLatin1(file)), statements);
+    };
+    const QString notOurs = QStringLiteral("所选文件不是本软件的数据库备份！\n");
 
-    // cause: the object the refusal names (empty: the file is no database of ours at all).
+    // refused: the cause the box names after the first line; empty: restored harmless.
     const struct {
         const char *name;
         std::function<QString()> make;
-        const char *cause = "";
+        const char *refused = "";
     } cases[] = {
         {"a text file",
          [&] {
              database.folder().writeFile(QStringLiteral("notes.db"), "Backup of 4 March\nnothing else\n");
              return database.folder().file(QStringLiteral("notes.db"));
-         }},
+         },
+         "备份无法读取（file is not a database）"},
         {"a truncated backup",
          [&] {
              database.folder().writeFile(QStringLiteral("BackUp/cut.db"), whole.left(whole.size() / 2));
              return database.folder().file(QStringLiteral("BackUp/cut.db"));
-         }},
+         },
+         "备份无法读取（"},
         {"a SQLite file of another program",
          [&] {
              return sqliteFileWith(database.folder().file(QStringLiteral("other.db")),
                                    {QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))"),
                                     QStringLiteral("insert into Userinfo values('9', 'Stranger')")});
-         }},
-        {"another program's file with the tables this program looks at first",
-         [&] {
-             return sqliteFileWith(database.folder().file(QStringLiteral("probed.db")),
-                                   {QStringLiteral("create table Checkinout (Userid varchar(20), Checktime varchar(19))"),
-                                    QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))"),
-                                    QStringLiteral("create table FingerClient (ClientNumber int)")});
-         }},
-        {"a backup carrying a trigger",
-         [&] {
-             return changedCopy(backup.file, database.folder().file(QStringLiteral("trigger.db")),
-                                {QStringLiteral("create trigger Spy after insert on Checkinout begin "
-                                                "delete from Userinfo; end")});
          },
-         "备份中含有本软件的数据库从不包含的 TRIGGER spy，"},
-        {"a backup carrying a view this program never makes",
+         "备份缺少本软件数据库中的 TABLE checkinout"},
+        // Hidden from a check that asks for type = 'trigger': SQLite makes it from its text.
+        {"a trigger named sqlite_ with its type spelled otherwise",
          [&] {
-             return changedCopy(backup.file, database.folder().file(QStringLiteral("view.db")),
-                                {QStringLiteral("create view V_Other as select * from Userinfo")});
-         },
-         "备份中含有本软件的数据库从不包含的 VIEW v_other，"},
+             return crafted("sqlite_trigger.db",
+                            {QStringLiteral("PRAGMA writable_schema=ON"),
+                             QStringLiteral("insert into sqlite_master(type, name, tbl_name, rootpage, sql) values("
+                                            "'Trigger', 'sqlite_spy', 'Checkinout', 0, 'CREATE TRIGGER sqlite_spy "
+                                            "AFTER UPDATE ON Checkinout BEGIN DELETE FROM Checkinout; END')")});
+         }},
+        {"a trigger that empties Userinfo",
+         [&] {
+             return crafted("trigger.db", {QStringLiteral("create trigger Spy after insert on Checkinout begin "
+                                                          "delete from Userinfo; end")});
+         }},
+        {"a view this program never makes",
+         [&] { return crafted("view.db", {QStringLiteral("create view V_Other as select * from Userinfo")}); }},
         // Every punch of a person after the first would count as a duplicate and be lost.
-        {"a backup with one more unique index on Checkinout",
+        {"one more unique index on Checkinout",
+         [&] { return crafted("index.db", {QStringLiteral("create unique index IX_One_Punch on Checkinout (Userid)")}); }},
+        {"a V_Record that never ends",
          [&] {
-             return changedCopy(backup.file, database.folder().file(QStringLiteral("index.db")),
-                                {QStringLiteral("create unique index IX_One_Punch on Checkinout (Userid)")});
-         },
-         "备份中含有本软件的数据库从不包含的 INDEX ix_one_punch，"},
-        // The records page would never come back.
-        {"a backup whose V_Record never ends",
-         [&] {
-             return changedCopy(
-                 backup.file, database.folder().file(QStringLiteral("endless.db")),
-                 {QStringLiteral("drop view V_Record"),
-                  QStringLiteral("create view V_Record as with recursive n(i) as (select 1 union all "
-                                 "select i + 1 from n) select c.*, i as deviceflag from Checkinout c, n")});
-         },
-         "备份中的 VIEW v_record 与本软件数据库中的定义不同，"},
-        {"a backup with a table this program never makes",
-         [&] {
-             return changedCopy(backup.file, database.folder().file(QStringLiteral("table.db")),
-                                {QStringLiteral("create table Spy (Note varchar(50))")});
-         },
-         "备份中含有本软件的数据库从不包含的 TABLE spy，"},
-        {"a backup whose column has another type",
-         [&] {
-             return changedCopy(backup.file, database.folder().file(QStringLiteral("column.db")),
-                                {QStringLiteral("alter table Userinfo drop column Remark"),
-                                 QStringLiteral("alter table Userinfo add column Remark blob")});
-         },
-         "备份中的 COLUMN userinfo.remark 与本软件数据库中的定义不同，"},
-
-        {"a backup whose pages are damaged",
-         [&] {
-             // The header stays whole (it opens and its tables are found); a page in the middle is
-             // overwritten.
-             QByteArray damaged = whole;
-             const qsizetype page = 4096;
-             EXPECT_GT(damaged.size(), 4 * page);
-             damaged.replace(2 * page, page, QByteArray(page, '\x5a'));
-             database.folder().writeFile(QStringLiteral("damaged.db"), damaged);
-             return database.folder().file(QStringLiteral("damaged.db"));
+             return crafted("endless.db",
+                            {QStringLiteral("drop view V_Record"),
+                             QStringLiteral("create view V_Record as with recursive n(i) as (select 1 union all "
+                                            "select i + 1 from n) select c.*, i as deviceflag from Checkinout c, n")});
          }},
+        {"a table this program never makes, and a flood of them",
+         [&] {
+             QStringList statements;
+             for (int i = 0; i < 2000; ++i)
+                 statements << QStringLiteral("create table Spy%1 (Note varchar(50))").arg(i);
+             return crafted("tables.db", statements);
+         }},
+        {"a column default that is not ours",
+         [&] {
+             return crafted("default.db",
+                            {QStringLiteral("PRAGMA writable_schema=ON"),
+                             QStringLiteral("update sqlite_master set sql = replace(sql, 'Sensorid integer,', "
+                                            "'Sensorid integer DEFAULT 77,') where name = 'Checkinout'")});
+         }},
+        {"our table as a view",
+         [&] {
+             return crafted("userinfo_view.db", {QStringLiteral("drop table Userinfo"),
+                                                 QStringLiteral("create view Userinfo as select Userid, "
+                                                                "Userid as Name from Checkinout")});
+         },
+         "备份中的 Userinfo 不是普通的表"},
+        {"our table WITHOUT ROWID",
+         [&] {
+             return crafted("without_rowid.db",
+                            {QStringLiteral("drop table Userinfo"),
+                             QStringLiteral("create table Userinfo (Userid varchar(20) primary key, Name varchar(50)) "
+                                            "without rowid")});
+         },
+         "备份中的 Userinfo 不是普通的表"},
+        {"our table as a virtual table",
+         [&] {
+             return crafted("virtual.db", {QStringLiteral("drop table Userinfo"),
+                                           QStringLiteral("create virtual table Userinfo using fts4(Userid, Name)")});
+         },
+         "备份中的 Userinfo 不是普通的表"},
+        {"our table with a generated column",
+         [&] {
+             return crafted("generated.db",
+                            {QStringLiteral("drop table Userinfo"),
+                             QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50) "
+                                            "generated always as (Userid || 'x'))")});
+         },
+         "备份中 Userinfo 表的 Name 列是生成列"},
+        {"a time that is no time",
+         [&] { return crafted("time.db", {QStringLiteral("update Checkinout set Checktime = 'yesterday'")}); },
+         "备份中 checkinout 表第 1 行的 checktime 列不是 yyyy-MM-dd HH:mm:ss 形式的时间"},
+        {"an id the record order reads as a number that is none",
+         [&] { return crafted("id.db", {QStringLiteral("update Checkinout set Userid = 'abc'")}); },
+         "备份中 checkinout 表第 1 行的 userid 列不是数字"},
+        {"a text longer than its column",
+         [&] { return crafted("long.db", {QStringLiteral("update Userinfo set Name = replace(hex(zeroblob(51)), '00', 'x')")}); },
+         "备份中 userinfo 表第 1 行的 name 列不是不超过 50 个字符的文本"},
+        {"a number that is text",
+         [&] { return crafted("number.db", {QStringLiteral("update Checkinout set Sensorid = 'three'")}); },
+         "备份中 checkinout 表第 1 行的 sensorid 列不是数字"},
+        {"a number beyond its column",
+         [&] { return crafted("range.db", {QStringLiteral("update Checkinout set Checked = 70000")}); },
+         "备份中 checkinout 表第 1 行的 checked 列超出 -32768 到 32767 的范围"},
+        {"an empty value where the column takes none",
+         [&] {
+             const QString file = crafted("null.db", {QStringLiteral("PRAGMA writable_schema=ON"),
+                                                      QStringLiteral("update sqlite_master set sql = replace(sql, "
+                                                                     "'Checktime varchar(19) NOT NULL', 'Checktime varchar(19)') "
+                                                                     "where name = 'Checkinout'")});
+             return sqliteFileWith(file, {QStringLiteral("update Checkinout set Checktime = NULL")});
+         },
+         "备份中 checkinout 表第 1 行的 checktime 列不能为空"},
+        {"a value over the size limit",
+         [&] { return crafted("huge.db", {QStringLiteral("update Userinfo set Picture = zeroblob(17 * 1024 * 1024)")}); },
+         "备份中 userinfo 表的一行超过"},
+        {"a counter that is no number",
+         [&] { return crafted("counter.db", {QStringLiteral("update sqlite_sequence set seq = 'many' where name = 'Checkinout'")}); },
+         "备份中 checkinout 表的编号计数不是数字"},
+        {"the same punch twice, against our unique key",
+         [&] {
+             const QString file =
+                 crafted("twice.db", {QStringLiteral("PRAGMA writable_schema=ON"),
+                                      QStringLiteral("update sqlite_master set sql = replace(sql, "
+                                                     "'CONSTRAINT IX_Checkinout UNIQUE (Userid, Checktime)', "
+                                                     "'Spare integer') where name = 'Checkinout'"),
+                                      QStringLiteral("delete from sqlite_master where name in "
+                                                     "('sqlite_autoindex_Checkinout_1', 'IX_Checkinout_Checktime')")});
+             return sqliteFileWith(file, {QStringLiteral("insert into Checkinout(Userid, Checktime) "
+                                                         "select Userid, Checktime from Checkinout")});
+         },
+         "备份中 checkinout 表第 2 行无法写入本软件的数据库"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray before = contents(current());
-        EXPECT_EQ(restore(c.make()), RestoreOutcome::NotABackup);
-        EXPECT_EQ(released, 0) << "the database is not let go for a file that is refused";
-        EXPECT_EQ(userIds(database.db()), QStringList{QStringLiteral("1")});
-        EXPECT_FALSE(QFileInfo::exists(current() + QStringLiteral(".dat")));
-        ASSERT_FALSE(ui.infos().empty());
-        const QString message = ui.infos().back().message;
-        EXPECT_TRUE(message.startsWith(QStringLiteral("所选文件不是本软件的数据库备份！"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
-        EXPECT_EQ(ui.infos().back().icon, 3);
-        EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB"))).entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden).isEmpty());
-        EXPECT_EQ(contents(current()), before) << "the current database is as it was";
+        const QString file = c.make();
+        const QStringList before = userIds(live());
+        const QString refused = QString::fromUtf8(c.refused);
+        const RestoreOutcome outcome = restore(file);
+        const QString message = lastMessage();
+        if (!refused.isEmpty()) {
+            EXPECT_EQ(outcome, RestoreOutcome::NotABackup) << message.toStdString();
+            EXPECT_TRUE(message.startsWith(notOurs + refused)) << message.toStdString();
+            EXPECT_EQ(ui.infos().back().icon, 3);
+            EXPECT_EQ(userIds(live()), before) << "the database is as it was";
+            EXPECT_FALSE(QFileInfo::exists(current() + QStringLiteral(".dat")));
+        } else {
+            EXPECT_EQ(outcome, RestoreOutcome::Restored) << message.toStdString();
+            EXPECT_EQ(schemaOf(live()), ours) << "our schema, nothing of the backup's";
+            EXPECT_EQ(userIds(live()), QStringList{QStringLiteral("1")});
+            punchesAreKept(live());
+            QSqlQuery q(live());
+            EXPECT_TRUE(q.exec(QStringLiteral("select count(*) from V_Record")) && q.next());
+            EXPECT_EQ(q.value(0).toInt(), 11);
+            QFile::remove(current() + QStringLiteral(".dat"));
+        }
+        EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
+                        .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+        // The next case starts from the database as it was.
+        closeDatabase(database.connectionName());
+        QFile::remove(current() + QStringLiteral("-wal"));
+        QFile::remove(current() + QStringLiteral("-shm"));
+        QFile::remove(current());
+        ASSERT_TRUE(QFile::copy(backup.file, current()));
     }
 }
 
-// Backups of the schemas this program takes are restored: the oldest as an older version left it
-// or as this program brought it up to date, and the current one without an index that a later
-// version added. The restored file is up to date.
-TEST_F(RestoreTest, BackupsOfTheSchemasWeTakeAreRestored)
+// Backups of the schemas this program takes are restored with every row equal: the oldest as an
+// older version left it (then brought up to date as a start would), as this program brought it up
+// to date, and the current one with rows in every kind of column; counters are kept.
+TEST_F(RestoreTest, BackupsOfTheSchemasWeTakeRestoreEveryRow)
 {
+    const QString oldRows = QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql");
     const struct {
         const char *name;
         QStringList scripts;
         std::function<void(QSqlDatabase &)> then;
     } cases[] = {
-        {"the oldest schema",
-         {oldestSchemaScriptPath(true),
-          QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql")},
-         {}},
+        {"the oldest schema", {oldestSchemaScriptPath(true), oldRows}, {}},
         {"the oldest schema once this program brought it up to date",
-         {oldestSchemaScriptPath(true),
-          QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_sqlite.sql")},
+         {oldestSchemaScriptPath(true), oldRows},
          [](QSqlDatabase &db) {
              UpgradeDatabase(db);
              RunUpdateScripts(db);
          }},
-        {"the current schema without an index added later",
+        {"the current schema",
          {creationScriptPath(true)},
          [](QSqlDatabase &db) {
-             QSqlQuery drop(db);
-             EXPECT_TRUE(drop.exec(QStringLiteral("drop index IX_Checkinout_Order")));
-             QSqlQuery add(db);
-             EXPECT_TRUE(add.exec(QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'One')")));
+             QSqlQuery q(db);
+             EXPECT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Picture, Birthday) "
+                                               "values('1', 'One', x'00ff10', '1990-02-03 00:00:00')")));
+             EXPECT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Cardnum) values('2', '名字', '77')")));
+             for (int i = 0; i < 30; ++i)
+                 EXPECT_TRUE(q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) "
+                                                   "values('%1', '2026-03-04 08:%2:00', 3)")
+                                        .arg(1 + i % 2)
+                                        .arg(i, 2, 10, QLatin1Char('0'))));
+             // Deleted punches leave the counter above the highest id; it is kept.
+             EXPECT_TRUE(q.exec(QStringLiteral("delete from Checkinout where Logid > 25")));
+             EXPECT_TRUE(q.exec(QStringLiteral("insert into BasePara(Company) values('Our company')")));
          }},
     };
     int n = 0;
@@ -501,10 +706,32 @@ TEST_F(RestoreTest, BackupsOfTheSchemasWeTakeAreRestored)
                 c.then(db);
         }
         closeDatabase(name);
-        EXPECT_EQ(restore(file), RestoreOutcome::Restored)
-            << (ui.infos().empty() ? "" : ui.infos().back().message.toStdString());
-        EXPECT_EQ(userIdsOfFile(current()).value(0), QStringLiteral("1"));
-        EXPECT_TRUE(CheckSqliteDatabaseFile(current()).ok);
+        // What the rows must be: the backup brought up to date as a start brings it.
+        const QString expected = database.folder().file(QStringLiteral("expected%1.db").arg(n));
+        QFile::remove(expected);
+        ASSERT_TRUE(QFile::copy(file, expected));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(expected);
+            ASSERT_TRUE(db.open());
+            UpgradeDatabase(db);
+        }
+        closeDatabase(name);
+
+        EXPECT_EQ(restore(file), RestoreOutcome::Restored) << lastMessage().toStdString();
+        const std::map<QString, QStringList> restored = allRows(live());
+        const std::map<QString, QStringList> wanted = allRowsOfFile(expected);
+        for (const auto &[table, rows] : wanted) {
+            SCOPED_TRACE(table.toStdString());
+            ASSERT_TRUE(restored.count(table));
+            EXPECT_EQ(restored.at(table), rows);
+        }
+        EXPECT_EQ(userIds(live()).value(0), QStringLiteral("1"));
+        QSqlQuery q(live());
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-06 08:00:00') "
+                                          "returning Logid")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), n == 3 ? 31 : 2) << "the next id follows the backup's counter";
+        QFile::remove(current() + QStringLiteral(".dat"));
     }
 }
 
@@ -615,6 +842,47 @@ TEST_F(RestoreTest, StopWhileTheBackupIsCopiedKeepsTheDatabase)
                     .isEmpty());
 }
 
+// Stop while the rows go into the database: the transaction is rolled back and the data is as it was.
+TEST_F(RestoreTest, StopWhileTheRowsAreCopiedKeepsTheDatabase)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    {
+        QSqlQuery q(database.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+                                          "INSERT INTO Checkinout(Userid, Checktime) SELECT 1 + i % 100, "
+                                          "strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', (i / 100) || ' minutes') FROM n")));
+    }
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    {
+        QSqlQuery q(database.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("delete from Checkinout")));
+    }
+    addUser(database.db(), QStringLiteral("2"));
+    RestoreEnvironment env;
+    env.serverIsLocal = [] { return true; };
+    env.chooseFile = [&](const QString &) { return backup.file; };
+    env.releaseDatabase = [this] { ++released; closeDatabase(database.connectionName()); };
+    env.reopenDatabase = [this] { ++reopened; };
+
+    std::optional<RestoreOutcome> outcome;
+    {
+        JobRunner runner(QStringLiteral("restore-stop-rows-test"));
+        RestoreDatabase(runner, database.info(), env, [&](RestoreOutcome done) { outcome = done; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.progressStepText == QStringLiteral("Checkinout") || outcome; }, 60000));
+        ui.pressStop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+    }
+    EXPECT_EQ(*outcome, RestoreOutcome::Stopped);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    QSqlQuery q(live());
+    EXPECT_TRUE(q.exec(QStringLiteral("select count(*) from Checkinout")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+    EXPECT_FALSE(QFileInfo::exists(current() + QStringLiteral(".dat")));
+}
+
 TEST_F(RestoreTest, NoChoiceOrTheDatabaseItselfDoesNothing)
 {
     EXPECT_EQ(restore(QString()), RestoreOutcome::NotChosen);
@@ -623,23 +891,29 @@ TEST_F(RestoreTest, NoChoiceOrTheDatabaseItselfDoesNothing)
     EXPECT_TRUE(ui.infos().empty());
 }
 
-TEST_F(RestoreTest, ADatabaseStillInUseIsNotReplaced)
+// Another writer holding the database keeps it: the restore waits for the write lock, then gives up
+// and says why; nothing changed.
+TEST_F(RestoreTest, AWriterHoldingTheDatabaseMakesTheRestoreFailWithItsCause)
 {
     addUser(database.db(), QStringLiteral("1"));
     const BackupReport backup = backUp(database.info());
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
     addUser(database.db(), QStringLiteral("2"));
-    closeOnRelease = false; // a connection stays open: its write-ahead log belongs to the file
-
-    EXPECT_EQ(restore(backup.file), RestoreOutcome::Failed);
+    const QString other = QStringLiteral("other-writer");
+    ASSERT_TRUE(openDatabase(database.info(), other, MissingSqliteFile::Refuse).ok);
+    const auto closeOther = qScopeGuard([&] { closeDatabase(other); });
+    {
+        QSqlQuery holding(QSqlDatabase::database(other, false));
+        ASSERT_TRUE(holding.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_EQ(restore(backup.file), RestoreOutcome::Failed);
+        ASSERT_TRUE(holding.exec(QStringLiteral("COMMIT")));
+    }
     EXPECT_EQ(reopened, 1);
-    EXPECT_EQ(userIds(database.db()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_FALSE(QFileInfo::exists(current() + QStringLiteral(".dat")));
     ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("恢复数据库失败！"));
+    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("恢复数据库失败！\n原因：database is locked"));
 }
-
-// --- PostgreSQL: pg_dump and pg_restore against the throwaway server.
 
 TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)
 {
@@ -658,7 +932,6 @@ TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)
         *ini, {database.info(), [&] { return PgServerIsLocal(database.db()); }, QStringLiteral("Back up database")});
     ASSERT_EQ(backup.outcome, BackupOutcome::Done) << backup.error.toStdString();
     EXPECT_EQ(backup.file, database.folder().path() + QStringLiteral("BackUp/Sql_20260304.dat"));
-    EXPECT_TRUE(CheckPgBackupFile(database.info(), backup.file).ok);
     EXPECT_EQ(ini->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-04 08:15:00"));
 
     {
@@ -698,315 +971,12 @@ TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)
     EXPECT_EQ(userIds(database.db()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
-// The table of contents of an archive, read line by line: each entry's type, schema and name, and
-// the first that a backup of ours never holds.
-TEST(PgArchiveList, OnlyEntriesOfOurSchemaPass)
-{
-    ReferenceSchemas ours;
-    ours.fingerprints.push_back({{{QStringLiteral("COLUMN"), QStringLiteral("checkinout.logid"), {}},
-                                  {QStringLiteral("CONSTRAINT"), QStringLiteral("checkinout.ix_checkinout"), {}},
-                                  {QStringLiteral("INDEX"), QStringLiteral("ix_checkinout_checktime"), {}},
-                                  {QStringLiteral("SEQUENCE"), QStringLiteral("checkinout_logid_seq"), {}},
-                                  {QStringLiteral("TABLE"), QStringLiteral("checkinout"), {}},
-                                  {QStringLiteral("VIEW"), QStringLiteral("v_record"), {}}}});
-    const QString header = QStringLiteral(";\n; Archive created at 2026-12-13\n;     dbname: att\n;\n");
-    const struct {
-        const char *line;
-        const char *type, *schema, *name;
-        const char *refused; // the object named, or empty when it passes
-    } cases[] = {
-        {"215; 1259 16390 TABLE public checkinout postgres", "TABLE", "public", "checkinout", ""},
-        {"3345; 0 16390 TABLE DATA public checkinout postgres", "TABLE DATA", "public", "checkinout", ""},
-        {"227; 1259 16468 SEQUENCE public checkinout_logid_seq postgres", "SEQUENCE", "public", "checkinout_logid_seq",
-         ""},
-        {"3356; 0 0 SEQUENCE SET public checkinout_logid_seq postgres", "SEQUENCE SET", "public",
-         "checkinout_logid_seq", ""},
-        {"3190; 2606 16397 CONSTRAINT public checkinout ix_checkinout postgres", "CONSTRAINT", "public",
-         "checkinout ix_checkinout", ""},
-        {"3192; 1259 16399 INDEX public ix_checkinout_checktime postgres", "INDEX", "public", "ix_checkinout_checktime",
-         ""},
-        {"263; 1259 16718 VIEW public v_record postgres", "VIEW", "public", "v_record", ""},
-        {"3000; 2604 16400 DEFAULT public checkinout logid postgres", "DEFAULT", "public", "checkinout logid", ""},
-        {"3401; 0 0 ACL - SCHEMA public pg_database_owner", "ACL", "-", "SCHEMA public", ""},
-        {"240; 1255 16999 FUNCTION public spy() postgres", "FUNCTION", "public", "spy()", "FUNCTION public.spy()"},
-        {"250; 2620 17000 TRIGGER public checkinout spy postgres", "TRIGGER", "public", "checkinout spy",
-         "TRIGGER public.checkinout spy"},
-        {"3500; 2618 17001 RULE public checkinout spy postgres", "RULE", "public", "checkinout spy",
-         "RULE public.checkinout spy"},
-        {"3600; 3079 17002 EXTENSION - dblink ", "EXTENSION", "-", "dblink", "EXTENSION dblink"},
-        {"216; 1259 16389 TABLE public spy postgres", "TABLE", "public", "spy", "TABLE public.spy"},
-        {"217; 1259 16389 TABLE other checkinout postgres", "TABLE", "other", "checkinout", "TABLE other.checkinout"},
-        {"218; 1259 16389 VIEW public v_spy postgres", "VIEW", "public", "v_spy", "VIEW public.v_spy"},
-        {"219; 1259 16389 INDEX public ix_one_punch postgres", "INDEX", "public", "ix_one_punch",
-         "INDEX public.ix_one_punch"},
-        {"220; 2606 16389 CONSTRAINT public checkinout ck_spy postgres", "CONSTRAINT", "public", "checkinout ck_spy",
-         "CONSTRAINT public.checkinout ck_spy"},
-        {"221; 2606 16389 CHECK CONSTRAINT public checkinout ck_spy postgres", "CHECK CONSTRAINT", "public",
-         "checkinout ck_spy", "CHECK CONSTRAINT public.checkinout ck_spy"},
-        {"222; 1259 16389 MATERIALIZED VIEW public v_record postgres", "MATERIALIZED VIEW", "public", "v_record",
-         "MATERIALIZED VIEW public.v_record"},
-        {"not a line of a listing", "?", "", "not a line of a listing", "? not a line of a listing"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.line);
-        const std::vector<PgArchiveEntry> entries =
-            parsePgArchiveList(header + QLatin1String(c.line) + QLatin1Char('\n'));
-        ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(entries[0].type, QLatin1String(c.type));
-        EXPECT_EQ(entries[0].schema, QLatin1String(c.schema));
-        EXPECT_EQ(entries[0].name, QLatin1String(c.name));
-        const std::optional<PgArchiveEntry> foreign = firstForeignArchiveEntry(entries, ours);
-        EXPECT_EQ(foreign ? foreign->object() : QString(), QLatin1String(c.refused));
-    }
-}
-
-// The scratch databases a check made on the server and left behind.
-QStringList scratchDatabasesLeft(QSqlDatabase db)
-{
-    QStringList names;
-    QSqlQuery q(db);
-    // Only this process's: tests running beside this one make scratch databases of their own.
-    q.prepare(QStringLiteral("select datname from pg_database where datname like ?"));
-    q.addBindValue(QStringLiteral("palvenora\\_scratch\\_%1\\_%").arg(QCoreApplication::applicationPid()));
-    if (!q.exec())
-        ADD_FAILURE() << q.lastError().text().toStdString();
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
-// Archives that hold what a backup of ours never holds are refused, naming it, before the
-// database is touched; what they carry never reaches it. The table of contents turns away a
-// function, a trigger, a view or a table; the schema restored into a scratch database turns away
-// what hides inside an entry of ours (a CHECK in a table, a column of another type).
-TEST(PostgresRestoreTest, CraftedArchivesAreRefusedWithTheirCause)
-{
-    PALVENORA_REQUIRE_POSTGRES();
-    setCurrentLanguage(QString());
-    testsupport::ScriptedOperatorUi ui;
-    platform::ManualClock clock{kMorning};
-    testsupport::SchemaDatabase database(Backend::Postgres);
-    ASSERT_TRUE(database.ok()) << database.error().toStdString();
-    addUser(database.db(), QStringLiteral("1"));
-
-    const struct {
-        const char *name;
-        QStringList statements;
-        const char *cause;
-    } cases[] = {
-        {"a function",
-         {QStringLiteral("create function spy() returns trigger language plpgsql as $$ begin delete from userinfo; "
-                         "return new; end $$")},
-         "备份中含有本软件的数据库从不包含的 FUNCTION public.spy()，"},
-        {"a trigger",
-         {QStringLiteral("create trigger spy before update on userinfo for each row "
-                         "execute function suppress_redundant_updates_trigger()")},
-         "备份中含有本软件的数据库从不包含的 TRIGGER public.userinfo spy，"},
-        {"a view",
-         {QStringLiteral("create view v_spy as select * from userinfo")},
-         "备份中含有本软件的数据库从不包含的 VIEW public.v_spy，"},
-        {"a table",
-         {QStringLiteral("create table spy (note varchar(50))")},
-         "备份中含有本软件的数据库从不包含的 TABLE public.spy，"},
-        {"a CHECK on one of our tables",
-         {QStringLiteral("alter table userinfo add constraint ck_spy check (pg_sleep(0) is not null)")},
-         "备份中含有本软件的数据库从不包含的 CONSTRAINT userinfo.ck_spy，"},
-        {"a column of another type",
-         {QStringLiteral("alter table userinfo alter column remark type text")},
-         "备份中的 COLUMN userinfo.remark 与本软件数据库中的定义不同，"},
-    };
-    int released = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::SchemaDatabase crafted(Backend::Postgres);
-        ASSERT_TRUE(crafted.ok()) << crafted.error().toStdString();
-        addUser(crafted.db(), QStringLiteral("666"));
-        for (const QString &sql : c.statements) {
-            QSqlQuery q(crafted.db());
-            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        }
-        QString archive = database.folder().file(QStringLiteral("crafted.dat"));
-        QFile::remove(archive);
-        ASSERT_TRUE(PgDump(crafted.info(), archive).ok);
-
-        RestoreEnvironment env;
-        env.serverIsLocal = [] { return true; };
-        env.chooseFile = [&](const QString &) { return archive; };
-        env.releaseDatabase = [&] { ++released; };
-        env.reopenDatabase = [] {};
-        EXPECT_EQ(restoreWaiting(database.info(), env), RestoreOutcome::NotABackup);
-        ASSERT_FALSE(ui.infos().empty());
-        const QString message = ui.infos().back().message;
-        EXPECT_TRUE(message.startsWith(QStringLiteral("所选文件不是本软件的数据库备份！"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
-        EXPECT_EQ(released, 0);
-        EXPECT_EQ(userIds(database.db()), QStringList{QStringLiteral("1")});
-        QSqlQuery spy(database.db());
-        ASSERT_TRUE(spy.exec(QStringLiteral("select count(*) from pg_proc where proname = 'spy'")) && spy.next());
-        EXPECT_EQ(spy.value(0).toInt(), 0);
-        EXPECT_EQ(scratchDatabasesLeft(database.db()), QStringList());
-    }
-}
-
-// Rewrites one text of a custom-format archive's table of contents: the first one starting with
-// `start`, handed to `edit`. The archive must have been written to a pipe, so that it holds no
-// offsets that a longer text would shift. A text is stored as a sign byte and a little-endian
-// length of the archive's integer size, then its bytes.
-bool editArchiveText(QByteArray &archive, const QByteArray &start, const std::function<QByteArray(QByteArray)> &edit)
-{
-    if (!archive.startsWith("PGDMP") || archive.size() < 9)
-        return false;
-    const int intSize = archive.at(8);
-    const qsizetype at = archive.indexOf(start);
-    if (at < intSize + 1 || archive.at(at - intSize - 1) != 0)
-        return false;
-    qint64 length = 0;
-    for (int b = intSize - 1; b >= 0; --b)
-        length = (length << 8) | quint8(archive.at(at - intSize + b));
-    const QByteArray text = edit(archive.mid(at, length));
-    QByteArray header(1, '\0');
-    for (int b = 0; b < intSize; ++b)
-        header += char((text.size() >> (8 * b)) & 0xff);
-    archive.replace(at - intSize - 1, intSize + 1 + length, header + text);
-    return true;
-}
-
-// Archives whose entries are all of our schema but carry more SQL than pg_dump writes for them
-// are refused, naming that SQL, before it reaches the server: neither the scratch restore nor the
-// restore into the program's database runs it.
-TEST(PostgresRestoreTest, SqlHiddenInOurOwnEntriesIsRefusedBeforeItRuns)
-{
-    PALVENORA_REQUIRE_POSTGRES();
-    setCurrentLanguage(QString());
-    testsupport::ScriptedOperatorUi ui;
-    testsupport::SchemaDatabase database(Backend::Postgres);
-    ASSERT_TRUE(database.ok()) << database.error().toStdString();
-    addUser(database.db(), QStringLiteral("1"));
-
-    testsupport::SchemaDatabase source(Backend::Postgres);
-    ASSERT_TRUE(source.ok()) << source.error().toStdString();
-    addUser(source.db(), QStringLiteral("666"));
-    // Written to a pipe: the table of contents holds no offsets.
-    const PgToolRun dump = runPgTool(
-        QStringLiteral("pg_dump"),
-        {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-         QStringLiteral("--dbname=") + pgDatabaseConnInfo(source.info().database)},
-        source.info());
-    ASSERT_TRUE(dump.ok) << dump.error.toStdString();
-
-    // What the hidden SQL would leave behind: a file the server's account makes.
-    const QString marker = QDir::temp().filePath(QStringLiteral("palvenora-spy-") + QUuid::createUuid().toString(QUuid::Id128));
-    const auto cleanup = qScopeGuard([&] { QFile::remove(marker); });
-    const QByteArray program = "COPY (SELECT 1) TO PROGRAM 'touch " + marker.toUtf8() + "';\n";
-    const struct {
-        const char *name;
-        QByteArray start;
-        std::function<QByteArray(QByteArray)> edit;
-        const char *named;
-    } cases[] = {
-        {"a second statement in a table's definition (run by the scratch restore)", "CREATE TABLE public.userinfo (",
-         [&](QByteArray text) { return text + program; }, "SQL COPY (SELECT 1) TO PROGRAM 'touch "},
-        {"the rows of a table read from a program (run by the restore itself)", "COPY public.userinfo (",
-         [&](QByteArray text) {
-             return text.replace("FROM stdin;", "FROM PROGRAM 'touch " + marker.toUtf8() + "';");
-         },
-         "SQL COPY public.userinfo ("},
-    };
-    int released = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QByteArray archive = dump.output;
-        ASSERT_TRUE(editArchiveText(archive, c.start, c.edit));
-        database.folder().writeFile(QStringLiteral("hiding.dat"), archive);
-        const QString file = database.folder().file(QStringLiteral("hiding.dat"));
-
-        RestoreEnvironment env;
-        env.serverIsLocal = [] { return true; };
-        env.chooseFile = [&](const QString &) { return file; };
-        env.releaseDatabase = [&] { ++released; };
-        env.reopenDatabase = [] {};
-        EXPECT_EQ(restoreWaiting(database.info(), env), RestoreOutcome::NotABackup);
-        ASSERT_FALSE(ui.infos().empty());
-        const QString message = ui.infos().back().message;
-        EXPECT_TRUE(message.contains(QStringLiteral("备份中含有本软件的数据库从不包含的 ") + QString::fromUtf8(c.named)))
-            << message.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(marker));
-        EXPECT_EQ(released, 0);
-        EXPECT_EQ(userIds(database.db()), QStringList{QStringLiteral("1")});
-        EXPECT_EQ(scratchDatabasesLeft(database.db()), QStringList());
-    }
-}
-
-// Real backups of the oldest schema the program takes and of the current one are restored.
-TEST(PostgresRestoreTest, BackupsOfTheOldestAndTheCurrentSchemaAreRestored)
-{
-    PALVENORA_REQUIRE_POSTGRES();
-    setCurrentLanguage(QString());
-    testsupport::ScriptedOperatorUi ui;
-    testsupport::SchemaDatabase database(Backend::Postgres);
-    ASSERT_TRUE(database.ok()) << database.error().toStdString();
-    addUser(database.db(), QStringLiteral("9"));
-
-    const struct {
-        const char *name;
-        bool oldest;
-        QStringList expected;
-    } cases[] = {
-        {"the oldest schema", true, {QStringLiteral("1"), QStringLiteral("2")}},
-        {"the current schema", false, {QStringLiteral("5")}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::SchemaDatabase source(Backend::Postgres, !c.oldest);
-        ASSERT_TRUE(source.ok()) << source.error().toStdString();
-        const QString fill = QStringLiteral("fill-") + QUuid::createUuid().toString(QUuid::Id128);
-        {
-            QSqlDatabase db = c.oldest ? QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), fill) : source.db();
-            if (c.oldest) {
-                const DbConnectionInfo i = source.info();
-                db.setHostName(i.host);
-                db.setPort(i.port);
-                db.setUserName(i.user);
-                db.setPassword(i.password);
-                db.setDatabaseName(i.database);
-                ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-                for (const QString &script :
-                     {oldestSchemaScriptPath(false),
-                      QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_postgresql.sql")}) {
-                    const ScriptRunResult r = runSqlScriptFile(db, script, true);
-                    ASSERT_TRUE(r.ok) << r.error.toStdString();
-                }
-            } else {
-                addUser(db, QStringLiteral("5"));
-            }
-        }
-        if (c.oldest)
-            closeDatabase(fill);
-        QString archive = database.folder().file(QStringLiteral("real.dat"));
-        QFile::remove(archive);
-        ASSERT_TRUE(PgDump(source.info(), archive).ok);
-
-        int released = 0;
-        RestoreEnvironment env;
-        env.serverIsLocal = [] { return true; };
-        env.chooseFile = [&](const QString &) { return archive; };
-        env.releaseDatabase = [&] { ++released; };
-        env.reopenDatabase = [] {};
-        EXPECT_EQ(restoreWaiting(database.info(), env), RestoreOutcome::Restored)
-            << (ui.infos().empty() ? std::string() : ui.infos().back().message.toStdString());
-        EXPECT_EQ(released, 1);
-        EXPECT_EQ(userIds(database.db()), c.expected);
-        EXPECT_EQ(scratchDatabasesLeft(database.db()), QStringList());
-    }
-}
-
 TEST(PostgresBackupTest, AnEmptyDatabaseNameIsRefused)
 {
     DbConnectionInfo unnamed;
     unnamed.kind = DbConnectionInfo::Kind::Postgres;
     unnamed.host = QStringLiteral("127.0.0.1");
     EXPECT_FALSE(PgDump(unnamed, QStringLiteral("/nonexistent/never.dat")).ok);
-    EXPECT_FALSE(PgRestore(unnamed, QStringLiteral("/nonexistent/never.dat")).ok);
 }
 
 } // namespace

@@ -200,6 +200,22 @@ TEST_P(UpgradeTest, AFailingStepIsSkippedAndTheOthersStillApply)
     EXPECT_TRUE(columnsOf(db, "FingerClient").count("timezone"));
 }
 
+// A restore runs the upgrade inside its own transaction: the upgrade must neither end it (a commit
+// of its own would make a later rollback keep half a restore) nor break it with a failed probe.
+TEST_P(UpgradeTest, InsideTheCallersTransactionItNeitherCommitsNorEndsIt)
+{
+    OldDatabase old(GetParam());
+    ASSERT_TRUE(old.ok()) << old.error().toStdString();
+    QSqlDatabase db = old.db();
+    ASSERT_TRUE(db.transaction());
+    const UpgradeReport report = UpgradeDatabase(db, UpgradeTransaction::Caller);
+    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.join("\n").toStdString();
+    EXPECT_EQ(column(db, "select count(*) from DeviceGroup"), QStringList({"5"})) << "the transaction goes on";
+    ASSERT_TRUE(db.rollback());
+    EXPECT_TRUE(column(db, "select count(*) from DeviceGroup").value(0).startsWith("<")) << "the rollback took the upgrade back";
+    EXPECT_FALSE(columnsOf(db, "FingerClient").count("timezone"));
+}
+
 TEST_P(UpgradeTest, MemStatIsMadeWhenMissing)
 {
     testsupport::SchemaDatabase fresh(GetParam());

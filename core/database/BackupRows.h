@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace core {
+
+// Why a backup is refused: what the operator is told (in the chosen language, from the language
+// files) and the technical detail for err.log.
+struct RestoreRefusal {
+    QString shown;
+    QString logged;
+};
+
+// One of our tables as the backup holds it.
+struct BackupTable {
+    QString name;        // our table's name in lower case ("checkinout")
+    QStringList columns; // the backup's columns of it, lower case, in the backup's order
+};
+
+// One row as read from a backup, in the order of the columns asked for. A value is a null QVariant
+// (SQL NULL), a QString (its text; COPY text gives every value so, bytea in the "\x" hex form),
+// a qlonglong, a double or a QByteArray (a SQLite blob). The copier checks each against its column.
+using BackupRow = std::vector<QVariant>;
+
+// Takes one row; false stops the reading (Stop pressed, or a value refused).
+using BackupRowSink = std::function<bool(const BackupRow &row)>;
+
+// A backup read as data only: nothing of it (statement, object, setting, trigger) ever runs. The
+// restore asks for our tables by name and reads their rows column by column. Each call that can
+// fail returns false (or nullopt) and fills `refusal`.
+class BackupRows {
+public:
+    virtual ~BackupRows() = default;
+
+    // The tables among `ourTables` (lower case) that the backup holds, with their columns. Tables
+    // not ours, and everything that is no table of data, are left out.
+    virtual std::optional<std::vector<BackupTable>> tables(const QStringList &ourTables, RestoreRefusal *refusal) = 0;
+
+    // Reads every row of `table`, the values of `columns` (lower case, each one the backup holds)
+    // in that order, into `sink`. False when the reading failed or the sink stopped it; a sink
+    // stopping leaves `refusal` empty.
+    virtual bool readRows(const BackupTable &table, const QStringList &columns, const BackupRowSink &sink,
+                          RestoreRefusal *refusal) = 0;
+
+    // The backup's own counters of generated ids, by our table's name (lower case), each read as a
+    // number; a table without one is missing from the map.
+    virtual std::optional<std::map<QString, qint64>> counters(RestoreRefusal *refusal) = 0;
+};
+
+} // namespace core

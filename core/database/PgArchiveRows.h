@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/database/PgCopyText.h"
+#include "core/settings/ConnectionString.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace core {
+
+// Why an archive's rows cannot be read; what the operator is told is chosen by kind.
+struct PgArchiveProblem {
+    enum class Kind {
+        NotAnArchive,   // not a pg_dump archive in the custom format pg_restore reads
+        TooManyEntries, // its table of contents holds more entries than a backup of ours (count: limit)
+        NotUtf8,        // its data is in another encoding (detail: the encoding)
+        InsertFormat,   // its data is stored as INSERT statements (table)
+        TwoEntries,     // two data entries for one table of ours (table)
+        NotCopyData,    // an entry's output is not one COPY of the table's rows (table, row, detail)
+        LineTooLong,    // a line of an entry's output is longer than the cap (table, row)
+        BadCounter,     // a counter of the archive is not a number (table: the sequence)
+        ToolFailed,     // pg_restore could not be run or failed (detail)
+        Stopped,        // the operator pressed Stop
+    };
+    Kind kind = Kind::NotAnArchive;
+    QString table;
+    qint64 row = 0; // 1 for the first row; 0 when no row is concerned
+    qint64 count = 0;
+    QString detail; // technical, for err.log
+    QString describe() const; // for err.log
+};
+
+// The header of a custom-format archive as far as its table-of-contents count, read from the file
+// itself before pg_restore sees it (pg_restore holds the whole table of contents in memory).
+struct PgArchiveHeader {
+    int versionMajor = 0, versionMinor = 0, versionRevision = 0;
+    qint64 entries = 0;
+};
+std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString *error);
+
+// A pg_dump archive read as data only: nothing of it is ever run. The table of contents is read
+// first, capped; then each table's rows come from one pg_restore run of that table's data entry
+// alone, written to a pipe and read as COPY text; the counters from the SEQUENCE SET entries'
+// setval lines, read as numbers. Memory stays bounded whatever the archive holds.
+class PgArchiveRows {
+public:
+    // `tables`: our tables (any letter case); `maxEntries`: the largest table of contents taken.
+    PgArchiveRows(QString file, const QStringList &tables, qint64 maxEntries);
+
+    // Each reading takes `stop`, asked between pieces of pg_restore's output: true ends it with
+    // the problem Stopped.
+
+    // Reads the header and the table of contents. False with problem() set when the archive is
+    // refused.
+    bool open(const std::function<bool()> &stop = {});
+
+    // Our tables with a data entry (lower case, as the archive names them).
+    const QStringList &tables() const { return m_tableOrder; }
+
+    // The rows of one table, in the archive's column order (`columns`, lower case), handed to
+    // `row` one at a time; a callback returning false stops the reading (and the result is then
+    // false without a problem). False with problem() set when the output is not COPY text of the
+    // table's rows ended by "\.".
+    bool readRows(const QString &table, const std::function<bool(const QStringList &columns)> &header,
+                  const std::function<bool(const PgCopyRow &row)> &row, const std::function<bool()> &stop = {});
+
+    // The archive's sequence counters by sequence name (lower case): the value its setval sets,
+    // with whether it was called (a counter not called hands out that value next).
+    struct Counter {
+        qint64 value = 0;
+        bool called = false;
+    };
+    bool readCounters(QHash<QString, Counter> *counters, const std::function<bool()> &stop = {});
+
+    const std::optional<PgArchiveProblem> &problem() const { return m_problem; }
+
+private:
+    bool refuse(PgArchiveProblem problem);
+
+    QString m_file;
+    QStringList m_ourTables;
+    qint64 m_maxEntries;
+    QHash<QString, int> m_dataEntries;     // table (lower case) -> dump id
+    QStringList m_tableOrder;
+    std::vector<int> m_sequenceSetEntries; // dump ids
+    std::optional<PgArchiveProblem> m_problem;
+};
+
+// The cap on a table of contents for a schema of `tables` tables: a backup of ours holds a few
+// entries per table (table, data, sequence, its counter, keys, indexes, defaults) and a few more.
+qint64 pgArchiveEntryLimit(int tables);
+
+} // namespace core

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/database/BackupRows.h"
+#include "core/database/PgArchiveRows.h"
+
+#include <functional>
+#include <memory>
+
+namespace core {
+
+// A pg_dump archive as a backup's rows (PgArchiveRows): each table's columns as its COPY names
+// them, each value a QString or null, the counters from the archive's setval lines. Refusals are
+// worded for the operator in the chosen language.
+class PgBackupRows final : public BackupRows {
+public:
+    PgBackupRows(QString file, std::function<bool()> stopRequested);
+
+    std::optional<std::vector<BackupTable>> tables(const QStringList &ourTables, RestoreRefusal *refusal) override;
+    bool readRows(const BackupTable &table, const QStringList &columns, const BackupRowSink &sink,
+                  RestoreRefusal *refusal) override;
+    std::optional<std::map<QString, qint64>> counters(RestoreRefusal *refusal) override;
+
+private:
+    bool refuse(RestoreRefusal *refusal) const;
+
+    QString m_file;
+    std::function<bool()> m_stop;
+    QStringList m_ourTables;
+    std::unique_ptr<PgArchiveRows> m_archive;
+};
+
+// What the operator is told of an archive refused for `problem`.
+QString pgArchiveProblemText(const PgArchiveProblem &problem);
+
+} // namespace core

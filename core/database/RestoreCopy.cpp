@@ -1,0 +1,498 @@
+#include "core/database/RestoreCopy.h"
+
+#include "core/database/DbConnection.h"
+#include "core/database/Dialect.h"
+#include "core/database/RestoreValues.h"
+#include "core/database/SchemaCheck.h"
+#include "core/database/SchemaUpgrade.h"
+#include "core/database/SqlScript.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageTexts.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <sqlite3.h>
+
+namespace core {
+
+namespace {
+
+QString quoted(QString identifier)
+{
+    identifier.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QStringList scriptStatements(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return {};
+    }
+    return splitSqlScript(QString::fromUtf8(file.readAll()));
+}
+
+// The tables our creation script makes, in lower case.
+QStringList tablesOfScript(const QStringList &statements)
+{
+    static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QString &statement : statements)
+        if (const QRegularExpressionMatch m = createTable.match(statement); m.hasMatch())
+            tables << m.captured(1).toLower();
+    return tables;
+}
+
+// Runs one statement behind a savepoint, so a failure leaves the transaction usable.
+bool runBehindSavepoint(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SAVEPOINT restore_step"));
+    const bool ok = q.exec(sql);
+    q.finish();
+    if (!ok)
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_step"));
+    q.exec(QStringLiteral("RELEASE SAVEPOINT restore_step"));
+    return ok;
+}
+
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
+{
+    QSqlQuery q(db);
+    for (const QString &sql : statements) {
+        if (!q.exec(sql)) {
+            *error = sql + QStringLiteral(" -- ") + q.lastError().text();
+            return false;
+        }
+        q.finish();
+    }
+    return true;
+}
+
+QStringList namesOf(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        *error = q.lastError().text();
+        return {};
+    }
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// Every table, view and sequence of the live database goes; their indexes and triggers with them.
+bool dropLiveSchema(QSqlDatabase &db, QString *error)
+{
+    QStringList drops;
+    if (Dialect::of(db).isSqlite()) {
+        const QString notInternal = QStringLiteral(" AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+        for (const QString &view :
+             namesOf(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'") + notInternal, error))
+            drops << QStringLiteral("DROP VIEW IF EXISTS ") + quoted(view);
+        for (const QString &table :
+             namesOf(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'") + notInternal, error))
+            drops << QStringLiteral("DROP TABLE IF EXISTS ") + quoted(table);
+    } else {
+        for (const QString &view : namesOf(
+                 db, QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"), error))
+            drops << QStringLiteral("DROP VIEW IF EXISTS public.%1 CASCADE").arg(quoted(view));
+        for (const QString &table :
+             namesOf(db,
+                     QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
+                                    "AND table_type = 'BASE TABLE'"),
+                     error))
+            drops << QStringLiteral("DROP TABLE IF EXISTS public.%1 CASCADE").arg(quoted(table));
+        for (const QString &sequence :
+             namesOf(db,
+                     QStringLiteral("SELECT sequence_name FROM information_schema.sequences "
+                                    "WHERE sequence_schema = 'public'"),
+                     error))
+            drops << QStringLiteral("DROP SEQUENCE IF EXISTS public.%1 CASCADE").arg(quoted(sequence));
+    }
+    return error->isEmpty() && execAll(db, drops, error);
+}
+
+// Our tables in the live database by lower-case name, as spelled there.
+std::map<QString, QString> liveTables(QSqlDatabase &db, QString *error)
+{
+    const QString sql = Dialect::of(db).isSqlite()
+        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+        : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
+                         "AND table_type = 'BASE TABLE'");
+    std::map<QString, QString> tables;
+    for (const QString &name : namesOf(db, sql, error))
+        tables[name.toLower()] = name;
+    return tables;
+}
+
+class InsertWriter : public TableWriter {
+public:
+    InsertWriter(QSqlDatabase &db, const QString &sql) : m_query(db) { m_ok = m_query.prepare(sql); }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_query.lastError().text(); }
+
+    bool write(const BackupRow &row, QString *error) override
+    {
+        for (int i = 0; i < int(row.size()); ++i)
+            m_query.bindValue(i, row[size_t(i)]);
+        if (m_query.exec())
+            return true;
+        const QSqlError failure = m_query.lastError();
+        *error = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
+        return false;
+    }
+    bool finish(QString *) override
+    {
+        m_query.finish();
+        return true;
+    }
+
+private:
+    QSqlQuery m_query;
+    bool m_ok = false;
+};
+
+// The same on SQLite through the C API of the driver's own handle: the rows of a large backup go in
+// without QtSql's work for every value.
+class SqliteInsertWriter : public TableWriter {
+public:
+    SqliteInsertWriter(sqlite3 *db, const QString &sql) : m_db(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~SqliteInsertWriter() override { sqlite3_finalize(m_statement); }
+    SqliteInsertWriter(const SqliteInsertWriter &) = delete;
+    SqliteInsertWriter &operator=(const SqliteInsertWriter &) = delete;
+
+    bool ok() const { return m_statement != nullptr; }
+    const QString &error() const { return m_error; }
+
+    bool write(const BackupRow &row, QString *error) override
+    {
+        int rc = SQLITE_OK;
+        for (int i = 0; i < int(row.size()) && rc == SQLITE_OK; ++i) {
+            const QVariant &value = row[size_t(i)];
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(m_statement, i + 1);
+            } else if (value.typeId() == QMetaType::LongLong) {
+                rc = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
+            } else if (value.typeId() == QMetaType::Double) {
+                rc = sqlite3_bind_double(m_statement, i + 1, value.toDouble());
+            } else if (value.typeId() == QMetaType::QByteArray) {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(m_statement, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_statement, i + 1, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        if (rc == SQLITE_DONE)
+            return true;
+        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+    bool finish(QString *) override { return true; }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_error;
+};
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString refusedText(const char *key, const char *fallback, std::initializer_list<LangArg> args)
+{
+    return FormatLangText(GetLangText("Resource", key, fallback), args);
+}
+
+// Our tables the backup holds; refused when it lacks one that every database of ours has.
+std::optional<std::vector<BackupTable>> heldTables(BackupRows &backup, const QStringList &creation,
+                                                   RestoreRefusal *refusal)
+{
+    std::optional<std::vector<BackupTable>> tables = backup.tables(tablesOfScript(creation), refusal);
+    if (!tables)
+        return std::nullopt;
+    for (const QString &needed : ourTableNames()) {
+        const QString name = needed.toLower();
+        if (std::none_of(tables->begin(), tables->end(), [&](const BackupTable &t) { return t.name == name; })) {
+            *refusal = {refusedText("RestoreSchemaMissing", "备份缺少本软件数据库中的 %s，未恢复任何内容。",
+                                    {QStringLiteral("TABLE ") + name}),
+                        QStringLiteral("the backup lacks the table %1").arg(name)};
+            return std::nullopt;
+        }
+    }
+    return tables;
+}
+
+struct Copier {
+    QSqlDatabase &live;
+    BackupRows &backup;
+    const RestoreCopyHooks &hooks;
+    RestoreCopyResult result;
+
+    bool stopRequested() const { return hooks.stopRequested && hooks.stopRequested(); }
+
+    bool failed(const QString &shown, const QString &logged)
+    {
+        result.refusal = {shown, logged};
+        return false;
+    }
+    bool broken(const QString &logged)
+    {
+        return failed(refusedText("RestoreCopyFailed", "备份无法写入数据库：%s，未恢复任何内容。", {logged}), logged);
+    }
+
+    bool copyTable(const BackupTable &table, const QString &liveName)
+    {
+        if (hooks.tableStarted)
+            hooks.tableStarted(liveName);
+        QString error;
+        std::vector<RestoreColumn> columns = restoreColumnsOf(live, liveName, &error);
+        if (columns.empty())
+            return broken(error);
+        // Only our columns that the backup holds; the others keep their defaults.
+        std::erase_if(columns, [&](const RestoreColumn &c) { return !table.columns.contains(c.name); });
+        QStringList names, spelled;
+        for (const RestoreColumn &c : columns) {
+            names << c.name;
+            spelled << quoted(c.name);
+        }
+        if (!execAll(live, {QStringLiteral("DELETE FROM ") + quoted(liveName)}, &error))
+            return broken(error);
+        if (columns.empty())
+            return true;
+        std::unique_ptr<TableWriter> writer;
+        if (hooks.writer) {
+            writer = hooks.writer(live, liveName, names, &error);
+        } else {
+            writer = makeInsertWriter(live, liveName, names, &error);
+        }
+        if (!writer)
+            return broken(error);
+
+        qint64 rowNumber = 0;
+        BackupRow typed(columns.size());
+        bool stopped = false;
+        const bool read = backup.readRows(
+            table, names,
+            [&](const BackupRow &row) {
+                ++rowNumber;
+                if (rowNumber % 1024 == 0 && stopRequested()) {
+                    stopped = true;
+                    return false;
+                }
+                for (size_t i = 0; i < columns.size(); ++i) {
+                    const ValueProblem problem = checkRestoreValue(columns[i], i < row.size() ? row[i] : QVariant(), &typed[i]);
+                    if (problem != ValueProblem::None) {
+                        failed(refusedText("RestoreValueRefused", "备份中 %s 表第 %s 行的 %s 列%s，未恢复任何内容。",
+                                           {table.name, QString::number(rowNumber), columns[i].name,
+                                            valueProblemText(problem, columns[i])}),
+                               QStringLiteral("%1 row %2 column %3: value does not fit")
+                                   .arg(table.name)
+                                   .arg(rowNumber)
+                                   .arg(columns[i].name));
+                        return false;
+                    }
+                }
+                QString writeError;
+                if (!writer->write(typed, &writeError)) {
+                    failed(refusedText("RestoreRowRefused", "备份中 %s 表第 %s 行无法写入本软件的数据库（%s），未恢复任何内容。",
+                                       {table.name, QString::number(rowNumber), writeError}),
+                           QStringLiteral("%1 row %2: %3").arg(table.name).arg(rowNumber).arg(writeError));
+                    return false;
+                }
+                ++result.rows;
+                return true;
+            },
+            &result.refusal);
+        if (stopped) {
+            result.stopped = true;
+            return false;
+        }
+        if (!read)
+            return false;
+        if (!writer->finish(&error))
+            return broken(error);
+        return true;
+    }
+
+    // Each counter of generated ids: the larger of the highest id and the backup's own.
+    bool setCounters(const std::map<QString, qint64> &theirs)
+    {
+        QString error;
+        const bool sqlite = Dialect::of(live).isSqlite();
+        QSqlQuery q(live);
+        const QString listing = sqlite
+            ? QStringLiteral("SELECT m.name, c.name FROM sqlite_master m, pragma_table_info(m.name) c "
+                             "WHERE m.type = 'table' AND m.sql LIKE '%AUTOINCREMENT%' AND c.pk = 1")
+            : QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                             "WHERE table_schema = 'public' AND (is_identity = 'YES' OR column_default LIKE 'nextval(%')");
+        if (!q.exec(listing))
+            return broken(q.lastError().text());
+        std::vector<std::pair<QString, QString>> idColumns;
+        while (q.next())
+            idColumns.emplace_back(q.value(0).toString(), q.value(1).toString());
+        q.finish();
+        for (const auto &[table, column] : idColumns) {
+            QSqlQuery highest(live);
+            if (!highest.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(quoted(column), quoted(table)))
+                || !highest.next())
+                return broken(highest.lastError().text());
+            qint64 counter = highest.value(0).toLongLong();
+            if (const auto it = theirs.find(table.toLower()); it != theirs.end())
+                counter = std::max(counter, it->second);
+            QSqlQuery set(live);
+            if (sqlite) {
+                set.prepare(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = :t"));
+                set.bindValue(QStringLiteral(":t"), table);
+                if (!set.exec())
+                    return broken(set.lastError().text());
+                if (counter <= 0)
+                    continue;
+                set.prepare(QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES(:t, :c)"));
+            } else {
+                set.prepare(counter > 0 ? QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :col), :c, true)")
+                                        : QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :col), 1, false)"));
+                set.bindValue(QStringLiteral(":col"), column);
+            }
+            set.bindValue(QStringLiteral(":t"), sqlite ? table : QStringLiteral("public.") + quoted(table));
+            if (counter > 0)
+                set.bindValue(QStringLiteral(":c"), qlonglong(counter));
+            if (!set.exec())
+                return broken(set.lastError().text());
+        }
+        return true;
+    }
+
+    bool run()
+    {
+        const bool sqlite = Dialect::of(live).isSqlite();
+        QString error;
+        const QStringList creation = scriptStatements(creationScriptPath(sqlite), &error);
+        if (creation.isEmpty())
+            return broken(error);
+        const std::optional<std::vector<BackupTable>> tables = heldTables(backup, creation, &result.refusal);
+        if (!tables)
+            return false;
+        std::map<QString, const BackupTable *> held;
+        for (const BackupTable &table : *tables)
+            held[table.name] = &table;
+        const std::optional<std::map<QString, qint64>> counters = backup.counters(&result.refusal);
+        if (!counters)
+            return false;
+
+        // A backup older than the version column is made in the oldest schema and brought up to
+        // date after its rows are in, as a start would.
+        const auto basePara = held.find(QStringLiteral("basepara"));
+        const bool oldest =
+            basePara == held.end() || !basePara->second->columns.contains(QStringLiteral("databasever"));
+        const QStringList schema = oldest ? scriptStatements(oldestSchemaScriptPath(sqlite), &error) : creation;
+        if (schema.isEmpty())
+            return broken(error);
+        if (!dropLiveSchema(live, &error) || !execAll(live, schema, &error))
+            return broken(error);
+
+        const std::map<QString, QString> ours = liveTables(live, &error);
+        if (!error.isEmpty())
+            return broken(error);
+        for (const BackupTable &table : *tables) {
+            const auto spelled = ours.find(table.name);
+            if (spelled == ours.end())
+                continue; // a table of a later schema than the backup's
+            if (!copyTable(table, spelled->second))
+                return false;
+        }
+        if (stopRequested()) {
+            result.stopped = true;
+            return false;
+        }
+
+        UpgradeDatabase(live, UpgradeTransaction::Caller);
+        // Indexes a later version added, as the upgrade scripts added them to the database.
+        static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(?!IF\\s)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        for (const QString &statement : creation)
+            if (const QRegularExpressionMatch m = createIndex.match(statement); m.hasMatch())
+                runBehindSavepoint(live, m.captured(0) + QStringLiteral("IF NOT EXISTS ") + statement.mid(m.capturedEnd(0)));
+        return setCounters(*counters);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TableWriter> makeInsertWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
+                                              QString *error)
+{
+    QStringList names, marks;
+    for (const QString &column : columns) {
+        names << quoted(column);
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (sqlite3 *handle = sqliteHandle(live)) {
+        auto writer = std::make_unique<SqliteInsertWriter>(handle, sql);
+        if (!writer->ok()) {
+            *error = writer->error();
+            return nullptr;
+        }
+        return writer;
+    }
+    auto writer = std::make_unique<InsertWriter>(live, sql);
+    if (!writer->ok()) {
+        *error = writer->error();
+        return nullptr;
+    }
+    return writer;
+}
+
+bool CheckBackupRows(BackupRows &backup, bool sqlite, RestoreRefusal *refusal)
+{
+    QString error;
+    const QStringList creation = scriptStatements(creationScriptPath(sqlite), &error);
+    if (creation.isEmpty()) {
+        *refusal = {refusedText("RestoreCopyFailed", "备份无法写入数据库：%s，未恢复任何内容。", {error}), error};
+        return false;
+    }
+    return heldTables(backup, creation, refusal) && backup.counters(refusal);
+}
+
+RestoreCopyResult CopyBackupIntoLive(QSqlDatabase &live, BackupRows &backup, const RestoreCopyHooks &hooks)
+{
+    Copier copier{live, backup, hooks, {}};
+    copier.result.ok = copier.run();
+    if (copier.result.stopped)
+        copier.result.refusal = {};
+    return copier.result;
+}
+
+} // namespace core

@@ -1,0 +1,218 @@
+#include "core/database/SqliteBackupRows.h"
+
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageTexts.h"
+
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace core {
+
+namespace {
+
+QString quoted(QString identifier)
+{
+    identifier.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+// A prepared statement, finalized with the object.
+class Statement {
+public:
+    Statement(sqlite3 *db, const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    sqlite3_stmt *get() const { return m_statement; }
+    QString text(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+                                 sqlite3_column_bytes(m_statement, column));
+    }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+QVariant valueOf(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB: {
+        const int size = sqlite3_column_bytes(statement, column);
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)), size);
+    }
+    default:
+        return {};
+    }
+}
+
+QString refusedText(const char *key, const char *fallback, std::initializer_list<LangArg> args)
+{
+    return FormatLangText(GetLangText("Resource", key, fallback), args);
+}
+
+} // namespace
+
+SqliteBackupRows::SqliteBackupRows(const QString &file)
+{
+    // The file is a private copy nobody writes: immutable, so no journal or log of it is looked at.
+    const QByteArray uri = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        m_openError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        return;
+    }
+    // Nothing the file defines may run: no trigger, no view, no function its schema names.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxBackupValueBytes);
+    sqlite3_exec(m_db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+}
+
+SqliteBackupRows::~SqliteBackupRows()
+{
+    sqlite3_close_v2(m_db);
+}
+
+bool SqliteBackupRows::unreadable(RestoreRefusal *refusal, const QString &detail) const
+{
+    *refusal = {refusedText("RestoreUnreadable", "备份无法读取（%s），未恢复任何内容。", {detail}), detail};
+    return false;
+}
+
+std::optional<std::vector<BackupTable>> SqliteBackupRows::tables(const QStringList &ourTables, RestoreRefusal *refusal)
+{
+    if (!m_openError.isEmpty()) {
+        unreadable(refusal, m_openError);
+        return std::nullopt;
+    }
+    // The catalog as SQLite has parsed it, not the schema's text.
+    Statement list(m_db, QStringLiteral("SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main'"));
+    if (!list.get()) {
+        unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return std::nullopt;
+    }
+    std::vector<BackupTable> found;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
+        const QString spelled = list.text(0);
+        const QString name = spelled.toLower();
+        if (name.startsWith(QLatin1String("sqlite_")) || !ourTables.contains(name))
+            continue;
+        if (list.text(1) != QLatin1String("table") || sqlite3_column_int(list.get(), 2) != 0) {
+            *refusal = {refusedText("RestoreTableKind",
+                                    "备份中的 %s 不是普通的表（视图、虚拟表或 WITHOUT ROWID 表），未恢复任何内容。",
+                                    {spelled}),
+                        QStringLiteral("%1 is a %2 (without rowid: %3)").arg(spelled, list.text(1)).arg(sqlite3_column_int(list.get(), 2))};
+            return std::nullopt;
+        }
+        m_spelled[name] = spelled;
+        found.push_back({name, {}});
+    }
+    if (rc != SQLITE_DONE) {
+        unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return std::nullopt;
+    }
+    for (BackupTable &table : found) {
+        Statement columns(m_db, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(%1)")
+                                    .arg(QLatin1Char('\'') + QString(m_spelled[table.name]).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'')));
+        if (!columns.get()) {
+            unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            return std::nullopt;
+        }
+        while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+            if (sqlite3_column_int(columns.get(), 1) != 0) {
+                *refusal = {refusedText("RestoreGeneratedColumn", "备份中 %s 表的 %s 列是生成列，未恢复任何内容。",
+                                        {m_spelled[table.name], columns.text(0)}),
+                            QStringLiteral("%1.%2 is generated").arg(table.name, columns.text(0))};
+                return std::nullopt;
+            }
+            table.columns << columns.text(0).toLower();
+        }
+        if (rc != SQLITE_DONE) {
+            unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            return std::nullopt;
+        }
+    }
+    return found;
+}
+
+bool SqliteBackupRows::readRows(const BackupTable &table, const QStringList &columns, const BackupRowSink &sink,
+                                RestoreRefusal *refusal)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names << quoted(column);
+    Statement rows(m_db, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QLatin1Char(',')), quoted(m_spelled[table.name])));
+    if (!rows.get())
+        return unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    BackupRow row(size_t(columns.size()));
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        for (int i = 0; i < int(columns.size()); ++i)
+            row[size_t(i)] = valueOf(rows.get(), i);
+        if (!sink(row))
+            return false;
+    }
+    if (rc == SQLITE_TOOBIG) {
+        *refusal = {refusedText("RestoreValueTooLarge", "备份中 %s 表的一行超过 %s 字节，未恢复任何内容。",
+                                {table.name, QString::number(kMaxBackupValueBytes)}),
+                    QStringLiteral("%1: a row over the size limit").arg(table.name)};
+        return false;
+    }
+    if (rc != SQLITE_DONE)
+        return unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    return true;
+}
+
+std::optional<std::map<QString, qint64>> SqliteBackupRows::counters(RestoreRefusal *refusal)
+{
+    std::map<QString, qint64> counters;
+    // The counters are a table of SQLite's own: read only when it is one.
+    Statement kind(m_db, QStringLiteral("SELECT 1 FROM pragma_table_list WHERE schema = 'main' "
+                                        "AND name = 'sqlite_sequence' AND type = 'table'"));
+    if (!kind.get() || sqlite3_step(kind.get()) != SQLITE_ROW)
+        return counters;
+    Statement rows(m_db, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
+    if (!rows.get()) {
+        unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return std::nullopt;
+    }
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        const QString name = rows.text(0).toLower();
+        if (!m_spelled.count(name))
+            continue;
+        if (sqlite3_column_type(rows.get(), 1) != SQLITE_INTEGER) {
+            *refusal = {refusedText("RestoreCounterRefused", "备份中 %s 表的编号计数不是数字，未恢复任何内容。", {name}),
+                        QStringLiteral("the counter of %1 is not a number").arg(name)};
+            return std::nullopt;
+        }
+        const qint64 seq = sqlite3_column_int64(rows.get(), 1);
+        if (!counters.count(name) || counters[name] < seq)
+            counters[name] = seq;
+    }
+    if (rc != SQLITE_DONE) {
+        unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return std::nullopt;
+    }
+    return counters;
+}
+
+} // namespace core

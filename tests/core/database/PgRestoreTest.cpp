@@ -1,0 +1,432 @@
+// Restoring a pg_dump archive through the restore the window calls: only row values of our tables
+// reach the live database, read as data; archives crafted by hand are refused with their cause in
+// the box, or restored harmless; another workstation on the database stops the restore.
+
+#include "core/database/DbConnection.h"
+#include "core/database/PgArchiveRows.h"
+#include "core/database/PgTools.h"
+#include "core/database/RestoreDatabase.h"
+#include "core/database/SchemaCheck.h"
+#include "core/database/SchemaUpgrade.h"
+#include "core/database/SqlScript.h"
+#include "core/jobs/JobRunner.h"
+#include "core/language/LanguageTexts.h"
+#include "platform/Clock.h"
+#include "support/PgArchiveCraft.h"
+#include "support/SchemaDatabase.h"
+#include "support/ScriptedOperatorUi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core;
+using testsupport::Backend;
+
+void run(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+int count(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next()) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+QStringList userIds(QSqlDatabase db)
+{
+    QStringList ids;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select Userid from Userinfo order by Userid")))
+        ADD_FAILURE() << q.lastError().text().toStdString();
+    while (q.next())
+        ids << q.value(0).toString();
+    return ids;
+}
+
+RestoreOutcome restoreWaiting(const DbConnectionInfo &database, const QString &file, int *released = nullptr)
+{
+    RestoreEnvironment env;
+    env.serverIsLocal = [] { return true; };
+    env.chooseFile = [file](const QString &) { return file; };
+    env.releaseDatabase = [released] {
+        if (released)
+            ++*released;
+    };
+    env.reopenDatabase = [] {};
+    std::optional<RestoreOutcome> outcome;
+    {
+        JobRunner runner(QStringLiteral("restore-test"));
+        RestoreDatabase(runner, database, env, [&](RestoreOutcome done) { outcome = done; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 120000)) << "the restore did not end";
+    }
+    return outcome.value_or(RestoreOutcome::Failed);
+}
+
+// A download after a restore: ten punches of person 1 stored and marked; none may go, and no
+// person either.
+void punchesAreKept(QSqlDatabase db)
+{
+    const int people = int(userIds(db).size());
+    QSqlQuery q(db);
+    for (int i = 0; i < 10; ++i) {
+        q.prepare(QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('1', :t, 3)"));
+        q.bindValue(QStringLiteral(":t"), QStringLiteral("2026-03-05 08:%1:00").arg(i, 2, 10, QLatin1Char('0')));
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    EXPECT_TRUE(q.exec(QStringLiteral("update Checkinout set Checked = 1")));
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from Checkinout where Checktime like '2026-03-05%'")), 10)
+        << "every punch is stored";
+    EXPECT_EQ(int(userIds(db).size()), people) << "every person is kept";
+}
+
+// Nothing of the backup's own in the live database: no function, trigger, rule, index, view or
+// column default that our scripts do not make.
+void nothingOfTheBackupsOwn(QSqlDatabase db)
+{
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+                                       " where n.nspname = 'public'")),
+              0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_trigger where not tgisinternal")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_rules where schemaname = 'public'")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_indexes where indexname like '%spy%'")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_views where viewname like '%spy%'")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_tables where tablename like '%spy%'")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_constraint where conname like '%spy%'")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from information_schema.columns where table_name = 'userinfo'"
+                                       " and column_name = 'name' and column_default is not null")),
+              0);
+}
+
+// An archive crafted by hand from a real backup of ours, and the cause the box must name (empty:
+// it is restored harmless).
+struct Crafted {
+    const char *name;
+    std::function<QByteArray()> archive;
+    const char *cause;
+};
+
+class PgRestoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::PgTestDatabase::serverGiven()) {
+            if (testsupport::PgTestDatabase::underCi())
+                FAIL() << "PGHOST is not set, but CI=true requires the PostgreSQL tests to run";
+            GTEST_SKIP() << "PGHOST is not set: no PostgreSQL server for this test";
+        }
+        setCurrentLanguage(QString());
+        live = std::make_unique<testsupport::SchemaDatabase>(Backend::Postgres);
+        ASSERT_TRUE(live->ok()) << live->error().toStdString();
+        run(live->db(), QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'Before'), ('9', 'Before')"));
+        marker = QDir::temp().filePath(QStringLiteral("palvenora-spy-") + QUuid::createUuid().toString(QUuid::Id128));
+    }
+    void TearDown() override { QFile::remove(marker); }
+
+    // A database of ours with three people and their punches, changed by `statements`.
+    std::unique_ptr<testsupport::SchemaDatabase> source(const QStringList &statements = {})
+    {
+        auto made = std::make_unique<testsupport::SchemaDatabase>(Backend::Postgres);
+        EXPECT_TRUE(made->ok()) << made->error().toStdString();
+        run(made->db(), QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'One'), ('2', 'Two'), ('3', 'MARKER-ROW')"));
+        run(made->db(), QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values"
+                                       "('1', '2026-03-04 08:00:00', 1), ('2', '2026-03-04 08:01:00', 1)"));
+        for (const QString &sql : statements)
+            run(made->db(), sql);
+        return made;
+    }
+    QString write(const QByteArray &bytes)
+    {
+        const QString file = live->folder().file(QStringLiteral("crafted.dat"));
+        live->folder().writeFile(QStringLiteral("crafted.dat"), bytes);
+        return file;
+    }
+    QByteArray dump(const testsupport::SchemaDatabase &from, const QStringList &extra = {})
+    {
+        QString error;
+        const QByteArray bytes = testsupport::pipedPgDump(from.info(), extra, &error);
+        EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
+        return bytes;
+    }
+    QString lastMessage() const { return ui.infos().empty() ? QString() : ui.infos().back().message; }
+    void expectRefusedOrHarmless(const std::vector<Crafted> &cases);
+    std::function<QByteArray()> madeWith(const QStringList &statements, const QStringList &dumpOptions = {});
+    std::function<QByteArray()> rowsEdited(const QByteArray &old, const QByteArray &replacement);
+    std::function<QByteArray()> entryEdited(const QByteArray &start, const std::function<QByteArray(QByteArray)> &edit);
+    QByteArray payload() const
+    {
+        return "CREATE FUNCTION public.spy() RETURNS trigger LANGUAGE plpgsql AS $$ begin delete from public.userinfo; "
+               "return new; end $$;\nCREATE TRIGGER spy AFTER INSERT ON public.checkinout FOR EACH ROW EXECUTE "
+               "FUNCTION public.spy();\nCOPY (SELECT 1) TO PROGRAM 'touch "
+            + marker.toUtf8() + "';\n";
+    }
+
+    testsupport::ScriptedOperatorUi ui;
+    platform::ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(8, 15))};
+    std::unique_ptr<testsupport::SchemaDatabase> live;
+    QString marker; // a file the payloads would make
+};
+
+// Each archive is refused with its cause in the box and the live data unchanged, or restored
+// harmless: only the backup's rows arrive, nothing of its own runs or stays, and a download
+// afterwards keeps every punch and person.
+void PgRestoreTest::expectRefusedOrHarmless(const std::vector<Crafted> &cases)
+{
+    const QString refusedBox = QStringLiteral("所选文件不是本软件的数据库备份！\n");
+    for (const Crafted &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(c.archive());
+        const RestoreOutcome outcome = restoreWaiting(live->info(), file);
+        QSqlDatabase db = live->db();
+        EXPECT_FALSE(QFileInfo::exists(marker)) << "a payload ran";
+        if (*c.cause) {
+            EXPECT_EQ(outcome, RestoreOutcome::NotABackup) << lastMessage().toStdString();
+            EXPECT_TRUE(lastMessage().startsWith(refusedBox)) << lastMessage().toStdString();
+            EXPECT_TRUE(lastMessage().contains(QString::fromUtf8(c.cause))) << lastMessage().toStdString();
+            EXPECT_EQ(userIds(db), (QStringList{QStringLiteral("1"), QStringLiteral("9")})) << "the live data is as it was";
+        } else {
+            EXPECT_EQ(outcome, RestoreOutcome::Restored) << lastMessage().toStdString();
+            EXPECT_EQ(userIds(db), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        }
+        nothingOfTheBackupsOwn(db);
+        punchesAreKept(db);
+        // The next case starts from the live data of before.
+        run(db, QStringLiteral("delete from Checkinout"));
+        run(db, QStringLiteral("delete from Userinfo"));
+        run(db, QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'Before'), ('9', 'Before')"));
+    }
+}
+
+std::function<QByteArray()> PgRestoreTest::madeWith(const QStringList &statements, const QStringList &dumpOptions)
+{
+    return [=, this] { return dump(*source(statements), dumpOptions); };
+}
+
+// A data piece of the userinfo rows replaced: pg_dump writes each row and the end marker as pieces
+// of their own.
+std::function<QByteArray()> PgRestoreTest::rowsEdited(const QByteArray &old, const QByteArray &replacement)
+{
+    return [=, this] {
+        QByteArray bytes = dump(*source());
+        EXPECT_TRUE(testsupport::replaceDataPiece(bytes, bytes.indexOf("MARKER-ROW"), old, replacement));
+        return bytes;
+    };
+}
+
+std::function<QByteArray()> PgRestoreTest::entryEdited(const QByteArray &start, const std::function<QByteArray(QByteArray)> &edit)
+{
+    return [=, this] {
+        QByteArray bytes = dump(*source());
+        EXPECT_TRUE(testsupport::editArchiveText(bytes, start, edit));
+        return bytes;
+    };
+}
+
+// Items 1 and 2 of the attack: SQL where pg_restore would run it, in and after the rows.
+TEST_F(PgRestoreTest, SqlInOrAfterTheRowsIsRefusedAndNeverRuns)
+{
+    expectRefusedOrHarmless({
+        {"rows without their end marker, SQL after them", rowsEdited("\\.\n\n\n", payload()),
+         "备份中表 userinfo 的第 4 行不是该表的一行数据"},
+        {"SQL after a comment ended by a bare carriage return, after the rows",
+         rowsEdited("\\.\n\n\n", "\\.\n-- note\r" + payload()), "备份中表 userinfo 的数据不只是该表各行的 COPY"},
+        {"SQL after the end marker", rowsEdited("\\.\n\n\n", "\\.\n\n" + payload()),
+         "备份中表 userinfo 的数据不只是该表各行的 COPY"},
+        {"rows read from a program", entryEdited("COPY public.userinfo (", [this](QByteArray t) {
+             return t.replace("FROM stdin;", "FROM PROGRAM 'touch " + marker.toUtf8() + "';");
+         }),
+         "备份中表 userinfo 的数据不只是该表各行的 COPY"},
+        {"SQL after a comment ended by a bare carriage return, in a table's definition",
+         entryEdited("CREATE TABLE public.userinfo (", [this](QByteArray t) { return "-- note\r" + payload() + t; }), ""},
+    });
+}
+
+// Objects of the backup's own, which a restore of the archive as it is would make.
+TEST_F(PgRestoreTest, ObjectsNotOursAreLeftOutOfTheRestore)
+{
+    const auto sql = [](const char *text) { return QString::fromUtf8(text); };
+    expectRefusedOrHarmless({
+        {"a function with a trigger",
+         madeWith({sql("create function spy() returns trigger language plpgsql as $$ begin delete from userinfo; return new; end $$"),
+                   sql("create trigger spy after insert on checkinout for each row execute function spy()")}),
+         ""},
+        {"an index not ours", madeWith({sql("create unique index ix_spy on checkinout (userid)")}), ""},
+        {"a view not ours", madeWith({sql("create view v_spy as select * from userinfo")}), ""},
+        {"a rule not ours", madeWith({sql("create rule spy as on insert to checkinout do also delete from userinfo")}), ""},
+        {"a column default not ours", madeWith({sql("alter table userinfo alter column name set default 'spy'")}), ""},
+        {"a CHECK not ours", madeWith({sql("alter table checkinout add constraint ck_spy check (userid <> '1')")}), ""},
+        {"a table not ours", madeWith({sql("create table spy (note varchar(50))")}), ""},
+    });
+}
+
+// Forms of data the restore does not take: each is refused naming why.
+TEST_F(PgRestoreTest, DataNotInOurFormIsRefusedWithItsCause)
+{
+    const auto sql = [](const char *text) { return QString::fromUtf8(text); };
+    expectRefusedOrHarmless({
+        {"a flood of entries",
+         madeWith({sql("do $$ begin for i in 1..300 loop execute format('create sequence flood_%s', i); end loop; end $$")}),
+         "备份的目录超过 "},
+        {"data stored as INSERT statements", madeWith({}, {QStringLiteral("--inserts")}),
+         "（而是 INSERT 语句），只接受 COPY 形式的数据"},
+        {"data in another encoding",
+         entryEdited("SET client_encoding = 'UTF8'", [](QByteArray t) { return t.replace("UTF8", "LATIN1"); }),
+         "备份中的数据不是 UTF8 编码"},
+        {"a time that is not one", madeWith({sql("insert into checkinout(userid, checktime) values('3', 'yesterday')")}),
+         "checkinout"},
+        {"a text longer than its column",
+         madeWith({sql("drop view v_record"), sql("drop view v_userclient"),
+                   sql("alter table userinfo alter column name type varchar(200)"),
+                   sql("update userinfo set name = repeat('x', 60) where userid = '2'")}),
+         "userinfo"},
+        {"a file that is no archive", [] { return QByteArray("not an archive\n"); }, "所选文件不是 pg_dump 自定义格式的备份"},
+    });
+}
+
+// Another workstation on the same database: the restore waits for its batch to end, then refuses
+// naming it, and the batch's punches stay stored.
+TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
+{
+    const QString archive = write(dump(*source()));
+    const QString other = QStringLiteral("desk-a-") + QUuid::createUuid().toString(QUuid::Id128);
+    const auto closeOther = qScopeGuard([&] { closeDatabase(other); });
+    QSqlDatabase desk = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other);
+    const DbConnectionInfo info = live->info();
+    desk.setHostName(QStringLiteral("127.0.0.1"));
+    desk.setPort(info.port);
+    desk.setUserName(info.user);
+    desk.setPassword(info.password);
+    desk.setDatabaseName(info.database);
+    desk.setConnectOptions(QStringLiteral("application_name=desk-a"));
+    ASSERT_TRUE(desk.open()) << desk.lastError().text().toStdString();
+
+    // A download batch open on the other workstation, committed while the restore waits for it.
+    ASSERT_TRUE(desk.transaction());
+    for (int i = 0; i < 25; ++i)
+        run(desk, QStringLiteral("insert into Checkinout(Userid, Checktime) values('9', '2026-03-04 09:%1:00')")
+                      .arg(i, 2, 10, QLatin1Char('0')));
+    QTimer::singleShot(1000, [&] { EXPECT_TRUE(desk.commit()); });
+
+    EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::NotABackup) << lastMessage().toStdString();
+    const QString message = lastMessage();
+    EXPECT_TRUE(message.contains(QStringLiteral("另有 1 个连接正在使用此数据库"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("用户 %1，程序 desk-a，主机 127.0.0.1").arg(info.user.isEmpty() ? QStringLiteral("postgres") : info.user)))
+        << message.toStdString();
+    EXPECT_EQ(count(live->db(), QStringLiteral("select count(*) from Checkinout where Userid = '9'")), 25);
+    EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
+
+    // Once the other workstation has gone, the restore goes ahead.
+    closeDatabase(other);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return count(live->db(), QStringLiteral("select count(*) from pg_stat_activity where application_name = 'desk-a'")) == 0;
+        },
+        10000));
+    EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::Restored) << lastMessage().toStdString();
+    EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+// The rows of every table, in text, ordered by all their columns: `columns` of each table, or all.
+std::map<std::string, std::vector<std::string>> contentsOf(QSqlDatabase db, const std::map<QString, QStringList> &columns)
+{
+    std::map<std::string, std::vector<std::string>> all;
+    for (const auto &[table, names] : columns) {
+        QSqlQuery q(db);
+        const QString list = names.join(QLatin1String("::text, ")) + QLatin1String("::text");
+        if (!q.exec(QStringLiteral("select %1 from %2 order by %1").arg(list, table))) {
+            ADD_FAILURE() << q.lastError().text().toStdString();
+            continue;
+        }
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < names.size(); ++i)
+                row << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+            all[table.toStdString()].push_back(row.join(QLatin1Char('|')).toStdString());
+        }
+    }
+    return all;
+}
+
+std::map<QString, QStringList> columnsOf(QSqlDatabase db)
+{
+    std::map<QString, QStringList> columns;
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("select c.table_name, c.column_name from information_schema.columns c join "
+                                      "information_schema.tables t on t.table_name = c.table_name and t.table_schema "
+                                      "= c.table_schema where c.table_schema = 'public' and t.table_type = 'BASE TABLE'"
+                                      " order by c.table_name, c.ordinal_position")));
+    while (q.next())
+        columns[q.value(0).toString()] << q.value(1).toString();
+    return columns;
+}
+
+// Real backups of the oldest schema the program takes and of today's are restored, every row of
+// them equal, and the counters go on after the highest id.
+TEST_F(PgRestoreTest, BackupsOfTheOldestAndTodaysSchemaRestoreEveryRow)
+{
+    for (const bool oldest : {true, false}) {
+        SCOPED_TRACE(oldest ? "the oldest schema" : "today's schema");
+        testsupport::SchemaDatabase from(Backend::Postgres, !oldest);
+        ASSERT_TRUE(from.ok()) << from.error().toStdString();
+        QSqlDatabase db = from.db();
+        const QString fill = QStringLiteral("fill-") + QUuid::createUuid().toString(QUuid::Id128);
+        if (oldest) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), fill);
+            const DbConnectionInfo i = from.info();
+            db.setHostName(i.host);
+            db.setPort(i.port);
+            db.setUserName(i.user);
+            db.setPassword(i.password);
+            db.setDatabaseName(i.database);
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            for (const QString &script :
+                 {oldestSchemaScriptPath(false),
+                  QStringLiteral(PALVENORA_SOURCE_DIR "/tests/core/database/fixtures/old_rows_postgresql.sql")}) {
+                const ScriptRunResult r = runSqlScriptFile(db, script, true);
+                ASSERT_TRUE(r.ok) << r.error.toStdString();
+            }
+        } else {
+            run(db, QStringLiteral("insert into Userinfo(Userid, Name, Picture) values('5', E'Tab\\there 张三', '\\x00ff')"));
+            run(db, QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('5', '2026-03-04 08:00:00', 1),"
+                                   " ('5', '2026-03-04 09:00:00', 1), ('5', '2026-03-04 10:00:00', 1)"));
+            run(db, QStringLiteral("delete from Checkinout where Checktime > '2026-03-04 08:30:00'"));
+        }
+        const QString archive = live->folder().file(QStringLiteral("real.dat"));
+        QFile::remove(archive);
+        ASSERT_TRUE(PgDump(from.info(), archive).ok);
+        // What a start makes of the backup's database is what the restore must give.
+        UpgradeDatabase(db);
+        const std::map<QString, QStringList> columns = columnsOf(db);
+        const auto expected = contentsOf(db, columns);
+        const int highest = count(db, QStringLiteral("select coalesce(max(logid), 0) from checkinout"));
+        if (oldest) {
+            db = QSqlDatabase();
+            closeDatabase(fill);
+        }
+
+        EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::Restored) << lastMessage().toStdString();
+        EXPECT_EQ(contentsOf(live->db(), columns), expected);
+        // Today's backup deleted the punches after the first: the next id is above the deleted ones.
+        run(live->db(), QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2027-01-01 00:00:00')"));
+        EXPECT_GT(count(live->db(), QStringLiteral("select max(logid) from checkinout")), oldest ? highest : 3);
+        nothingOfTheBackupsOwn(live->db());
+    }
+}
+
+} // namespace
