@@ -8,6 +8,7 @@
 
 #include "core/forms/FrmMain.h"
 #include "core/language/LanguageTexts.h"
+#include "support/forms/ComboValues.h"
 #include "support/forms/ScreenWalker.h"
 #include "support/forms/openers/ScreenOpeners.h"
 
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,23 +36,27 @@ template <typename T> T *child(core::TFrmMain &window, const char *name)
     return found;
 }
 
-// Gives a label on a page the text of the language shown when the page is shown the first time,
-// and never again: a page that sets a text on its first show and not at a switch.
-class TextOfTheFirstShow : public QObject {
+// Runs a plant each time a page is shown (or only the first time), after the page's own work.
+class OnShow : public QObject {
 public:
-    TextOfTheFirstShow(QWidget *page, QLabel *label) : QObject(page), m_label(label) { page->installEventFilter(this); }
+    OnShow(QWidget *page, std::function<void()> plant, bool once)
+        : QObject(page), m_plant(std::move(plant)), m_once(once)
+    {
+        page->installEventFilter(this);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            m_label->setText(
-                core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Date"), QStringLiteral("日期")));
-            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, m_plant);
+            if (m_once)
+                watched->removeEventFilter(this);
         }
         return false;
     }
 
 private:
-    QLabel *m_label;
+    std::function<void()> m_plant;
+    bool m_once;
 };
 
 using Plant = std::function<void(core::TFrmMain &, Finding &expected)>;
@@ -83,7 +89,7 @@ Plant overtimeCaption(const char *text)
 void dayInChinese(core::TFrmMain &window, Finding &expected)
 {
     auto *days = child<QTableWidget>(window, "B_List");
-    days->item(0, 0)->setText(QStringLiteral("第一天"));
+    new OnShow(child<QWidget>(window, "TabSheet28"), [days] { days->item(0, 0)->setText(QStringLiteral("第一天")); }, false);
     expected = {kMain, QStringLiteral("B_List"), QStringLiteral("第一天"), 'a'};
 }
 
@@ -96,7 +102,13 @@ Plant firstShowText(const char *keptText)
         auto *label = new QLabel(tab);
         label->setObjectName(QStringLiteral("PlantedLabel"));
         qobject_cast<QBoxLayout *>(tab->layout())->addWidget(label);
-        new TextOfTheFirstShow(tab, label);
+        // A page that sets a text on its first show and not at a switch.
+        new OnShow(
+            tab,
+            [label] {
+                label->setText(core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Date"), QStringLiteral("日期")));
+            },
+            true);
         expected = {kMain, QStringLiteral("PlantedLabel"), QString::fromUtf8(keptText), 'a'};
     };
 }
@@ -105,10 +117,9 @@ Plant firstShowText(const char *keptText)
 void unitMoved(core::TFrmMain &window, Finding &expected)
 {
     auto *units = child<QComboBox>(window, "B_dw");
-    const int was = units->currentIndex();
-    units->setCurrentIndex((was + 1) % units->count());
-    expected = {kMain, QStringLiteral("B_dw"), QStringLiteral("item %1 -> item %2").arg(was).arg(units->currentIndex()),
-                'v'};
+    const QString was = comboValue(units);
+    units->setCurrentIndex((units->currentIndex() + 1) % units->count());
+    expected = {kMain, QStringLiteral("B_dw"), was + QStringLiteral(" -> ") + comboValue(units), 'v'};
 }
 
 class ScreenAuditReach : public ::testing::TestWithParam<PlantedReach> {};

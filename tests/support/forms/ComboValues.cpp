@@ -6,23 +6,19 @@
 
 namespace testsupport::screen {
 
-namespace {
-
-QString valueOf(const QComboBox *combo)
+QString comboValue(const QComboBox *combo)
 {
     const QVariant code = combo->currentData();
     return code.isValid() ? QStringLiteral("code ") + code.toString()
                           : QStringLiteral("item ") + QString::number(combo->currentIndex());
 }
 
-} // namespace
-
 std::vector<ComboValue> comboValues(QWidget *window, const QStringList &skipped)
 {
     std::vector<ComboValue> values;
     for (QComboBox *combo : window->findChildren<QComboBox *>())
         if (!skipped.contains(combo->objectName()))
-            values.push_back({combo, valueOf(combo)});
+            values.push_back({combo, comboValue(combo)});
     return values;
 }
 
@@ -30,9 +26,9 @@ std::vector<Finding> changedComboValues(const std::vector<ComboValue> &before, c
 {
     std::vector<Finding> findings;
     for (const ComboValue &was : before)
-        if (was.combo && valueOf(was.combo) != was.value)
+        if (was.combo && comboValue(was.combo) != was.value)
             findings.push_back(
-                {form, widgetName(was.combo), was.value + QStringLiteral(" -> ") + valueOf(was.combo), 'v'});
+                {form, widgetName(was.combo), was.value + QStringLiteral(" -> ") + comboValue(was.combo), 'v'});
     return findings;
 }
 

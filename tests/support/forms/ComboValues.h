@@ -18,6 +18,7 @@ struct ComboValue {
     QPointer<QComboBox> combo;
     QString value;
 };
+QString comboValue(const QComboBox *combo);
 std::vector<ComboValue> comboValues(QWidget *window, const QStringList &skipped = {});
 
 // The combos whose value is not what it was (check 'v': "before -> after"); a combo gone is left out.
