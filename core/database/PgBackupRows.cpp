@@ -65,9 +65,13 @@ bool PgBackupRows::refuse(RestoreRefusal *refusal) const
 
 std::optional<std::vector<BackupTable>> PgBackupRows::tables(const QStringList &ourTables, RestoreRefusal *refusal)
 {
-    m_ourTables.clear();
+    QStringList asked;
     for (const QString &table : ourTables)
-        m_ourTables << table.toLower();
+        asked << table.toLower();
+    if (m_tables && asked == m_ourTables)
+        return m_tables;
+    m_ourTables = asked;
+    m_counters.reset();
     m_archive = std::make_unique<PgArchiveRows>(m_file, m_ourTables, pgArchiveEntryLimit(int(ourTables.size())));
     if (!m_archive->open(m_stop)) {
         refuse(refusal);
@@ -90,6 +94,7 @@ std::optional<std::vector<BackupTable>> PgBackupRows::tables(const QStringList &
         }
         tables.push_back(found);
     }
+    m_tables = tables;
     return tables;
 }
 
@@ -131,6 +136,8 @@ std::optional<std::map<QString, qint64>> PgBackupRows::counters(RestoreRefusal *
 {
     if (!m_archive)
         return std::nullopt;
+    if (m_counters)
+        return m_counters;
     QHash<QString, PgArchiveRows::Counter> sequences;
     if (!m_archive->readCounters(&sequences, m_stop)) {
         refuse(refusal);
@@ -158,6 +165,7 @@ std::optional<std::map<QString, qint64>> PgBackupRows::counters(RestoreRefusal *
         // A counter not yet called hands out its value next: the last one handed out is below it.
         counters[owner] = it.value().called ? it.value().value : it.value().value - 1;
     }
+    m_counters = counters;
     return counters;
 }
 

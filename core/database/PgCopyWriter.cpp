@@ -3,7 +3,7 @@
 #include <QSqlDriver>
 #include <QVariant>
 
-#include <libpq-fe.h>
+#include <postgresql/libpq-fe.h>
 
 namespace core {
 

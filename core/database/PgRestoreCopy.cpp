@@ -1,7 +1,6 @@
 #include "core/database/PgRestoreCopy.h"
 
 #include "core/database/DbConnection.h"
-#include "core/database/PgBackupRows.h"
 #include "core/database/PgCopyWriter.h"
 #include "core/database/PgSessions.h"
 #include "core/database/RestoreCopy.h"
@@ -73,7 +72,7 @@ bool refuseOtherSessions(QSqlDatabase &db, std::optional<RestoreRefusal> *refusa
     return true;
 }
 
-PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, const QString &archive,
+PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &archive,
                                  const std::function<bool()> &stopRequested,
                                  const std::function<void(const QString &table)> &tableStarted)
 {
@@ -92,12 +91,11 @@ PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, const QString
         db.rollback();
         return result;
     }
-    PgBackupRows rows(archive, stopRequested);
     RestoreCopyHooks hooks;
     hooks.writer = makePgCopyTableWriter;
     hooks.stopRequested = stopRequested;
     hooks.tableStarted = tableStarted;
-    const RestoreCopyResult copied = CopyBackupIntoLive(db, rows, hooks);
+    const RestoreCopyResult copied = CopyBackupIntoLive(db, archive, hooks);
     const bool stopped = copied.stopped || (stopRequested && stopRequested());
     if (copied.ok && !stopped && db.commit()) {
         result.ok = true;

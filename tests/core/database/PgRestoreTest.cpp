@@ -270,7 +270,7 @@ TEST_F(PgRestoreTest, ObjectsNotOursAreLeftOutOfTheRestore)
         {"a view not ours", madeWith({sql("create view v_spy as select * from userinfo")}), ""},
         {"a rule not ours", madeWith({sql("create rule spy as on insert to checkinout do also delete from userinfo")}), ""},
         {"a column default not ours", madeWith({sql("alter table userinfo alter column name set default 'spy'")}), ""},
-        {"a CHECK not ours", madeWith({sql("alter table checkinout add constraint ck_spy check (userid <> '1')")}), ""},
+        {"a CHECK not ours", madeWith({sql("alter table checkinout add constraint ck_spy check (userid <> '1') not valid")}), ""},
         {"a table not ours", madeWith({sql("create table spy (note varchar(50))")}), ""},
     });
 }
@@ -332,6 +332,7 @@ TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
     EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
 
     // Once the other workstation has gone, the restore goes ahead.
+    desk = QSqlDatabase();
     closeDatabase(other);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
