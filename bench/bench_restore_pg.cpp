@@ -57,14 +57,17 @@ Backup &backup()
             return b;
         }
         QSqlDatabase db = b->source->db();
-        b->ok = exec(db, QStringLiteral("insert into Userinfo(Userid, Name, Deptid) select i::text, 'Person ' || i, 1"
-                                        " from generate_series(1, %1) i")
-                             .arg(kPeople))
-            && exec(db, QStringLiteral("insert into Checkinout(Userid, Checktime, Checktype, Sensorid)"
-                                       " select (1 + i % %1)::text, to_char(timestamp '2020-01-01' + i * interval '1 minute',"
-                                       " 'YYYY-MM-DD HH24:MI:SS'), i % 2, 1 + i % 8 from generate_series(1, %2) i")
-                            .arg(kPeople)
-                            .arg(kPunches));
+        b->ok = exec(db,
+                     QStringLiteral("insert into Userinfo(Userid, Name, Deptid) select i::text, 'Person ' || i, 1"
+                                    " from generate_series(1, %1) i")
+                         .arg(kPeople))
+            && exec(db,
+                    QStringLiteral(
+                        "insert into Checkinout(Userid, Checktime, Checktype, Sensorid)"
+                        " select (1 + i % %1)::text, to_char(timestamp '2020-01-01' + i * interval '1 minute',"
+                        " 'YYYY-MM-DD HH24:MI:SS'), i % 2, 1 + i % 8 from generate_series(1, %2) i")
+                        .arg(kPeople)
+                        .arg(kPunches));
         b->file = b->source->folder().file(QStringLiteral("bench.dat"));
         if (b->ok) {
             const core::FileStepResult dumped = core::PgDump(b->source->info(), b->file);

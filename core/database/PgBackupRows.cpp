@@ -13,7 +13,8 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
     const QString row = QString::number(problem.row);
     switch (problem.kind) {
     case Kind::NotAnArchive:
-        return GetLangText("Resource", "RestorePgNotArchive", "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。");
+        return GetLangText("Resource", "RestorePgNotArchive",
+                           "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。");
     case Kind::TooManyEntries:
         return FormatLangText(GetLangText("Resource", "RestorePgTooManyEntries",
                                           "备份的目录超过 %s 项，本软件的备份从不会有这么多，未恢复任何内容。"),
@@ -21,12 +22,15 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
     case Kind::NotUtf8:
         return GetLangText("Resource", "RestorePgNotUtf8", "备份中的数据不是 UTF8 编码，未恢复任何内容。");
     case Kind::InsertFormat:
-        return FormatLangText(GetLangText("Resource", "RestorePgInsertFormat",
-                                          "备份中表 %s 的数据不是以 COPY 形式保存（而是 INSERT 语句），只接受 COPY 形式的数据，未恢复任何内容。"),
-                              {problem.table});
+        return FormatLangText(
+            GetLangText(
+                "Resource", "RestorePgInsertFormat",
+                "备份中表 %s 的数据不是以 COPY 形式保存（而是 INSERT 语句），只接受 COPY 形式的数据，未恢复任何内容。"),
+            {problem.table});
     case Kind::TwoEntries:
-        return FormatLangText(GetLangText("Resource", "RestorePgTwoEntries", "备份中表 %s 的数据出现了两次，未恢复任何内容。"),
-                              {problem.table});
+        return FormatLangText(
+            GetLangText("Resource", "RestorePgTwoEntries", "备份中表 %s 的数据出现了两次，未恢复任何内容。"),
+            {problem.table});
     case Kind::NotCopyData:
         if (problem.row > 0)
             return FormatLangText(GetLangText("Resource", "RestorePgBadRow",
@@ -42,8 +46,9 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
     case Kind::BadCounter:
         return GetLangText("Resource", "RestorePgBadCounter", "备份中的计数器不是数字，未恢复任何内容。");
     case Kind::ToolFailed:
-        return FormatLangText(GetLangText("Resource", "RestorePgToolFailed", "pg_restore 无法读取所选文件：%s 未恢复任何内容。"),
-                              {problem.detail.section(QLatin1Char('\n'), 0, 0).left(300)});
+        return FormatLangText(
+            GetLangText("Resource", "RestorePgToolFailed", "pg_restore 无法读取所选文件：%s 未恢复任何内容。"),
+            {problem.detail.section(QLatin1Char('\n'), 0, 0).left(300)});
     case Kind::Stopped: return GetLangText("Resource", "CommProcess3", "操作被终止");
     }
     return {};

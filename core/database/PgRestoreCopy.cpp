@@ -28,7 +28,8 @@ QString sessionsText(const std::vector<PgSession> &sessions)
     for (const PgSession &s : sessions) {
         const QString program = s.program.isEmpty() ? QStringLiteral("-") : s.program;
         items << (s.host.isEmpty()
-                      ? FormatLangText(GetLangText("Resource", "RestoreSession", "用户 %s，程序 %s"), {s.login, program})
+                      ? FormatLangText(GetLangText("Resource", "RestoreSession", "用户 %s，程序 %s"),
+                                       {s.login, program})
                       : FormatLangText(GetLangText("Resource", "RestoreSessionHost", "用户 %s，程序 %s，主机 %s"),
                                        {s.login, program, s.host}));
     }
@@ -65,9 +66,10 @@ bool refuseOtherSessions(QSqlDatabase &db, std::optional<RestoreRefusal> *refusa
         return locked;
     const QString listed = sessionsText(*others);
     *refusal = RestoreRefusal{
-        FormatLangText(GetLangText("Resource", "RestoreOtherSessions",
-                                   "另有 %s 个连接正在使用此数据库（%s）。请先关闭其他工作站上的程序，再恢复：未恢复任何内容。"),
-                       {QString::number(others->size()), listed}),
+        FormatLangText(
+            GetLangText("Resource", "RestoreOtherSessions",
+                        "另有 %s 个连接正在使用此数据库（%s）。请先关闭其他工作站上的程序，再恢复：未恢复任何内容。"),
+            {QString::number(others->size()), listed}),
         QStringLiteral("%1 other sessions on the database: %2").arg(others->size()).arg(listed)};
     return true;
 }
