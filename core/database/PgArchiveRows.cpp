@@ -18,7 +18,7 @@ namespace {
 // and a crafted entry of gigabytes ends pg_restore rather than this computer's memory.
 constexpr rlim_t kPgRestoreMemory = rlim_t{1024} * 1024 * 1024;
 // The lines pg_restore writes around the rows (comments, settings) are short.
-constexpr qsizetype kMaxScriptLineBytes = 64 * 1024;
+constexpr qsizetype kMaxScriptLineBytes = qsizetype{64} * 1024;
 constexpr int kWaitSliceMs = 100;
 
 // The header of a custom-format archive, read field by field as pg_restore reads it.
@@ -117,7 +117,7 @@ public:
                 return false;
             }
             if (m_process.bytesAvailable() > 0) {
-                *chunk = m_process.read(1024 * 1024);
+                *chunk = m_process.read(qint64{1024} * 1024);
                 return true;
             }
             if (m_process.state() == QProcess::NotRunning)

@@ -98,7 +98,7 @@ protected:
 
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("archive.dat"))
     {
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
@@ -107,7 +107,7 @@ protected:
     QByteArray dump(const QStringList &extra = {})
     {
         QString error;
-        const QByteArray bytes = testsupport::pipedPgDump(source->info(), extra, &error);
+        QByteArray bytes = testsupport::pipedPgDump(source->info(), extra, &error);
         EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
         return bytes;
     }
@@ -234,7 +234,7 @@ TEST_F(PgArchiveRowsTest, DataStoredAsInsertStatementsIsRefused)
 // after the magic, version, sizes, format, compression, the time (7 integers) and three texts.
 qsizetype entryCountOffset(const QByteArray &archive)
 {
-    const int intSize = archive.at(8);
+    const int intSize = quint8(archive.at(8));
     qsizetype at = 11 + (1 + intSize) * 8;
     for (int text = 0; text < 3; ++text) {
         qint64 length = 0;

@@ -59,16 +59,14 @@ void expectSameUnderEverySplit(const QByteArray &input, const Decoded &whole, qs
         EXPECT_EQ(split.last, whole.last) << how;
         EXPECT_EQ(split.error, whole.error) << how;
         EXPECT_EQ(split.tooLong, whole.tooLong) << how;
-        if (whole.last == PgCopyDecoder::Step::End)
+        if (whole.last == PgCopyDecoder::Step::End) {
             EXPECT_EQ(split.remaining, whole.remaining) << how;
+        }
     };
     for (qsizetype a = 0; a <= input.size(); ++a) {
         same(decode(input, {a}, cap), "cut at " + std::to_string(a));
-        for (qsizetype b = a; b <= input.size(); ++b)
-            if (::testing::Test::HasFailure())
-                return;
-            else
-                same(decode(input, {a, b}, cap), "cut at " + std::to_string(a) + " and " + std::to_string(b));
+        for (qsizetype b = a; b <= input.size() && !::testing::Test::HasFailure(); ++b)
+            same(decode(input, {a, b}, cap), "cut at " + std::to_string(a) + " and " + std::to_string(b));
     }
     std::vector<qsizetype> bytes;
     for (qsizetype i = 1; i < input.size(); ++i)

@@ -157,14 +157,14 @@ protected:
     }
     QString write(const QByteArray &bytes)
     {
-        const QString file = live->folder().file(QStringLiteral("crafted.dat"));
+        QString file = live->folder().file(QStringLiteral("crafted.dat"));
         live->folder().writeFile(QStringLiteral("crafted.dat"), bytes);
         return file;
     }
     QByteArray dump(const testsupport::SchemaDatabase &from, const QStringList &extra = {})
     {
         QString error;
-        const QByteArray bytes = testsupport::pipedPgDump(from.info(), extra, &error);
+        QByteArray bytes = testsupport::pipedPgDump(from.info(), extra, &error);
         EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
         return bytes;
     }
