@@ -52,19 +52,29 @@ Backup &backup()
     static Backup *made = [] {
         auto *b = new Backup;
         b->source = std::make_unique<testsupport::SchemaDatabase>(testsupport::Backend::Postgres);
-        if (!b->source->ok())
+        if (!b->source->ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(b->source->error()));
             return b;
+        }
         QSqlDatabase db = b->source->db();
-        b->ok = exec(db, QStringLiteral("insert into Userinfo(Userid, Name, Deptid) select i::text, 'Person ' || i, 1"
-                                        " from generate_series(1, %1) i")
-                             .arg(kPeople))
-            && exec(db, QStringLiteral("insert into Checkinout(Userid, Checktime, Checktype, Sensorid)"
-                                       " select (1 + i % %1)::text, to_char(timestamp '2020-01-01' + i * interval '1 minute',"
-                                       " 'YYYY-MM-DD HH24:MI:SS'), i % 2, 1 + i % 8 from generate_series(1, %2) i")
-                            .arg(kPeople)
-                            .arg(kPunches));
-        b->file = b->source->folder().file(QStringLiteral("BackUp/bench.dat"));
-        b->ok = b->ok && core::PgDump(b->source->info(), b->file).ok;
+        b->ok = exec(db,
+                     QStringLiteral("insert into Userinfo(Userid, Name, Deptid) select i::text, 'Person ' || i, 1"
+                                    " from generate_series(1, %1) i")
+                         .arg(kPeople))
+            && exec(db,
+                    QStringLiteral(
+                        "insert into Checkinout(Userid, Checktime, Checktype, Sensorid)"
+                        " select (1 + i % %1)::text, to_char(timestamp '2020-01-01' + i * interval '1 minute',"
+                        " 'YYYY-MM-DD HH24:MI:SS'), i % 2, 1 + i % 8 from generate_series(1, %2) i")
+                        .arg(kPeople)
+                        .arg(kPunches));
+        b->file = b->source->folder().file(QStringLiteral("bench.dat"));
+        if (b->ok) {
+            const core::FileStepResult dumped = core::PgDump(b->source->info(), b->file);
+            if (!dumped.ok)
+                std::fprintf(stderr, "pg_dump: %s\n", qPrintable(dumped.error));
+            b->ok = dumped.ok;
+        }
         return b;
     }();
     return *made;

@@ -18,7 +18,7 @@ namespace {
 // and a crafted entry of gigabytes ends pg_restore rather than this computer's memory.
 constexpr rlim_t kPgRestoreMemory = rlim_t{1024} * 1024 * 1024;
 // The lines pg_restore writes around the rows (comments, settings) are short.
-constexpr qsizetype kMaxScriptLineBytes = 64 * 1024;
+constexpr qsizetype kMaxScriptLineBytes = qsizetype{64} * 1024;
 constexpr int kWaitSliceMs = 100;
 
 // The header of a custom-format archive, read field by field as pg_restore reads it.
@@ -117,7 +117,7 @@ public:
                 return false;
             }
             if (m_process.bytesAvailable() > 0) {
-                *chunk = m_process.read(1024 * 1024);
+                *chunk = m_process.read(qint64{1024} * 1024);
                 return true;
             }
             if (m_process.state() == QProcess::NotRunning)
@@ -205,8 +205,8 @@ bool isScriptFrame(const QByteArray &line)
     static const QRegularExpression setting(QStringLiteral("^SET [a-z_]+ = [^;]*;$"));
     if (line.contains('\r'))
         return false;
-    return line.isEmpty() || line.startsWith("--") || line.startsWith("\\restrict ")
-        || line.startsWith("\\unrestrict ") || line == "SELECT pg_catalog.set_config('search_path', '', false);"
+    return line.isEmpty() || line.startsWith("--") || line.startsWith("\\restrict ") || line.startsWith("\\unrestrict ")
+        || line == "SELECT pg_catalog.set_config('search_path', '', false);"
         || setting.match(QString::fromUtf8(line)).hasMatch();
 }
 
@@ -292,8 +292,12 @@ QString PgArchiveProblem::describe() const
     case Kind::NotUtf8: text = QStringLiteral("the data is not in UTF8"); break;
     case Kind::InsertFormat: text = QStringLiteral("the data of %1 is stored as INSERT statements").arg(table); break;
     case Kind::TwoEntries: text = QStringLiteral("two data entries for %1").arg(table); break;
-    case Kind::NotCopyData: text = QStringLiteral("the data of %1 is not COPY rows (row %2)").arg(table).arg(row); break;
-    case Kind::LineTooLong: text = QStringLiteral("a line of the data of %1 is too long (row %2)").arg(table).arg(row); break;
+    case Kind::NotCopyData:
+        text = QStringLiteral("the data of %1 is not COPY rows (row %2)").arg(table).arg(row);
+        break;
+    case Kind::LineTooLong:
+        text = QStringLiteral("a line of the data of %1 is too long (row %2)").arg(table).arg(row);
+        break;
     case Kind::BadCounter: text = QStringLiteral("the counter %1 is not a number").arg(table); break;
     case Kind::ToolFailed: text = QStringLiteral("pg_restore cannot read the archive"); break;
     case Kind::Stopped: text = QStringLiteral("stopped"); break;
@@ -367,7 +371,10 @@ bool PgArchiveRows::open(const std::function<bool()> &stop)
     if (!header)
         return refuse({PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0, error});
     if (header->entries > m_maxEntries)
-        return refuse({PgArchiveProblem::Kind::TooManyEntries, {}, 0, m_maxEntries,
+        return refuse({PgArchiveProblem::Kind::TooManyEntries,
+                       {},
+                       0,
+                       m_maxEntries,
                        QStringLiteral("%1 entries").arg(header->entries)});
 
     // The listing is read as it comes and left at the cap, whatever the header said.
@@ -385,7 +392,8 @@ bool PgArchiveRows::open(const std::function<bool()> &stop)
         if (got == LineReader::Result::End)
             break;
         if (got == LineReader::Result::TooLong)
-            return refuse({PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0, QStringLiteral("a line of its listing is too long")});
+            return refuse(
+                {PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0, QStringLiteral("a line of its listing is too long")});
         if (line.isEmpty() || line.startsWith(';'))
             continue;
         if (++entries > m_maxEntries)
@@ -434,8 +442,9 @@ bool startEntries(PgRestorePipe &pipe, const QString &archive, const std::vector
     for (const int id : dumpIds)
         file.write(QByteArray::number(id) + '\n');
     file.close();
-    return pipe.start({QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list, QStringLiteral("--file=-"), archive},
-                      error);
+    return pipe.start(
+        {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list, QStringLiteral("--file=-"), archive},
+        error);
 }
 
 } // namespace
@@ -522,7 +531,8 @@ bool PgArchiveRows::readRows(const QString &table, const std::function<bool(cons
         }
         case PgCopyDecoder::Step::End: ended = true; break;
         case PgCopyDecoder::Step::Error:
-            return problem(decoder.lineTooLong() ? PgArchiveProblem::Kind::LineTooLong : PgArchiveProblem::Kind::NotCopyData,
+            return problem(decoder.lineTooLong() ? PgArchiveProblem::Kind::LineTooLong
+                                                 : PgArchiveProblem::Kind::NotCopyData,
                            decoder.rows() + 1, decoder.error());
         }
     }

@@ -30,7 +30,7 @@ struct PgArchiveProblem {
     QString table;
     qint64 row = 0; // 1 for the first row; 0 when no row is concerned
     qint64 count = 0;
-    QString detail; // technical, for err.log
+    QString detail;           // technical, for err.log
     QString describe() const; // for err.log
 };
 
@@ -84,7 +84,7 @@ private:
     QString m_file;
     QStringList m_ourTables;
     qint64 m_maxEntries;
-    QHash<QString, int> m_dataEntries;     // table (lower case) -> dump id
+    QHash<QString, int> m_dataEntries; // table (lower case) -> dump id
     QStringList m_tableOrder;
     std::vector<int> m_sequenceSetEntries; // dump ids
     std::optional<PgArchiveProblem> m_problem;

@@ -13,7 +13,8 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
     const QString row = QString::number(problem.row);
     switch (problem.kind) {
     case Kind::NotAnArchive:
-        return GetLangText("Resource", "RestorePgNotArchive", "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。");
+        return GetLangText("Resource", "RestorePgNotArchive",
+                           "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。");
     case Kind::TooManyEntries:
         return FormatLangText(GetLangText("Resource", "RestorePgTooManyEntries",
                                           "备份的目录超过 %s 项，本软件的备份从不会有这么多，未恢复任何内容。"),
@@ -21,12 +22,15 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
     case Kind::NotUtf8:
         return GetLangText("Resource", "RestorePgNotUtf8", "备份中的数据不是 UTF8 编码，未恢复任何内容。");
     case Kind::InsertFormat:
-        return FormatLangText(GetLangText("Resource", "RestorePgInsertFormat",
-                                          "备份中表 %s 的数据不是以 COPY 形式保存（而是 INSERT 语句），只接受 COPY 形式的数据，未恢复任何内容。"),
-                              {problem.table});
+        return FormatLangText(
+            GetLangText(
+                "Resource", "RestorePgInsertFormat",
+                "备份中表 %s 的数据不是以 COPY 形式保存（而是 INSERT 语句），只接受 COPY 形式的数据，未恢复任何内容。"),
+            {problem.table});
     case Kind::TwoEntries:
-        return FormatLangText(GetLangText("Resource", "RestorePgTwoEntries", "备份中表 %s 的数据出现了两次，未恢复任何内容。"),
-                              {problem.table});
+        return FormatLangText(
+            GetLangText("Resource", "RestorePgTwoEntries", "备份中表 %s 的数据出现了两次，未恢复任何内容。"),
+            {problem.table});
     case Kind::NotCopyData:
         if (problem.row > 0)
             return FormatLangText(GetLangText("Resource", "RestorePgBadRow",
@@ -42,8 +46,9 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
     case Kind::BadCounter:
         return GetLangText("Resource", "RestorePgBadCounter", "备份中的计数器不是数字，未恢复任何内容。");
     case Kind::ToolFailed:
-        return FormatLangText(GetLangText("Resource", "RestorePgToolFailed", "pg_restore 无法读取所选文件：%s 未恢复任何内容。"),
-                              {problem.detail.section(QLatin1Char('\n'), 0, 0).left(300)});
+        return FormatLangText(
+            GetLangText("Resource", "RestorePgToolFailed", "pg_restore 无法读取所选文件：%s 未恢复任何内容。"),
+            {problem.detail.section(QLatin1Char('\n'), 0, 0).left(300)});
     case Kind::Stopped: return GetLangText("Resource", "CommProcess3", "操作被终止");
     }
     return {};
@@ -65,9 +70,13 @@ bool PgBackupRows::refuse(RestoreRefusal *refusal) const
 
 std::optional<std::vector<BackupTable>> PgBackupRows::tables(const QStringList &ourTables, RestoreRefusal *refusal)
 {
-    m_ourTables.clear();
+    QStringList asked;
     for (const QString &table : ourTables)
-        m_ourTables << table.toLower();
+        asked << table.toLower();
+    if (m_tables && asked == m_ourTables)
+        return m_tables;
+    m_ourTables = asked;
+    m_counters.reset();
     m_archive = std::make_unique<PgArchiveRows>(m_file, m_ourTables, pgArchiveEntryLimit(int(ourTables.size())));
     if (!m_archive->open(m_stop)) {
         refuse(refusal);
@@ -90,6 +99,7 @@ std::optional<std::vector<BackupTable>> PgBackupRows::tables(const QStringList &
         }
         tables.push_back(found);
     }
+    m_tables = tables;
     return tables;
 }
 
@@ -131,6 +141,8 @@ std::optional<std::map<QString, qint64>> PgBackupRows::counters(RestoreRefusal *
 {
     if (!m_archive)
         return std::nullopt;
+    if (m_counters)
+        return m_counters;
     QHash<QString, PgArchiveRows::Counter> sequences;
     if (!m_archive->readCounters(&sequences, m_stop)) {
         refuse(refusal);
@@ -158,6 +170,7 @@ std::optional<std::map<QString, qint64>> PgBackupRows::counters(RestoreRefusal *
         // A counter not yet called hands out its value next: the last one handed out is below it.
         counters[owner] = it.value().called ? it.value().value : it.value().value - 1;
     }
+    m_counters = counters;
     return counters;
 }
 

@@ -191,7 +191,9 @@ bool PgCopyDecoder::decodeLine(QByteArrayView line, PgCopyRow *row)
             row->emplace_back(std::nullopt);
         } else {
             if (!unescape(raw, field)) {
-                m_error = QStringLiteral("field %1 holds a bare carriage return or an escaped dot, or ends in a backslash").arg(row->size() + 1);
+                m_error =
+                    QStringLiteral("field %1 holds a bare carriage return or an escaped dot, or ends in a backslash")
+                        .arg(row->size() + 1);
                 return false;
             }
             if (!isValidUtf8(field)) {

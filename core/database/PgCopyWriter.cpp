@@ -3,14 +3,14 @@
 #include <QSqlDriver>
 #include <QVariant>
 
-#include <libpq-fe.h>
+#include <postgresql/libpq-fe.h>
 
 namespace core {
 
 namespace {
 
 // Rows are sent in pieces of about this size.
-constexpr qsizetype kSendBytes = 256 * 1024;
+constexpr qsizetype kSendBytes = qsizetype{256} * 1024;
 
 PGconn *handleOf(const QSqlDatabase &db)
 {
@@ -52,8 +52,8 @@ QString drainResults(PGconn *conn)
 
 } // namespace
 
-PgCopyWriter::PgCopyWriter(QSqlDatabase db, QString table, QStringList columns)
-    : m_db(std::move(db)), m_table(std::move(table)), m_columns(std::move(columns))
+PgCopyWriter::PgCopyWriter(const QSqlDatabase &db, QString table, QStringList columns)
+    : m_db(db), m_table(std::move(table)), m_columns(std::move(columns))
 {
 }
 
@@ -155,8 +155,8 @@ std::optional<QString> copyValue(const QVariant &value)
 
 class PgCopyTableWriter final : public TableWriter {
 public:
-    PgCopyTableWriter(QSqlDatabase db, const QString &table, const QStringList &columns)
-        : m_writer(std::move(db), table, columns), m_row(size_t(columns.size()))
+    PgCopyTableWriter(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+        : m_writer(db, table, columns), m_row(size_t(columns.size()))
     {
     }
     bool begin(QString *error)

@@ -18,7 +18,7 @@ namespace core {
 // begin() and finish().
 class PgCopyWriter {
 public:
-    PgCopyWriter(QSqlDatabase db, QString table, QStringList columns);
+    PgCopyWriter(const QSqlDatabase &db, QString table, QStringList columns);
     ~PgCopyWriter(); // a COPY still open is ended as failed
 
     PgCopyWriter(const PgCopyWriter &) = delete;

@@ -1,7 +1,6 @@
 #include "core/database/PgRestoreCopy.h"
 
 #include "core/database/DbConnection.h"
-#include "core/database/PgBackupRows.h"
 #include "core/database/PgCopyWriter.h"
 #include "core/database/PgSessions.h"
 #include "core/database/RestoreCopy.h"
@@ -29,7 +28,8 @@ QString sessionsText(const std::vector<PgSession> &sessions)
     for (const PgSession &s : sessions) {
         const QString program = s.program.isEmpty() ? QStringLiteral("-") : s.program;
         items << (s.host.isEmpty()
-                      ? FormatLangText(GetLangText("Resource", "RestoreSession", "用户 %s，程序 %s"), {s.login, program})
+                      ? FormatLangText(GetLangText("Resource", "RestoreSession", "用户 %s，程序 %s"),
+                                       {s.login, program})
                       : FormatLangText(GetLangText("Resource", "RestoreSessionHost", "用户 %s，程序 %s，主机 %s"),
                                        {s.login, program, s.host}));
     }
@@ -66,14 +66,15 @@ bool refuseOtherSessions(QSqlDatabase &db, std::optional<RestoreRefusal> *refusa
         return locked;
     const QString listed = sessionsText(*others);
     *refusal = RestoreRefusal{
-        FormatLangText(GetLangText("Resource", "RestoreOtherSessions",
-                                   "另有 %s 个连接正在使用此数据库（%s）。请先关闭其他工作站上的程序，再恢复：未恢复任何内容。"),
-                       {QString::number(others->size()), listed}),
+        FormatLangText(
+            GetLangText("Resource", "RestoreOtherSessions",
+                        "另有 %s 个连接正在使用此数据库（%s）。请先关闭其他工作站上的程序，再恢复：未恢复任何内容。"),
+            {QString::number(others->size()), listed}),
         QStringLiteral("%1 other sessions on the database: %2").arg(others->size()).arg(listed)};
     return true;
 }
 
-PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, const QString &archive,
+PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &archive,
                                  const std::function<bool()> &stopRequested,
                                  const std::function<void(const QString &table)> &tableStarted)
 {
@@ -92,12 +93,11 @@ PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, const QString
         db.rollback();
         return result;
     }
-    PgBackupRows rows(archive, stopRequested);
     RestoreCopyHooks hooks;
     hooks.writer = makePgCopyTableWriter;
     hooks.stopRequested = stopRequested;
     hooks.tableStarted = tableStarted;
-    const RestoreCopyResult copied = CopyBackupIntoLive(db, rows, hooks);
+    const RestoreCopyResult copied = CopyBackupIntoLive(db, archive, hooks);
     const bool stopped = copied.stopped || (stopRequested && stopRequested());
     if (copied.ok && !stopped && db.commit()) {
         result.ok = true;

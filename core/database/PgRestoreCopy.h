@@ -24,11 +24,12 @@ struct PgLiveCopy {
     QString error;                         // any other failure
 };
 
-// Restores a pg_dump archive into the live PostgreSQL database in one transaction on a connection
+// Restores an archive's rows into the live PostgreSQL database in one transaction on a connection
 // of its own: the tables locked and other workstations refused (refuseOtherSessions), then our
-// schema and the archive's rows read as data (PgBackupRows) and written with the program's own COPY
-// (CopyBackupIntoLive). Anything but success rolls back, leaving the data as it was.
-PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, const QString &archive,
+// schema and the archive's rows read as data (`archive`: PgBackupRows) and written with the
+// program's own COPY (CopyBackupIntoLive). Anything but success rolls back, leaving the data as it
+// was.
+PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &archive,
                                  const std::function<bool()> &stopRequested,
                                  const std::function<void(const QString &table)> &tableStarted);
 

@@ -17,9 +17,8 @@ namespace core {
 
 QString findPgTool(const QString &name)
 {
-    QString onPath = QStandardPaths::findExecutable(name);
-    if (!onPath.isEmpty())
-        return onPath;
+    // The newest server package's own program first: the one on the PATH may be a wrapper script
+    // that costs a start of its own interpreter on every run.
     QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCollator numeric;
     numeric.setNumericMode(true);
@@ -29,7 +28,7 @@ QString findPgTool(const QString &name)
         if (QFileInfo(candidate).isExecutable())
             return candidate;
     }
-    return QString();
+    return QStandardPaths::findExecutable(name);
 }
 
 QString pgDatabaseConnInfo(const QString &database)

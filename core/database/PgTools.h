@@ -12,8 +12,8 @@
 
 namespace core {
 
-// The PostgreSQL client programs (pg_dump, pg_restore) come with the server package: found on
-// the PATH, else in the newest /usr/lib/postgresql/<version>/bin. Empty when missing.
+// The PostgreSQL client programs (pg_dump, pg_restore) come with the server package: found in
+// the newest /usr/lib/postgresql/<version>/bin, else on the PATH. Empty when missing.
 QString findPgTool(const QString &name);
 
 // The "dbname=..." connection text for a database, quoted so that no name is read as anything else.

@@ -105,36 +105,6 @@ void removeSqliteFile(const QString &file)
         QFile::remove(file + suffix);
 }
 
-// What the operator is told about a schema of another kind, in the language's words.
-QString differenceText(const SchemaDifference &difference)
-{
-    switch (difference.kind) {
-    case SchemaDifference::Kind::Extra:
-        return FormatLangText(
-            GetLangText("Resource", "RestoreSchemaExtra", "备份中含有本软件的数据库从不包含的 %s，未恢复任何内容。"),
-            {difference.object()});
-    case SchemaDifference::Kind::Missing:
-        return FormatLangText(
-            GetLangText("Resource", "RestoreSchemaMissing", "备份缺少本软件数据库中的 %s，未恢复任何内容。"),
-            {difference.object()});
-    case SchemaDifference::Kind::Changed:
-        return FormatLangText(
-            GetLangText("Resource", "RestoreSchemaChanged", "备份中的 %s 与本软件数据库中的定义不同，未恢复任何内容。"),
-            {difference.object()});
-    }
-    return {};
-}
-
-RestoreOutcome refuse(const QString &chosen, const FileStepResult &check)
-{
-    WriteErrLog(QStringLiteral("RestoreDataBase"), chosen + QStringLiteral(": ") + check.error);
-    QString message = GetLangText("Resource", "RestoreNotBackup", "所选文件不是本软件的数据库备份！");
-    if (check.difference)
-        message += QLatin1Char('\n') + differenceText(*check.difference);
-    ShowInfoBox(MsgCaption1, message, 3);
-    return RestoreOutcome::NotABackup;
-}
-
 RestoreOutcome refuse(const QString &chosen, const RestoreRefusal &refusal)
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), chosen + QStringLiteral(": ") + refusal.logged);
@@ -344,9 +314,11 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
     const QString file = folder->filePath(QStringLiteral("restore.dat"));
     const QString checking = GetLangText("Resource", "RestoreChecking", "正在检查备份...");
     auto progress = std::make_shared<RestoreProgress>(runner, env.title);
+    // One reader for both steps: what the check found of the archive is not read again.
+    auto rows = std::make_shared<PgBackupRows>(file, nullptr);
     offThread(
         runner,
-        [chosen, file, checking](JobContext &context) {
+        [chosen, file, checking, rows](JobContext &context) {
             StepResult step;
             QString error;
             step.source = CopyBackupSource(chosen, file, kMaxRestoreFileSize, context, &error);
@@ -357,17 +329,18 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
             } else {
                 // A file that is no backup of ours is refused before the database is let go.
                 context.progressText(checking);
-                PgBackupRows rows(file, [&context] { return context.stopRequested(); });
+                rows->setStopRequested([&context] { return context.stopRequested(); });
                 RestoreRefusal refusal;
-                if (!CheckBackupRows(rows, false, &refusal))
+                if (!CheckBackupRows(*rows, false, &refusal))
                     step.refusal = refusal;
                 else
                     step.check.ok = true;
+                rows->setStopRequested(nullptr);
                 step.stopped = context.stopRequested();
             }
             return step;
         },
-        [&runner, database, env, chosen, file, folder, done, progress](const StepResult &step) mutable {
+        [&runner, database, env, chosen, rows, folder, done, progress](const StepResult &step) mutable {
             const auto giveUp = [&](RestoreOutcome outcome) {
                 progress.reset();
                 folder.reset();
@@ -385,10 +358,12 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
             env.releaseDatabase();
             offThread(
                 runner,
-                [database, file](JobContext &context) {
+                [database, rows](JobContext &context) {
+                    rows->setStopRequested([&context] { return context.stopRequested(); });
                     const PgLiveCopy copied = CopyPgArchiveIntoLive(
-                        database, file, [&context] { return context.stopRequested(); },
+                        database, *rows, [&context] { return context.stopRequested(); },
                         [&context](const QString &table) { context.progressText(table); });
+                    rows->setStopRequested(nullptr);
                     StepResult step;
                     step.check.ok = copied.ok;
                     step.check.error = copied.error;

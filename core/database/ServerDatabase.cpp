@@ -1,8 +1,8 @@
 #include "core/database/ServerDatabase.h"
 
 #include "core/database/DbConnection.h"
-#include "core/database/PgSessions.h"
 #include "core/database/Dialect.h"
+#include "core/database/PgSessions.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -2,8 +2,8 @@
 // database held them; archives crafted by hand are refused with their cause, without anything of
 // theirs running and with memory bounded.
 
-#include "core/database/DbConnection.h"
 #include "core/database/PgArchiveRows.h"
+#include "core/database/DbConnection.h"
 #include "core/database/PgTools.h"
 #include "support/PgArchiveCraft.h"
 #include "support/QtPrinters.h"
@@ -37,7 +37,8 @@ std::vector<PgCopyRow> rowsOf(QSqlDatabase db, const QString &table, const QStri
     for (const QString &c : columns)
         texts << QStringLiteral("%1::text").arg(c);
     QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(QStringLiteral("select %1 from %2 order by %3").arg(texts.join(QLatin1String(", ")), table, order)))
+    EXPECT_TRUE(
+        q.exec(QStringLiteral("select %1 from %2 order by %3").arg(texts.join(QLatin1String(", ")), table, order)))
         << q.lastError().text().toStdString();
     std::vector<PgCopyRow> rows;
     while (q.next()) {
@@ -83,18 +84,21 @@ protected:
         source = std::make_unique<testsupport::SchemaDatabase>(Backend::Postgres);
         ASSERT_TRUE(source->ok()) << source->error().toStdString();
         QSqlDatabase db = source->db();
-        run(db, QStringLiteral("insert into userinfo(userid, name, picture) values"
-                               "('1', E'A\\tB\\\\C\\nD\\r 张三', '\\x00ff5c0a'), ('2', null, null),"
-                               " ('77', 'MARKER-ROW', null)"));
-        run(db, QStringLiteral("insert into checkinout(userid, checktime, sensorid) values"
-                               "('1', '2026-03-04 08:00:00', 1), ('1', '2026-03-04 17:00:00', 1), ('2', '2026-03-04 08:01:00', 2)"));
+        run(db,
+            QStringLiteral("insert into userinfo(userid, name, picture) values"
+                           "('1', E'A\\tB\\\\C\\nD\\r 张三', '\\x00ff5c0a'), ('2', null, null),"
+                           " ('77', 'MARKER-ROW', null)"));
+        run(db,
+            QStringLiteral(
+                "insert into checkinout(userid, checktime, sensorid) values"
+                "('1', '2026-03-04 08:00:00', 1), ('1', '2026-03-04 17:00:00', 1), ('2', '2026-03-04 08:01:00', 2)"));
         run(db, QStringLiteral("delete from checkinout where checktime = '2026-03-04 17:00:00'"));
         ASSERT_TRUE(folder.isValid());
     }
 
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("archive.dat"))
     {
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
@@ -103,7 +107,7 @@ protected:
     QByteArray dump(const QStringList &extra = {})
     {
         QString error;
-        const QByteArray bytes = testsupport::pipedPgDump(source->info(), extra, &error);
+        QByteArray bytes = testsupport::pipedPgDump(source->info(), extra, &error);
         EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
         return bytes;
     }
@@ -157,7 +161,8 @@ TEST_F(PgArchiveRowsTest, CraftedArchivesAreRefusedWithTheirCause)
     const QByteArray spy = "CREATE FUNCTION public.spy() RETURNS trigger LANGUAGE plpgsql AS $$ begin delete from "
                            "public.userinfo; return new; end $$;\n";
     const auto data = [&](const QByteArray &old, const QByteArray &replacement) {
-        return [=](QByteArray &archive) { return testsupport::replaceDataPiece(archive, rowStart - 9, old, replacement); };
+        return
+            [=](QByteArray &archive) { return testsupport::replaceDataPiece(archive, rowStart - 9, old, replacement); };
     };
     const auto text = [](const QByteArray &start, const QByteArray &from, const QByteArray &to) {
         return [=](QByteArray &archive) {
@@ -178,13 +183,14 @@ TEST_F(PgArchiveRowsTest, CraftedArchivesAreRefusedWithTheirCause)
          "userinfo", 0},
         {"a row with a bare carriage return", data(markerRow, "78\tx\ry\n"), Kind::NotCopyData, "userinfo", 3},
         {"a row of another width", data(markerRow, "78\tx\n"), Kind::NotCopyData, "userinfo", 3},
-        {"a row over the line cap", data(markerRow, QByteArray(kMaxPgCopyLineBytes + 1, 'x') + '\n'),
-         Kind::LineTooLong, "userinfo", 3},
+        {"a row over the line cap", data(markerRow, QByteArray(kMaxPgCopyLineBytes + 1, 'x') + '\n'), Kind::LineTooLong,
+         "userinfo", 3},
         {"rows read from a program", text("COPY public.userinfo (", "FROM stdin;", "FROM PROGRAM 'id';"),
          Kind::NotCopyData, "userinfo", 0},
-        {"rows of another table under this table's entry", text("COPY public.userinfo (", "public.userinfo", "public.checkinout"),
-         Kind::NotCopyData, "userinfo", 0},
-        {"data in another encoding", text("SET client_encoding = 'UTF8'", "UTF8", "LATIN1"), Kind::NotUtf8, "userinfo", 0},
+        {"rows of another table under this table's entry",
+         text("COPY public.userinfo (", "public.userinfo", "public.checkinout"), Kind::NotCopyData, "userinfo", 0},
+        {"data in another encoding", text("SET client_encoding = 'UTF8'", "UTF8", "LATIN1"), Kind::NotUtf8, "userinfo",
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +234,7 @@ TEST_F(PgArchiveRowsTest, DataStoredAsInsertStatementsIsRefused)
 // after the magic, version, sizes, format, compression, the time (7 integers) and three texts.
 qsizetype entryCountOffset(const QByteArray &archive)
 {
-    const int intSize = archive.at(8);
+    const int intSize = quint8(archive.at(8));
     qsizetype at = 11 + (1 + intSize) * 8;
     for (int text = 0; text < 3; ++text) {
         qint64 length = 0;
@@ -245,7 +251,9 @@ TEST_F(PgArchiveRowsTest, AFloodOfEntriesOrAFileThatIsNoArchiveIsRefusedUpFront)
 {
     const QByteArray real = dump();
     QSqlDatabase db = source->db();
-    run(db, QStringLiteral("do $$ begin for i in 1..300 loop execute format('create sequence flood_%s', i); end loop; end $$"));
+    run(db,
+        QStringLiteral(
+            "do $$ begin for i in 1..300 loop execute format('create sequence flood_%s', i); end loop; end $$"));
     const QByteArray flooded = dump();
     PgArchiveRows archive(write(flooded), ourTableNames(), pgArchiveEntryLimit(33));
     EXPECT_FALSE(archive.open());

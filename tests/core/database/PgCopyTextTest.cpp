@@ -59,16 +59,14 @@ void expectSameUnderEverySplit(const QByteArray &input, const Decoded &whole, qs
         EXPECT_EQ(split.last, whole.last) << how;
         EXPECT_EQ(split.error, whole.error) << how;
         EXPECT_EQ(split.tooLong, whole.tooLong) << how;
-        if (whole.last == PgCopyDecoder::Step::End)
+        if (whole.last == PgCopyDecoder::Step::End) {
             EXPECT_EQ(split.remaining, whole.remaining) << how;
+        }
     };
     for (qsizetype a = 0; a <= input.size(); ++a) {
         same(decode(input, {a}, cap), "cut at " + std::to_string(a));
-        for (qsizetype b = a; b <= input.size(); ++b)
-            if (::testing::Test::HasFailure())
-                return;
-            else
-                same(decode(input, {a, b}, cap), "cut at " + std::to_string(a) + " and " + std::to_string(b));
+        for (qsizetype b = a; b <= input.size() && !::testing::Test::HasFailure(); ++b)
+            same(decode(input, {a, b}, cap), "cut at " + std::to_string(a) + " and " + std::to_string(b));
     }
     std::vector<qsizetype> bytes;
     for (qsizetype i = 1; i < input.size(); ++i)
@@ -109,8 +107,10 @@ TEST(PgCopyText, TextThatIsNotRowsIsRefusedUnderEverySplit)
         {"a bare carriage return (the server ends a line there)", "1\ta\n2\tb\rc\n\\.\n", 100, 1,
          "row 2 is not COPY text: field 2 holds a bare carriage return", false},
         {"a carriage return before the line feed", "1\ta\r\n\\.\n", 100, 0, "row 1 is not COPY text: field 2", false},
-        {"bytes that are not UTF-8", "1\t\xff\xfe\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8", false},
-        {"an escape that is not UTF-8", "1\t\\377\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8", false},
+        {"bytes that are not UTF-8", "1\t\xff\xfe\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8",
+         false},
+        {"an escape that is not UTF-8", "1\t\\377\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8",
+         false},
         {"an overlong form", "1\t\xc0\xaf\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8", false},
         {"a NUL", "1\ta\\0b\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8", false},
         {"a backslash ending a field", "1\ta\\\tb\n\\.\n", 100, 0, "row 1 is not COPY text: field 2", false},

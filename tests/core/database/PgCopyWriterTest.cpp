@@ -1,8 +1,8 @@
 // Rows written with the program's own COPY land as they were given, inside the connection's
 // transaction; a row the server refuses fails the copy and names why.
 
-#include "core/database/DbConnection.h"
 #include "core/database/PgCopyWriter.h"
+#include "core/database/DbConnection.h"
 #include "support/SchemaDatabase.h"
 
 #include <QSqlError>
@@ -65,7 +65,8 @@ TEST(PgCopyWriter, RowsLandAsGivenInsideTheTransaction)
     PgCopyWriter many(db, QStringLiteral("userinfo"), columns);
     ASSERT_TRUE(many.begin()) << many.error().toStdString();
     for (int i = 0; i < 20000; ++i)
-        ASSERT_TRUE(many.write({QString::number(i), QStringLiteral("Person %1 with a longer name").arg(i), std::nullopt}));
+        ASSERT_TRUE(
+            many.write({QString::number(i), QStringLiteral("Person %1 with a longer name").arg(i), std::nullopt}));
     ASSERT_TRUE(many.finish()) << many.error().toStdString();
     ASSERT_TRUE(db.commit());
     QSqlQuery count(db);

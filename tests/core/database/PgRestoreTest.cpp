@@ -100,8 +100,9 @@ void punchesAreKept(QSqlDatabase db)
 // column default that our scripts do not make.
 void nothingOfTheBackupsOwn(QSqlDatabase db)
 {
-    EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
-                                       " where n.nspname = 'public'")),
+    EXPECT_EQ(count(db,
+                    QStringLiteral("select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+                                   " where n.nspname = 'public'")),
               0);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_trigger where not tgisinternal")), 0);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_rules where schemaname = 'public'")), 0);
@@ -109,8 +110,9 @@ void nothingOfTheBackupsOwn(QSqlDatabase db)
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_views where viewname like '%spy%'")), 0);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_tables where tablename like '%spy%'")), 0);
     EXPECT_EQ(count(db, QStringLiteral("select count(*) from pg_constraint where conname like '%spy%'")), 0);
-    EXPECT_EQ(count(db, QStringLiteral("select count(*) from information_schema.columns where table_name = 'userinfo'"
-                                       " and column_name = 'name' and column_default is not null")),
+    EXPECT_EQ(count(db,
+                    QStringLiteral("select count(*) from information_schema.columns where table_name = 'userinfo'"
+                                   " and column_name = 'name' and column_default is not null")),
               0);
 }
 
@@ -144,23 +146,25 @@ protected:
     {
         auto made = std::make_unique<testsupport::SchemaDatabase>(Backend::Postgres);
         EXPECT_TRUE(made->ok()) << made->error().toStdString();
-        run(made->db(), QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'One'), ('2', 'Two'), ('3', 'MARKER-ROW')"));
-        run(made->db(), QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values"
-                                       "('1', '2026-03-04 08:00:00', 1), ('2', '2026-03-04 08:01:00', 1)"));
+        run(made->db(),
+            QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'One'), ('2', 'Two'), ('3', 'MARKER-ROW')"));
+        run(made->db(),
+            QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values"
+                           "('1', '2026-03-04 08:00:00', 1), ('2', '2026-03-04 08:01:00', 1)"));
         for (const QString &sql : statements)
             run(made->db(), sql);
         return made;
     }
     QString write(const QByteArray &bytes)
     {
-        const QString file = live->folder().file(QStringLiteral("crafted.dat"));
+        QString file = live->folder().file(QStringLiteral("crafted.dat"));
         live->folder().writeFile(QStringLiteral("crafted.dat"), bytes);
         return file;
     }
     QByteArray dump(const testsupport::SchemaDatabase &from, const QStringList &extra = {})
     {
         QString error;
-        const QByteArray bytes = testsupport::pipedPgDump(from.info(), extra, &error);
+        QByteArray bytes = testsupport::pipedPgDump(from.info(), extra, &error);
         EXPECT_FALSE(bytes.isEmpty()) << error.toStdString();
         return bytes;
     }
@@ -199,7 +203,8 @@ void PgRestoreTest::expectRefusedOrHarmless(const std::vector<Crafted> &cases)
             EXPECT_EQ(outcome, RestoreOutcome::NotABackup) << lastMessage().toStdString();
             EXPECT_TRUE(lastMessage().startsWith(refusedBox)) << lastMessage().toStdString();
             EXPECT_TRUE(lastMessage().contains(QString::fromUtf8(c.cause))) << lastMessage().toStdString();
-            EXPECT_EQ(userIds(db), (QStringList{QStringLiteral("1"), QStringLiteral("9")})) << "the live data is as it was";
+            EXPECT_EQ(userIds(db), (QStringList{QStringLiteral("1"), QStringLiteral("9")}))
+                << "the live data is as it was";
         } else {
             EXPECT_EQ(outcome, RestoreOutcome::Restored) << lastMessage().toStdString();
             EXPECT_EQ(userIds(db), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
@@ -229,7 +234,8 @@ std::function<QByteArray()> PgRestoreTest::rowsEdited(const QByteArray &old, con
     };
 }
 
-std::function<QByteArray()> PgRestoreTest::entryEdited(const QByteArray &start, const std::function<QByteArray(QByteArray)> &edit)
+std::function<QByteArray()> PgRestoreTest::entryEdited(const QByteArray &start,
+                                                       const std::function<QByteArray(QByteArray)> &edit)
 {
     return [=, this] {
         QByteArray bytes = dump(*source());
@@ -248,12 +254,15 @@ TEST_F(PgRestoreTest, SqlInOrAfterTheRowsIsRefusedAndNeverRuns)
          rowsEdited("\\.\n\n\n", "\\.\n-- note\r" + payload()), "备份中表 userinfo 的数据不只是该表各行的 COPY"},
         {"SQL after the end marker", rowsEdited("\\.\n\n\n", "\\.\n\n" + payload()),
          "备份中表 userinfo 的数据不只是该表各行的 COPY"},
-        {"rows read from a program", entryEdited("COPY public.userinfo (", [this](QByteArray t) {
-             return t.replace("FROM stdin;", "FROM PROGRAM 'touch " + marker.toUtf8() + "';");
-         }),
+        {"rows read from a program",
+         entryEdited("COPY public.userinfo (",
+                     [this](QByteArray t) {
+                         return t.replace("FROM stdin;", "FROM PROGRAM 'touch " + marker.toUtf8() + "';");
+                     }),
          "备份中表 userinfo 的数据不只是该表各行的 COPY"},
         {"SQL after a comment ended by a bare carriage return, in a table's definition",
-         entryEdited("CREATE TABLE public.userinfo (", [this](QByteArray t) { return "-- note\r" + payload() + t; }), ""},
+         entryEdited("CREATE TABLE public.userinfo (", [this](QByteArray t) { return "-- note\r" + payload() + t; }),
+         ""},
     });
 }
 
@@ -263,14 +272,17 @@ TEST_F(PgRestoreTest, ObjectsNotOursAreLeftOutOfTheRestore)
     const auto sql = [](const char *text) { return QString::fromUtf8(text); };
     expectRefusedOrHarmless({
         {"a function with a trigger",
-         madeWith({sql("create function spy() returns trigger language plpgsql as $$ begin delete from userinfo; return new; end $$"),
-                   sql("create trigger spy after insert on checkinout for each row execute function spy()")}),
+         madeWith(
+             {sql("create function spy() returns trigger language plpgsql as $$ begin delete from userinfo; return new; end $$"),
+              sql("create trigger spy after insert on checkinout for each row execute function spy()")}),
          ""},
         {"an index not ours", madeWith({sql("create unique index ix_spy on checkinout (userid)")}), ""},
         {"a view not ours", madeWith({sql("create view v_spy as select * from userinfo")}), ""},
-        {"a rule not ours", madeWith({sql("create rule spy as on insert to checkinout do also delete from userinfo")}), ""},
+        {"a rule not ours", madeWith({sql("create rule spy as on insert to checkinout do also delete from userinfo")}),
+         ""},
         {"a column default not ours", madeWith({sql("alter table userinfo alter column name set default 'spy'")}), ""},
-        {"a CHECK not ours", madeWith({sql("alter table checkinout add constraint ck_spy check (userid <> '1')")}), ""},
+        {"a CHECK not ours",
+         madeWith({sql("alter table checkinout add constraint ck_spy check (userid <> '1') not valid")}), ""},
         {"a table not ours", madeWith({sql("create table spy (note varchar(50))")}), ""},
     });
 }
@@ -281,21 +293,23 @@ TEST_F(PgRestoreTest, DataNotInOurFormIsRefusedWithItsCause)
     const auto sql = [](const char *text) { return QString::fromUtf8(text); };
     expectRefusedOrHarmless({
         {"a flood of entries",
-         madeWith({sql("do $$ begin for i in 1..300 loop execute format('create sequence flood_%s', i); end loop; end $$")}),
+         madeWith(
+             {sql("do $$ begin for i in 1..300 loop execute format('create sequence flood_%s', i); end loop; end $$")}),
          "备份的目录超过 "},
         {"data stored as INSERT statements", madeWith({}, {QStringLiteral("--inserts")}),
          "（而是 INSERT 语句），只接受 COPY 形式的数据"},
         {"data in another encoding",
          entryEdited("SET client_encoding = 'UTF8'", [](QByteArray t) { return t.replace("UTF8", "LATIN1"); }),
          "备份中的数据不是 UTF8 编码"},
-        {"a time that is not one", madeWith({sql("insert into checkinout(userid, checktime) values('3', 'yesterday')")}),
-         "checkinout"},
+        {"a time that is not one",
+         madeWith({sql("insert into checkinout(userid, checktime) values('3', 'yesterday')")}), "checkinout"},
         {"a text longer than its column",
          madeWith({sql("drop view v_record"), sql("drop view v_userclient"),
                    sql("alter table userinfo alter column name type varchar(200)"),
                    sql("update userinfo set name = repeat('x', 60) where userid = '2'")}),
          "userinfo"},
-        {"a file that is no archive", [] { return QByteArray("not an archive\n"); }, "所选文件不是 pg_dump 自定义格式的备份"},
+        {"a file that is no archive", [] { return QByteArray("not an archive\n"); },
+         "所选文件不是 pg_dump 自定义格式的备份"},
     });
 }
 
@@ -319,23 +333,28 @@ TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
     // A download batch open on the other workstation, committed while the restore waits for it.
     ASSERT_TRUE(desk.transaction());
     for (int i = 0; i < 25; ++i)
-        run(desk, QStringLiteral("insert into Checkinout(Userid, Checktime) values('9', '2026-03-04 09:%1:00')")
-                      .arg(i, 2, 10, QLatin1Char('0')));
+        run(desk,
+            QStringLiteral("insert into Checkinout(Userid, Checktime) values('9', '2026-03-04 09:%1:00')")
+                .arg(i, 2, 10, QLatin1Char('0')));
     QTimer::singleShot(1000, [&] { EXPECT_TRUE(desk.commit()); });
 
     EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::NotABackup) << lastMessage().toStdString();
     const QString message = lastMessage();
     EXPECT_TRUE(message.contains(QStringLiteral("另有 1 个连接正在使用此数据库"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("用户 %1，程序 desk-a，主机 127.0.0.1").arg(info.user.isEmpty() ? QStringLiteral("postgres") : info.user)))
+    EXPECT_TRUE(message.contains(QStringLiteral("用户 %1，程序 desk-a，主机 127.0.0.1")
+                                     .arg(info.user.isEmpty() ? QStringLiteral("postgres") : info.user)))
         << message.toStdString();
     EXPECT_EQ(count(live->db(), QStringLiteral("select count(*) from Checkinout where Userid = '9'")), 25);
     EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
 
     // Once the other workstation has gone, the restore goes ahead.
+    desk = QSqlDatabase();
     closeDatabase(other);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return count(live->db(), QStringLiteral("select count(*) from pg_stat_activity where application_name = 'desk-a'")) == 0;
+            return count(live->db(),
+                         QStringLiteral("select count(*) from pg_stat_activity where application_name = 'desk-a'"))
+                == 0;
         },
         10000));
     EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::Restored) << lastMessage().toStdString();
@@ -343,7 +362,8 @@ TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
 }
 
 // The rows of every table, in text, ordered by all their columns: `columns` of each table, or all.
-std::map<std::string, std::vector<std::string>> contentsOf(QSqlDatabase db, const std::map<QString, QStringList> &columns)
+std::map<std::string, std::vector<std::string>> contentsOf(QSqlDatabase db,
+                                                           const std::map<QString, QStringList> &columns)
 {
     std::map<std::string, std::vector<std::string>> all;
     for (const auto &[table, names] : columns) {
@@ -402,9 +422,13 @@ TEST_F(PgRestoreTest, BackupsOfTheOldestAndTodaysSchemaRestoreEveryRow)
                 ASSERT_TRUE(r.ok) << r.error.toStdString();
             }
         } else {
-            run(db, QStringLiteral("insert into Userinfo(Userid, Name, Picture) values('5', E'Tab\\there 张三', '\\x00ff')"));
-            run(db, QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('5', '2026-03-04 08:00:00', 1),"
-                                   " ('5', '2026-03-04 09:00:00', 1), ('5', '2026-03-04 10:00:00', 1)"));
+            run(db,
+                QStringLiteral(
+                    "insert into Userinfo(Userid, Name, Picture) values('5', E'Tab\\there 张三', '\\x00ff')"));
+            run(db,
+                QStringLiteral(
+                    "insert into Checkinout(Userid, Checktime, Sensorid) values('5', '2026-03-04 08:00:00', 1),"
+                    " ('5', '2026-03-04 09:00:00', 1), ('5', '2026-03-04 10:00:00', 1)"));
             run(db, QStringLiteral("delete from Checkinout where Checktime > '2026-03-04 08:30:00'"));
         }
         const QString archive = live->folder().file(QStringLiteral("real.dat"));

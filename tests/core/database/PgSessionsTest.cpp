@@ -1,8 +1,8 @@
 // Every PostgreSQL connection of the program says what it is in its application_name, so that
 // the sessions of other workstations on the same database can be told from this process's own.
 
-#include "core/database/DbConnection.h"
 #include "core/database/PgSessions.h"
+#include "core/database/DbConnection.h"
 #include "core/database/ScratchDatabase.h"
 #include "support/SchemaDatabase.h"
 
@@ -72,7 +72,8 @@ TEST(PgSessions, OtherSessionsOnTheDatabaseAreListed)
     QString error;
     std::optional<std::vector<PgSession>> sessions = otherPgSessions(database.db(), &error);
     ASSERT_TRUE(sessions) << error.toStdString();
-    EXPECT_TRUE(sessions->empty()) << sessions->size() << " sessions, the first " << sessions->front().program.toStdString();
+    EXPECT_TRUE(sessions->empty()) << sessions->size() << " sessions, the first "
+                                   << sessions->front().program.toStdString();
 
     // Another workstation: a connection of its own over TCP.
     const QString other = QStringLiteral("desk-b-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -91,7 +92,8 @@ TEST(PgSessions, OtherSessionsOnTheDatabaseAreListed)
     ASSERT_TRUE(sessions) << error.toStdString();
     ASSERT_EQ(sessions->size(), 1u);
     EXPECT_EQ(sessions->front().program, QStringLiteral("desk-b"));
-    EXPECT_EQ(sessions->front().login, database.info().user.isEmpty() ? QStringLiteral("postgres") : database.info().user);
+    EXPECT_EQ(sessions->front().login,
+              database.info().user.isEmpty() ? QStringLiteral("postgres") : database.info().user);
     EXPECT_EQ(sessions->front().host, QStringLiteral("127.0.0.1"));
     EXPECT_GT(sessions->front().pid, 0);
 
