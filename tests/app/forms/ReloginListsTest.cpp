@@ -376,8 +376,9 @@ TEST_P(ReloginLists, AReloginLeavesNoRangeReversedAndAReversedRangeIsTold)
             const std::size_t questionsBefore = program.ui().questions().size();
             ASSERT_TRUE(window.command(QLatin1String(command))->isEnabled()) << command;
             trigger(window, command);
-            ASSERT_EQ(program.ui().infos().size(), infosBefore + 1) << command << " in " << language;
-            EXPECT_EQ(program.ui().infos().back().message, QString::fromUtf8(text)) << command;
+            EXPECT_EQ(program.ui().infos().size(), infosBefore + 1) << command << " in " << language;
+            if (program.ui().infos().size() > infosBefore)
+                EXPECT_EQ(program.ui().infos().back().message, QString::fromUtf8(text)) << command;
             EXPECT_EQ(program.ui().questions().size(), questionsBefore) << command << ": nothing to confirm";
         }
     }

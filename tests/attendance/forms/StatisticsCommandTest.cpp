@@ -211,11 +211,12 @@ TEST_F(StatisticsCommandTest, WhatWentWrongIsToldAfterTheRun)
     EXPECT_FALSE(OpRunning);
 }
 
-TEST_F(StatisticsCommandTest, AStartAfterTheEndAsksNothing)
+TEST_F(StatisticsCommandTest, AStartAfterTheEndIsToldAndAsksNothing)
 {
     install();
     window->statisticsBar().from->setDate(QDate(2026, 4, 1));
     window->command(QStringLiteral("S_Check"))->trigger();
+    EXPECT_EQ(ui.infoMessages(), QStringList{QStringLiteral("开始日期晚于结束日期，请重新选择日期！")});
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_FALSE(runner.isBusy());
     EXPECT_TRUE(window->ribbon().isEnabled());

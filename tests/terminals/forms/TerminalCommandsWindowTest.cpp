@@ -191,6 +191,8 @@ TEST_F(TerminalCommandsWindow, NothingCheckedSaysSoAndTheQueryNeedsAnOrderedRang
     window->terminalRecordQuery().from->setDate(QDate(2026, 3, 5));
     window->terminalRecordQuery().to->setDate(QDate(2026, 3, 4));
     window->command(QStringLiteral("S_ReadRecord"))->trigger();
+    ASSERT_EQ(ui.infos().size(), 2u);
+    EXPECT_EQ(ui.infos()[1].message, QStringLiteral("开始日期晚于结束日期，请重新选择日期！"));
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_FALSE(runner.busy());
 }
