@@ -245,8 +245,10 @@ void TStaffSchedulesPage::retranslate()
     const int last = m_tree.rowCount() - 1;
     if (last >= 0 && m_tree.deptId(m_tree.index(last, 0)) == DeptTreeModel::LeavingStaffId)
         m_tree.item(last)->setText(core::GetLangText("Resource", "LeaveStaff", "离职人员"));
+    // A shift's name is no text of the language: only the kinds of scheduling are asked again.
     for (size_t r = 0; r < m_staff.size(); ++r)
-        if (QTableWidgetItem *schedule = cxGridDBTableView11->item(int(r), kScheduleColumn))
+        if (QTableWidgetItem *schedule = cxGridDBTableView11->item(int(r), kScheduleColumn);
+            schedule && m_staff[r].ClassFlag != classFlag::Shifts)
             schedule->setText(scheduleText(m_staff[r]));
 }
 

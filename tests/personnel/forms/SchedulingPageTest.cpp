@@ -305,7 +305,7 @@ TEST_P(SchedulingPageOnDatabaseTest, ShowingTheShiftsAgainKeepsTheSelectedShiftA
     window->command(cmd::S_SystemPara)->trigger();
     openShifts();
     EXPECT_EQ(shifts.B_zq->value(), 2);
-    EXPECT_EQ(shifts.B_List->rowCount(), 14);
+    ASSERT_EQ(shifts.B_List->rowCount(), 14);
     EXPECT_EQ(shifts.B_List->item(9, 1)->text(), QStringLiteral("Day"));
 
     // A day changed by the operator: the grid's days are stored.
