@@ -30,8 +30,9 @@ QVariant DeptTreeModel::data(const QModelIndex &index, int role) const
 
 QString DeptDisplayName(const QString &storedName)
 {
-    // The root department a new database ships with, exactly as the schema scripts insert it.
-    if (storedName == QStringLiteral("总公司"))
+    // The root department a new database ships with: as the schema scripts insert it, or as a new
+    // database made in English renames it.
+    if (storedName == QStringLiteral("总公司") || storedName == QStringLiteral("Head office"))
         return core::GetLangText("Resource", "Company", storedName);
     return storedName;
 }

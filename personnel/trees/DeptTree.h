@@ -40,7 +40,8 @@ private:
     QPersistentModelIndex m_selected;
 };
 
-// The name a department shows: the root department a new database ships with ("总公司") in the
+// The name a department shows: the root department a new database ships with ("总公司", or
+// "Head office" when it was made in English) in the
 // current language ([Resource] Company); any other name as stored. The tree keeps the stored name
 // (Qt::EditRole); only what it displays is translated.
 QString DeptDisplayName(const QString &storedName);

@@ -347,7 +347,7 @@ TEST_F(StoredDatabaseStartTest, TheStoredFileIsOpenedAndOneThatHasGoneIsAFailedC
         }
         EXPECT_FALSE(core::MainState.DBConnected);
         ASSERT_EQ(ui.infos().size(), infosBefore + 1);
-        EXPECT_EQ(ui.infos().back().message, QStringLiteral("数据库连接失败，请重新配置数据库！"));
+        EXPECT_EQ(ui.infos().back().message, QStringLiteral("数据库连接失败，请重新配置数据库！\n数据库：") + c.gone);
         EXPECT_FALSE(QFileInfo::exists(c.gone)) << "no empty database in its place";
     }
 }
