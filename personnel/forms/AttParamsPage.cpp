@@ -196,9 +196,9 @@ TAttParamsPage::TAttParamsPage(std::function<QSqlDatabase()> database, QWidget *
             line->addWidget(*levels[first + c]);
         overtime->addRow(labelFor(ts5, *levels[first], rows[r]), line);
     }
-    overtime->addRow(labelFor(ts5, T_gzr, "OT Level 1"), T_gzr);
-    overtime->addRow(labelFor(ts5, T_xxr, "OT Level 2"), T_xxr);
-    overtime->addRow(labelFor(ts5, T_jjr, "OT Level 3"), T_jjr);
+    overtime->addRow(labelFor(ts5, T_gzr, "加班1"), T_gzr);
+    overtime->addRow(labelFor(ts5, T_xxr, "加班2"), T_xxr);
+    overtime->addRow(labelFor(ts5, T_jjr, "加班3"), T_jjr);
     overtime->addRow(btn29);
     scrolled(ts5, overtimeArea);
 

@@ -23,7 +23,8 @@ int CycleRowCount(int units, int cycles);
 QString CycleDayLabel(int units, int row);
 QStringList CycleDayLabels(int units, int cycles);
 
-// A calendar day's label in the staff-schedule view: "mm-dd dddd" (month, day, weekday name).
+// A calendar day's label in the staff-schedule view: "mm-dd" and the weekday's name in the current
+// language (as the weekly cycle rows name it).
 QString ScheduleDayLabel(const QDate &day);
 
 // The up to four periods (by name) of one day; an empty text is a free slot.

@@ -54,6 +54,15 @@ QString dayText(const QDate &day)
 
 constexpr int kScheduleColumn = 3; // of the people list
 
+// The day grid's row labels from `from` to `to`, in the current language.
+QStringList dayLabelsBetween(const QDate &from, const QDate &to)
+{
+    QStringList labels;
+    for (QDate day = from; day <= to; day = day.addDays(1))
+        labels << ScheduleDayLabel(day);
+    return labels;
+}
+
 } // namespace
 
 // The list's schedule column: the kind of scheduling or the shift of today.
@@ -250,6 +259,9 @@ void TStaffSchedulesPage::retranslate()
         if (QTableWidgetItem *schedule = cxGridDBTableView11->item(int(r), kScheduleColumn);
             schedule && m_staff[r].ClassFlag != classFlag::Shifts)
             schedule->setText(scheduleText(m_staff[r]));
+    cxGridDBTableView11->resizeColumnsToContents(); // the new captions and schedule names whole
+    if (const QStringList days = dayLabelsBetween(SDate->date(), EDate->date()); days.size() == B_List2->rowCount())
+        setDayLabels(B_List2, days); // the rows show this range unless it is reversed
 }
 
 void TStaffSchedulesPage::requery(const SqlCondition &condition)
@@ -354,10 +366,7 @@ void TStaffSchedulesPage::SDateChange()
     const qint64 n = SDate->date().daysTo(EDate->date());
     if (n < 0)
         return;
-    QStringList labels;
-    for (qint64 k = 0; k <= n; ++k)
-        labels << ScheduleDayLabel(SDate->date().addDays(k));
-    setDayRows(B_List2, labels);
+    setDayRows(B_List2, dayLabelsBetween(SDate->date(), EDate->date()));
     ShowPersonSchedule();
 }
 

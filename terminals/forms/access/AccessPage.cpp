@@ -3,6 +3,7 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
+#include "core/forms/HeaderFit.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
@@ -49,6 +50,7 @@ QTreeView *peopleView(const char *name, QWidget *parent, QStandardItemModel *mod
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    core::keepColumnsFitToContents(view); // group captions and names come with the data and the language
     return view;
 }
 

@@ -116,7 +116,9 @@ TEST(CycleModel, RowsAndLabelsFollowTheUnit)
     platform::FormatSettings names = saved;
     names.longDayNames = QStringList{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     platform::setFormatSettings(names);
-    EXPECT_EQ(ScheduleDayLabel(QDate(2026, 12, 14)), QStringLiteral("12-14 Mon"));
+    // The system's day names stay out: the weekday is the language's.
+    EXPECT_EQ(ScheduleDayLabel(QDate(2026, 12, 14)), QStringLiteral("12-14 星期一"));
+    EXPECT_EQ(ScheduleDayLabel(QDate(2026, 12, 20)), QStringLiteral("12-20 星期日"));
     platform::setFormatSettings(saved);
 }
 
