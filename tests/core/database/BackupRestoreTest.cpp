@@ -1157,7 +1157,7 @@ bool editArchiveText(QByteArray &archive, const QByteArray &start, const std::fu
 {
     if (!archive.startsWith("PGDMP") || archive.size() < 9)
         return false;
-    const int intSize = archive.at(8);
+    const int intSize = static_cast<unsigned char>(archive.at(8));
     const qsizetype at = archive.indexOf(start);
     if (at < intSize + 1 || archive.at(at - intSize - 1) != 0)
         return false;
@@ -1219,7 +1219,7 @@ TEST(PostgresRestoreTest, SqlHiddenInOurOwnEntriesIsRefusedBeforeItRuns)
         QByteArray archive = dump.output;
         ASSERT_TRUE(editArchiveText(archive, c.start, c.edit));
         database.folder().writeFile(QStringLiteral("hiding.dat"), archive);
-        const QString file = database.folder().file(QStringLiteral("hiding.dat"));
+        QString file = database.folder().file(QStringLiteral("hiding.dat"));
 
         RestoreEnvironment env;
         env.serverIsLocal = [] { return true; };
