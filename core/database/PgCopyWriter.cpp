@@ -175,7 +175,8 @@ bool keysAndIndexes(QSqlDatabase &db, const QString &table, QStringList *drops, 
         *drops << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT \"%2\"").arg(qualified, name);
         *makes << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT \"%2\" %3").arg(qualified, name, q.value(1).toString());
     }
-    q.prepare(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' AND tablename = ?"));
+    q.prepare(
+        QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' AND tablename = ?"));
     q.addBindValue(table.toLower());
     if (!q.exec()) {
         *error = q.lastError().text();
