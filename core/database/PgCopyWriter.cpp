@@ -1,6 +1,9 @@
 #include "core/database/PgCopyWriter.h"
 
+#include <QSet>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <postgresql/libpq-fe.h>
@@ -153,14 +156,66 @@ std::optional<QString> copyValue(const QVariant &value)
     }
 }
 
+// The statements that make a table's keys and indexes again, as the server describes them.
+bool keysAndIndexes(QSqlDatabase &db, const QString &table, QStringList *drops, QStringList *makes, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT conname, pg_get_constraintdef(oid) FROM pg_constraint WHERE conrelid = "
+                             "to_regclass(?) AND contype IN ('p', 'u') ORDER BY conname"));
+    const QString qualified = QStringLiteral("public.") + table.toLower();
+    q.addBindValue(qualified);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    QSet<QString> constraintIndexes;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        constraintIndexes.insert(name);
+        *drops << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT \"%2\"").arg(qualified, name);
+        *makes << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT \"%2\" %3").arg(qualified, name, q.value(1).toString());
+    }
+    q.prepare(
+        QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' AND tablename = ?"));
+    q.addBindValue(table.toLower());
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        if (constraintIndexes.contains(q.value(0).toString()))
+            continue;
+        *drops << QStringLiteral("DROP INDEX public.\"%1\"").arg(q.value(0).toString());
+        *makes << q.value(1).toString();
+    }
+    return true;
+}
+
+bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
+{
+    QSqlQuery q(db);
+    for (const QString &sql : statements) {
+        if (!q.exec(sql)) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rows go into the table without its keys and indexes, which are made again once they are
+// all in: one sort per index rather than an index update per row, as pg_restore does it.
 class PgCopyTableWriter final : public TableWriter {
 public:
     PgCopyTableWriter(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : m_writer(db, table, columns), m_row(size_t(columns.size()))
+        : m_db(db), m_table(table), m_writer(db, table, columns), m_row(size_t(columns.size()))
     {
     }
     bool begin(QString *error)
     {
+        QStringList drops;
+        if (!keysAndIndexes(m_db, m_table, &drops, &m_makes, error) || !execAll(m_db, drops, error))
+            return false;
         if (m_writer.begin())
             return true;
         *error = m_writer.error();
@@ -181,13 +236,17 @@ public:
     }
     bool finish(QString *error) override
     {
-        if (m_writer.finish())
-            return true;
-        *error = m_writer.error();
-        return false;
+        if (!m_writer.finish()) {
+            *error = m_writer.error();
+            return false;
+        }
+        return execAll(m_db, m_makes, error); // a key the rows break fails here, naming the key
     }
 
 private:
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_makes;
     PgCopyWriter m_writer;
     PgCopyRow m_row;
 };

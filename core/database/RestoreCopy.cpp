@@ -11,8 +11,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <map>
@@ -103,7 +103,8 @@ bool dropLiveSchema(QSqlDatabase &db, QString *error)
             drops << QStringLiteral("DROP TABLE IF EXISTS ") + quoted(table);
     } else {
         for (const QString &view : namesOf(
-                 db, QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"), error))
+                 db, QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"),
+                 error))
             drops << QStringLiteral("DROP VIEW IF EXISTS public.%1 CASCADE").arg(quoted(view));
         for (const QString &table :
              namesOf(db,
@@ -111,11 +112,10 @@ bool dropLiveSchema(QSqlDatabase &db, QString *error)
                                     "AND table_type = 'BASE TABLE'"),
                      error))
             drops << QStringLiteral("DROP TABLE IF EXISTS public.%1 CASCADE").arg(quoted(table));
-        for (const QString &sequence :
-             namesOf(db,
-                     QStringLiteral("SELECT sequence_name FROM information_schema.sequences "
-                                    "WHERE sequence_schema = 'public'"),
-                     error))
+        for (const QString &sequence : namesOf(db,
+                                               QStringLiteral("SELECT sequence_name FROM information_schema.sequences "
+                                                              "WHERE sequence_schema = 'public'"),
+                                               error))
             drops << QStringLiteral("DROP SEQUENCE IF EXISTS public.%1 CASCADE").arg(quoted(sequence));
     }
     return error->isEmpty() && execAll(db, drops, error);
@@ -125,7 +125,8 @@ bool dropLiveSchema(QSqlDatabase &db, QString *error)
 std::map<QString, QString> liveTables(QSqlDatabase &db, QString *error)
 {
     const QString sql = Dialect::of(db).isSqlite()
-        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+        ? QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
         : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
                          "AND table_type = 'BASE TABLE'");
     std::map<QString, QString> tables;
@@ -311,7 +312,8 @@ struct Copier {
                     return false;
                 }
                 for (size_t i = 0; i < columns.size(); ++i) {
-                    const ValueProblem problem = checkRestoreValue(columns[i], i < row.size() ? row[i] : QVariant(), &typed[i]);
+                    const ValueProblem problem =
+                        checkRestoreValue(columns[i], i < row.size() ? row[i] : QVariant(), &typed[i]);
                     if (problem != ValueProblem::None) {
                         failed(refusedText("RestoreValueRefused", "备份中 %s 表第 %s 行的 %s 列%s，未恢复任何内容。",
                                            {table.name, QString::number(rowNumber), columns[i].name,
@@ -325,7 +327,8 @@ struct Copier {
                 }
                 QString writeError;
                 if (!writer->write(typed, &writeError)) {
-                    failed(refusedText("RestoreRowRefused", "备份中 %s 表第 %s 行无法写入本软件的数据库（%s），未恢复任何内容。",
+                    failed(refusedText("RestoreRowRefused",
+                                       "备份中 %s 表第 %s 行无法写入本软件的数据库（%s），未恢复任何内容。",
                                        {table.name, QString::number(rowNumber), writeError}),
                            QStringLiteral("%1 row %2: %3").arg(table.name).arg(rowNumber).arg(writeError));
                     return false;
@@ -354,8 +357,9 @@ struct Copier {
         const QString listing = sqlite
             ? QStringLiteral("SELECT m.name, c.name FROM sqlite_master m, pragma_table_info(m.name) c "
                              "WHERE m.type = 'table' AND m.sql LIKE '%AUTOINCREMENT%' AND c.pk = 1")
-            : QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                             "WHERE table_schema = 'public' AND (is_identity = 'YES' OR column_default LIKE 'nextval(%')");
+            : QStringLiteral(
+                "SELECT table_name, column_name FROM information_schema.columns "
+                "WHERE table_schema = 'public' AND (is_identity = 'YES' OR column_default LIKE 'nextval(%')");
         if (!q.exec(listing))
             return broken(q.lastError().text());
         std::vector<std::pair<QString, QString>> idColumns;
@@ -442,7 +446,8 @@ struct Copier {
                                                     QRegularExpression::CaseInsensitiveOption);
         for (const QString &statement : creation)
             if (const QRegularExpressionMatch m = createIndex.match(statement); m.hasMatch())
-                runBehindSavepoint(live, m.captured(0) + QStringLiteral("IF NOT EXISTS ") + statement.mid(m.capturedEnd(0)));
+                runBehindSavepoint(live,
+                                   m.captured(0) + QStringLiteral("IF NOT EXISTS ") + statement.mid(m.capturedEnd(0)));
         return setCounters(*counters);
     }
 };

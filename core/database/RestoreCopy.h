@@ -21,16 +21,16 @@ public:
     virtual bool finish(QString *error) = 0;
 };
 
-using TableWriterFactory = std::function<std::unique_ptr<TableWriter>(
-    QSqlDatabase &live, const QString &table, const QStringList &columns, QString *error)>;
+using TableWriterFactory = std::function<std::unique_ptr<TableWriter>(QSqlDatabase &live, const QString &table,
+                                                                      const QStringList &columns, QString *error)>;
 
 // The writer by prepared INSERT statements, on either database.
 std::unique_ptr<TableWriter> makeInsertWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
                                               QString *error);
 
 struct RestoreCopyHooks {
-    TableWriterFactory writer;                          // empty: makeInsertWriter
-    std::function<bool()> stopRequested;                // polled between rows
+    TableWriterFactory writer;                              // empty: makeInsertWriter
+    std::function<bool()> stopRequested;                    // polled between rows
     std::function<void(const QString &table)> tableStarted; // for the progress window
 };
 

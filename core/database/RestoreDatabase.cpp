@@ -39,7 +39,6 @@ struct StepResult {
     std::optional<RestoreRefusal> refusal; // the backup refused, with its cause
 };
 
-
 // The progress window for the restore's steps on the runner, with Stop asking the runner to stop.
 // Ends with the object.
 class RestoreProgress {
@@ -245,7 +244,8 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             }
             return step;
         },
-        [&runner, chosen, copy, previous, current, database, env, done, progress, cleanUp](const StepResult &step) mutable {
+        [&runner, chosen, copy, previous, current, database, env, done, progress,
+         cleanUp](const StepResult &step) mutable {
             const auto giveUp = [&](RestoreOutcome outcome) {
                 progress.reset();
                 cleanUp();
@@ -271,12 +271,14 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                     step.check.ok = false;
                     return copyIntoLive(database, copy, context);
                 },
-                [chosen, previous, current, env, done, progress = std::move(progress), cleanUp](const StepResult &copied) mutable {
+                [chosen, previous, current, env, done, progress = std::move(progress),
+                 cleanUp](const StepResult &copied) mutable {
                     progress.reset();
                     if (copied.check.ok) {
                         QString error;
                         if (!replaceFile(previous, current + QStringLiteral(".dat"), &error))
-                            WriteErrLog(QStringLiteral("RestoreDataBase"), QStringLiteral("the previous database is not kept: ") + error);
+                            WriteErrLog(QStringLiteral("RestoreDataBase"),
+                                        QStringLiteral("the previous database is not kept: ") + error);
                         cleanUp();
                         return done(restored());
                     }

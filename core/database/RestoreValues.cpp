@@ -5,7 +5,8 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -50,7 +51,8 @@ RestoreColumn columnOfType(const QString &name, QString type, int length, bool n
     column.name = name.toLower();
     column.notNull = notNull;
     type = type.toLower().trimmed();
-    static const QRegularExpression sized(QStringLiteral("^(?:varchar|character varying|char|character)\\s*\\((\\d+)\\)$"));
+    static const QRegularExpression sized(
+        QStringLiteral("^(?:varchar|character varying|char|character)\\s*\\((\\d+)\\)$"));
     if (const QRegularExpressionMatch m = sized.match(type); m.hasMatch()) {
         length = m.captured(1).toInt();
         type = QStringLiteral("varchar");
@@ -84,8 +86,7 @@ std::optional<qint64> integerOf(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::Int:
-        return value.toLongLong();
+    case QMetaType::Int: return value.toLongLong();
     case QMetaType::Double: {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18)
@@ -97,8 +98,7 @@ std::optional<qint64> integerOf(const QVariant &value)
         const qint64 n = value.toString().toLongLong(&ok);
         return ok ? std::optional<qint64>(n) : std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -108,9 +108,7 @@ std::optional<double> realOf(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
-    case QMetaType::Double:
-        d = value.toDouble();
-        break;
+    case QMetaType::Double: d = value.toDouble(); break;
     case QMetaType::QString: {
         bool ok = false;
         d = value.toString().toDouble(&ok);
@@ -118,8 +116,7 @@ std::optional<double> realOf(const QVariant &value)
             return std::nullopt;
         break;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
     return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
@@ -127,15 +124,11 @@ std::optional<double> realOf(const QVariant &value)
 std::optional<QString> textOf(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
+    case QMetaType::QString: return value.toString();
     case QMetaType::LongLong:
-    case QMetaType::Int:
-        return QString::number(value.toLongLong());
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 17);
-    default:
-        return std::nullopt;
+    case QMetaType::Int: return QString::number(value.toLongLong());
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 17);
+    default: return std::nullopt;
     }
 }
 
@@ -143,7 +136,11 @@ bool isTimeText(const QString &text)
 {
     if (text.size() == 10)
         return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
-    return text.size() == 19 && QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+    // Day and time apart: the text has no time zone, so no local clock (its DST gaps, its
+    // time-zone file read on every value) may judge it.
+    return text.size() == 19 && text.at(10) == QLatin1Char(' ')
+        && QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid()
+        && QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")).isValid();
 }
 
 // bytea's hex form "\x0a1b...".
@@ -180,7 +177,8 @@ std::vector<RestoreColumn> restoreColumnsOf(const QSqlDatabase &db, const QStrin
     const std::set<QString> &numeric = numericTextColumns(sqlite);
     while (q.next()) {
         const bool notNull = sqlite ? (q.value(2).toInt() != 0 || q.value(3).toInt() != 0) : q.value(3).toBool();
-        RestoreColumn column = columnOfType(q.value(0).toString(), q.value(1).toString(), sqlite ? 0 : q.value(2).toInt(), notNull);
+        RestoreColumn column =
+            columnOfType(q.value(0).toString(), q.value(1).toString(), sqlite ? 0 : q.value(2).toInt(), notNull);
         column.numericText = numeric.count(table.toLower() + QLatin1Char('.') + column.name) > 0;
         columns.push_back(column);
     }
@@ -246,12 +244,9 @@ ValueProblem checkRestoreValue(const RestoreColumn &column, const QVariant &valu
 QString valueProblemText(ValueProblem problem, const RestoreColumn &column)
 {
     switch (problem) {
-    case ValueProblem::None:
-        return {};
-    case ValueProblem::Null:
-        return GetLangText("Resource", "RestoreValueNull", "不能为空");
-    case ValueProblem::NotNumber:
-        return GetLangText("Resource", "RestoreValueNumber", "不是数字");
+    case ValueProblem::None: return {};
+    case ValueProblem::Null: return GetLangText("Resource", "RestoreValueNull", "不能为空");
+    case ValueProblem::NotNumber: return GetLangText("Resource", "RestoreValueNumber", "不是数字");
     case ValueProblem::OutOfRange:
         return FormatLangText(GetLangText("Resource", "RestoreValueRange", "超出 %s 到 %s 的范围"),
                               {QString::number(column.minimum), QString::number(column.maximum)});
@@ -260,10 +255,8 @@ QString valueProblemText(ValueProblem problem, const RestoreColumn &column)
     case ValueProblem::TooLong:
         return FormatLangText(GetLangText("Resource", "RestoreValueLength", "不是不超过 %s 个字符的文本"),
                               {QString::number(column.maxLength)});
-    case ValueProblem::NotText:
-        return GetLangText("Resource", "RestoreValueText", "不是文本");
-    case ValueProblem::NotBinary:
-        return GetLangText("Resource", "RestoreValueBinary", "不是二进制数据");
+    case ValueProblem::NotText: return GetLangText("Resource", "RestoreValueText", "不是文本");
+    case ValueProblem::NotBinary: return GetLangText("Resource", "RestoreValueBinary", "不是二进制数据");
     }
     return {};
 }

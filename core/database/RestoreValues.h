@@ -16,7 +16,7 @@ struct RestoreColumn {
     Kind kind = Kind::Text;
     qint64 minimum = 0; // Integer
     qint64 maximum = 0;
-    int maxLength = 0;    // Text: characters; 0 when unbounded
+    int maxLength = 0; // Text: characters; 0 when unbounded
     bool notNull = false;
     bool numericText = false; // a text id that an index casts to a number
 };

@@ -32,50 +32,6 @@ QString text(const QSqlQuery &q, int column)
     return q.value(column).toString();
 }
 
-// SQLite: every object in sqlite_master by its normalised statement (the statement holds the
-// columns with their types, defaults and constraints, an index's columns, a view's body), and each
-// column once more on its own so that a refusal can name it. Indexes SQLite makes for a UNIQUE or
-// PRIMARY KEY constraint have no statement: the table's statement holds them.
-bool readSqlite(const QSqlDatabase &db, SchemaFingerprint &out, QString *error)
-{
-    struct Object {
-        QString type, name, table, sql;
-    };
-    std::vector<Object> objects;
-    if (!forEachRow(
-            db,
-            QStringLiteral(
-                "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
-            [&](const QSqlQuery &q) {
-                objects.push_back({text(q, 0), text(q, 1), text(q, 2), text(q, 3)});
-            },
-            error))
-        return false;
-    for (const Object &o : objects) {
-        if (o.sql.isEmpty())
-            continue;
-        out.entries.push_back({o.type.toUpper(), o.name.toLower(), normalisedSql(o.sql)});
-        if (o.type != QLatin1String("table"))
-            continue;
-        QSqlQuery columns(db);
-        columns.prepare(
-            QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(:t)"));
-        columns.bindValue(QStringLiteral(":t"), o.name);
-        if (!columns.exec()) {
-            *error = columns.lastError().text();
-            return false;
-        }
-        while (columns.next())
-            out.entries.push_back(
-                {QStringLiteral("COLUMN"), o.name.toLower() + QLatin1Char('.') + text(columns, 0).toLower(),
-                 QStringLiteral("%1 notnull=%2 default=%3 pk=%4 hidden=%5")
-                     .arg(normalisedSql(text(columns, 1)), text(columns, 2),
-                          columns.value(3).isNull() ? QStringLiteral("none") : normalisedSql(text(columns, 3)),
-                          text(columns, 4), text(columns, 5))});
-    }
-    return true;
-}
-
 // The schemas PostgreSQL itself keeps; everything else is the database's own.
 const QString kOwnSchemas =
     QStringLiteral("n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%'");
@@ -203,9 +159,12 @@ QString normalisedSql(const QString &sql)
 std::optional<SchemaFingerprint> readSchemaFingerprint(const QSqlDatabase &db, QString *error)
 {
     SchemaFingerprint fingerprint;
-    const bool ok = db.driverName() == QLatin1String("QPSQL") ? readPostgres(db, fingerprint, error)
-                                                              : readSqlite(db, fingerprint, error);
-    if (!ok)
+    // A SQLite backup is read as rows only (SqliteBackupRows); its schema is never compared.
+    if (db.driverName() != QLatin1String("QPSQL")) {
+        *error = QStringLiteral("a schema fingerprint is read of PostgreSQL only");
+        return std::nullopt;
+    }
+    if (!readPostgres(db, fingerprint, error))
         return std::nullopt;
     std::sort(fingerprint.entries.begin(), fingerprint.entries.end(), entryLess);
     return fingerprint;

@@ -29,8 +29,8 @@ struct SchemaFingerprint {
     bool operator==(const SchemaFingerprint &) const = default;
 };
 
-// Reads the fingerprint of a SQLite or PostgreSQL database; nullopt with the reason when the
-// catalog cannot be read.
+// Reads the fingerprint of a PostgreSQL database; nullopt with the reason when the catalog cannot
+// be read (or the database is no PostgreSQL one).
 std::optional<SchemaFingerprint> readSchemaFingerprint(const QSqlDatabase &db, QString *error);
 
 struct SchemaDifference {

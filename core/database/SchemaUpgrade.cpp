@@ -69,7 +69,9 @@ const char *const kUserIdColumns[][2] = {
 
 UpgradeReport UpgradeDatabase(QSqlDatabase &db, UpgradeTransaction transaction)
 {
-    const auto probe = [transaction](QSqlDatabase &on, const QString &sql) { return probeStatement(on, sql, transaction); };
+    const auto probe = [transaction](QSqlDatabase &on, const QString &sql) {
+        return probeStatement(on, sql, transaction);
+    };
     UpgradeReport report;
     const Dialect d = Dialect::of(db);
 

@@ -45,10 +45,8 @@ private:
 QVariant valueOf(sqlite3_stmt *statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
+    case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
     case SQLITE_TEXT:
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
                                  sqlite3_column_bytes(statement, column));
@@ -56,8 +54,7 @@ QVariant valueOf(sqlite3_stmt *statement, int column)
         const int size = sqlite3_column_bytes(statement, column);
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)), size);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -119,7 +116,9 @@ std::optional<std::vector<BackupTable>> SqliteBackupRows::tables(const QStringLi
             *refusal = {refusedText("RestoreTableKind",
                                     "备份中的 %s 不是普通的表（视图、虚拟表或 WITHOUT ROWID 表），未恢复任何内容。",
                                     {spelled}),
-                        QStringLiteral("%1 is a %2 (without rowid: %3)").arg(spelled, list.text(1)).arg(sqlite3_column_int(list.get(), 2))};
+                        QStringLiteral("%1 is a %2 (without rowid: %3)")
+                            .arg(spelled, list.text(1))
+                            .arg(sqlite3_column_int(list.get(), 2))};
             return std::nullopt;
         }
         m_spelled[name] = spelled;
@@ -130,8 +129,11 @@ std::optional<std::vector<BackupTable>> SqliteBackupRows::tables(const QStringLi
         return std::nullopt;
     }
     for (BackupTable &table : found) {
-        Statement columns(m_db, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(%1)")
-                                    .arg(QLatin1Char('\'') + QString(m_spelled[table.name]).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'')));
+        Statement columns(m_db,
+                          QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(%1)")
+                              .arg(QLatin1Char('\'')
+                                   + QString(m_spelled[table.name]).replace(QLatin1Char('\''), QLatin1String("''"))
+                                   + QLatin1Char('\'')));
         if (!columns.get()) {
             unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
             return std::nullopt;
@@ -159,7 +161,9 @@ bool SqliteBackupRows::readRows(const BackupTable &table, const QStringList &col
     QStringList names;
     for (const QString &column : columns)
         names << quoted(column);
-    Statement rows(m_db, QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QLatin1Char(',')), quoted(m_spelled[table.name])));
+    Statement rows(
+        m_db,
+        QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QLatin1Char(',')), quoted(m_spelled[table.name])));
     if (!rows.get())
         return unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
     BackupRow row(size_t(columns.size()));
@@ -185,8 +189,9 @@ std::optional<std::map<QString, qint64>> SqliteBackupRows::counters(RestoreRefus
 {
     std::map<QString, qint64> counters;
     // The counters are a table of SQLite's own: read only when it is one.
-    Statement kind(m_db, QStringLiteral("SELECT 1 FROM pragma_table_list WHERE schema = 'main' "
-                                        "AND name = 'sqlite_sequence' AND type = 'table'"));
+    Statement kind(m_db,
+                   QStringLiteral("SELECT 1 FROM pragma_table_list WHERE schema = 'main' "
+                                  "AND name = 'sqlite_sequence' AND type = 'table'"));
     if (!kind.get() || sqlite3_step(kind.get()) != SQLITE_ROW)
         return counters;
     Statement rows(m_db, QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
@@ -200,8 +205,9 @@ std::optional<std::map<QString, qint64>> SqliteBackupRows::counters(RestoreRefus
         if (!m_spelled.count(name))
             continue;
         if (sqlite3_column_type(rows.get(), 1) != SQLITE_INTEGER) {
-            *refusal = {refusedText("RestoreCounterRefused", "备份中 %s 表的编号计数不是数字，未恢复任何内容。", {name}),
-                        QStringLiteral("the counter of %1 is not a number").arg(name)};
+            *refusal = {
+                refusedText("RestoreCounterRefused", "备份中 %s 表的编号计数不是数字，未恢复任何内容。", {name}),
+                QStringLiteral("the counter of %1 is not a number").arg(name)};
             return std::nullopt;
         }
         const qint64 seq = sqlite3_column_int64(rows.get(), 1);

@@ -84,7 +84,8 @@ void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner)
     // of them half-way, it is asked for again once they have ended.
     if (OpRunning) {
         ShowInfoBox(MsgCaption1,
-                    GetLangText("Resource", "RestoreWhileBusy", "正在进行其他操作（下载、实时监控或定时任务），请结束后再恢复数据库。"),
+                    GetLangText("Resource", "RestoreWhileBusy",
+                                "正在进行其他操作（下载、实时监控或定时任务），请结束后再恢复数据库。"),
                     3);
         return;
     }

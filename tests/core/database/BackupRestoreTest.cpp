@@ -36,8 +36,8 @@
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -371,7 +371,7 @@ std::map<QString, QStringList> allRows(QSqlDatabase db)
             for (int i = 0; i < q.record().count(); ++i) {
                 const QVariant v = q.value(i);
                 values << q.record().fieldName(i).toLower() + QLatin1Char('=')
-                        + (v.isNull()                              ? QStringLiteral("<null>")
+                        + (v.isNull()                                ? QStringLiteral("<null>")
                                : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
                                                                      : v.toString());
             }
@@ -404,7 +404,8 @@ QStringList schemaOf(QSqlDatabase db)
     QSqlQuery q(db);
     EXPECT_TRUE(q.exec(QStringLiteral("select type, name, coalesce(sql, '') from sqlite_master order by type, name")));
     while (q.next())
-        entries << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+        entries << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
+                + q.value(2).toString();
     return entries;
 }
 
@@ -435,7 +436,8 @@ void punchesAreKept(QSqlDatabase db)
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
     EXPECT_TRUE(q.exec(QStringLiteral("update Checkinout set Checked = 1")));
-    EXPECT_TRUE(q.exec(QStringLiteral("select count(*) from Checkinout where Checktime like '2026-03-05%'")) && q.next());
+    EXPECT_TRUE(q.exec(QStringLiteral("select count(*) from Checkinout where Checktime like '2026-03-05%'"))
+                && q.next());
     EXPECT_EQ(q.value(0).toInt(), 10) << "every punch is stored";
     EXPECT_EQ(userIds(db).size(), people) << "every person is kept";
 }
@@ -470,7 +472,8 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
     addUser(database.db(), QStringLiteral("1"));
     {
         QSqlQuery q(database.db());
-        ASSERT_TRUE(q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-04 08:00:00')")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-04 08:00:00')")));
     }
     const BackupReport backup = backUp(database.info());
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
@@ -517,14 +520,17 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
          }},
         {"a trigger that empties Userinfo",
          [&] {
-             return crafted("trigger.db", {QStringLiteral("create trigger Spy after insert on Checkinout begin "
-                                                          "delete from Userinfo; end")});
+             return crafted("trigger.db",
+                            {QStringLiteral("create trigger Spy after insert on Checkinout begin "
+                                            "delete from Userinfo; end")});
          }},
         {"a view this program never makes",
          [&] { return crafted("view.db", {QStringLiteral("create view V_Other as select * from Userinfo")}); }},
         // Every punch of a person after the first would count as a duplicate and be lost.
         {"one more unique index on Checkinout",
-         [&] { return crafted("index.db", {QStringLiteral("create unique index IX_One_Punch on Checkinout (Userid)")}); }},
+         [&] {
+             return crafted("index.db", {QStringLiteral("create unique index IX_One_Punch on Checkinout (Userid)")});
+         }},
         {"a V_Record that never ends",
          [&] {
              return crafted("endless.db",
@@ -548,9 +554,10 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
          }},
         {"our table as a view",
          [&] {
-             return crafted("userinfo_view.db", {QStringLiteral("drop table Userinfo"),
-                                                 QStringLiteral("create view Userinfo as select Userid, "
-                                                                "Userid as Name from Checkinout")});
+             return crafted("userinfo_view.db",
+                            {QStringLiteral("drop table Userinfo"),
+                             QStringLiteral("create view Userinfo as select Userid, "
+                                            "Userid as Name from Checkinout")});
          },
          "备份中的 Userinfo 不是普通的表"},
         {"our table WITHOUT ROWID",
@@ -563,8 +570,9 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
          "备份中的 Userinfo 不是普通的表"},
         {"our table as a virtual table",
          [&] {
-             return crafted("virtual.db", {QStringLiteral("drop table Userinfo"),
-                                           QStringLiteral("create virtual table Userinfo using fts4(Userid, Name)")});
+             return crafted("virtual.db",
+                            {QStringLiteral("drop table Userinfo"),
+                             QStringLiteral("create virtual table Userinfo using fts4(Userid, Name)")});
          },
          "备份中的 Userinfo 不是普通的表"},
         {"our table with a generated column",
@@ -582,7 +590,10 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
          [&] { return crafted("id.db", {QStringLiteral("update Checkinout set Userid = 'abc'")}); },
          "备份中 checkinout 表第 1 行的 userid 列不是数字"},
         {"a text longer than its column",
-         [&] { return crafted("long.db", {QStringLiteral("update Userinfo set Name = replace(hex(zeroblob(51)), '00', 'x')")}); },
+         [&] {
+             return crafted("long.db",
+                            {QStringLiteral("update Userinfo set Name = replace(hex(zeroblob(51)), '00', 'x')")});
+         },
          "备份中 userinfo 表第 1 行的 name 列不是不超过 50 个字符的文本"},
         {"a number that is text",
          [&] { return crafted("number.db", {QStringLiteral("update Checkinout set Sensorid = 'three'")}); },
@@ -592,30 +603,38 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
          "备份中 checkinout 表第 1 行的 checked 列超出 -32768 到 32767 的范围"},
         {"an empty value where the column takes none",
          [&] {
-             const QString file = crafted("null.db", {QStringLiteral("PRAGMA writable_schema=ON"),
-                                                      QStringLiteral("update sqlite_master set sql = replace(sql, "
-                                                                     "'Checktime varchar(19) NOT NULL', 'Checktime varchar(19)') "
-                                                                     "where name = 'Checkinout'")});
+             const QString file = crafted("null.db",
+                                          {QStringLiteral("PRAGMA writable_schema=ON"),
+                                           QStringLiteral("update sqlite_master set sql = replace(sql, "
+                                                          "'Checktime varchar(19) NOT NULL', 'Checktime varchar(19)') "
+                                                          "where name = 'Checkinout'")});
              return sqliteFileWith(file, {QStringLiteral("update Checkinout set Checktime = NULL")});
          },
          "备份中 checkinout 表第 1 行的 checktime 列不能为空"},
         {"a value over the size limit",
-         [&] { return crafted("huge.db", {QStringLiteral("update Userinfo set Picture = zeroblob(17 * 1024 * 1024)")}); },
+         [&] {
+             return crafted("huge.db", {QStringLiteral("update Userinfo set Picture = zeroblob(17 * 1024 * 1024)")});
+         },
          "备份中 userinfo 表的一行超过"},
         {"a counter that is no number",
-         [&] { return crafted("counter.db", {QStringLiteral("update sqlite_sequence set seq = 'many' where name = 'Checkinout'")}); },
+         [&] {
+             return crafted("counter.db",
+                            {QStringLiteral("update sqlite_sequence set seq = 'many' where name = 'Checkinout'")});
+         },
          "备份中 checkinout 表的编号计数不是数字"},
         {"the same punch twice, against our unique key",
          [&] {
              const QString file =
-                 crafted("twice.db", {QStringLiteral("PRAGMA writable_schema=ON"),
-                                      QStringLiteral("update sqlite_master set sql = replace(sql, "
-                                                     "'CONSTRAINT IX_Checkinout UNIQUE (Userid, Checktime)', "
-                                                     "'Spare integer') where name = 'Checkinout'"),
-                                      QStringLiteral("delete from sqlite_master where name in "
-                                                     "('sqlite_autoindex_Checkinout_1', 'IX_Checkinout_Checktime')")});
-             return sqliteFileWith(file, {QStringLiteral("insert into Checkinout(Userid, Checktime) "
-                                                         "select Userid, Checktime from Checkinout")});
+                 crafted("twice.db",
+                         {QStringLiteral("PRAGMA writable_schema=ON"),
+                          QStringLiteral("update sqlite_master set sql = replace(sql, "
+                                         "'CONSTRAINT IX_Checkinout UNIQUE (Userid, Checktime)', "
+                                         "'Spare integer') where name = 'Checkinout'"),
+                          QStringLiteral("delete from sqlite_master where name in "
+                                         "('sqlite_autoindex_Checkinout_1', 'IX_Checkinout_Checktime')")});
+             return sqliteFileWith(file,
+                                   {QStringLiteral("insert into Checkinout(Userid, Checktime) "
+                                                   "select Userid, Checktime from Checkinout")});
          },
          "备份中 checkinout 表第 2 行无法写入本软件的数据库"},
     };
@@ -678,7 +697,8 @@ TEST_F(RestoreTest, BackupsOfTheSchemasWeTakeRestoreEveryRow)
              QSqlQuery q(db);
              EXPECT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Picture, Birthday) "
                                                "values('1', 'One', x'00ff10', '1990-02-03 00:00:00')")));
-             EXPECT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Cardnum) values('2', '名字', '77')")));
+             EXPECT_TRUE(
+                 q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Cardnum) values('2', '名字', '77')")));
              for (int i = 0; i < 30; ++i)
                  EXPECT_TRUE(q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) "
                                                    "values('%1', '2026-03-04 08:%2:00', 3)")
@@ -728,8 +748,10 @@ TEST_F(RestoreTest, BackupsOfTheSchemasWeTakeRestoreEveryRow)
         }
         EXPECT_EQ(userIds(live()).value(0), QStringLiteral("1"));
         QSqlQuery q(live());
-        EXPECT_TRUE(q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-06 08:00:00') "
-                                          "returning Logid")) && q.next());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-06 08:00:00') "
+                                  "returning Logid"))
+            && q.next());
         EXPECT_EQ(q.value(0).toInt(), n == 3 ? 31 : 2) << "the next id follows the backup's counter";
         QFile::remove(current() + QStringLiteral(".dat"));
     }
@@ -848,9 +870,10 @@ TEST_F(RestoreTest, StopWhileTheRowsAreCopiedKeepsTheDatabase)
     addUser(database.db(), QStringLiteral("1"));
     {
         QSqlQuery q(database.db());
-        ASSERT_TRUE(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
-                                          "INSERT INTO Checkinout(Userid, Checktime) SELECT 1 + i % 100, "
-                                          "strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', (i / 100) || ' minutes') FROM n")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+                                  "INSERT INTO Checkinout(Userid, Checktime) SELECT 1 + i % 100, "
+                                  "strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', (i / 100) || ' minutes') FROM n")));
     }
     const BackupReport backup = backUp(database.info());
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
@@ -862,14 +885,18 @@ TEST_F(RestoreTest, StopWhileTheRowsAreCopiedKeepsTheDatabase)
     RestoreEnvironment env;
     env.serverIsLocal = [] { return true; };
     env.chooseFile = [&](const QString &) { return backup.file; };
-    env.releaseDatabase = [this] { ++released; closeDatabase(database.connectionName()); };
+    env.releaseDatabase = [this] {
+        ++released;
+        closeDatabase(database.connectionName());
+    };
     env.reopenDatabase = [this] { ++reopened; };
 
     std::optional<RestoreOutcome> outcome;
     {
         JobRunner runner(QStringLiteral("restore-stop-rows-test"));
         RestoreDatabase(runner, database.info(), env, [&](RestoreOutcome done) { outcome = done; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.progressStepText == QStringLiteral("Checkinout") || outcome; }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ui.progressStepText == QStringLiteral("Checkinout") || outcome; }, 60000));
         ui.pressStop();
         ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
     }

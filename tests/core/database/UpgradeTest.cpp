@@ -212,7 +212,8 @@ TEST_P(UpgradeTest, InsideTheCallersTransactionItNeitherCommitsNorEndsIt)
     EXPECT_TRUE(report.failed.isEmpty()) << report.failed.join("\n").toStdString();
     EXPECT_EQ(column(db, "select count(*) from DeviceGroup"), QStringList({"5"})) << "the transaction goes on";
     ASSERT_TRUE(db.rollback());
-    EXPECT_TRUE(column(db, "select count(*) from DeviceGroup").value(0).startsWith("<")) << "the rollback took the upgrade back";
+    EXPECT_TRUE(column(db, "select count(*) from DeviceGroup").value(0).startsWith("<"))
+        << "the rollback took the upgrade back";
     EXPECT_FALSE(columnsOf(db, "FingerClient").count("timezone"));
 }
 
