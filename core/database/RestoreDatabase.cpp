@@ -203,9 +203,7 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
     QSqlDatabase db = live.database();
     {
         QSqlQuery begin(db);
-        // The whole restore is one transaction: index pages stay in memory until its commit
-        // rather than spilling into the log on the way.
-        begin.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+        begin.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kRestoreCacheKiB));
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             step.check.error = begin.lastError().databaseText();
             return step;
