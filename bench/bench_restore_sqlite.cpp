@@ -151,7 +151,8 @@ void SqliteToolCopy(benchmark::State &state)
 
 void SqliteToolCopySameCache(benchmark::State &state)
 {
-    runTool(state, QStringLiteral("PRAGMA cache_size=-%1;\n").arg(core::kRestoreCacheKiB) + toolScript(fixture().backup));
+    runTool(state,
+            QStringLiteral("PRAGMA cache_size=-%1;\n").arg(core::kRestoreCacheKiB) + toolScript(fixture().backup));
 }
 
 void ProgramRestore(benchmark::State &state)
