@@ -2,7 +2,8 @@
 // (rows read as data, checked and copied into our own schema in one transaction), against the
 // sqlite3 command-line tool copying the same tables with their columns named
 // ("INSERT INTO t(cols) SELECT cols FROM backup.t") into an empty database of the same schema.
-// Goal: at most 2 times the tool's time, peak memory under 200 MB. Both are printed.
+// Goal: at most 2 times the tool's time, peak memory under 200 MB. Both are printed, and the ratio
+// to the tool given the restore's own page cache as well.
 
 #include "core/database/DbConnection.h"
 #include "core/database/RestoreDatabase.h"
@@ -121,12 +122,11 @@ QString toolScript(const QString &backup)
     return lines.join(QLatin1Char('\n'));
 }
 
-double g_tool = 0, g_ours = 0;
+double g_tool = 0, g_toolSameCache = 0, g_ours = 0;
 qint64 g_peak = 0;
 
-void SqliteToolCopy(benchmark::State &state)
+void runTool(benchmark::State &state, const QString &script)
 {
-    const QString script = toolScript(fixture().backup);
     const QString target = fixture().database.folder().file(QStringLiteral("tool.db"));
     for (auto _ : state) {
         state.PauseTiming();
@@ -142,6 +142,17 @@ void SqliteToolCopy(benchmark::State &state)
             return;
         }
     }
+}
+
+void SqliteToolCopy(benchmark::State &state)
+{
+    runTool(state, toolScript(fixture().backup));
+}
+
+void SqliteToolCopySameCache(benchmark::State &state)
+{
+    runTool(state,
+            QStringLiteral("PRAGMA cache_size=-%1;\n").arg(core::kRestoreCacheKiB) + toolScript(fixture().backup));
 }
 
 void ProgramRestore(benchmark::State &state)
@@ -182,6 +193,7 @@ void ProgramRestore(benchmark::State &state)
 }
 
 BENCHMARK(SqliteToolCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SqliteToolCopySameCache)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(ProgramRestore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -190,7 +202,9 @@ public:
     {
         for (const Run &r : runs) {
             const double seconds = r.GetAdjustedRealTime() / 1000.0;
-            if (r.benchmark_name().find("SqliteTool") != std::string::npos)
+            if (r.benchmark_name().find("SqliteToolCopySameCache") != std::string::npos)
+                g_toolSameCache = seconds;
+            else if (r.benchmark_name().find("SqliteToolCopy") != std::string::npos)
                 g_tool = seconds;
             else if (r.benchmark_name().find("ProgramRestore") != std::string::npos)
                 g_ours = seconds;
@@ -213,6 +227,9 @@ int main(int argc, char **argv)
         std::printf("\nsqlite3 tool, INSERT ... SELECT of every table: %.2f s\n", g_tool);
         std::printf("the program's restore:                         %.2f s\n", g_ours);
         std::printf("ratio: %.2f (goal: 2 or less)\n", g_ours / g_tool);
+        if (g_toolSameCache > 0)
+            std::printf("the tool with the restore's page cache: %.2f s; ratio %.2f\n", g_toolSameCache,
+                        g_ours / g_toolSameCache);
         std::printf("peak memory of the restore: %.0f MB (goal: under 200 MB)\n", double(g_peak) / (1024.0 * 1024.0));
     }
     return 0;

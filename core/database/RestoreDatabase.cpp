@@ -174,9 +174,10 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
     QSqlDatabase db = live.database();
     {
         QSqlQuery begin(db);
-        // The whole restore is one transaction: index pages stay in memory until its commit
-        // rather than spilling into the log on the way.
-        begin.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+        begin.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kRestoreCacheKiB));
+        // With the program's connections closed the copy's pages are written once, not into the
+        // log first and then again at its checkpoint; the next opening makes it WAL again.
+        begin.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             step.check.error = begin.lastError().databaseText();
             return step;

@@ -25,6 +25,10 @@ struct RestoreEnvironment {
     QString title;
 };
 
+// The page cache of a SQLite restore's connection (KiB): the whole restore is one transaction, and
+// its index pages stay in memory rather than spilling into the log on the way.
+inline constexpr int kRestoreCacheKiB = 32 * 1024;
+
 // The largest backup a restore takes.
 inline constexpr qint64 kMaxRestoreFileSize = qint64{4} * 1024 * 1024 * 1024;
 

@@ -5,8 +5,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
-#include <QDate>
-#include <QTime>
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -132,15 +131,34 @@ std::optional<QString> textOf(const QVariant &value)
     }
 }
 
+// Digits at [from, from + count) as a number; -1 when any is no digit.
+int digitsAt(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss" or a day "yyyy-MM-dd", each a real date and time. Read by hand: a restore
+// reads a million of them.
 bool isTimeText(const QString &text)
 {
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    if (text[4] != u'-' || text[7] != u'-')
+        return false;
+    const int year = digitsAt(text, 0, 4);
+    if (year < 0 || !QDate::isValid(year, digitsAt(text, 5, 2), digitsAt(text, 8, 2)))
+        return false;
     if (text.size() == 10)
-        return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
-    // Day and time apart: the text has no time zone, so no local clock (its DST gaps, its
-    // time-zone file read on every value) may judge it.
-    return text.size() == 19 && text.at(10) == QLatin1Char(' ')
-        && QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid()
-        && QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")).isValid();
+        return true;
+    return text[10] == u' ' && text[13] == u':' && text[16] == u':'
+        && QTime::isValid(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
 }
 
 // bytea's hex form "\x0a1b...".

@@ -586,6 +586,17 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
         {"a time that is no time",
          [&] { return crafted("time.db", {QStringLiteral("update Checkinout set Checktime = 'yesterday'")}); },
          "备份中 checkinout 表第 1 行的 checktime 列不是 yyyy-MM-dd HH:mm:ss 形式的时间"},
+        {"a time with a letter in its year",
+         [&] {
+             return crafted("time_letter.db",
+                            {QStringLiteral("update Checkinout set Checktime = 'x026-03-04 08:00:00'")});
+         },
+         "备份中 checkinout 表第 1 行的 checktime 列不是 yyyy-MM-dd HH:mm:ss 形式的时间"},
+        {"a day that no calendar has",
+         [&] {
+             return crafted("time_day.db", {QStringLiteral("update Checkinout set Checktime = '2026-02-30 08:00:00'")});
+         },
+         "备份中 checkinout 表第 1 行的 checktime 列不是 yyyy-MM-dd HH:mm:ss 形式的时间"},
         {"an id the record order reads as a number that is none",
          [&] { return crafted("id.db", {QStringLiteral("update Checkinout set Userid = 'abc'")}); },
          "备份中 checkinout 表第 1 行的 userid 列不是数字"},
