@@ -44,7 +44,7 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
                                           "备份中表 %s 的数据有一行（第 %s 行）过长，未恢复任何内容。"),
                               {problem.table, row});
     case Kind::BadCounter:
-        return GetLangText("Resource", "RestorePgBadCounter", "备份中的计数器不是数字，未恢复任何内容。");
+        return GetLangText("Resource", "RestorePgBadCounter", "备份中的编号计数不是数字，未恢复任何内容。");
     case Kind::ToolFailed:
         return FormatLangText(
             GetLangText("Resource", "RestorePgToolFailed", "pg_restore 无法读取所选文件：%s 未恢复任何内容。"),
