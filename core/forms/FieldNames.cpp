@@ -75,6 +75,14 @@ QLayout *holdingLayout(QLayout *layout, const QWidget *widget)
     return nullptr;
 }
 
+// The caption of a form layout's row whose field is the row layout `row`: the fields on that row
+// share it.
+QLabel *formRowLabel(QLayout *row)
+{
+    auto *form = qobject_cast<QFormLayout *>(row ? row->parent() : nullptr);
+    return form ? qobject_cast<QLabel *>(form->labelForField(row)) : nullptr;
+}
+
 QLabel *labelInLayout(QWidget *field)
 {
     QLayout *layout = field->parentWidget() ? holdingLayout(field->parentWidget()->layout(), field) : nullptr;
@@ -101,6 +109,8 @@ QLabel *labelInLayout(QWidget *field)
         for (int i = index - 1; i >= 0; --i)
             if (QLayoutItem *item = box->itemAt(i); item->widget())
                 return labelOf(item);
+        if (QLabel *label = formRowLabel(box); isCaption(label)) // the row's first field
+            return label;
     }
     return nullptr;
 }
@@ -215,6 +225,8 @@ QString sharedCaptionOf(QWidget *field)
             for (int i = index - 1; i >= 0; --i)
                 if (QString text = sharedCaption(box->itemAt(i)->widget()); !text.isEmpty())
                     return text;
+            if (QString text = sharedCaption(formRowLabel(box)); !text.isEmpty())
+                return text;
         }
     }
     if (parent && (parent->isVisible() || !placedByLayout(field))) {

@@ -35,6 +35,15 @@ QLineEdit *edit(QWidget *parent, const char *name)
     return e;
 }
 
+// A caption above a field that names it (its buddy), so that the name follows the language.
+QLabel *captionFor(QWidget *field, const char *caption)
+{
+    auto *label = new QLabel(QString::fromUtf8(caption), field->parentWidget());
+    label->setObjectName(QStringLiteral("lbl_") + field->objectName());
+    label->setBuddy(field);
+    return label;
+}
+
 void showFailure(const DeptEditResult &result)
 {
     switch (result.outcome) {
@@ -79,7 +88,9 @@ TDepartmentsPage::TDepartmentsPage(std::function<QSqlDatabase()> database, QWidg
     note->setWordWrap(true);
 
     auto *editor = new QVBoxLayout;
+    editor->addWidget(captionFor(E_SelDept, "当前部门的名称"));
     editor->addWidget(E_SelDept);
+    editor->addWidget(captionFor(E_NewDept, "输入新的部门的名称"));
     editor->addWidget(E_NewDept);
     auto *actions = new QHBoxLayout;
     for (QPushButton *b : {U_Add, U_Edit, U_Del})

@@ -72,7 +72,8 @@ QStringList CycleDayLabels(int units, int cycles)
 QString ScheduleDayLabel(const QDate &day)
 {
     // The weekday in the program's language: the system's names ("dddd") may be another's.
-    return platform::formatDateTime(QStringLiteral("mm-dd"), day.startOfDay()) + QLatin1Char(' ') + weekdayName(day.dayOfWeek() % 7);
+    return platform::formatDateTime(QStringLiteral("mm-dd"), day.startOfDay()) + QLatin1Char(' ')
+        + weekdayName(day.dayOfWeek() % 7);
 }
 
 Placement AddDayPeriod(DayPeriods &day, const QString &name)

@@ -2,8 +2,8 @@
 
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
-#include "core/forms/MainFrame.h"
 #include "core/forms/HeaderFit.h"
+#include "core/forms/MainFrame.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"

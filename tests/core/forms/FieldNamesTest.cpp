@@ -194,3 +194,24 @@ TEST(FieldNamesTest, FieldsSharingACaptionTakeItsTextAsName)
     EXPECT_EQ(tuesdayTo->accessibleName(), "星期二 To");
     EXPECT_EQ(newDate->accessibleName(), "Date");
 }
+
+TEST(FieldNamesTest, ARowOfFieldsInAFormRowSharesTheRowsCaptionWhileHidden)
+{
+    // As a page's tab that is not showing: no positions to go by, only the layouts.
+    QWidget window;
+    auto *form = new QFormLayout(&window);
+    auto *workDay = new QLabel(QStringLiteral("Work day"));
+    auto *first = new QLineEdit, *second = new QLineEdit, *third = new QLineEdit;
+    auto *row = new QHBoxLayout;
+    for (QLineEdit *field : {first, second, third})
+        row->addWidget(field);
+    form->addRow(workDay, row);
+
+    NameFields(&window);
+    EXPECT_EQ(workDay->buddy(), first);
+    EXPECT_EQ(second->accessibleName(), "Work day");
+    EXPECT_EQ(third->accessibleName(), "Work day");
+    workDay->setText(QStringLiteral("工作日")); // a language switch
+    NameFields(&window);
+    EXPECT_EQ(third->accessibleName(), "工作日");
+}
