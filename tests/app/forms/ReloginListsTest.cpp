@@ -377,8 +377,9 @@ TEST_P(ReloginLists, AReloginLeavesNoRangeReversedAndAReversedRangeIsTold)
             ASSERT_TRUE(window.command(QLatin1String(command))->isEnabled()) << command;
             trigger(window, command);
             EXPECT_EQ(program.ui().infos().size(), infosBefore + 1) << command << " in " << language;
-            if (program.ui().infos().size() > infosBefore)
+            if (program.ui().infos().size() > infosBefore) {
                 EXPECT_EQ(program.ui().infos().back().message, QString::fromUtf8(text)) << command;
+            }
             EXPECT_EQ(program.ui().questions().size(), questionsBefore) << command << ": nothing to confirm";
         }
     }
