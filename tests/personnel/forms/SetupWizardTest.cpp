@@ -20,6 +20,7 @@
 #include "platform/spreadsheet/XlsxWriter.h"
 #include "support/ChildLookup.h"
 #include "support/ColourContrast.h"
+#include "support/QueryRows.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -223,19 +224,7 @@ protected:
         CloseWizardDatabase();
     }
 
-    QStringList rows(const QString &sql)
-    {
-        QSqlQuery q(WizardDatabase());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        QStringList out;
-        while (q.next()) {
-            QStringList fields;
-            for (int i = 0; i < q.record().count(); ++i)
-                fields << q.value(i).toString();
-            out << fields.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql) { return testsupport::queryRows(WizardDatabase(), sql); }
     void addDept(const QString &name)
     {
         child<QPushButton>(*wizard, "btn1", "FrmBMset")->click();

@@ -8,6 +8,7 @@
 #include "personnel/forms/wizard/SetupWizard.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "support/ChildLookup.h"
+#include "support/QueryRows.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/forms/ProgramState.h"
@@ -136,19 +137,7 @@ protected:
         ASSERT_EQ(wizard->currentStep(), expectedStep) << ui.infoMessages().join('\n').toStdString();
     }
     QTabWidget *tabs() { return child<QTabWidget>(*wizard, "PageControl4"); }
-    QStringList rows(const QString &sql)
-    {
-        QSqlQuery q(WizardDatabase());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        QStringList out;
-        while (q.next()) {
-            QStringList fields;
-            for (int i = 0; i < q.record().count(); ++i)
-                fields << q.value(i).toString();
-            out << fields.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql) { return testsupport::queryRows(WizardDatabase(), sql); }
     QStringList storedDays(const QString &shift)
     {
         return rows("select t.BeginDay from Schtime t join Schedule s on s.Schid = t.Schid where s.Schname = '" + shift
