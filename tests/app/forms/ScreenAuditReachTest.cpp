@@ -89,7 +89,8 @@ Plant overtimeCaption(const char *text)
 void dayInChinese(core::TFrmMain &window, Finding &expected)
 {
     auto *days = child<QTableWidget>(window, "B_List");
-    new OnShow(child<QWidget>(window, "TabSheet28"), [days] { days->item(0, 0)->setText(QStringLiteral("第一天")); }, false);
+    new OnShow(
+        child<QWidget>(window, "TabSheet28"), [days] { days->item(0, 0)->setText(QStringLiteral("第一天")); }, false);
     expected = {kMain, QStringLiteral("B_List"), QStringLiteral("第一天"), 'a'};
 }
 
@@ -106,7 +107,8 @@ Plant firstShowText(const char *keptText)
         new OnShow(
             tab,
             [label] {
-                label->setText(core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Date"), QStringLiteral("日期")));
+                label->setText(
+                    core::GetLangText(QStringLiteral("Resource"), QStringLiteral("Date"), QStringLiteral("日期")));
             },
             true);
         expected = {kMain, QStringLiteral("PlantedLabel"), QString::fromUtf8(keptText), 'a'};

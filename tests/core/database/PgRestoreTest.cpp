@@ -266,8 +266,8 @@ TEST_F(PgRestoreTest, SqlInOrAfterTheRowsIsRefusedAndNeverRuns)
     });
 }
 
-// Objects of the backup's own, which a restore of the archive as it is would make.
-TEST_F(PgRestoreTest, ObjectsNotOursAreLeftOutOfTheRestore)
+// Objects of the backup's own that would run, which a restore of the archive as it is would make.
+TEST_F(PgRestoreTest, FunctionsTriggersAndRulesNotOursAreLeftOut)
 {
     const auto sql = [](const char *text) { return QString::fromUtf8(text); };
     expectRefusedOrHarmless({
@@ -276,10 +276,18 @@ TEST_F(PgRestoreTest, ObjectsNotOursAreLeftOutOfTheRestore)
              {sql("create function spy() returns trigger language plpgsql as $$ begin delete from userinfo; return new; end $$"),
               sql("create trigger spy after insert on checkinout for each row execute function spy()")}),
          ""},
-        {"an index not ours", madeWith({sql("create unique index ix_spy on checkinout (userid)")}), ""},
-        {"a view not ours", madeWith({sql("create view v_spy as select * from userinfo")}), ""},
         {"a rule not ours", madeWith({sql("create rule spy as on insert to checkinout do also delete from userinfo")}),
          ""},
+    });
+}
+
+// Objects of the backup's own that would only stand in the database: they are left out too.
+TEST_F(PgRestoreTest, IndexesViewsDefaultsChecksAndTablesNotOursStayOut)
+{
+    const auto sql = [](const char *text) { return QString::fromUtf8(text); };
+    expectRefusedOrHarmless({
+        {"an index not ours", madeWith({sql("create unique index ix_spy on checkinout (userid)")}), ""},
+        {"a view not ours", madeWith({sql("create view v_spy as select * from userinfo")}), ""},
         {"a column default not ours", madeWith({sql("alter table userinfo alter column name set default 'spy'")}), ""},
         {"a CHECK not ours",
          madeWith({sql("alter table checkinout add constraint ck_spy check (userid <> '1') not valid")}), ""},
