@@ -175,7 +175,7 @@ protected:
 
 const QStringList kWeekdays{"1", "2", "3", "4", "5"};
 
-// The steps: "Standard" added with an empty week, then Day on Monday to Friday, Next and
+// An operator's steps: "Standard" added with an empty week, then Day on Monday to Friday, Next and
 // Finish. The operator is asked, says OK, and the five days are stored; coming back and leaving
 // again asks nothing, the editor now showing what is stored.
 TEST_P(WizardSchedulingStepTest, DaysPutOnAnAddedShiftAreOfferedAtNextAndStored)

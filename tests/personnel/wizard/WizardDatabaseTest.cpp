@@ -2,13 +2,14 @@
 // choosing a database, storing the choice and the company, creating a server database, and
 // making Dept the wizard's tree.
 
+#include "personnel/wizard/WizardDatabase.h"
 #include "core/database/ServerDatabase.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
-#include "personnel/wizard/WizardDatabase.h"
 #include "personnel/wizard/WizardDepartments.h"
 #include "platform/IniFile.h"
 #include "support/QtPrinters.h"
+#include "support/QueryRows.h"
 #include "support/SchemaDatabase.h"
 
 #include <QFileInfo>
@@ -25,16 +26,7 @@ namespace {
 
 QStringList rows(QSqlDatabase db, const QString &sql)
 {
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    QStringList out;
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields << q.value(i).toString();
-        out << fields.join(QLatin1Char('|'));
-    }
-    return out;
+    return testsupport::queryRows(db, sql);
 }
 
 void exec(QSqlDatabase db, const QString &sql)
