@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,11 @@ public:
     // stopping leaves `refusal` empty.
     virtual bool readRows(const BackupTable &table, const QStringList &columns, const BackupRowSink &sink,
                           RestoreRefusal *refusal) = 0;
+
+    // Inside readRows' sink: the row as one line of PostgreSQL COPY text (no line feed) that says
+    // exactly the values handed to the sink, in the columns asked for, when the backup holds it so;
+    // empty otherwise. Lets a COPY writer pass on a row whose values all passed their checks.
+    virtual QByteArrayView copyTextLine() const { return {}; }
 
     // The backup's own counters of generated ids, by our table's name (lower case), each read as a
     // number; a table without one is missing from the map.

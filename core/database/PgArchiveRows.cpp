@@ -514,8 +514,12 @@ bool PgArchiveRows::readRows(const QString &table, const std::function<bool(cons
             if (values.size() != size_t(columns.size()))
                 return problem(PgArchiveProblem::Kind::NotCopyData, decoder.rows(),
                                QStringLiteral("%1 values for %2 columns").arg(values.size()).arg(columns.size()));
-            if (row && !row(values))
+            m_currentPlainLine = decoder.plainLine();
+            if (row && !row(values)) {
+                m_currentPlainLine = {};
                 return false;
+            }
+            m_currentPlainLine = {};
             break;
         case PgCopyDecoder::Step::NeedMore: {
             QByteArray chunk;

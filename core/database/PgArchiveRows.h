@@ -78,6 +78,10 @@ public:
 
     const std::optional<PgArchiveProblem> &problem() const { return m_problem; }
 
+    // Inside readRows' row callback: the row's line as the archive holds it, when it has no escape
+    // but "\N" (PgCopyDecoder::plainLine); empty otherwise.
+    QByteArrayView currentPlainLine() const { return m_currentPlainLine; }
+
 private:
     bool refuse(PgArchiveProblem problem);
 
@@ -88,6 +92,7 @@ private:
     QStringList m_tableOrder;
     std::vector<int> m_sequenceSetEntries; // dump ids
     std::optional<PgArchiveProblem> m_problem;
+    QByteArrayView m_currentPlainLine;
 };
 
 // The cap on a table of contents for a schema of `tables` tables: a backup of ours holds a few

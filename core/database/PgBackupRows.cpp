@@ -110,6 +110,7 @@ bool PgBackupRows::readRows(const BackupTable &table, const QStringList &columns
         return false;
     std::vector<int> picked;
     BackupRow values(size_t(columns.size()));
+    m_columnsAsArchived = false;
     const bool read = m_archive->readRows(
         table.name,
         [&](const QStringList &archived) {
@@ -117,6 +118,7 @@ bool PgBackupRows::readRows(const BackupTable &table, const QStringList &columns
                 return false;
             for (const QString &column : columns)
                 picked.push_back(int(archived.indexOf(column)));
+            m_columnsAsArchived = columns == archived;
             return std::find(picked.begin(), picked.end(), -1) == picked.end();
         },
         [&](const PgCopyRow &row) {
@@ -127,6 +129,7 @@ bool PgBackupRows::readRows(const BackupTable &table, const QStringList &columns
             return sink(values);
         },
         m_stop);
+    m_columnsAsArchived = false;
     if (read)
         return true;
     if (m_archive->problem())
@@ -135,6 +138,11 @@ bool PgBackupRows::readRows(const BackupTable &table, const QStringList &columns
         *refusal = {pgArchiveProblemText({PgArchiveProblem::Kind::NotCopyData, table.name, 0, 0, {}}),
                     QStringLiteral("the columns of %1 changed between two readings").arg(table.name)};
     return false;
+}
+
+QByteArrayView PgBackupRows::copyTextLine() const
+{
+    return m_columnsAsArchived && m_archive ? m_archive->currentPlainLine() : QByteArrayView();
 }
 
 std::optional<std::map<QString, qint64>> PgBackupRows::counters(RestoreRefusal *refusal)

@@ -22,6 +22,7 @@ public:
     bool readRows(const BackupTable &table, const QStringList &columns, const BackupRowSink &sink,
                   RestoreRefusal *refusal) override;
     std::optional<std::map<QString, qint64>> counters(RestoreRefusal *refusal) override;
+    QByteArrayView copyTextLine() const override;
 
 private:
     bool refuse(RestoreRefusal *refusal) const;
@@ -32,6 +33,7 @@ private:
     std::unique_ptr<PgArchiveRows> m_archive;
     std::optional<std::vector<BackupTable>> m_tables;
     std::optional<std::map<QString, qint64>> m_counters;
+    bool m_columnsAsArchived = false; // the rows being read are asked in the archive's own columns
 };
 
 // What the operator is told of an archive refused for `problem`.

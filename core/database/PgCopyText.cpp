@@ -117,6 +117,7 @@ PgCopyDecoder::PgCopyDecoder(qsizetype maxLineBytes) : m_maxLine(maxLineBytes) {
 
 void PgCopyDecoder::feed(QByteArrayView bytes)
 {
+    m_plainLine = {};
     if (m_start > 0 && m_start >= m_buffer.size() / 2) {
         m_buffer.remove(0, m_start);
         m_scanned -= m_start;
@@ -144,6 +145,7 @@ PgCopyDecoder::Step PgCopyDecoder::fail(const QString &error)
 
 PgCopyDecoder::Step PgCopyDecoder::next(PgCopyRow *row)
 {
+    m_plainLine = {};
     if (m_failed)
         return Step::Error;
     if (m_ended)
@@ -172,13 +174,16 @@ PgCopyDecoder::Step PgCopyDecoder::next(PgCopyRow *row)
         m_ended = true;
         return Step::End;
     }
-    if (!decodeLine(line, row))
+    bool plain = true;
+    if (!decodeLine(line, row, &plain))
         return fail(QStringLiteral("row %1 is not COPY text: %2").arg(m_rows + 1).arg(m_error));
+    if (plain)
+        m_plainLine = line;
     ++m_rows;
     return Step::Row;
 }
 
-bool PgCopyDecoder::decodeLine(QByteArrayView line, PgCopyRow *row)
+bool PgCopyDecoder::decodeLine(QByteArrayView line, PgCopyRow *row, bool *plain)
 {
     row->clear();
     QByteArray field;
@@ -189,7 +194,15 @@ bool PgCopyDecoder::decodeLine(QByteArrayView line, PgCopyRow *row)
         const QByteArrayView raw = line.sliced(from, to - from);
         if (raw == QByteArrayView("\\N")) {
             row->emplace_back(std::nullopt);
+        } else if (!raw.contains('\\') && !raw.contains('\r')) {
+            // No escape: the field is its own text (the common case, read without a copy).
+            if (!isValidUtf8(raw)) {
+                m_error = QStringLiteral("field %1 is not UTF-8 text").arg(row->size() + 1);
+                return false;
+            }
+            row->emplace_back(QString::fromUtf8(raw));
         } else {
+            *plain = false;
             if (!unescape(raw, field)) {
                 m_error =
                     QStringLiteral("field %1 holds a bare carriage return or an escaped dot, or ends in a backslash")

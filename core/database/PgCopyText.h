@@ -44,10 +44,14 @@ public:
     qint64 rows() const { return m_rows; }
     // What was fed after the "\." line, not yet consumed.
     QByteArray remaining() const;
+    // The last row read as it came, without its line feed, when none of its fields held an escape
+    // other than "\N": its text is then exactly what appendPgCopyLine makes of its values. Empty
+    // otherwise. Valid until the next feed or next.
+    QByteArrayView plainLine() const { return m_plainLine; }
 
 private:
     Step fail(const QString &error);
-    bool decodeLine(QByteArrayView line, PgCopyRow *row);
+    bool decodeLine(QByteArrayView line, PgCopyRow *row, bool *plain);
 
     qsizetype m_maxLine;
     QByteArray m_buffer;
@@ -58,6 +62,7 @@ private:
     bool m_failed = false;
     bool m_lineTooLong = false;
     qint64 m_rows = 0;
+    QByteArrayView m_plainLine;
     QString m_error;
 };
 

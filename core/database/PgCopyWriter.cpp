@@ -117,6 +117,17 @@ bool PgCopyWriter::write(const PgCopyRow &row)
     return m_pending.size() < kSendBytes || flush();
 }
 
+bool PgCopyWriter::writeLine(QByteArrayView line)
+{
+    if (!m_conn)
+        return false;
+    if (line.count('\t') + 1 != m_columns.size() || line.contains('\n'))
+        return fail(QStringLiteral("a line of COPY text that is not one row of %1 values").arg(m_columns.size()));
+    m_pending.append(line.data(), line.size());
+    m_pending.append('\n');
+    return m_pending.size() < kSendBytes || flush();
+}
+
 bool PgCopyWriter::flush()
 {
     auto *conn = static_cast<PGconn *>(m_conn);
@@ -230,6 +241,14 @@ public:
         for (size_t i = 0; i < row.size(); ++i)
             m_row[i] = copyValue(row[i]);
         if (m_writer.write(m_row))
+            return true;
+        *error = m_writer.error();
+        return false;
+    }
+    bool takesCopyText() const override { return true; }
+    bool writeCopyText(QByteArrayView line, QString *error) override
+    {
+        if (m_writer.writeLine(line))
             return true;
         *error = m_writer.error();
         return false;

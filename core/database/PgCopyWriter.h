@@ -27,6 +27,8 @@ public:
     bool begin();
     // One row, a value per column given to the constructor.
     bool write(const PgCopyRow &row);
+    // One row already as a line of COPY text without its line feed, a field per column.
+    bool writeLine(QByteArrayView line);
     // Ends the COPY; false when the server refused a row (error() says which).
     bool finish();
 

@@ -302,6 +302,7 @@ struct Copier {
 
         qint64 rowNumber = 0;
         BackupRow typed(columns.size());
+        const bool copyText = writer->takesCopyText();
         bool stopped = false;
         const bool read = backup.readRows(
             table, names,
@@ -326,7 +327,8 @@ struct Copier {
                     }
                 }
                 QString writeError;
-                if (!writer->write(typed, &writeError)) {
+                const QByteArrayView line = copyText ? backup.copyTextLine() : QByteArrayView();
+                if (!(line.isEmpty() ? writer->write(typed, &writeError) : writer->writeCopyText(line, &writeError))) {
                     failed(refusedText("RestoreRowRefused",
                                        "备份中 %s 表第 %s 行无法写入本软件的数据库（%s），未恢复任何内容。",
                                        {table.name, QString::number(rowNumber), writeError}),

@@ -17,6 +17,10 @@ class TableWriter {
 public:
     virtual ~TableWriter() = default;
     virtual bool write(const BackupRow &row, QString *error) = 0;
+    // Writers by PostgreSQL's COPY text take a checked row as the backup's own line of it
+    // (BackupRows::copyTextLine), sparing its encoding again.
+    virtual bool takesCopyText() const { return false; }
+    virtual bool writeCopyText(QByteArrayView /*line*/, QString * /*error*/) { return false; }
     // Ends the table's rows (a COPY is ended here).
     virtual bool finish(QString *error) = 0;
 };

@@ -150,4 +150,38 @@ TEST(PgCopyText, WhatTheProgramWritesReadsBackAsItWent)
     EXPECT_EQ(back.rows, rows);
 }
 
+// A row is handed on as the archive's own line only when that line is exactly what the program
+// would write of its values; any escape but "\N" leaves it to be encoded again.
+TEST(PgCopyText, OnlyARowWithoutEscapesIsPassedOnAsItsOwnLine)
+{
+    const struct {
+        const char *line;
+        bool plain;
+    } cases[] = {
+        {"1\t\\N\t2020-01-01 08:00:00\t\xe5\xbc\xa0", true},
+        {"\t\t", true},
+        {"1\tA\\tB", false},
+        {"1\t\\101", false},
+        {"1\t\\x41", false},
+        {"1\t\\\\x00ff", false},
+        {"1\t\\Nx", false},
+        {"\\q", false},
+    };
+    for (const auto &c : cases) {
+        PgCopyDecoder decoder;
+        decoder.feed(QByteArray(c.line) + "\n");
+        PgCopyRow row;
+        ASSERT_EQ(decoder.next(&row), PgCopyDecoder::Step::Row) << c.line << ": " << decoder.error().toStdString();
+        if (c.plain) {
+            QByteArray encoded;
+            appendPgCopyLine(encoded, row);
+            EXPECT_EQ(decoder.plainLine().toByteArray() + "\n", encoded) << c.line;
+        } else {
+            EXPECT_TRUE(decoder.plainLine().isEmpty()) << c.line;
+        }
+        EXPECT_EQ(decoder.next(&row), PgCopyDecoder::Step::NeedMore);
+        EXPECT_TRUE(decoder.plainLine().isEmpty()) << c.line;
+    }
+}
+
 } // namespace
