@@ -16,6 +16,7 @@ namespace {
 
 // How long the restore waits for another workstation's transaction to let go of a table.
 const char *const kLockWait = "SET LOCAL lock_timeout = '60s'";
+const char *const kIndexSortMemory = "SET LOCAL maintenance_work_mem = '256MB'";
 
 QString quotedIdentifier(const QString &name)
 {
@@ -93,6 +94,9 @@ PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &a
         db.rollback();
         return result;
     }
+    // The keys and indexes are made again after the rows: sorting them in the server's memory
+    // rather than on disk (for this transaction only).
+    QSqlQuery(db).exec(QString::fromLatin1(kIndexSortMemory));
     RestoreCopyHooks hooks;
     hooks.writer = makePgCopyTableWriter;
     hooks.stopRequested = stopRequested;
