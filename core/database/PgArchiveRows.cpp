@@ -449,6 +449,97 @@ bool startEntries(PgRestorePipe &pipe, const QString &archive, const std::vector
 
 } // namespace
 
+// One pg_restore run of an entry, read line by line.
+struct PgArchiveRows::EntryRun {
+    PgRestorePipe pipe;
+    LineReader lines{pipe};
+};
+
+PgArchiveRows::~PgArchiveRows() = default;
+
+std::unique_ptr<PgArchiveRows::EntryRun> PgArchiveRows::startTableRun(const QString &name)
+{
+    if (!m_dataEntries.contains(name)) {
+        refuse({PgArchiveProblem::Kind::NotCopyData, name, 0, 0, QStringLiteral("no data entry")});
+        return nullptr;
+    }
+    auto run = std::make_unique<EntryRun>();
+    QString error;
+    if (!startEntries(run->pipe, m_file, {m_dataEntries.value(name)}, &error)) {
+        refuse({PgArchiveProblem::Kind::ToolFailed, name, 0, 0, error});
+        return nullptr;
+    }
+    return run;
+}
+
+bool PgArchiveRows::readUpToRows(const QString &name, EntryRun &run, QStringList *columns,
+                                 const std::function<bool()> &stop)
+{
+    const auto problem = [&](PgArchiveProblem::Kind kind, const QString &detail) {
+        return refuse({kind, name, 0, 0, detail});
+    };
+    // Before the rows: pg_restore's frame, the encoding it states, then the COPY line.
+    QByteArray line;
+    QString error;
+    bool utf8 = false;
+    while (true) {
+        const LineReader::Result got = run.lines.next(&line, stop);
+        if (got == LineReader::Result::TooLong)
+            return problem(PgArchiveProblem::Kind::LineTooLong, QStringLiteral("before the rows"));
+        if (got == LineReader::Result::End) {
+            if (run.pipe.stopped())
+                return problem(PgArchiveProblem::Kind::Stopped, {});
+            if (!run.pipe.succeeded(&error))
+                return problem(PgArchiveProblem::Kind::ToolFailed, error);
+            // pg_dump writes a COPY for every table, an empty one too: an entry without one
+            // holds INSERT statements (or nothing that is data).
+            return problem(PgArchiveProblem::Kind::InsertFormat, QStringLiteral("no COPY of its rows"));
+        }
+        if (line.startsWith("SET client_encoding = ")) {
+            if (line != "SET client_encoding = 'UTF8';")
+                return problem(PgArchiveProblem::Kind::NotUtf8, shown(line));
+            utf8 = true;
+            continue;
+        }
+        if (line.startsWith("INSERT INTO "))
+            return problem(PgArchiveProblem::Kind::InsertFormat, {});
+        if (line.startsWith("COPY ")) {
+            QString copied;
+            if (!parseCopyHeader(line, &copied, columns) || copied != name)
+                return problem(PgArchiveProblem::Kind::NotCopyData, shown(line));
+            break;
+        }
+        if (!isScriptFrame(line))
+            return problem(PgArchiveProblem::Kind::NotCopyData, shown(line));
+    }
+    if (!utf8)
+        return problem(PgArchiveProblem::Kind::NotUtf8, QStringLiteral("no encoding stated"));
+    return true;
+}
+
+bool PgArchiveRows::readColumns(QHash<QString, QStringList> *columns, const std::function<bool()> &stop)
+{
+    columns->clear();
+    // Each run costs mostly pg_restore's start; a few started together overlap those.
+    constexpr qsizetype kRunsAtOnce = 8;
+    for (qsizetype first = 0; first < m_tableOrder.size(); first += kRunsAtOnce) {
+        std::vector<std::unique_ptr<EntryRun>> runs;
+        const QStringList batch = m_tableOrder.mid(first, kRunsAtOnce);
+        for (const QString &name : batch) {
+            runs.push_back(startTableRun(name));
+            if (!runs.back())
+                return false;
+        }
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            QStringList named;
+            if (!readUpToRows(batch.at(i), *runs[size_t(i)], &named, stop))
+                return false;
+            columns->insert(batch.at(i), named);
+        }
+    }
+    return true;
+}
+
 bool PgArchiveRows::readRows(const QString &table, const std::function<bool(const QStringList &columns)> &header,
                              const std::function<bool(const PgCopyRow &row)> &row, const std::function<bool()> &stop)
 {
@@ -456,50 +547,16 @@ bool PgArchiveRows::readRows(const QString &table, const std::function<bool(cons
     const auto problem = [&](PgArchiveProblem::Kind kind, qint64 at, const QString &detail) {
         return refuse({kind, name, at, 0, detail});
     };
-    if (!m_dataEntries.contains(name))
-        return problem(PgArchiveProblem::Kind::NotCopyData, 0, QStringLiteral("no data entry"));
-    PgRestorePipe pipe;
-    QString error;
-    if (!startEntries(pipe, m_file, {m_dataEntries.value(name)}, &error))
-        return problem(PgArchiveProblem::Kind::ToolFailed, 0, error);
-    LineReader lines(pipe);
+    const std::unique_ptr<EntryRun> run = startTableRun(name);
+    if (!run)
+        return false;
+    PgRestorePipe &pipe = run->pipe;
+    LineReader &lines = run->lines;
     QByteArray line;
-
-    // Before the rows: pg_restore's frame, the encoding it states, then the COPY line.
-    bool utf8 = false;
+    QString error;
     QStringList columns;
-    while (true) {
-        const LineReader::Result got = lines.next(&line, stop);
-        if (got == LineReader::Result::TooLong)
-            return problem(PgArchiveProblem::Kind::LineTooLong, 0, QStringLiteral("before the rows"));
-        if (got == LineReader::Result::End) {
-            if (pipe.stopped())
-                return problem(PgArchiveProblem::Kind::Stopped, 0, {});
-            if (!pipe.succeeded(&error))
-                return problem(PgArchiveProblem::Kind::ToolFailed, 0, error);
-            // pg_dump writes a COPY for every table, an empty one too: an entry without one
-            // holds INSERT statements (or nothing that is data).
-            return problem(PgArchiveProblem::Kind::InsertFormat, 0, QStringLiteral("no COPY of its rows"));
-        }
-        if (line.startsWith("SET client_encoding = ")) {
-            if (line != "SET client_encoding = 'UTF8';")
-                return problem(PgArchiveProblem::Kind::NotUtf8, 0, shown(line));
-            utf8 = true;
-            continue;
-        }
-        if (line.startsWith("INSERT INTO "))
-            return problem(PgArchiveProblem::Kind::InsertFormat, 0, {});
-        if (line.startsWith("COPY ")) {
-            QString copied;
-            if (!parseCopyHeader(line, &copied, &columns) || copied != name)
-                return problem(PgArchiveProblem::Kind::NotCopyData, 0, shown(line));
-            break;
-        }
-        if (!isScriptFrame(line))
-            return problem(PgArchiveProblem::Kind::NotCopyData, 0, shown(line));
-    }
-    if (!utf8)
-        return problem(PgArchiveProblem::Kind::NotUtf8, 0, QStringLiteral("no encoding stated"));
+    if (!readUpToRows(name, *run, &columns, stop))
+        return false;
     if (header && !header(columns))
         return false;
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,7 @@ class PgArchiveRows {
 public:
     // `tables`: our tables (any letter case); `maxEntries`: the largest table of contents taken.
     PgArchiveRows(QString file, const QStringList &tables, qint64 maxEntries);
+    ~PgArchiveRows();
 
     // Each reading takes `stop`, asked between pieces of pg_restore's output: true ends it with
     // the problem Stopped.
@@ -60,6 +62,10 @@ public:
 
     // Our tables with a data entry (lower case, as the archive names them).
     const QStringList &tables() const { return m_tableOrder; }
+
+    // The columns each table's COPY names, by table (lower case), for every table of tables().
+    // False with problem() set when an entry's output does not begin as a COPY of its rows.
+    bool readColumns(QHash<QString, QStringList> *columns, const std::function<bool()> &stop = {});
 
     // The rows of one table, in the archive's column order (`columns`, lower case), handed to
     // `row` one at a time; a callback returning false stops the reading (and the result is then
@@ -83,7 +89,12 @@ public:
     QByteArrayView currentPlainLine() const { return m_currentPlainLine; }
 
 private:
+    struct EntryRun;
     bool refuse(PgArchiveProblem problem);
+    // Starts pg_restore on the data entry of `name` alone; null with problem() set when it cannot.
+    std::unique_ptr<EntryRun> startTableRun(const QString &name);
+    // Reads a run's output up to its rows: the frame, the encoding, the COPY line and its columns.
+    bool readUpToRows(const QString &name, EntryRun &run, QStringList *columns, const std::function<bool()> &stop);
 
     QString m_file;
     QStringList m_ourTables;

@@ -82,23 +82,15 @@ std::optional<std::vector<BackupTable>> PgBackupRows::tables(const QStringList &
         refuse(refusal);
         return std::nullopt;
     }
-    std::vector<BackupTable> tables;
-    for (const QString &table : m_archive->tables()) {
-        BackupTable found{table, {}};
-        // The columns are those its COPY names: read up to them, then left.
-        const bool read = m_archive->readRows(
-            table,
-            [&](const QStringList &columns) {
-                found.columns = columns;
-                return false;
-            },
-            {}, m_stop);
-        if (!read && m_archive->problem()) {
-            refuse(refusal);
-            return std::nullopt;
-        }
-        tables.push_back(found);
+    // The columns are those each table's COPY names.
+    QHash<QString, QStringList> columns;
+    if (!m_archive->readColumns(&columns, m_stop)) {
+        refuse(refusal);
+        return std::nullopt;
     }
+    std::vector<BackupTable> tables;
+    for (const QString &table : m_archive->tables())
+        tables.push_back({table, columns.value(table)});
     m_tables = tables;
     return tables;
 }
