@@ -5,6 +5,7 @@
 
 #include "core/database/DataModule.h"
 #include "core/database/DbConnection.h"
+#include "core/dialogs/OperatorUi.h"
 #include "core/forms/DatabaseCommands.h"
 #include "core/forms/DatabasePage.h"
 #include "core/forms/ExternalUrl.h"
@@ -390,6 +391,50 @@ TEST_F(DatabaseWindowTest, TheDatabasePageStoresAFileInTheProgramFolderRelativeT
 // A restore that failed after letting the database go connects the program to it again; a SQLite
 // file that has gone meanwhile is then a failed connection, and no empty database is made in its
 // place (SQLite only: a server database is never created by connecting).
+// While a download, the real-time monitor or scheduled work writes (each holds OpRunning for its
+// whole run), the restore is refused before a file is asked for and the database stays open and
+// as it was; once that work has ended the restore asks for its file again.
+TEST_F(DatabaseWindowTest, ARestoreWhileOtherWorkRunsIsRefusedBeforeAnythingIsAsked)
+{
+    InstallDatabaseCommands(*window);
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    ASSERT_TRUE(MainState.DBConnected);
+    {
+        QSqlQuery q(DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name) values('7', 'Seven')")));
+    }
+    int asked = 0;
+    setFileChooser([&](const FileChoice &) {
+        ++asked;
+        return QString(); // Cancel
+    });
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
+
+    OpRunning = true;
+    const size_t before = ui.infos().size();
+    window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
+    ASSERT_EQ(ui.infos().size(), before + 1);
+    EXPECT_EQ(ui.infos().back().message,
+              QStringLiteral("A download, the real-time monitor or scheduled work is running: restore the database once it "
+                             "has ended."));
+    EXPECT_EQ(asked, 0) << "no file is asked for";
+    EXPECT_TRUE(MainState.DBConnected) << "the database is not let go";
+    EXPECT_TRUE(OpRunning) << "the running work keeps its flag";
+    EXPECT_TRUE(window->ribbon().isEnabled());
+    {
+        QSqlQuery q(DM->ADOConnection1());
+        ASSERT_TRUE(q.exec(QStringLiteral("select Name from Userinfo where Userid = '7'")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("Seven"));
+    }
+
+    OpRunning = false;
+    window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled() && !OpRunning; }, 30000));
+    EXPECT_EQ(asked, 1) << "with the work ended the restore asks for its file";
+    EXPECT_TRUE(MainState.DBConnected) << "nothing chosen, nothing let go";
+    setFileChooser(nullptr);
+}
+
 TEST_F(DatabaseWindowTest, AfterAFailedRestoreADatabaseFileThatHasGoneIsNotMadeAgain)
 {
     InstallDatabaseCommands(*window);
