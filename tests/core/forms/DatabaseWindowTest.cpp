@@ -414,9 +414,10 @@ TEST_F(DatabaseWindowTest, ARestoreWhileOtherWorkRunsIsRefusedBeforeAnythingIsAs
     const size_t before = ui.infos().size();
     window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
     ASSERT_EQ(ui.infos().size(), before + 1);
-    EXPECT_EQ(ui.infos().back().message,
-              QStringLiteral("A download, the real-time monitor or scheduled work is running: restore the database once it "
-                             "has ended."));
+    EXPECT_EQ(
+        ui.infos().back().message,
+        QStringLiteral("A download, the real-time monitor or scheduled work is running: restore the database once it "
+                       "has ended."));
     EXPECT_EQ(asked, 0) << "no file is asked for";
     EXPECT_TRUE(MainState.DBConnected) << "the database is not let go";
     EXPECT_TRUE(OpRunning) << "the running work keeps its flag";
