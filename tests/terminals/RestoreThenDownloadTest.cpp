@@ -44,7 +44,10 @@ struct Harm {
     QStringList undo;
 };
 
-void PrintTo(const Harm &h, std::ostream *os) { *os << h.name; }
+void PrintTo(const Harm &h, std::ostream *os)
+{
+    *os << h.name;
+}
 
 const Harm kHarms[] = {
     // Hidden from a look for type 'trigger'; SQLite makes it from its text when the file opens.
@@ -83,12 +86,14 @@ void run(QSqlDatabase db, const QString &sql)
 QStringList objectsNotOurs(QSqlDatabase db, Backend backend)
 {
     if (backend == Backend::Sqlite)
-        return queryRows(db, QStringLiteral("select type || ' ' || name from sqlite_master "
-                                            "where lower(type) not in ('table', 'index', 'view') or sql like '%spy%'"));
-    return queryRows(db, QStringLiteral("select 'trigger ' || tgname from pg_trigger where not tgisinternal "
-                                        "union all select 'rule ' || rulename from pg_rules where schemaname = 'public' "
-                                        "union all select 'function ' || proname from pg_proc p join pg_namespace n "
-                                        "on n.oid = p.pronamespace where n.nspname = 'public'"));
+        return queryRows(db,
+                         QStringLiteral("select type || ' ' || name from sqlite_master "
+                                        "where lower(type) not in ('table', 'index', 'view') or sql like '%spy%'"));
+    return queryRows(db,
+                     QStringLiteral("select 'trigger ' || tgname from pg_trigger where not tgisinternal "
+                                    "union all select 'rule ' || rulename from pg_rules where schemaname = 'public' "
+                                    "union all select 'function ' || proname from pg_proc p join pg_namespace n "
+                                    "on n.oid = p.pronamespace where n.nspname = 'public'"));
 }
 
 // Punches of people 1..300 and again from 1, a minute apart from 2024-05-01 08:00.
@@ -132,8 +137,9 @@ protected:
             EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
         }
         EXPECT_TRUE(db.commit());
-        run(db, QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values"
-                               "('1', '2024-04-30 08:00:00', 1), ('2', '2024-04-30 08:01:00', 1)"));
+        run(db,
+            QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values"
+                           "('1', '2024-04-30 08:00:00', 1), ('2', '2024-04-30 08:01:00', 1)"));
         const bool sqlite = GetParam().backend == Backend::Sqlite;
         if (!sqlite)
             for (const QString &sql : GetParam().plant)
@@ -226,8 +232,9 @@ TEST_P(RestoreThenDownload, EveryDownloadedPunchIsStoredBeforeTheMarksAreCleared
               QStringList{QString::number(kDownloaded)});
     EXPECT_EQ(queryRows(live(), QStringLiteral("select count(*) from Checkinout")),
               QStringList{QString::number(kDownloaded + kEarlier)});
-    EXPECT_EQ(queryRows(live(), QStringLiteral("select Userid, Checktime, Sensorid from Checkinout "
-                                               "where Userid in ('1', '300') order by Checktime")),
+    EXPECT_EQ(queryRows(live(),
+                        QStringLiteral("select Userid, Checktime, Sensorid from Checkinout "
+                                       "where Userid in ('1', '300') order by Checktime")),
               (QStringList{QStringLiteral("1|2024-04-30 08:00:00|1"), QStringLiteral("1|2024-05-01 08:00:00|3"),
                            QStringLiteral("300|2024-05-01 12:59:00|3"), QStringLiteral("1|2024-05-01 13:00:00|3")}));
     EXPECT_EQ(queryRows(live(), QStringLiteral("select Userid, Name from Userinfo order by Userid")), people)
