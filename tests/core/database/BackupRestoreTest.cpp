@@ -18,9 +18,11 @@
 #include "core/settings/BaseSet.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "support/BackupRestoreRuns.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
+#include "support/SqliteFileEdit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +49,10 @@ namespace {
 
 using namespace core;
 using testsupport::Backend;
+using testsupport::backUpWaiting;
+using testsupport::changedCopy;
+using testsupport::restoreWaiting;
+using testsupport::sqliteFileWith;
 
 const QDateTime kMorning(QDate(2026, 3, 4), QTime(8, 15, 0));
 
@@ -107,59 +113,10 @@ QByteArray contents(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Runs the statements on a SQLite file (made when missing) and returns its name.
-QString sqliteFileWith(const QString &file, const QStringList &statements)
-{
-    const QString name = QStringLiteral("changed-") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open());
-        for (const QString &sql : statements) {
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        }
-    }
-    closeDatabase(name);
-    return file;
-}
-
-// A copy of a SQLite file with the statements run on it.
-QString changedCopy(const QString &source, const QString &target, const QStringList &statements)
-{
-    QFile::remove(target);
-    EXPECT_TRUE(QFile::copy(source, target));
-    return sqliteFileWith(target, statements);
-}
-
 // Files in BackUp/ whose writing never finished.
 QStringList leftovers()
 {
     return QDir(backupFolder()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
-}
-
-// Backs up on a runner of its own and waits for the report on this thread.
-BackupReport backUpWaiting(platform::IniFile &ini, const BackupRequest &request)
-{
-    std::optional<BackupReport> report;
-    {
-        JobRunner runner(QStringLiteral("backup-test"));
-        BackupDatabase(runner, ini, request, [&](const BackupReport &done) { report = done; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return report.has_value(); }, 60000)) << "the backup did not end";
-    } // a backup still running is waited for and never reported
-    return report.value_or(BackupReport{});
-}
-
-// Restores on a runner of its own and waits for the outcome on this thread.
-RestoreOutcome restoreWaiting(const DbConnectionInfo &database, const RestoreEnvironment &env)
-{
-    std::optional<RestoreOutcome> outcome;
-    {
-        JobRunner runner(QStringLiteral("restore-test"));
-        RestoreDatabase(runner, database, env, [&](RestoreOutcome done) { outcome = done; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000)) << "the restore did not end";
-    }
-    return outcome.value_or(RestoreOutcome::Failed);
 }
 
 class BackupTest : public ::testing::Test {

@@ -9,9 +9,9 @@
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
-#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/Clock.h"
+#include "support/BackupRestoreRuns.h"
 #include "support/PgArchiveCraft.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
@@ -70,13 +70,7 @@ RestoreOutcome restoreWaiting(const DbConnectionInfo &database, const QString &f
             ++*released;
     };
     env.reopenDatabase = [] {};
-    std::optional<RestoreOutcome> outcome;
-    {
-        JobRunner runner(QStringLiteral("restore-test"));
-        RestoreDatabase(runner, database, env, [&](RestoreOutcome done) { outcome = done; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 120000)) << "the restore did not end";
-    }
-    return outcome.value_or(RestoreOutcome::Failed);
+    return testsupport::restoreWaiting(database, env);
 }
 
 // A download after a restore: ten punches of person 1 stored and marked; none may go, and no

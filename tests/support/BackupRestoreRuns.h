@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/database/BackupDatabase.h"
+#include "core/database/RestoreDatabase.h"
+#include "core/settings/ConnectionString.h"
+#include "platform/IniFile.h"
+
+namespace testsupport {
+
+// The program's backup and restore, each run on a job runner of its own; the test's thread waits
+// for the report (a run that does not end within two minutes is a test failure).
+core::BackupReport backUpWaiting(platform::IniFile &ini, const core::BackupRequest &request);
+core::RestoreOutcome restoreWaiting(const core::DbConnectionInfo &database, const core::RestoreEnvironment &env);
+
+} // namespace testsupport
