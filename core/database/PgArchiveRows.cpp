@@ -10,6 +10,8 @@
 
 #include <sys/resource.h>
 
+#include <utility>
+
 namespace core {
 
 namespace {
@@ -108,9 +110,24 @@ public:
     // A folder of the run's own, for the list file it is given.
     QString file(const QString &name) const { return m_folder.filePath(name); }
 
+    // Keeps what is read, up to `cap` bytes; a longer output is not kept (kept() is then empty).
+    void keepOutput(qsizetype cap) { m_keepCap = cap; }
+    bool keptWhole() const { return m_keepCap > 0 && !m_keptTooMuch; }
+    const QByteArray &kept() const { return m_kept; }
+    // Hands out an output read whole before instead of running pg_restore.
+    void replay(QByteArray output)
+    {
+        m_replay = std::move(output);
+        m_replaying = true;
+    }
+
     // The next piece of output; false once the output has ended (or Stop was pressed: stopped()).
     bool read(QByteArray *chunk, const std::function<bool()> &stop)
     {
+        if (m_replaying) {
+            *chunk = std::exchange(m_replay, QByteArray());
+            return !chunk->isEmpty();
+        }
         while (true) {
             if (stop && stop()) {
                 m_stopped = true;
@@ -118,6 +135,7 @@ public:
             }
             if (m_process.bytesAvailable() > 0) {
                 *chunk = m_process.read(qint64{1024} * 1024);
+                keep(*chunk);
                 return true;
             }
             if (m_process.state() == QProcess::NotRunning)
@@ -130,6 +148,8 @@ public:
     // Waits for the end; false with the reason when pg_restore failed.
     bool succeeded(QString *error)
     {
+        if (m_replaying)
+            return true;
         m_process.waitForFinished(-1);
         if (m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0)
             return true;
@@ -142,9 +162,26 @@ public:
     }
 
 private:
+    void keep(const QByteArray &chunk)
+    {
+        if (m_keepCap <= 0 || m_keptTooMuch)
+            return;
+        if (m_kept.size() + chunk.size() > m_keepCap) {
+            m_keptTooMuch = true;
+            m_kept.clear();
+            return;
+        }
+        m_kept.append(chunk);
+    }
+
     QTemporaryDir m_folder;
     QProcess m_process;
     bool m_stopped = false;
+    qsizetype m_keepCap = 0;
+    bool m_keptTooMuch = false;
+    QByteArray m_kept;
+    QByteArray m_replay;
+    bool m_replaying = false;
 };
 
 // Lines of a pipe's output, each at most a cap long.
@@ -522,6 +559,8 @@ bool PgArchiveRows::readColumns(QHash<QString, QStringList> *columns, const std:
     columns->clear();
     // Each run costs mostly pg_restore's start; a few started together overlap those.
     constexpr qsizetype kRunsAtOnce = 8;
+    // A table's output up to this size is kept whole (at most this much a table of ours).
+    constexpr qsizetype kKeptOutputBytes = qsizetype{256} * 1024;
     for (qsizetype first = 0; first < m_tableOrder.size(); first += kRunsAtOnce) {
         std::vector<std::unique_ptr<EntryRun>> runs;
         const QStringList batch = m_tableOrder.mid(first, kRunsAtOnce);
@@ -529,12 +568,24 @@ bool PgArchiveRows::readColumns(QHash<QString, QStringList> *columns, const std:
             runs.push_back(startTableRun(name));
             if (!runs.back())
                 return false;
+            runs.back()->pipe.keepOutput(kKeptOutputBytes);
         }
         for (qsizetype i = 0; i < batch.size(); ++i) {
+            EntryRun &run = *runs[size_t(i)];
             QStringList named;
-            if (!readUpToRows(batch.at(i), *runs[size_t(i)], &named, stop))
+            if (!readUpToRows(batch.at(i), run, &named, stop))
                 return false;
             columns->insert(batch.at(i), named);
+            // A small table's whole output is kept, so that its rows need no run of their own;
+            // whatever it holds is read and checked by readRows as if it came from the pipe.
+            QByteArray chunk;
+            while (run.pipe.keptWhole() && run.pipe.read(&chunk, stop)) {
+            }
+            if (run.pipe.stopped())
+                return refuse({PgArchiveProblem::Kind::Stopped, batch.at(i), 0, 0, {}});
+            QString error;
+            if (run.pipe.keptWhole() && run.pipe.succeeded(&error))
+                m_keptOutputs.insert(batch.at(i), run.pipe.kept());
         }
     }
     return true;
@@ -547,7 +598,13 @@ bool PgArchiveRows::readRows(const QString &table, const std::function<bool(cons
     const auto problem = [&](PgArchiveProblem::Kind kind, qint64 at, const QString &detail) {
         return refuse({kind, name, at, 0, detail});
     };
-    const std::unique_ptr<EntryRun> run = startTableRun(name);
+    std::unique_ptr<EntryRun> run;
+    if (m_keptOutputs.contains(name)) {
+        run = std::make_unique<EntryRun>();
+        run->pipe.replay(m_keptOutputs.value(name));
+    } else {
+        run = startTableRun(name);
+    }
     if (!run)
         return false;
     PgRestorePipe &pipe = run->pipe;

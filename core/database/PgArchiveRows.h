@@ -64,7 +64,8 @@ public:
     const QStringList &tables() const { return m_tableOrder; }
 
     // The columns each table's COPY names, by table (lower case), for every table of tables().
-    // False with problem() set when an entry's output does not begin as a COPY of its rows.
+    // False with problem() set when an entry's output does not begin as a COPY of its rows. A
+    // small table's whole output is kept for readRows, which then runs no pg_restore for it.
     bool readColumns(QHash<QString, QStringList> *columns, const std::function<bool()> &stop = {});
 
     // The rows of one table, in the archive's column order (`columns`, lower case), handed to
@@ -102,6 +103,7 @@ private:
     QHash<QString, int> m_dataEntries; // table (lower case) -> dump id
     QStringList m_tableOrder;
     std::vector<int> m_sequenceSetEntries; // dump ids
+    QHash<QString, QByteArray> m_keptOutputs; // table -> its entry's whole output (small tables)
     std::optional<PgArchiveProblem> m_problem;
     QByteArrayView m_currentPlainLine;
 };

@@ -29,7 +29,8 @@ void run(QSqlDatabase db, const QString &sql)
     ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
-// A table's rows as the server writes them in text, in the archive's column order.
+// A table's rows as the server writes them in text, in the archive's column order, ordered by the
+// table's own column `order` (not by its text).
 std::vector<PgCopyRow> rowsOf(QSqlDatabase db, const QString &table, const QStringList &columns, const QString &order)
 {
     QSqlQuery(db).exec(QStringLiteral("set bytea_output = hex")); // as COPY writes it
@@ -38,7 +39,7 @@ std::vector<PgCopyRow> rowsOf(QSqlDatabase db, const QString &table, const QStri
         texts << QStringLiteral("%1::text").arg(c);
     QSqlQuery q(db);
     EXPECT_TRUE(
-        q.exec(QStringLiteral("select %1 from %2 order by %3").arg(texts.join(QLatin1String(", ")), table, order)))
+        q.exec(QStringLiteral("select %1 from %2 order by %2.%3").arg(texts.join(QLatin1String(", ")), table, order)))
         << q.lastError().text().toStdString();
     std::vector<PgCopyRow> rows;
     while (q.next()) {
@@ -116,36 +117,56 @@ protected:
     QTemporaryDir folder;
 };
 
+// Read straight, and after the columns of every table were read first (which keeps a small table's
+// whole output for its rows, and runs pg_restore again for a large one): the same rows either way.
 TEST_F(PgArchiveRowsTest, ARealBackupGivesBackEveryRowAndCounter)
 {
+    // Enough punches that their output is far beyond what is kept of a table.
+    run(source->db(),
+        QStringLiteral("insert into checkinout(userid, checktime, sensorid) select '2', "
+                       "to_char(timestamp '2025-01-01' + i * interval '1 minute', 'YYYY-MM-DD HH24:MI:SS'), 3 "
+                       "from generate_series(1, 10000) i"));
     const QString file = folder.filePath(QStringLiteral("backup.dat"));
     ASSERT_TRUE(PgDump(source->info(), file).ok); // compressed, with offsets: as the program backs up
-    PgArchiveRows archive(file, ourTableNames() + QStringList{QStringLiteral("Dept"), QStringLiteral("BasePara")},
-                          pgArchiveEntryLimit(33));
-    ASSERT_TRUE(archive.open()) << archive.problem()->describe().toStdString();
-    EXPECT_TRUE(archive.tables().contains(QStringLiteral("userinfo")));
-    EXPECT_TRUE(archive.tables().contains(QStringLiteral("dept")));
-    EXPECT_FALSE(archive.tables().contains(QStringLiteral("userpower"))) << "only the tables asked for";
+    for (const bool columnsFirst : {false, true}) {
+        SCOPED_TRACE(columnsFirst ? "columns read first" : "rows read straight");
+        PgArchiveRows archive(file, ourTableNames() + QStringList{QStringLiteral("Dept"), QStringLiteral("BasePara")},
+                              pgArchiveEntryLimit(33));
+        ASSERT_TRUE(archive.open()) << archive.problem()->describe().toStdString();
+        EXPECT_TRUE(archive.tables().contains(QStringLiteral("userinfo")));
+        EXPECT_TRUE(archive.tables().contains(QStringLiteral("dept")));
+        EXPECT_FALSE(archive.tables().contains(QStringLiteral("userpower"))) << "only the tables asked for";
+        QHash<QString, QStringList> columns;
+        if (columnsFirst) {
+            ASSERT_TRUE(archive.readColumns(&columns)) << archive.problem()->describe().toStdString();
+            EXPECT_EQ(columns.size(), archive.tables().size());
+        }
 
-    for (const char *table : {"userinfo", "checkinout", "dept", "basepara"}) {
-        SCOPED_TRACE(table);
-        const ReadTable read = readTable(archive, QLatin1String(table));
-        ASSERT_TRUE(read.ok) << archive.problem()->describe().toStdString();
-        EXPECT_FALSE(read.columns.isEmpty());
-        EXPECT_EQ(read.rows, rowsOf(source->db(), QLatin1String(table), read.columns, read.columns.first()));
+        for (const char *table : {"userinfo", "checkinout", "dept", "basepara"}) {
+            SCOPED_TRACE(table);
+            const ReadTable read = readTable(archive, QLatin1String(table));
+            ASSERT_TRUE(read.ok) << archive.problem()->describe().toStdString();
+            EXPECT_FALSE(read.columns.isEmpty());
+            if (columnsFirst) {
+                EXPECT_EQ(columns.value(QLatin1String(table)), read.columns);
+            }
+            EXPECT_EQ(read.rows, rowsOf(source->db(), QLatin1String(table), read.columns, read.columns.first()));
+        }
+        const ReadTable people = readTable(archive, QStringLiteral("userinfo"));
+        ASSERT_EQ(people.rows.size(), 3u) << "a kept output is read again as often as asked";
+        EXPECT_EQ(people.rows[0][size_t(people.columns.indexOf(QStringLiteral("name")))],
+                  QStringLiteral("A\tB\\C\nD\r 张三"));
+        EXPECT_EQ(people.rows[0][size_t(people.columns.indexOf(QStringLiteral("picture")))],
+                  QStringLiteral("\\x00ff5c0a"));
+        EXPECT_EQ(readTable(archive, QStringLiteral("checkinout")).rows.size(), 10002u);
+
+        QHash<QString, PgArchiveRows::Counter> counters;
+        ASSERT_TRUE(archive.readCounters(&counters)) << archive.problem()->describe().toStdString();
+        ASSERT_TRUE(counters.contains(QStringLiteral("checkinout_logid_seq")));
+        EXPECT_EQ(counters.value(QStringLiteral("checkinout_logid_seq")).value, 10003);
+        EXPECT_TRUE(counters.value(QStringLiteral("checkinout_logid_seq")).called);
+        EXPECT_FALSE(counters.value(QStringLiteral("checklog_logid_seq")).called);
     }
-    const ReadTable people = readTable(archive, QStringLiteral("userinfo"));
-    ASSERT_EQ(people.rows.size(), 3u);
-    EXPECT_EQ(people.rows[0][size_t(people.columns.indexOf(QStringLiteral("name")))],
-              QStringLiteral("A\tB\\C\nD\r 张三"));
-    EXPECT_EQ(people.rows[0][size_t(people.columns.indexOf(QStringLiteral("picture")))], QStringLiteral("\\x00ff5c0a"));
-
-    QHash<QString, PgArchiveRows::Counter> counters;
-    ASSERT_TRUE(archive.readCounters(&counters)) << archive.problem()->describe().toStdString();
-    ASSERT_TRUE(counters.contains(QStringLiteral("checkinout_logid_seq")));
-    EXPECT_EQ(counters.value(QStringLiteral("checkinout_logid_seq")).value, 3);
-    EXPECT_TRUE(counters.value(QStringLiteral("checkinout_logid_seq")).called);
-    EXPECT_FALSE(counters.value(QStringLiteral("checklog_logid_seq")).called);
 }
 
 // Each crafted archive is refused with its cause, naming the table; none of its text reaches a
