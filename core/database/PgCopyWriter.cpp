@@ -1,5 +1,7 @@
 #include "core/database/PgCopyWriter.h"
 
+#include "core/database/SqlScript.h"
+
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -202,16 +204,13 @@ bool keysAndIndexes(QSqlDatabase &db, const QString &table, QStringList *drops, 
     return true;
 }
 
+// Runs the statements in order; the first failure gives the server's words.
 bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
 {
-    QSqlQuery q(db);
-    for (const QString &sql : statements) {
-        if (!q.exec(sql)) {
-            *error = q.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    const ScriptRunResult run = runSqlStatements(db, statements, false);
+    if (!run.ok)
+        *error = run.error;
+    return run.ok;
 }
 
 // The rows go into the table without its keys and indexes, which are made again once they are

@@ -50,30 +50,13 @@ QStringList tablesOfScript(const QStringList &statements)
     return tables;
 }
 
-// Runs one statement behind a savepoint, so a failure leaves the transaction usable.
-bool runBehindSavepoint(QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SAVEPOINT restore_step"));
-    const bool ok = q.exec(sql);
-    q.finish();
-    if (!ok)
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_step"));
-    q.exec(QStringLiteral("RELEASE SAVEPOINT restore_step"));
-    return ok;
-}
-
+// Runs the statements in order; the first failure names its statement and the server's words.
 bool execAll(QSqlDatabase &db, const QStringList &statements, QString *error)
 {
-    QSqlQuery q(db);
-    for (const QString &sql : statements) {
-        if (!q.exec(sql)) {
-            *error = sql + QStringLiteral(" -- ") + q.lastError().text();
-            return false;
-        }
-        q.finish();
-    }
-    return true;
+    const ScriptRunResult run = runSqlStatements(db, statements, false);
+    if (!run.ok)
+        *error = run.failedStatement + QStringLiteral(" -- ") + run.error;
+    return run.ok;
 }
 
 QStringList namesOf(QSqlDatabase &db, const QString &sql, QString *error)
@@ -448,7 +431,7 @@ struct Copier {
                                                     QRegularExpression::CaseInsensitiveOption);
         for (const QString &statement : creation)
             if (const QRegularExpressionMatch m = createIndex.match(statement); m.hasMatch())
-                runBehindSavepoint(live,
+                execBehindSavepoint(live,
                                    m.captured(0) + QStringLiteral("IF NOT EXISTS ") + statement.mid(m.capturedEnd(0)));
         return setCounters(*counters);
     }

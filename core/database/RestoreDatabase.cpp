@@ -151,6 +151,18 @@ RestoreOutcome restored()
     return RestoreOutcome::Restored;
 }
 
+// A copy into the live database that did not commit: the database is opened again and the
+// operator told why.
+RestoreOutcome notRestored(const RestoreEnvironment &env, const QString &chosen, const StepResult &copied)
+{
+    env.reopenDatabase();
+    if (copied.stopped)
+        return stopped();
+    if (copied.refusal)
+        return refuse(chosen, *copied.refusal);
+    return fail(copied.check.error);
+}
+
 // Takes the previous database as "<database>.dat": a compacted copy written beside it first, put
 // in place only once the restore has committed.
 FileStepResult copyPrevious(const QString &current, const QString &previous)
@@ -284,12 +296,7 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                         return done(restored());
                     }
                     cleanUp();
-                    env.reopenDatabase();
-                    if (copied.stopped)
-                        return done(stopped());
-                    if (copied.refusal)
-                        return done(refuse(chosen, *copied.refusal));
-                    done(fail(copied.check.error));
+                    done(notRestored(env, chosen, copied));
                 });
         });
 }
@@ -377,14 +384,7 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
                 [chosen, env, done, folder, progress = std::move(progress)](const StepResult &copied) mutable {
                     progress.reset();
                     folder.reset();
-                    if (copied.check.ok)
-                        return done(restored());
-                    env.reopenDatabase();
-                    if (copied.stopped)
-                        return done(stopped());
-                    if (copied.refusal)
-                        return done(refuse(chosen, *copied.refusal));
-                    done(fail(copied.check.error));
+                    done(copied.check.ok ? restored() : notRestored(env, chosen, copied));
                 });
         });
 }

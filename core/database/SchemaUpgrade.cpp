@@ -2,6 +2,7 @@
 
 #include "core/database/Dialect.h"
 #include "core/database/SchemaText.h"
+#include "core/database/SqlScript.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,17 +13,10 @@ namespace {
 
 bool probeStatement(QSqlDatabase &db, const QString &sql, UpgradeTransaction transaction)
 {
-    QSqlQuery q(db);
     if (transaction == UpgradeTransaction::Own)
-        return q.exec(sql);
+        return QSqlQuery(db).exec(sql);
     // Inside the caller's transaction a failed statement must not end it (PostgreSQL).
-    q.exec(QStringLiteral("SAVEPOINT upgrade_probe"));
-    const bool ok = q.exec(sql);
-    q.finish();
-    if (!ok)
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT upgrade_probe"));
-    q.exec(QStringLiteral("RELEASE SAVEPOINT upgrade_probe"));
-    return ok;
+    return execBehindSavepoint(db, sql);
 }
 
 // Runs statements inside the upgrade's transaction, each behind a savepoint.

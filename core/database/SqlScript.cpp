@@ -103,6 +103,18 @@ QStringList splitSqlScript(const QString &script)
     return statements;
 }
 
+bool execBehindSavepoint(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SAVEPOINT behind_savepoint"));
+    const bool ok = q.exec(sql);
+    q.finish();
+    if (!ok)
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT behind_savepoint"));
+    q.exec(QStringLiteral("RELEASE SAVEPOINT behind_savepoint"));
+    return ok;
+}
+
 ScriptRunResult runSqlStatements(QSqlDatabase &db, const QStringList &statements, bool inTransaction)
 {
     ScriptRunResult result;

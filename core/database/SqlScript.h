@@ -24,6 +24,10 @@ struct ScriptRunResult {
 // in one transaction that is rolled back on a failure (both databases have transactional DDL).
 ScriptRunResult runSqlStatements(QSqlDatabase &db, const QStringList &statements, bool inTransaction);
 
+// Runs one statement inside the caller's transaction behind a savepoint, so that its failure
+// leaves the transaction usable (PostgreSQL ends a transaction at its first error otherwise).
+bool execBehindSavepoint(QSqlDatabase &db, const QString &sql);
+
 // Reads a UTF-8 script file, splits it and runs it as above.
 ScriptRunResult runSqlScriptFile(QSqlDatabase &db, const QString &path, bool inTransaction);
 

@@ -1,6 +1,7 @@
 #include "support/BackupRestoreRuns.h"
 
 #include "core/jobs/JobRunner.h"
+#include "support/QueryRows.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +33,27 @@ core::RestoreOutcome restoreWaiting(const core::DbConnectionInfo &database, cons
         EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs)) << "the restore did not end";
     }
     return outcome.value_or(core::RestoreOutcome::Failed);
+}
+
+QStringList userIds(const QSqlDatabase &db)
+{
+    return queryRows(db, QStringLiteral("select Userid from Userinfo order by Userid"));
+}
+
+void punchesAreKept(const QSqlDatabase &db)
+{
+    const qsizetype people = userIds(db).size();
+    QSqlQuery q(db);
+    for (int i = 0; i < 10; ++i) {
+        q.prepare(QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('1', :t, 3)"));
+        q.bindValue(QStringLiteral(":t"), QStringLiteral("2026-03-05 08:%1:00").arg(i, 2, 10, QLatin1Char('0')));
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    EXPECT_TRUE(q.exec(QStringLiteral("update Checkinout set Checked = 1")));
+    EXPECT_EQ(queryRows(db, QStringLiteral("select count(*) from Checkinout where Checktime like '2026-03-05%'")),
+              QStringList{QStringLiteral("10")})
+        << "every punch is stored";
+    EXPECT_EQ(userIds(db).size(), people) << "every person is kept";
 }
 
 } // namespace testsupport

@@ -52,20 +52,11 @@ using testsupport::Backend;
 using testsupport::backUpWaiting;
 using testsupport::changedCopy;
 using testsupport::restoreWaiting;
+using testsupport::punchesAreKept;
 using testsupport::sqliteFileWith;
+using testsupport::userIds;
 
 const QDateTime kMorning(QDate(2026, 3, 4), QTime(8, 15, 0));
-
-QStringList userIds(QSqlDatabase db)
-{
-    QStringList ids;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select Userid from Userinfo order by Userid")))
-        ADD_FAILURE() << q.lastError().text().toStdString();
-    while (q.next())
-        ids << q.value(0).toString();
-    return ids;
-}
 
 void addUser(QSqlDatabase db, const QString &id)
 {
@@ -380,23 +371,6 @@ QStringList ourSchema(const QString &file)
     }
     closeDatabase(name);
     return entries;
-}
-
-// A download after a restore: ten punches of person 1 stored; none may go, and no person either.
-void punchesAreKept(QSqlDatabase db)
-{
-    const int people = userIds(db).size();
-    QSqlQuery q(db);
-    for (int i = 0; i < 10; ++i) {
-        q.prepare(QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('1', :t, 3)"));
-        q.bindValue(QStringLiteral(":t"), QStringLiteral("2026-03-05 08:%1:00").arg(i, 2, 10, QLatin1Char('0')));
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    }
-    EXPECT_TRUE(q.exec(QStringLiteral("update Checkinout set Checked = 1")));
-    EXPECT_TRUE(q.exec(QStringLiteral("select count(*) from Checkinout where Checktime like '2026-03-05%'"))
-                && q.next());
-    EXPECT_EQ(q.value(0).toInt(), 10) << "every punch is stored";
-    EXPECT_EQ(userIds(db).size(), people) << "every person is kept";
 }
 
 TEST_F(RestoreTest, ABackupReplacesTheDatabaseWhichIsKeptAsDat)

@@ -6,6 +6,7 @@
 #include "core/database/DbConnection.h"
 #include "core/database/PgTools.h"
 #include "support/PgArchiveCraft.h"
+#include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
@@ -77,11 +78,7 @@ class PgArchiveRowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testsupport::PgTestDatabase::serverGiven()) {
-            if (testsupport::PgTestDatabase::underCi())
-                FAIL() << "PGHOST is not set, but CI=true requires the PostgreSQL tests to run";
-            GTEST_SKIP() << "PGHOST is not set: no PostgreSQL server for this test";
-        }
+        PALVENORA_REQUIRE_POSTGRES();
         source = std::make_unique<testsupport::SchemaDatabase>(Backend::Postgres);
         ASSERT_TRUE(source->ok()) << source->error().toStdString();
         QSqlDatabase db = source->db();

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "support/BackupRestoreRuns.h"
 #include "support/PgArchiveCraft.h"
+#include "support/PgTestDatabase.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 
@@ -32,6 +33,8 @@ namespace {
 
 using namespace core;
 using testsupport::Backend;
+using testsupport::punchesAreKept;
+using testsupport::userIds;
 
 void run(QSqlDatabase db, const QString &sql)
 {
@@ -49,17 +52,6 @@ int count(QSqlDatabase db, const QString &sql)
     return q.value(0).toInt();
 }
 
-QStringList userIds(QSqlDatabase db)
-{
-    QStringList ids;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select Userid from Userinfo order by Userid")))
-        ADD_FAILURE() << q.lastError().text().toStdString();
-    while (q.next())
-        ids << q.value(0).toString();
-    return ids;
-}
-
 RestoreOutcome restoreWaiting(const DbConnectionInfo &database, const QString &file, int *released = nullptr)
 {
     RestoreEnvironment env;
@@ -71,23 +63,6 @@ RestoreOutcome restoreWaiting(const DbConnectionInfo &database, const QString &f
     };
     env.reopenDatabase = [] {};
     return testsupport::restoreWaiting(database, env);
-}
-
-// A download after a restore: ten punches of person 1 stored and marked; none may go, and no
-// person either.
-void punchesAreKept(QSqlDatabase db)
-{
-    const int people = int(userIds(db).size());
-    QSqlQuery q(db);
-    for (int i = 0; i < 10; ++i) {
-        q.prepare(QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('1', :t, 3)"));
-        q.bindValue(QStringLiteral(":t"), QStringLiteral("2026-03-05 08:%1:00").arg(i, 2, 10, QLatin1Char('0')));
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    }
-    EXPECT_TRUE(q.exec(QStringLiteral("update Checkinout set Checked = 1")));
-    EXPECT_EQ(count(db, QStringLiteral("select count(*) from Checkinout where Checktime like '2026-03-05%'")), 10)
-        << "every punch is stored";
-    EXPECT_EQ(int(userIds(db).size()), people) << "every person is kept";
 }
 
 // Nothing of the backup's own in the live database: no function, trigger, rule, index, view or
@@ -122,11 +97,7 @@ class PgRestoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testsupport::PgTestDatabase::serverGiven()) {
-            if (testsupport::PgTestDatabase::underCi())
-                FAIL() << "PGHOST is not set, but CI=true requires the PostgreSQL tests to run";
-            GTEST_SKIP() << "PGHOST is not set: no PostgreSQL server for this test";
-        }
+        PALVENORA_REQUIRE_POSTGRES();
         setCurrentLanguage(QString());
         live = std::make_unique<testsupport::SchemaDatabase>(Backend::Postgres);
         ASSERT_TRUE(live->ok()) << live->error().toStdString();
