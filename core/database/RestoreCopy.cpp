@@ -432,7 +432,7 @@ struct Copier {
         for (const QString &statement : creation)
             if (const QRegularExpressionMatch m = createIndex.match(statement); m.hasMatch())
                 execBehindSavepoint(live,
-                                   m.captured(0) + QStringLiteral("IF NOT EXISTS ") + statement.mid(m.capturedEnd(0)));
+                                    m.captured(0) + QStringLiteral("IF NOT EXISTS ") + statement.mid(m.capturedEnd(0)));
         return setCounters(*counters);
     }
 };

@@ -51,8 +51,8 @@ using namespace core;
 using testsupport::Backend;
 using testsupport::backUpWaiting;
 using testsupport::changedCopy;
-using testsupport::restoreWaiting;
 using testsupport::punchesAreKept;
+using testsupport::restoreWaiting;
 using testsupport::sqliteFileWith;
 using testsupport::userIds;
 
