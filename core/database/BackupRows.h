@@ -11,11 +11,22 @@
 
 namespace core {
 
+// What a refusal blames; the box's first line names it, so that a good backup is never called bad
+// for what lies elsewhere.
+enum class RestoreFault {
+    File,          // the chosen file: no backup of ours, damaged, or values that do not fit
+    OtherSessions, // other workstations on the database
+    Server,        // the database server or file failed (connection lost, I/O error)
+    Room,          // not enough room on the database's volume, or a backup that unpacks far beyond its size
+    Memory,        // the backup needs more memory than a restore may take
+};
+
 // Why a backup is refused: what the operator is told (in the chosen language, from the language
-// files) and the technical detail for err.log.
+// files), the technical detail for err.log, and what is at fault.
 struct RestoreRefusal {
     QString shown;
     QString logged;
+    RestoreFault fault = RestoreFault::File;
 };
 
 // One of our tables as the backup holds it.

@@ -71,7 +71,8 @@ bool refuseOtherSessions(QSqlDatabase &db, std::optional<RestoreRefusal> *refusa
             GetLangText("Resource", "RestoreOtherSessions",
                         "另有 %s 个连接正在使用此数据库（%s）。请先关闭其他工作站上的程序，再恢复：未恢复任何内容。"),
             {QString::number(others->size()), listed}),
-        QStringLiteral("%1 other sessions on the database: %2").arg(others->size()).arg(listed)};
+        QStringLiteral("%1 other sessions on the database: %2").arg(others->size()).arg(listed),
+        RestoreFault::OtherSessions};
     return true;
 }
 
