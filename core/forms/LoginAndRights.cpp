@@ -37,6 +37,9 @@ void loginAgain(TFrmMain &window, const QString &lockedName)
     window.hide();
     MainState.ReloginMode = true;
     if (RunLoginDialog(database(), lockedName)) {
+        if (lockedName.isEmpty()) // a re-login, not a lock
+            for (const auto &endWork : startupHooks().endOperatorWork)
+                runHook(endWork);
         window.command(cmd::S_Guide)->trigger();
         window.show(); // the show sequence applies the rights of the operator now logged on
         return;

@@ -44,6 +44,10 @@ struct StartupHooks {
     std::vector<std::function<void()>> closeOperatorLists;
     std::function<void()> startServerIfNeeded; // when a terminal connects in client mode
 
+    // --- "Log on again" (not a lock), once the operator logged on: each page ends the work the
+    // operator before left unsaved. A hide, a show or a lock keeps it.
+    std::vector<std::function<void()>> endOperatorWork;
+
     // --- ribbon tab changes (only while the database is connected)
     std::function<void()> refreshDeptTrees;    // the department dataset and dirty trees
     std::function<void()> personnelTabShown;   // requery or empty the personnel grid

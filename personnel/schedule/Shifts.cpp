@@ -5,6 +5,7 @@
 #include "personnel/schedule/ScheduleTransaction.h"
 
 #include <QMap>
+#include <algorithm>
 
 namespace personnel {
 
@@ -96,6 +97,13 @@ std::optional<ShiftRow> FindShiftByName(QSqlDatabase db, const QString &name)
     if (!q.exec() || !q.next())
         return std::nullopt;
     return shiftOf(q);
+}
+
+bool HasAnyPeriod(const ShiftDays &days)
+{
+    return std::any_of(days.begin(), days.end(), [](const DayPeriods &day) {
+        return std::any_of(day.begin(), day.end(), [](const QString &name) { return !name.trimmed().isEmpty(); });
+    });
 }
 
 ShiftDays ReadShiftDays(QSqlDatabase db, int schid, int dayCount)

@@ -23,6 +23,8 @@ struct ShiftRow {
 
 // The cycle's days, index = BeginDay, each with its period names.
 using ShiftDays = std::vector<DayPeriods>;
+// Whether any day holds a period (a name of blanks is none).
+bool HasAnyPeriod(const ShiftDays &days);
 
 std::vector<ShiftRow> ReadShifts(QSqlDatabase db); // in Schid order
 std::optional<ShiftRow> FindShiftByName(QSqlDatabase db, const QString &name);

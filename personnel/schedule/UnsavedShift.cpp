@@ -19,13 +19,6 @@ std::vector<QStringList> namesByDay(const ShiftDays &days, size_t count)
     return out;
 }
 
-bool hasPeriods(const ShiftDays &days)
-{
-    return std::any_of(days.begin(), days.end(), [](const DayPeriods &day) {
-        return std::any_of(day.begin(), day.end(), [](const QString &name) { return !name.trimmed().isEmpty(); });
-    });
-}
-
 } // namespace
 
 UnsavedShift FindUnsavedShift(const std::optional<StoredShift> &stored, const ShiftRow &shown,
@@ -33,7 +26,7 @@ UnsavedShift FindUnsavedShift(const std::optional<StoredShift> &stored, const Sh
 {
     const bool named = !shown.Schname.trimmed().isEmpty();
     if (!stored)
-        return !hasPeriods(shownDays) ? UnsavedShift::None : named ? UnsavedShift::NotAdded : UnsavedShift::NoName;
+        return !HasAnyPeriod(shownDays) ? UnsavedShift::None : named ? UnsavedShift::NotAdded : UnsavedShift::NoName;
     const ShiftRow &s = stored->shift;
     const size_t count = std::max(shownDays.size(), stored->days.size());
     const bool same = s.Schname == shown.Schname.trimmed() && s.Cycles == shown.Cycles && s.Units == shown.Units

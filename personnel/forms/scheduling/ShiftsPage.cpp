@@ -263,6 +263,10 @@ void TShiftsPage::B_nameChange()
 {
     if (m_wizard)
         return; // the wizard keeps the grid for the name typed
+    // A selected shift keeps its days: a rename is no new shift, and Add under a new name
+    // starts from the grid shown.
+    if (selectedSchid())
+        return;
     if (!B_name->text().trimmed().isEmpty() && !FindShiftByName(m_database(), B_name->text()))
         clearDayPeriods(B_List); // a new shift starts from an empty cycle
 }
@@ -307,6 +311,13 @@ void TShiftsPage::saveShift(int schid)
             if (core::AskSure(core::MsgCaption2, question) != 1)
                 return;
         }
+    if (schid && !m_wizard && change.days && !HasAnyPeriod(*change.days)) {
+        const QString question = core::FormatLangText(
+            core::GetLangText("Resource", "ShiftWithoutPeriods", "班次“%s”将在每一天都没有时间段，确定要这样保存吗？"),
+            {shift.Schname});
+        if (core::AskSure(core::MsgCaption2, question) != 1)
+            return;
+    }
     const ScheduleResult r = SaveShift(m_database(), shift, change.days, true);
     if (!r.ok())
         return showScheduleFailure(r, caption());

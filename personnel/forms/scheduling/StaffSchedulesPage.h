@@ -27,8 +27,8 @@ public:
     explicit TStaffSchedulesPage(DatabaseSource database, QWidget *parent = nullptr);
     // The tree rebuilt for the logged-on operator and the list of his departments.
     void load();
-    // After a lock or re-login: a temporary schedule being edited is dropped unsaved, and the
-    // tree and the list are read again for the operator logged on now.
+    // After a re-login: a temporary schedule being edited is dropped unsaved, and the tree and
+    // the list are read again for the operator logged on now.
     void closeForNewOperator();
     // The setup wizard's form: every department in the tree, a click lists that department only,
     // the search covers everybody, no rights asked; the assignment groups (chk2 switches between

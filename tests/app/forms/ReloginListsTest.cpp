@@ -23,6 +23,7 @@
 #include "core/settings/ConnectionString.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/scheduling/FrmClassTime.h"
 #include "personnel/people/PeopleTableModel.h"
 #include "personnel/people/PersonPicker.h"
 #include "platform/Clock.h"
@@ -36,6 +37,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -43,6 +45,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
 #include <atomic>
@@ -326,6 +329,69 @@ TEST_P(ReloginLists, ATemporaryScheduleIsNotSavedForAnybodyOutsideTheOperatorsDe
         EXPECT_TRUE(child<QPushButton>(window, "T_Save")->isEnabled()) << "still editing";
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UserTempshift")), 0);
+}
+
+// After a re-login, the operator now logged on edits a temporary schedule: hiding the window to
+// the tray and showing it again, twice, and a lock he opens again keep his unsaved work; Save
+// then stores it. Only the re-login itself ended the editing of the operator before.
+TEST_P(ReloginLists, HidingShowingAndLockingAfterAReloginKeepTheTemporaryScheduleBeingEdited)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam());
+    apptest::WiredProgram program(onThisDatabase());
+    ASSERT_TRUE(program.start());
+    core::TFrmMain &window = program.window();
+    apptest::AuditData data; // person 3 of D3 on S1: T1 from Monday to Friday
+    ASSERT_TRUE(data.fill(program));
+    ASSERT_NO_FATAL_FAILURE(logOnAgainAsClerkOfD3(window));
+
+    trigger(window, "S_ClassSet");
+    child<QDateEdit>(window, "SDate")->setDate(QDate(2026, 3, 2)); // Monday to Sunday
+    child<QDateEdit>(window, "EDate")->setDate(QDate(2026, 3, 8));
+    child<QPushButton>(window, "T_All")->click();
+    program.ui().setNextAnswer(true);
+    child<QPushButton>(window, "T_Set")->click();
+    auto *days = child<QTableWidget>(window, "B_List2");
+    ASSERT_EQ(days->rowCount(), 7);
+    child<QPushButton>(window, "T_Clear")->click();
+    testsupport::whenShown<personnel::TFrmAppAdd>([](personnel::TFrmAppAdd *dialog) {
+        dialog->CB_List->item(5)->setCheckState(Qt::Checked); // Saturday
+        dialog->S_OK->click();
+    });
+    child<QPushButton>(window, "T_add")->click();
+    const auto firstPeriods = [days] {
+        QStringList names;
+        for (int r = 0; r < days->rowCount(); ++r)
+            names << (days->item(r, 1) ? days->item(r, 1)->text() : QString());
+        return names;
+    };
+    const QStringList edited = {"", "", "", "", "", "T1", ""};
+    ASSERT_EQ(firstPeriods(), edited);
+
+    const auto stillEditing = [&](const char *after) {
+        EXPECT_TRUE(window.isVisible()) << after;
+        EXPECT_TRUE(child<QPushButton>(window, "T_Save")->isEnabled()) << after;
+        EXPECT_FALSE(child<QPushButton>(window, "T_Set")->isEnabled()) << after;
+        EXPECT_EQ(firstPeriods(), edited) << after;
+    };
+    for (const char *after : {"the first hide and show", "the second hide and show"}) {
+        window.Hide1->trigger();
+        ASSERT_FALSE(window.isVisible());
+        window.Show1->trigger();
+        stillEditing(after);
+    }
+    testsupport::whenShown<core::TFrmLogin>([](core::TFrmLogin *login) {
+        login->U_Pass->setText(QStringLiteral("c-pass"));
+        QTest::keyClick(login->U_Pass, Qt::Key_Return);
+    });
+    trigger(window, "S_Lock");
+    ASSERT_EQ(core::LoginUser.OPName, QStringLiteral("CLERK"));
+    stillEditing("the lock");
+
+    child<QPushButton>(window, "T_Save")->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UserTempshift WHERE Userid = '3' AND Timeid = 1 "
+                                   "AND Workdate = '2026-03-07'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UserTempshift WHERE Userid = '3' AND Timeid = -1")), 6);
 }
 
 // "Log on again" sets From of the records, statistics and terminal bars to this month's first day:

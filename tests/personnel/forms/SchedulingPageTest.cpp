@@ -325,6 +325,94 @@ TEST_P(SchedulingPageOnDatabaseTest, ShowingTheShiftsAgainKeepsTheSelectedShiftA
     EXPECT_TRUE(storedShift().isEmpty());
 }
 
+// Typing a name while a shift is selected keeps its days: a rename stores them unchanged, Add
+// under a new name starts from the grid shown; with no shift selected a new name starts from an
+// empty cycle. A Modify that would leave the shift without any period asks first. In each
+// language.
+TEST_P(SchedulingPageOnDatabaseTest, TypingANameKeepsTheSelectedShiftsDaysAndEmptyingThemIsAsked)
+{
+    struct LanguageCase {
+        const char *language;
+        const char *saved;
+        const char *noPeriods;
+    };
+    const LanguageCase cases[] = {
+        {"English", "Changes saved!", "The shift \"Standard week\" would have no period on any day. Save it anyway?"},
+        {"Chinese", "修改成功！", "班次“Standard week”将在每一天都没有时间段，确定要这样保存吗？"},
+    };
+    exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('Day', '08:00', '17:00')");
+    const QStringList weekdays = {"", "Day", "Day", "Day", "Day", "Day", ""};
+    const QStringList stored = {"1:Day", "2:Day", "3:Day", "4:Day", "5:Day"};
+    const auto daysOf = [this](const char *name) {
+        return rows(QStringLiteral("SELECT c.BeginDay || ':' || t.Timename FROM Schtime c "
+                                   "JOIN Schedule s ON s.Schid = c.Schid JOIN TimeTable t ON t.Timeid = c.Timeid "
+                                   "WHERE s.Schname = '%1' ORDER BY c.BeginDay")
+                        .arg(QLatin1String(name)));
+    };
+    TShiftsPage &shifts = *pages.scheduling.shifts;
+    const auto type = [&shifts](const char *text, bool replacing) {
+        shifts.B_name->setFocus();
+        if (replacing)
+            shifts.B_name->selectAll();
+        else
+            shifts.B_name->end(false);
+        QTest::keyClicks(shifts.B_name, QString::fromLatin1(text));
+    };
+
+    for (const LanguageCase &c : cases) {
+        SCOPED_TRACE(c.language);
+        // "Standard": weekly, "Day" from Monday to Friday.
+        exec("DELETE FROM Schtime");
+        exec("DELETE FROM Schedule");
+        exec("INSERT INTO Schedule (Schname, Cycles, Units, IsDefault) VALUES ('Standard', 1, 1, 0)");
+        for (int day = 1; day <= 5; ++day)
+            exec(QStringLiteral("INSERT INTO Schtime (Schid, BeginDay, Timeid) SELECT s.Schid, %1, t.Timeid "
+                                "FROM Schedule s, TimeTable t WHERE s.Schname = 'Standard' AND t.Timename = 'Day'")
+                     .arg(day));
+        chooseLanguage(QString::fromLatin1(c.language));
+        window->command(cmd::S_SystemPara)->trigger();
+        openShifts();
+        ASSERT_NO_FATAL_FAILURE(clickShift(QStringLiteral("Standard")));
+        ASSERT_EQ(column(shifts.B_List, 1), weekdays);
+
+        // A rename keeps the days, on the screen and stored.
+        type(" week", false);
+        EXPECT_EQ(column(shifts.B_List, 1), weekdays);
+        const std::size_t questionsBefore = ui.questions().size();
+        shifts.Shift_Edit->click();
+        EXPECT_EQ(ui.questions().size(), questionsBefore);
+        EXPECT_EQ(ui.infoMessages().last(), QString::fromUtf8(c.saved));
+        EXPECT_EQ(storedShift(), QStringList{"Standard week 1 1 0"});
+        EXPECT_EQ(daysOf("Standard week"), stored);
+
+        // Add under a new name takes the grid shown.
+        type("Late", true);
+        EXPECT_EQ(column(shifts.B_List, 1), weekdays);
+        shifts.Shift_Add->click();
+        EXPECT_EQ(daysOf("Late"), stored);
+
+        // With no shift selected (the one added is deleted), a new name starts from an empty cycle.
+        shifts.Shift_Del->click();
+        ASSERT_TRUE(shifts.cxGridDBTableView10->selectionModel()->selectedRows().isEmpty());
+        ASSERT_EQ(column(shifts.B_List, 1), weekdays);
+        type("Night", true);
+        EXPECT_EQ(column(shifts.B_List, 1), QStringList(7, QString()));
+
+        // A Modify that leaves the shift without any period asks: Cancel keeps the days, OK empties.
+        ASSERT_NO_FATAL_FAILURE(clickShift(QStringLiteral("Standard week")));
+        shifts.B_Clear->click();
+        ui.setNextAnswer(false);
+        shifts.Shift_Edit->click();
+        ASSERT_EQ(ui.questions().size(), questionsBefore + 1);
+        EXPECT_EQ(ui.questions().back().message, QString::fromUtf8(c.noPeriods));
+        EXPECT_EQ(daysOf("Standard week"), stored);
+        ui.setNextAnswer(true);
+        shifts.Shift_Edit->click();
+        EXPECT_TRUE(daysOf("Standard week").isEmpty());
+        EXPECT_EQ(ui.infoMessages().last(), QString::fromUtf8(c.saved));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, SchedulingPageOnDatabaseTest,
                          ::testing::Values(testsupport::Backend::Sqlite, testsupport::Backend::Postgres),
                          testsupport::BackendParamName);
