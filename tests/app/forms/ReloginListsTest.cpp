@@ -374,9 +374,9 @@ TEST_P(ReloginLists, HidingShowingAndLockingAfterAReloginKeepTheTemporarySchedul
         EXPECT_EQ(firstPeriods(), edited) << after;
     };
     for (const char *after : {"the first hide and show", "the second hide and show"}) {
-        window.Hide1->trigger();
+        child<QAction>(window, "Hide1")->trigger(); // the tray menu's Hide and Show
         ASSERT_FALSE(window.isVisible());
-        window.Show1->trigger();
+        child<QAction>(window, "Show1")->trigger();
         stillEditing(after);
     }
     testsupport::whenShown<core::TFrmLogin>([](core::TFrmLogin *login) {
