@@ -85,15 +85,17 @@ bool holdsProgramSections(const QString &path)
 
 std::optional<SetAsideSettings> SetAsideUnusableSettings(const QString &path)
 {
+    // Only a file: anything else in its place (a folder) is no settings file to keep, and the
+    // writers say that they cannot save.
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.isFile())
         return std::nullopt;
     SetAsideSettings aside;
     aside.file = path;
     aside.size = info.size();
     QFile file(path);
     QString why;
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         aside.reason = SetAsideReason::Unreadable;
         why = QStringLiteral("unreadable");
     } else {

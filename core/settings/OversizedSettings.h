@@ -13,7 +13,7 @@ inline constexpr qint64 kMaxSettingsFileBytes = 1 << 20;
 // Why a settings file was set aside.
 enum class SetAsideReason {
     TooLarge,    // over the cap
-    Unreadable,  // it cannot be opened for reading (no permission, not a file)
+    Unreadable,  // it cannot be opened for reading (no permission)
     NotSettings, // not empty, yet it holds none of the program's sections (junk, another file)
 };
 
@@ -33,7 +33,7 @@ std::optional<SetAsideSettings> SetAsideOversizedSettings(const QString &path, q
 // A settings file the program cannot use is set aside the same way, before anything reads or
 // writes it: one that cannot be read, or one that is not blank yet holds none of the program's
 // sections (the program would otherwise start as on a first run and write its keys among the junk).
-// Nothing for a missing, blank or usable file.
+// Nothing for a missing, blank or usable file, nor for a folder in its place.
 std::optional<SetAsideSettings> SetAsideUnusableSettings(const QString &path);
 
 // Both checks, the size first: what the start does before it reads the settings.

@@ -90,10 +90,15 @@ core::DbConnectionInfo PgPasswordRole::info(const QString &password) const
 bool PgPasswordRole::run(const QString &sql, QString *value, const QString &bound)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(sql);
-    if (!bound.isNull())
+    bool done = false;
+    if (bound.isNull()) {
+        done = q.exec(sql); // CREATE ROLE and the like cannot be prepared
+    } else {
+        q.prepare(sql);
         q.bindValue(QStringLiteral(":v"), bound);
-    if (!q.exec()) {
+        done = q.exec();
+    }
+    if (!done) {
         if (m_error.isEmpty())
             m_error = sql + QStringLiteral(": ") + q.lastError().text();
         return false;
