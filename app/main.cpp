@@ -57,11 +57,15 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    // Before anything reads the settings: a file far too large is set aside (the window says so).
-    if (const auto aside = core::SetAsideOversizedSettings(core::attIniPath()); aside && aside->keptAs.isEmpty()) {
-        plainMessage(QStringLiteral("The settings file %1 is too large (%2 bytes) and cannot be renamed.")
-                         .arg(aside->file)
-                         .arg(aside->size));
+    // Before anything reads the settings: a file far too large, or one the program cannot use, is
+    // set aside (the window says so).
+    if (const auto aside = core::SetAsideBadSettings(core::attIniPath()); aside && aside->keptAs.isEmpty()) {
+        plainMessage(
+            aside->reason == core::SetAsideReason::TooLarge
+                ? QStringLiteral("The settings file %1 is too large (%2 bytes) and cannot be renamed.")
+                      .arg(aside->file)
+                      .arg(aside->size)
+                : QStringLiteral("The settings file %1 cannot be used and cannot be renamed.").arg(aside->file));
         return 2;
     }
 

@@ -51,6 +51,7 @@ bool TDM::Connect(const QString &dbConnStr, MissingSqliteFile missing)
     if (!info) {
         Disconnect();
         m_lastError = QStringLiteral("the connection string cannot be read");
+        m_lastFailure = ConnectFailure::Other;
         return false;
     }
     return ConnectTo(*info, missing);
@@ -61,6 +62,7 @@ bool TDM::ConnectTo(const DbConnectionInfo &info, MissingSqliteFile missing)
     Disconnect();
     const DbOpenResult r = openDatabase(info, m_connectionName, missing);
     m_lastError = r.error;
+    m_lastFailure = r.failure;
     m_created = r.created;
     if (!r.ok)
         return false;

@@ -27,7 +27,7 @@ public:
 
     // Opens the connection described by a connection string (DBConnStr). False when the string is
     // unusable, the database cannot be opened or is not one of this program's: the program then runs
-    // without data, and the start-up shows [Resource] LinkDBError; lastError() holds the reason.
+    // without data, and the start-up shows [Resource] LinkDBError; lastError() holds the reason, lastFailure() its cause.
     bool Connect(const QString &dbConnStr, MissingSqliteFile missing = MissingSqliteFile::Create);
     bool ConnectTo(const DbConnectionInfo &info, MissingSqliteFile missing = MissingSqliteFile::Create);
     // Closes the connection and opens the one now stored, at the database page's request.
@@ -36,6 +36,8 @@ public:
 
     bool connected() const { return m_connected; }
     const QString &lastError() const { return m_lastError; }
+    // Why the last connect failed, as the operator is told it (None after a success).
+    ConnectFailure lastFailure() const { return m_lastFailure; }
     // The last successful connect made a new SQLite database from the creation script.
     bool databaseCreated() const { return m_created; }
     QSqlDatabase ADOConnection1() const;
@@ -81,6 +83,7 @@ private:
     bool m_connected = false;
     bool m_created = false;
     QString m_lastError;
+    ConnectFailure m_lastFailure = ConnectFailure::None;
     std::function<void(QSqlDatabase &)> m_createdHook;
     LangTextFunction m_langText;
 };

@@ -42,26 +42,30 @@ bool createEmptyFile(const QString &path, QString *error)
     return true;
 }
 
-bool exec(QSqlDatabase &db, const QString &sql, QString *error)
+bool exec(QSqlDatabase &db, const QString &sql, QString *error, ConnectFailure *failure = nullptr)
 {
     QSqlQuery q(db);
     if (q.exec(sql))
         return true;
     *error = q.lastError().text();
+    if (failure)
+        *failure = sqliteConnectFailure(q.lastError());
     return false;
 }
 
 // An existing file is looked at read-only first, so that a file of another program (or a device, or
 // an empty file) is refused exactly as it was: no journal mode, no mode bits, no schema.
-bool checkExistingSqliteFile(const QString &path, QString *error)
+bool checkExistingSqliteFile(const QString &path, DbOpenResult &result)
 {
     const QFileInfo fi(path);
     if (!fi.isFile()) {
-        *error = QStringLiteral("%1 is not a regular file").arg(path);
+        result.error = QStringLiteral("%1 is not a regular file").arg(path);
+        result.failure = ConnectFailure::NotAFile;
         return false;
     }
     if (fi.size() == 0) {
-        *error = QStringLiteral("%1 is empty: not a database of this program").arg(path);
+        result.error = QStringLiteral("%1 is empty: not a database of this program").arg(path);
+        result.failure = ConnectFailure::EmptyFile;
         return false;
     }
     const QString name = QStringLiteral("palvenora-probe-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -69,10 +73,15 @@ bool checkExistingSqliteFile(const QString &path, QString *error)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         setExistingSqliteFile(db, path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"), true);
-        if (!db.open())
-            *error = db.lastError().text();
-        else
-            ours = isOurDatabase(db, error);
+        if (!db.open()) {
+            result.error = db.lastError().text();
+            result.failure = sqliteConnectFailure(db.lastError());
+        } else if (exec(db, QStringLiteral("select count(*) from sqlite_master"), &result.error, &result.failure)) {
+            // The file reads as a database: what is missing is this program's tables.
+            ours = isOurDatabase(db, &result.error);
+            if (!ours)
+                result.failure = ConnectFailure::NotOurs;
+        }
     }
     closeDatabase(name);
     return ours;
@@ -86,12 +95,16 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     const bool fresh = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
     if (fresh && missing == MissingSqliteFile::Refuse) {
         result.error = QStringLiteral("the database file %1 does not exist").arg(path);
+        result.failure = QFileInfo(QFileInfo(path).absolutePath()).isDir() ? ConnectFailure::FileMissing
+                                                                           : ConnectFailure::FolderMissing;
         return result;
     }
     if (fresh) {
-        if (!createEmptyFile(path, &result.error))
+        if (!createEmptyFile(path, &result.error)) {
+            result.failure = ConnectFailure::NoAccess;
             return result;
-    } else if (!checkExistingSqliteFile(path, &result.error)) {
+        }
+    } else if (!checkExistingSqliteFile(path, result)) {
         return result;
     }
 
@@ -107,19 +120,24 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     };
     if (!db.open()) {
         result.error = db.lastError().text();
+        result.failure = sqliteConnectFailure(db.lastError());
         return giveUp();
     }
-    if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), &result.error)
-        || !exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), &result.error)
-        || !exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error))
+    if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), &result.error, &result.failure)
+        || !exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), &result.error, &result.failure)
+        || !exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error, &result.failure))
         return giveUp();
     if (fresh) {
-        if (!createSchema(db, &result.error))
+        if (!createSchema(db, &result.error)) {
+            result.failure = ConnectFailure::Other;
             return giveUp();
+        }
         result.created = true;
     }
-    if (!isOurDatabase(db, &result.error))
+    if (!isOurDatabase(db, &result.error)) {
+        result.failure = ConnectFailure::NotOurs;
         return giveUp();
+    }
     makeOwnerOnly(path);
     result.ok = true;
     return result;
@@ -137,12 +155,14 @@ DbOpenResult openPostgres(const DbConnectionInfo &info, const QString &connectio
     db.setConnectOptions(pgConnectOptions(connectionName));
     if (!db.open()) {
         result.error = db.lastError().text();
+        result.failure = postgresConnectFailure(db.lastError());
         return result;
     }
     // Notices ("view does not exist, skipping") are not for the operator's console.
     QString ignored;
     exec(db, QStringLiteral("SET client_min_messages TO WARNING"), &ignored);
     if (!isOurDatabase(db, &result.error)) {
+        result.failure = ConnectFailure::NotOurs;
         db.close();
         return result;
     }
@@ -206,8 +226,11 @@ DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectio
         closeDatabase(connectionName);
     DbOpenResult result =
         info.isSqlite() ? openSqlite(info, connectionName, missing) : openPostgres(info, connectionName);
-    if (!result.ok)
+    if (!result.ok) {
         QSqlDatabase::removeDatabase(connectionName);
+        if (result.failure == ConnectFailure::None)
+            result.failure = ConnectFailure::Other;
+    }
     return result;
 }
 

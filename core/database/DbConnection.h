@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/ConnectFailure.h"
 #include "core/settings/ConnectionString.h"
 
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@ struct DbOpenResult {
     bool ok = false;
     bool created = false; // a new SQLite file was made from the creation script
     QString error;        // technical reason when !ok; never holds the password
+    ConnectFailure failure = ConnectFailure::None; // the reason as the operator is told it
 };
 
 // The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".

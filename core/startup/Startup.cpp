@@ -27,22 +27,78 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <utility>
 
 namespace core {
 
 namespace {
 
-// The start-up's message for a database it cannot open, with a line that names the database, so
-// that the operator knows which one to check.
-QString cannotConnectText(const QString &dbConnStr)
+QString dbText(const DbTexts::Text &t)
 {
-    const auto text = [](const DbTexts::Text &t) {
-        return GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString::fromUtf8(t.defaultText));
-    };
-    QString message = text(DbTexts::LinkDBError);
-    if (const auto info = parseConnectionString(dbConnStr))
-        message += QLatin1Char('\n') + FormatLangText(text(DbTexts::LinkDBErrorWhere), {databaseLocation(*info)});
+    return GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString::fromUtf8(t.defaultText));
+}
+
+// The start-up's message for a database it cannot open: what happened, which database, and why in
+// the operator's words (the driver's own words only when the cause is none the program knows).
+// A database that is there and may hold data is not met with "configure the database again",
+// which would lead to an empty one made in its place.
+QString cannotConnectText(const QString &dbConnStr, ConnectFailure failure, const QString &missingFolder,
+                          const QString &driverWords)
+{
+    const std::optional<DbConnectionInfo> info = parseConnectionString(dbConnStr);
+    QString message = dbText(keepsTheDatabase(failure) ? DbTexts::LinkDBErrorKept : DbTexts::LinkDBError);
+    if (info)
+        message += QLatin1Char('\n') + FormatLangText(dbText(DbTexts::LinkDBErrorWhere), {databaseLocation(*info)});
+    if (const QString cause = connectFailureText(failure, missingFolder); !cause.isEmpty()) {
+        message += QLatin1Char('\n') + cause;
+    } else if (!driverWords.isEmpty()) {
+        QString words = driverWords.trimmed();
+        if (info && !info->password.isEmpty())
+            words.replace(info->password, QStringLiteral("***"));
+        message += QLatin1Char('\n') + FormatLangText(dbText(DbTexts::LinkDBDriverSays), {words});
+    }
     return message;
+}
+
+// What the operator is told of a settings file set aside: why, and where it is kept (or that it
+// could not be renamed, and the program cannot start).
+QString setAsideText(const SetAsideSettings &aside)
+{
+    const bool kept = !aside.keptAs.isEmpty();
+    switch (aside.reason) {
+    case SetAsideReason::Unreadable:
+        return kept ? FormatLangText(GetLangText("Resource", "SettingsUnreadable",
+                                                 "无法读取设置文件 %s，已改名为 %s 保存；程序按首次运行启动"),
+                                     {aside.file, aside.keptAs})
+                    : FormatLangText(GetLangText("Resource", "SettingsUnreadableKept",
+                                                 "无法读取设置文件 %s，且无法改名，程序无法启动"),
+                                     {aside.file});
+    case SetAsideReason::NotSettings:
+        return kept
+            ? FormatLangText(GetLangText("Resource", "SettingsNotOurs",
+                                         "设置文件 %s 中没有本程序的设置，已改名为 %s 保存；程序按首次运行启动"),
+                             {aside.file, aside.keptAs})
+            : FormatLangText(GetLangText("Resource", "SettingsNotOursKept",
+                                         "设置文件 %s 中没有本程序的设置，且无法改名，程序无法启动"),
+                             {aside.file});
+    case SetAsideReason::TooLarge: break;
+    }
+    return kept ? FormatLangText(GetLangText("Resource", "SettingsTooLarge",
+                                             "设置文件 %s 过大（%s 字节），已改名为 %s 保存；程序以默认设置启动"),
+                                 {aside.file, QString::number(aside.size), aside.keptAs})
+                : FormatLangText(GetLangText("Resource", "SettingsTooLargeKept",
+                                             "设置文件 %s 过大（%s 字节），且无法改名，程序无法启动"),
+                                 {aside.file, QString::number(aside.size)});
+}
+
+// The folder of a SQLite database when it is missing now (before the working folders are made).
+QString missingSqliteFolder(const QString &dbConnStr)
+{
+    const std::optional<DbConnectionInfo> info = parseConnectionString(dbConnStr);
+    if (!info || !info->isSqlite())
+        return {};
+    const QString folder = QFileInfo(info->sqliteFilePath()).absolutePath();
+    return QFileInfo(folder).isDir() ? QString() : folder;
 }
 
 } // namespace
@@ -61,17 +117,20 @@ std::optional<int> TStartup::FormCreate()
     m_languages = ListLanguageFiles();
     m_frame.setLanguageList(m_languages);
 
-    // A settings file far too large to be one is set aside unread (the program's start did it before
-    // anything read the file; here it is a no-op then).
-    SetAsideOversizedSettings(m_ini.path());
+    // A settings file far too large to be one, or one the program cannot use, is set aside before
+    // anything reads it (the program's start did it already; here it is a no-op then).
+    SetAsideBadSettings(m_ini.path());
     std::optional<SetAsideSettings> setAside = TakeSetAsideSettingsNotice();
     if (setAside && setAside->keptAs.isEmpty()) {
-        ShowInfoBox(MsgCaption1,
-                    FormatLangText(GetLangText("Resource", "SettingsTooLargeKept", "设置文件 %s 过大（%s 字节），且无法改名，程序无法启动"),
-                                   {setAside->file, QString::number(setAside->size)}),
-                    3);
+        ShowInfoBox(MsgCaption1, setAsideText(*setAside), 3);
         return 2;
     }
+    // Said once, in the language shown: before the setup wizard when a first run follows (the
+    // wizard may end the program), else once the language is applied.
+    const auto saySetAside = [&setAside] {
+        if (setAside)
+            ShowInfoBox(MsgCaption1, setAsideText(*std::exchange(setAside, std::nullopt)), 2);
+    };
 
     SettingsHooks settingsHooks;
     settingsHooks.languages = m_languages;
@@ -79,7 +138,13 @@ std::optional<int> TStartup::FormCreate()
     settingsHooks.selectLanguage = [this](const QString &language) { m_frame.selectLanguage(language); };
     bool wizardLeft = false;
     if (hooks.runSetupWizard)
-        settingsHooks.runSetupWizard = [&](const QString &language) { wizardLeft = !hooks.runSetupWizard(language); };
+        settingsHooks.runSetupWizard = [&](const QString &language) {
+            if (setAside) {
+                m_frame.selectLanguage(language);
+                saySetAside();
+            }
+            wizardLeft = !hooks.runSetupWizard(language);
+        };
     settingsHooks.closeDatabase = [] {
         if (DM)
             DM->Disconnect();
@@ -109,11 +174,7 @@ std::optional<int> TStartup::FormCreate()
     if (!stored)
         SaySettingsNotSaved(m_ini.path());
 
-    if (setAside)
-        ShowInfoBox(MsgCaption1,
-                    FormatLangText(GetLangText("Resource", "SettingsTooLarge", "设置文件 %s 过大（%s 字节），已改名为 %s 保存；程序以默认设置启动"),
-                                   {setAside->file, QString::number(setAside->size), setAside->keptAs}),
-                    2);
+    saySetAside();
 
     const QString flash = platform::appFile(QStringLiteral("Flash.jpg"));
     if (QFileInfo(flash).isFile())
@@ -126,6 +187,8 @@ std::optional<int> TStartup::FormCreate()
     SureChecked = 2;
     m_frame.splashProgress(40);
 
+    // Making the working folders hides that the database's folder was missing: noted first.
+    const QString missingDbFolder = missingSqliteFolder(MainState.DBConnStr);
     const WorkFoldersResult folders = CreateWorkFolders();
     if (!folders.ok) {
         // The program cannot keep its logs or database: it opens without data, as when the
@@ -148,7 +211,12 @@ std::optional<int> TStartup::FormCreate()
 
     if (!connectDatabase()) {
         m_frame.splashClose();
-        ShowInfoBox(MsgCaption1, cannotConnectText(MainState.DBConnStr), 2);
+        ConnectFailure failure = DM ? DM->lastFailure() : ConnectFailure::Other;
+        if (failure == ConnectFailure::FileMissing && !missingDbFolder.isEmpty())
+            failure = ConnectFailure::FolderMissing;
+        const QString driverWords = DM ? DM->lastError() : QString();
+        WriteErrLog(QStringLiteral("Database"), driverWords);
+        ShowInfoBox(MsgCaption1, cannotConnectText(MainState.DBConnStr, failure, missingDbFolder, driverWords), 2);
         return std::nullopt;
     }
     Closing = false;

@@ -4,6 +4,7 @@
 // setup wizard; and the frame's own behaviour (skins, clock, page switching, closing, rights).
 
 #include "core/database/DataModule.h"
+#include "core/database/DbConnection.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/CaptionDialog.h"
 #include "core/forms/FrmMain.h"
@@ -22,6 +23,9 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "support/ChildLookup.h"
+#include "support/OrdinaryUserAccess.h"
+#include "support/PgPasswordRole.h"
+#include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -233,44 +237,88 @@ TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsClea
     EXPECT_EQ(setting("FormSetting", "LogonUser"), QStringLiteral("<none>")); // nobody logged on
 }
 
-// The box about a database that cannot be opened names that database in the language shown: the
-// SQLite file, or the server, port and database (never the user or the password). After it the
-// window opens with nobody logged on.
+// The box about a database that cannot be opened names that database in the language shown (the
+// SQLite file, or the server, port and database, never the user or the password) and why it cannot
+// be opened. A database that is there and may hold data is not met with "configure the database
+// again", which leads to an empty one made over it. After the box the window opens with nobody
+// logged on.
 struct UnopenedDatabaseCase {
     const char *name;
     const char *language;
-    const char *message; // the first line, then "<where>: " + the database
+    enum { DamagedFile, GoneFile, MissingFolder, ReadOnly, NoServer, WrongPassword } fault;
+    const char *firstLine;
     const char *where;
-    enum { DamagedFile, GoneFile, Server } database;
+    const char *cause; // "%s": the missing folder
 };
 
-class UnopenedDatabaseTest : public StartupSequenceTest, public ::testing::WithParamInterface<UnopenedDatabaseCase> {};
+class UnopenedDatabaseTest : public StartupSequenceTest, public ::testing::WithParamInterface<UnopenedDatabaseCase> {
+protected:
+    void storeConnection(const DbConnectionInfo &info)
+    {
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                  storedFromConnectionString(toConnectionString(info)));
+    }
+    static DbConnectionInfo sqliteFile(const QString &path)
+    {
+        DbConnectionInfo info;
+        info.database = path;
+        return info;
+    }
+};
 
-TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndNobodyLogsOn)
+TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
 {
     const UnopenedDatabaseCase &c = GetParam();
     writeSettings(QLatin1String(c.language));
     QTemporaryDir elsewhere;
-    QString named;
-    if (c.database == UnopenedDatabaseCase::DamagedFile) {
+    const QString programDb = folder.file(QStringLiteral("DB/Palvenora.db"));
+    QString named = programDb;
+    QString cause = QString::fromUtf8(c.cause);
+    std::unique_ptr<testsupport::PgPasswordRole> role;
+    std::unique_ptr<testsupport::OrdinaryUserAccess> asUser;
+    switch (c.fault) {
+    case UnopenedDatabaseCase::DamagedFile:
         folder.writeFile(QStringLiteral("DB/Palvenora.db"), QByteArray(4096, 'x')); // not a database
-        named = folder.file(QStringLiteral("DB/Palvenora.db"));
-    } else {
-        DbConnectionInfo info;
-        if (c.database == UnopenedDatabaseCase::GoneFile) {
-            info.database = elsewhere.filePath(QStringLiteral("Gone.db"));
-            named = info.database;
-        } else {
-            QTcpServer probe; // a port of this machine where nothing listens
-            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-            info = {DbConnectionInfo::Kind::Postgres, QStringLiteral("attendance"),
-                    QStringLiteral("127.0.0.1"),      probe.serverPort(),
-                    QStringLiteral("clerk"),          QStringLiteral("Secret-Pw-42")};
-            probe.close();
-            named = QStringLiteral("127.0.0.1:%1/attendance").arg(info.port);
-        }
-        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
-                                  storedFromConnectionString(toConnectionString(info)));
+        break;
+    case UnopenedDatabaseCase::GoneFile:
+        named = elsewhere.filePath(QStringLiteral("Gone.db"));
+        storeConnection(sqliteFile(named));
+        break;
+    case UnopenedDatabaseCase::MissingFolder:
+        storeConnection(sqliteFile(programDb));
+        ASSERT_TRUE(QDir(folder.file(QStringLiteral("DB"))).removeRecursively());
+        cause.replace(QStringLiteral("%s"), folder.file(QStringLiteral("DB")));
+        break;
+    case UnopenedDatabaseCase::ReadOnly: {
+        storeConnection(sqliteFile(programDb));
+        ASSERT_TRUE(openDatabase(sqliteFile(programDb), QStringLiteral("made"), MissingSqliteFile::Create).ok);
+        closeDatabase(QStringLiteral("made"));
+        asUser = std::make_unique<testsupport::OrdinaryUserAccess>(folder.path());
+        ASSERT_TRUE(QFile::setPermissions(programDb, QFileDevice::ReadOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(folder.file(QStringLiteral("DB")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        break;
+    }
+    case UnopenedDatabaseCase::NoServer: {
+        QTcpServer probe; // a port of this machine where nothing listens
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        const DbConnectionInfo info{DbConnectionInfo::Kind::Postgres, QStringLiteral("attendance"),
+                                    QStringLiteral("127.0.0.1"),      probe.serverPort(),
+                                    QStringLiteral("clerk"),          QStringLiteral("Secret-Pw-42")};
+        probe.close();
+        named = QStringLiteral("127.0.0.1:%1/attendance").arg(info.port);
+        storeConnection(info);
+        break;
+    }
+    case UnopenedDatabaseCase::WrongPassword: {
+        PALVENORA_REQUIRE_POSTGRES();
+        role = std::make_unique<testsupport::PgPasswordRole>();
+        ASSERT_TRUE(role->ok()) << role->error().toStdString();
+        const DbConnectionInfo info = role->info(QStringLiteral("Secret-Pw-42"));
+        named = databaseLocation(info);
+        storeConnection(info);
+        break;
+    }
     }
     bool loginAsked = false;
     startupHooks().login = [&] { return loginAsked = true; };
@@ -278,33 +326,61 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndNobodyLogsOn)
     TDM dm;
     TFrmMain window;
     ASSERT_EQ(window.FormCreate(), std::nullopt);
+    asUser.reset();
     ASSERT_EQ(ui.infos().size(), 1u);
     const QString message = ui.infos()[0].message;
-    EXPECT_EQ(message, QString::fromUtf8(c.message) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named);
+    EXPECT_EQ(message,
+              QString::fromUtf8(c.firstLine) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named
+                  + QLatin1Char('\n') + cause);
     EXPECT_FALSE(message.contains(QStringLiteral("Secret-Pw-42")));
     EXPECT_FALSE(message.contains(QStringLiteral("clerk")));
+    if (role) {
+        EXPECT_FALSE(message.contains(role->info({}).user));
+    }
     EXPECT_EQ(ui.infos()[0].icon, 2);
     window.show();
     EXPECT_FALSE(MainState.DBConnected);
     EXPECT_FALSE(MainState.LoggedOn);
     EXPECT_FALSE(loginAsked);
+    if (c.fault == UnopenedDatabaseCase::ReadOnly) {
+        EXPECT_GT(QFileInfo(programDb).size(), 0) << "the database is left as it was";
+    }
 }
 
 constexpr const char *kEnglishCannotConnect = "Cannot connect to the database. Please configure the database again!";
 constexpr const char *kChineseCannotConnect = "数据库连接失败，请重新配置数据库！";
+constexpr const char *kEnglishKept =
+    "Cannot open the database. It has been left as it is: mend the cause below rather than configure another database.";
+constexpr const char *kChineseKept = "无法打开数据库，数据库保持原样：请排除下列原因，不要另行配置数据库。";
 
-INSTANTIATE_TEST_SUITE_P(Databases, UnopenedDatabaseTest,
-                         ::testing::Values(UnopenedDatabaseCase{"EnglishDamagedFile", "English", kEnglishCannotConnect,
-                                                                "Database: ", UnopenedDatabaseCase::DamagedFile},
-                                           UnopenedDatabaseCase{"EnglishGoneFile", "English", kEnglishCannotConnect,
-                                                                "Database: ", UnopenedDatabaseCase::GoneFile},
-                                           UnopenedDatabaseCase{"EnglishServer", "English", kEnglishCannotConnect,
-                                                                "Database: ", UnopenedDatabaseCase::Server},
-                                           UnopenedDatabaseCase{"ChineseDamagedFile", "Chinese", kChineseCannotConnect,
-                                                                "数据库：", UnopenedDatabaseCase::DamagedFile},
-                                           UnopenedDatabaseCase{"ChineseServer", "Chinese", kChineseCannotConnect,
-                                                                "数据库：", UnopenedDatabaseCase::Server}),
-                         [](const auto &info) { return std::string(info.param.name); });
+using U = UnopenedDatabaseCase;
+INSTANTIATE_TEST_SUITE_P(
+    Databases, UnopenedDatabaseTest,
+    ::testing::Values(U{"EnglishDamagedFile", "English", U::DamagedFile, kEnglishKept,
+                        "Database: ", "Cause: the database file is damaged, or it is not a database file."},
+                      U{"EnglishGoneFile", "English", U::GoneFile, kEnglishKept,
+                        "Database: ", "Cause: the database file does not exist."},
+                      U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept, "Database: ",
+                        "Cause: the folder %s does not exist, so the database file in it cannot be found."},
+                      U{"EnglishReadOnly", "English", U::ReadOnly, kEnglishKept,
+                        "Database: ", "Cause: the database file or its folder is read-only."},
+                      U{"EnglishNoServer", "English", U::NoServer, kEnglishCannotConnect,
+                        "Database: ", "Cause: no database server answers at that address and port."},
+                      U{"EnglishWrongPassword", "English", U::WrongPassword, kEnglishCannotConnect,
+                        "Database: ", "Cause: the server refused the password."},
+                      U{"ChineseDamagedFile", "Chinese", U::DamagedFile, kChineseKept, "数据库：",
+                        "原因：数据库文件已损坏，或不是数据库文件。"},
+                      U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：",
+                        "原因：数据库文件不存在。"},
+                      U{"ChineseMissingFolder", "Chinese", U::MissingFolder, kChineseKept, "数据库：",
+                        "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"},
+                      U{"ChineseReadOnly", "Chinese", U::ReadOnly, kChineseKept, "数据库：",
+                        "原因：数据库文件或其所在文件夹是只读的。"},
+                      U{"ChineseNoServer", "Chinese", U::NoServer, kChineseCannotConnect, "数据库：",
+                        "原因：在该地址和端口上没有数据库服务器应答。"},
+                      U{"ChineseWrongPassword", "Chinese", U::WrongPassword, kChineseCannotConnect, "数据库：",
+                        "原因：服务器拒绝了密码。"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, NobodyLoggingOnOrLeavingTheWizardEndsTheProgramWithAnExitCode)
 {

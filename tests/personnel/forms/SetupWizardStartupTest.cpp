@@ -347,7 +347,9 @@ TEST_F(StoredDatabaseStartTest, TheStoredFileIsOpenedAndOneThatHasGoneIsAFailedC
         }
         EXPECT_FALSE(core::MainState.DBConnected);
         ASSERT_EQ(ui.infos().size(), infosBefore + 1);
-        EXPECT_EQ(ui.infos().back().message, QStringLiteral("数据库连接失败，请重新配置数据库！\n数据库：") + c.gone);
+        EXPECT_EQ(ui.infos().back().message,
+                  QStringLiteral("无法打开数据库，数据库保持原样：请排除下列原因，不要另行配置数据库。\n数据库：")
+                      + c.gone + QStringLiteral("\n原因：数据库文件不存在。"));
         EXPECT_FALSE(QFileInfo::exists(c.gone)) << "no empty database in its place";
     }
 }

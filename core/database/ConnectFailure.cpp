@@ -1,0 +1,110 @@
+#include "core/database/ConnectFailure.h"
+
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageTexts.h"
+
+namespace core {
+
+namespace {
+
+// SQLite's primary result codes (the low byte of an extended one).
+constexpr int kSqlitePerm = 3;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteAuth = 23;
+constexpr int kSqliteNotADb = 26;
+
+bool saysAny(const QString &text, std::initializer_list<const char *> phrases)
+{
+    for (const char *phrase : phrases)
+        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+ConnectFailure sqliteConnectFailure(const QSqlError &error)
+{
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber);
+    if (!isNumber)
+        return ConnectFailure::Other;
+    switch (code & 0xff) {
+    case kSqliteCorrupt:
+    case kSqliteNotADb: return ConnectFailure::Damaged;
+    case kSqliteReadOnly: return ConnectFailure::ReadOnly;
+    case kSqlitePerm:
+    case kSqliteAuth:
+    case kSqliteCantOpen: return ConnectFailure::NoAccess;
+    case kSqliteBusy:
+    case kSqliteLocked: return ConnectFailure::Busy;
+    default: return ConnectFailure::Other;
+    }
+}
+
+ConnectFailure postgresConnectFailure(const QSqlError &error)
+{
+    const QString text = error.databaseText();
+    if (saysAny(text, {"password authentication failed", "no password supplied", "password is required"}))
+        return ConnectFailure::PasswordRefused;
+    if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("\" does not exist")))
+        return ConnectFailure::ServerDatabaseMissing;
+    if (saysAny(text,
+                {"Connection refused", "could not translate host name", "No route to host", "Network is unreachable",
+                 "timeout expired", "could not connect to server"}))
+        return ConnectFailure::ServerUnreachable;
+    return ConnectFailure::Other;
+}
+
+bool keepsTheDatabase(ConnectFailure failure)
+{
+    switch (failure) {
+    case ConnectFailure::FileMissing:
+    case ConnectFailure::FolderMissing:
+    case ConnectFailure::EmptyFile:
+    case ConnectFailure::Damaged:
+    case ConnectFailure::ReadOnly:
+    case ConnectFailure::NoAccess:
+    case ConnectFailure::Busy: return true;
+    default: return false;
+    }
+}
+
+QString connectFailureText(ConnectFailure failure, const QString &folder)
+{
+    switch (failure) {
+    case ConnectFailure::None:
+    case ConnectFailure::Other: return {};
+    case ConnectFailure::FileMissing:
+        return GetLangText("Resource", "LinkDBCauseFileMissing", "原因：数据库文件不存在。");
+    case ConnectFailure::FolderMissing:
+        return FormatLangText(
+            GetLangText("Resource", "LinkDBCauseFolderMissing", "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"),
+            {folder});
+    case ConnectFailure::NotAFile:
+        return GetLangText("Resource", "LinkDBCauseNotAFile", "原因：数据库的路径不是一个文件。");
+    case ConnectFailure::EmptyFile: return GetLangText("Resource", "LinkDBCauseEmptyFile", "原因：数据库文件是空的。");
+    case ConnectFailure::Damaged:
+        return GetLangText("Resource", "LinkDBCauseDamaged", "原因：数据库文件已损坏，或不是数据库文件。");
+    case ConnectFailure::ReadOnly:
+        return GetLangText("Resource", "LinkDBCauseReadOnly", "原因：数据库文件或其所在文件夹是只读的。");
+    case ConnectFailure::NoAccess:
+        return GetLangText("Resource", "LinkDBCauseNoAccess", "原因：程序无权打开数据库文件或其所在文件夹。");
+    case ConnectFailure::Busy: return GetLangText("Resource", "LinkDBCauseBusy", "原因：数据库文件被另一个程序锁定。");
+    case ConnectFailure::NotOurs:
+        return GetLangText("Resource", "LinkDBCauseNotOurs", "原因：该数据库中没有本程序的数据表。");
+    case ConnectFailure::PasswordRefused:
+        return GetLangText("Resource", "LinkDBCausePassword", "原因：服务器拒绝了密码。");
+    case ConnectFailure::ServerUnreachable:
+        return GetLangText("Resource", "LinkDBCauseNoServer", "原因：在该地址和端口上没有数据库服务器应答。");
+    case ConnectFailure::ServerDatabaseMissing:
+        return GetLangText("Resource", "LinkDBCauseNoServerDb", "原因：服务器上没有该名称的数据库。");
+    }
+    return {};
+}
+
+} // namespace core

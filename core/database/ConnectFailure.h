@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+
+namespace core {
+
+// Why the program's database could not be opened, as far as the operator can act on it. Decided
+// from the driver's result codes (SQLite) or the server's refusal (PostgreSQL), never shown as the
+// driver's words alone.
+enum class ConnectFailure {
+    None,
+    Other,                 // none of the below: the driver's words say what
+    FileMissing,           // the SQLite file is not there
+    FolderMissing,         // the folder that holds the SQLite file is not there
+    NotAFile,              // the SQLite path names a folder, a device or the like
+    EmptyFile,             // the SQLite file is empty
+    Damaged,               // the SQLite file is not a database, or a damaged one
+    ReadOnly,              // SQLite may not write the file or its folder
+    NoAccess,              // SQLite may not open the file at all
+    Busy,                  // another program holds the SQLite file locked
+    NotOurs,               // the database opens but holds none of this program's tables
+    PasswordRefused,       // the server refused the password
+    ServerUnreachable,     // nothing answers at the server's address and port
+    ServerDatabaseMissing, // the server has no database of that name
+};
+
+// The cause behind a failed SQLite open or statement, from its (extended) result code.
+ConnectFailure sqliteConnectFailure(const QSqlError &error);
+
+// The cause behind a failed PostgreSQL connection. QPSQL gives no SQLSTATE for a refused
+// connection, so libpq's and the server's messages are read (in the server's English).
+ConnectFailure postgresConnectFailure(const QSqlError &error);
+
+// Whether the operator would be misled by "configure the database again": the database is there
+// and may hold data (a new, empty one in its place would hide it).
+bool keepsTheDatabase(ConnectFailure failure);
+
+// The cause as one sentence in the operator's language ([Resource] "LinkDBCause..."); `folder`
+// names the missing folder for FolderMissing. Empty for None and Other.
+QString connectFailureText(ConnectFailure failure, const QString &folder = {});
+
+} // namespace core
