@@ -88,7 +88,7 @@ void offThread(JobRunner &runner, std::function<StepResult(JobContext &)> step,
         runner.post(callJob([result, step = std::move(step)](JobContext &context) { *result = step(context); },
                             [result, next](const JobEnd &end) {
                                 if (!end.error.isEmpty())
-                                    result->check = {false, end.error, std::nullopt};
+                                    result->check = {false, end.error};
                                 next(*result);
                             }));
     if (!posted) {
