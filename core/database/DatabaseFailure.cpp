@@ -36,8 +36,9 @@ DatabaseFailure said(const Said &what, const char *system, const QString &messag
     const QString phrase = GetLangText("Resource", what.key, what.fallback);
     if (words.isEmpty())
         return {what.fault, phrase};
-    return {what.fault, FormatLangText(GetLangText("Resource", "DbTheirWords", "%s（%s：%s）"),
-                                       {phrase, QString::fromLatin1(system), words})};
+    return {what.fault,
+            FormatLangText(GetLangText("Resource", "DbTheirWords", "%s（%s：%s）"),
+                           {phrase, QString::fromLatin1(system), words})};
 }
 
 const Said &sqliteSaid(int resultCode)

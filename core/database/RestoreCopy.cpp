@@ -321,7 +321,8 @@ struct Copier {
                     failed(refusedText("RestoreRowRefused",
                                        "备份中 %s 表第 %s 行无法写入本软件的数据库：%s，未恢复任何内容。",
                                        {table.name, QString::number(rowNumber), failure.shown}),
-                           QStringLiteral("%1 row %2: %3").arg(table.name).arg(rowNumber).arg(writeError), failure.fault);
+                           QStringLiteral("%1 row %2: %3").arg(table.name).arg(rowNumber).arg(writeError),
+                           failure.fault);
                     return false;
                 }
                 ++result.rows;

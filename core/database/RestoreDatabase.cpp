@@ -82,8 +82,7 @@ QString refusalHeadline(RestoreFault fault)
         return GetLangText("Resource", "RestoreRefusedServer", "恢复过程中数据库出错，未恢复备份！");
     case RestoreFault::Room:
         return GetLangText("Resource", "RestoreRefusedRoom", "数据库所在磁盘空间不足，未恢复备份！");
-    case RestoreFault::Memory:
-        return GetLangText("Resource", "RestoreRefusedMemory", "内存不足，未恢复备份！");
+    case RestoreFault::Memory: return GetLangText("Resource", "RestoreRefusedMemory", "内存不足，未恢复备份！");
     }
     return GetLangText("Resource", "RestoreNotBackup", "所选文件不是本软件的数据库备份！");
 }

@@ -92,8 +92,10 @@ SqliteBackupRows::~SqliteBackupRows()
 bool SqliteBackupRows::unreadable(RestoreRefusal *refusal, const QString &detail) const
 {
     // SQLite's result code says it in the chosen language; its own words follow.
-    const DatabaseFailure failure = sqliteFailure(m_openError.isEmpty() ? sqlite3_extended_errcode(m_db) : m_openCode, detail);
-    *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {failure.shown}), detail, failure.fault};
+    const DatabaseFailure failure =
+        sqliteFailure(m_openError.isEmpty() ? sqlite3_extended_errcode(m_db) : m_openCode, detail);
+    *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {failure.shown}), detail,
+                failure.fault};
     return false;
 }
 

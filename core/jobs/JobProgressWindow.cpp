@@ -87,7 +87,8 @@ bool JobProgressWindow::postSteps(const QString &caption, std::unique_ptr<Job> j
 
 bool JobProgressWindow::postNext(std::unique_ptr<Job> job, std::optional<DbConnectionInfo> database)
 {
-    if (!job || !m_following || !m_steps || !m_runner.post(std::make_unique<Shown>(*this, std::move(job)), std::move(database)))
+    if (!job || !m_following || !m_steps
+        || !m_runner.post(std::make_unique<Shown>(*this, std::move(job)), std::move(database)))
         return false;
     m_nextPosted = true;
     // One Stop for every step: one pressed between the steps stops the next.

@@ -881,7 +881,8 @@ TEST_F(RestoreTest, AWriterHoldingTheDatabaseMakesTheRestoreFailWithItsCause)
     EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_FALSE(QFileInfo::exists(current() + QStringLiteral(".dat")));
     ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("恢复数据库失败！\n原因：数据库正被其他连接占用（SQLite：database is locked）"));
+    EXPECT_EQ(ui.infos()[0].message,
+              QStringLiteral("恢复数据库失败！\n原因：数据库正被其他连接占用（SQLite：database is locked）"));
 }
 
 TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)

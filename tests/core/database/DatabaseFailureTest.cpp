@@ -72,8 +72,8 @@ TEST(DatabaseFailureTest, WhatTheDatabaseReportsIsSaidInTheLanguageShownWithItsO
             // Their words come as the driver gives them, line breaks and all.
             const QString given = QStringLiteral("\n") + words + QStringLiteral("\n");
             const bool lost = !r.sqlite && QByteArray(r.sqlState).isEmpty();
-            const DatabaseFailure failure = r.sqlite ? sqliteFailure(r.sqliteCode, given)
-                                                     : pgFailure(QString::fromLatin1(r.sqlState), given, lost);
+            const DatabaseFailure failure =
+                r.sqlite ? sqliteFailure(r.sqliteCode, given) : pgFailure(QString::fromLatin1(r.sqlState), given, lost);
             EXPECT_EQ(failure.shown, QString::fromUtf8(QByteArray(language) == "English" ? r.english : r.chinese));
             EXPECT_EQ(failure.fault, r.fault);
         }

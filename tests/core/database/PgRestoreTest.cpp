@@ -8,8 +8,8 @@
 #include "core/database/RestoreDatabase.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
-#include "core/jobs/JobRunner.h"
 #include "core/database/SqlScript.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/Clock.h"
 #include "support/BackupRestoreRuns.h"
@@ -316,7 +316,8 @@ TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
     EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::NotABackup) << lastMessage().toStdString();
     const QString message = lastMessage();
     // The backup is good: the box blames the other workstations, not the file.
-    EXPECT_TRUE(message.startsWith(QStringLiteral("其他工作站正在使用数据库，未恢复备份！\n"))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("其他工作站正在使用数据库，未恢复备份！\n")))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("另有 1 个连接正在使用此数据库"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("用户 %1，程序 desk-a，主机 127.0.0.1")
                                      .arg(info.user.isEmpty() ? QStringLiteral("postgres") : info.user)))
@@ -361,9 +362,10 @@ TEST_F(PgRestoreTest, TheServerFailingDuringTheCopyIsNotBlamedOnTheBackup)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (!ended)
-                    ended = count(live->db(), QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
-                                                              "where datname = current_database() and pid <> pg_backend_pid() "
-                                                              "and query like 'COPY %FROM STDIN%'"));
+                    ended = count(live->db(),
+                                  QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                                 "where datname = current_database() and pid <> pg_backend_pid() "
+                                                 "and query like 'COPY %FROM STDIN%'"));
                 return outcome.has_value();
             },
             120000));

@@ -3,8 +3,8 @@
 
 #include "core/database/PgSessions.h"
 #include "core/database/DbConnection.h"
-#include "support/ScratchDatabase.h"
 #include "support/SchemaDatabase.h"
+#include "support/ScratchDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -42,6 +42,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -56,6 +57,7 @@
 namespace {
 
 using namespace core;
+using testsupport::Backend;
 
 constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                 | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -631,9 +633,11 @@ constexpr RefusalWords kRefusalWords[] = {
      "The chosen file is not a pg_dump archive in the custom format: nothing was restored.",
      "Other workstations are using the database: the backup was not restored!",
      "The database is restored. Please start the program again!"},
-    {"Chinese", "所选文件不是本软件的数据库备份！", "备份无法读取：文件不是数据库（SQLite：file is not a database），未恢复任何内容。",
-     "备份缺少本软件数据库中的表 checkinout，未恢复任何内容。", "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。",
-     "其他工作站正在使用数据库，未恢复备份！", "恢复数据库完成，需要重新启动软件！"},
+    {"Chinese", "所选文件不是本软件的数据库备份！",
+     "备份无法读取：文件不是数据库（SQLite：file is not a database），未恢复任何内容。",
+     "备份缺少本软件数据库中的表 checkinout，未恢复任何内容。",
+     "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。", "其他工作站正在使用数据库，未恢复备份！",
+     "恢复数据库完成，需要重新启动软件！"},
 };
 
 TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEndsOnTheOutcome)
@@ -648,7 +652,8 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             db.setDatabaseName(other);
             ASSERT_TRUE(db.open());
-            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))")));
+            ASSERT_TRUE(
+                QSqlQuery(db).exec(QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))")));
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);
@@ -659,8 +664,9 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
         setCurrentLanguage(QString::fromLatin1(words.language));
         const QString fileAtFault = QString::fromUtf8(words.fileAtFault);
         const QString notes = folder.file(QStringLiteral("notes.bak"));
-        EXPECT_EQ(restore(notes), fileAtFault + QLatin1Char('\n')
-                                      + QString::fromUtf8(sqlite() ? words.notADatabase : words.notAnArchive));
+        EXPECT_EQ(restore(notes),
+                  fileAtFault + QLatin1Char('\n')
+                      + QString::fromUtf8(sqlite() ? words.notADatabase : words.notAnArchive));
         windowEndsOn(fileAtFault);
         if (sqlite()) {
             EXPECT_EQ(restore(other), fileAtFault + QLatin1Char('\n') + QString::fromUtf8(words.tableMissing));
