@@ -6,7 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <libpq-fe.h>
+#include <postgresql/libpq-fe.h>
 #include <sqlite3.h>
 
 namespace core {
@@ -25,7 +25,7 @@ constexpr Said kNoMemory{"DbSaysNoMemory", "内存不足", RestoreFault::Memory}
 constexpr Said kDiskFull{"DbSaysDiskFull", "磁盘已满", RestoreFault::Room};
 constexpr Said kDiskError{"DbSaysDiskError", "磁盘读写出错", RestoreFault::Server};
 constexpr Said kLocked{"DbSaysLocked", "数据库正被其他连接占用", RestoreFault::Server};
-constexpr Said kConnectionLost{"DbSaysConnectionLost", "与数据库服务器的连接已断开", RestoreFault::Server};
+constexpr Said kConnectionLost{"DbSaysConnectionLost", "与数据库服务器的连接失败", RestoreFault::Server};
 constexpr Said kValueRefused{"DbSaysValueRefused", "数据不符合表的约束", RestoreFault::File};
 constexpr Said kTooLarge{"DbSaysTooLarge", "数据过大", RestoreFault::File};
 constexpr Said kOther{"DbSaysOther", "数据库报告错误", RestoreFault::Server};

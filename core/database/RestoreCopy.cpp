@@ -229,7 +229,7 @@ std::optional<std::vector<BackupTable>> heldTables(BackupRows &backup, const QSt
     for (const QString &needed : ourTableNames()) {
         const QString name = needed.toLower();
         if (std::none_of(tables->begin(), tables->end(), [&](const BackupTable &t) { return t.name == name; })) {
-            *refusal = {refusedText("RestoreSchemaMissing", "备份缺少本软件数据库中的 %s，未恢复任何内容。",
+            *refusal = {refusedText("RestoreSchemaMissing", "备份缺少本软件数据库中的%s，未恢复任何内容。",
                                     {refusedText("RestoreTableWord", "表 %s", {name})}),
                         QStringLiteral("the backup lacks the table %1").arg(name)};
             return std::nullopt;

@@ -10,7 +10,9 @@
 
 namespace testsupport {
 
+using core::closeDatabase;
 using core::DbConnectionInfo;
+using core::pgConnectOptions;
 
 namespace {
 
