@@ -347,7 +347,7 @@ TEST_F(PgRestoreTest, TheServerFailingDuringTheCopyIsNotBlamedOnTheBackup)
     const std::unique_ptr<testsupport::SchemaDatabase> from = source(
         {QStringLiteral("insert into Checkinout(Userid, Checktime) select '1', timestamp '2024-01-01' + n * interval "
                         "'1 minute' from generate_series(1, 400000) n")});
-    const QString archive = write(dump(*from));
+    QString archive = write(dump(*from));
     RestoreEnvironment env;
     env.serverIsLocal = [] { return true; };
     env.chooseFile = [archive](const QString &) { return archive; };

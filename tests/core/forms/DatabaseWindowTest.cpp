@@ -676,7 +676,7 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
             const QString desk = QStringLiteral("desk-b");
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), desk);
-                const DbConnectionInfo info = DM->connectionInfo();
+                const DbConnectionInfo &info = DM->connectionInfo();
                 db.setHostName(info.host);
                 db.setPort(info.port);
                 db.setUserName(info.user);
