@@ -133,7 +133,7 @@ void BackupDatabase(JobRunner &runner, platform::IniFile &attIni, const BackupRe
         [backup, copied, part, &attIni](const JobEnd &end) {
             FileStepResult written = *copied;
             if (!end.error.isEmpty())
-                written = {false, end.error, std::nullopt};
+                written = {false, end.error};
             written = replaceWithPart(written, part, backup->report.file);
             if (written.ok)
                 succeeded(*backup, attIni);

@@ -1,5 +1,6 @@
 #include "core/database/PgRestoreCopy.h"
 
+#include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/database/PgCopyWriter.h"
 #include "core/database/PgSessions.h"
@@ -84,14 +85,18 @@ PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &a
     ThreadDatabase live(database);
     if (!live.isOpen()) {
         result.error = live.error();
+        result.cause = pgFailure(QString(), result.error, true).shown;
         return result;
     }
     QSqlDatabase db = live.database();
     if (!db.transaction()) {
         result.error = db.lastError().text();
+        result.cause = failureOf(db, db.lastError()).shown;
         return result;
     }
     if (!refuseOtherSessions(db, &result.refusal, &result.error) || result.refusal) {
+        if (!result.error.isEmpty())
+            result.cause = failureOf(db, result.error, RestoreFault::Server).shown;
         db.rollback();
         return result;
     }
@@ -109,6 +114,7 @@ PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &a
         return result;
     }
     const QString commitError = db.lastError().text();
+    const QString commitCause = failureOf(db, db.lastError()).shown;
     db.rollback();
     result.stopped = stopped;
     if (!copied.ok && !stopped) {
@@ -119,6 +125,7 @@ PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &a
             result.refusal = copied.refusal;
     } else if (copied.ok && !stopped) {
         result.error = commitError;
+        result.cause = commitCause;
     }
     return result;
 }

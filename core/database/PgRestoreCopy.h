@@ -22,6 +22,7 @@ struct PgLiveCopy {
     bool stopped = false;
     std::optional<RestoreRefusal> refusal; // the archive, or another workstation, refused
     QString error;                         // any other failure
+    QString cause;                         // what the server reported of it, in the chosen language
 };
 
 // Restores an archive's rows into the live PostgreSQL database in one transaction on a connection

@@ -1,5 +1,6 @@
 #include "core/database/RestoreCopy.h"
 
+#include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
 #include "core/database/RestoreValues.h"
@@ -228,8 +229,8 @@ std::optional<std::vector<BackupTable>> heldTables(BackupRows &backup, const QSt
     for (const QString &needed : ourTableNames()) {
         const QString name = needed.toLower();
         if (std::none_of(tables->begin(), tables->end(), [&](const BackupTable &t) { return t.name == name; })) {
-            *refusal = {refusedText("RestoreSchemaMissing", "备份缺少本软件数据库中的 %s，未恢复任何内容。",
-                                    {QStringLiteral("TABLE ") + name}),
+            *refusal = {refusedText("RestoreSchemaMissing", "备份缺少本软件数据库中的%s，未恢复任何内容。",
+                                    {refusedText("RestoreTableWord", "表 %s", {name})}),
                         QStringLiteral("the backup lacks the table %1").arg(name)};
             return std::nullopt;
         }
@@ -245,14 +246,18 @@ struct Copier {
 
     bool stopRequested() const { return hooks.stopRequested && hooks.stopRequested(); }
 
-    bool failed(const QString &shown, const QString &logged)
+    bool failed(const QString &shown, const QString &logged, RestoreFault fault = RestoreFault::File)
     {
-        result.refusal = {shown, logged};
+        result.refusal = {shown, logged, fault};
         return false;
     }
-    bool broken(const QString &logged)
+    // The live database failed: what it reported, in the chosen language; `fault` when it tells
+    // nothing more (a key the rows break fails when it is made).
+    bool broken(const QString &logged, RestoreFault fault = RestoreFault::Server)
     {
-        return failed(refusedText("RestoreCopyFailed", "备份无法写入数据库：%s，未恢复任何内容。", {logged}), logged);
+        const DatabaseFailure failure = failureOf(live, logged, fault);
+        return failed(refusedText("RestoreCopyFailed", "备份无法写入数据库：%s，未恢复任何内容。", {failure.shown}),
+                      logged, failure.fault);
     }
 
     bool copyTable(const BackupTable &table, const QString &liveName)
@@ -312,10 +317,12 @@ struct Copier {
                 QString writeError;
                 const QByteArrayView line = copyText ? backup.copyTextLine() : QByteArrayView();
                 if (!(line.isEmpty() ? writer->write(typed, &writeError) : writer->writeCopyText(line, &writeError))) {
+                    const DatabaseFailure failure = failureOf(live, writeError, RestoreFault::File);
                     failed(refusedText("RestoreRowRefused",
-                                       "备份中 %s 表第 %s 行无法写入本软件的数据库（%s），未恢复任何内容。",
-                                       {table.name, QString::number(rowNumber), writeError}),
-                           QStringLiteral("%1 row %2: %3").arg(table.name).arg(rowNumber).arg(writeError));
+                                       "备份中 %s 表第 %s 行无法写入本软件的数据库：%s，未恢复任何内容。",
+                                       {table.name, QString::number(rowNumber), failure.shown}),
+                           QStringLiteral("%1 row %2: %3").arg(table.name).arg(rowNumber).arg(writeError),
+                           failure.fault);
                     return false;
                 }
                 ++result.rows;
@@ -329,7 +336,7 @@ struct Copier {
         if (!read)
             return false;
         if (!writer->finish(&error))
-            return broken(error);
+            return broken(error, RestoreFault::File);
         return true;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/database/BackupFiles.h"
 #include "core/database/BackupSource.h"
+#include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/database/PgBackupRows.h"
 #include "core/database/PgRestoreCopy.h"
@@ -9,9 +10,9 @@
 #include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteFiles.h"
 #include "core/dialogs/OperatorUi.h"
-#include "core/dialogs/ProgressRun.h"
 #include "core/jobs/CallJob.h"
 #include "core/jobs/JobContext.h"
+#include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
@@ -36,66 +37,31 @@ struct StepResult {
     BackupSourceCheck source = BackupSourceCheck::Taken; // the chosen file, as the step found it
     bool stopped = false;
     FileStepResult check;
+    QString cause;                         // what the database reported of check.error, in the chosen language
     std::optional<RestoreRefusal> refusal; // the backup refused, with its cause
 };
 
-// The progress window for the restore's steps on the runner, with Stop asking the runner to stop.
-// Ends with the object.
-class RestoreProgress {
-public:
-    RestoreProgress(JobRunner &runner, const QString &title)
-    {
-        OperatorUi *ui = operatorUi();
-        if (!ui)
-            return;
-        ui->progressBegin(100);
-        ui->progressCaption(title);
-        ui->setProgressStopHandler([&runner] { runner.requestStop(); });
-        m_percent = QObject::connect(&runner, &JobRunner::progressPercent, &runner, [](int percent) {
-            if (OperatorUi *shown = operatorUi())
-                shown->progressPosition(percent);
-        });
-        m_text = QObject::connect(&runner, &JobRunner::progressText, &runner, [](const QString &text) {
-            if (OperatorUi *shown = operatorUi()) {
-                shown->progressStep(text);
-                shown->progressLine(ProgressMemoLine(QString(), text));
-            }
-        });
-    }
-    ~RestoreProgress()
-    {
-        QObject::disconnect(m_percent);
-        QObject::disconnect(m_text);
-        if (OperatorUi *ui = operatorUi()) {
-            ui->setProgressStopHandler(nullptr);
-            ui->progressEnd();
-        }
-    }
-    RestoreProgress(const RestoreProgress &) = delete;
-    RestoreProgress &operator=(const RestoreProgress &) = delete;
-
-private:
-    QMetaObject::Connection m_percent;
-    QMetaObject::Connection m_text;
-};
-
-// Runs `step` on the runner's thread and hands its result to `next` on this thread.
-void offThread(JobRunner &runner, std::function<StepResult(JobContext &)> step,
-               const std::function<void(const StepResult &)> &next)
+// Runs `step` on the runner's thread in the restore's window and hands its result to `next` on
+// this thread: the first step opens the window under its caption, a later one (no caption) goes
+// on in it.
+void runStep(JobProgressWindow &window, const std::optional<QString> &caption,
+             std::function<StepResult(JobContext &)> step, const std::function<void(const StepResult &)> &next)
 {
     auto result = std::make_shared<StepResult>(); // written on the worker, read once it has ended
-    const bool posted =
-        runner.post(callJob([result, step = std::move(step)](JobContext &context) { *result = step(context); },
-                            [result, next](const JobEnd &end) {
-                                if (!end.error.isEmpty())
-                                    result->check = {false, end.error, std::nullopt};
-                                next(*result);
-                            }));
-    if (!posted) {
-        StepResult busy;
-        busy.check.error = QStringLiteral("another copy of the database is being written");
-        next(busy);
-    }
+    auto job = callJob([result, step = std::move(step)](JobContext &context) { *result = step(context); },
+                       [result, next](const JobEnd &end) {
+                           if (!end.error.isEmpty())
+                               result->check = {false, end.error};
+                           next(*result);
+                       });
+    if (caption ? window.postSteps(*caption, std::move(job)) : window.postNext(std::move(job)))
+        return;
+    // Another long operation runs (a download, real time, scheduled work, or a backup).
+    StepResult busy;
+    busy.check.error = QStringLiteral("another long operation runs");
+    busy.cause = GetLangText("Resource", "RestoreWhileBusy",
+                             "正在进行其他操作（下载、实时监控或定时任务），请结束后再恢复数据库。");
+    next(busy);
 }
 
 void removeSqliteFile(const QString &file)
@@ -104,63 +70,99 @@ void removeSqliteFile(const QString &file)
         QFile::remove(file + suffix);
 }
 
-RestoreOutcome refuse(const QString &chosen, const RestoreRefusal &refusal)
+// The box's first line: what is at fault, so that a good backup is never called bad for what lies
+// elsewhere.
+QString refusalHeadline(RestoreFault fault)
+{
+    switch (fault) {
+    case RestoreFault::File: break;
+    case RestoreFault::OtherSessions:
+        return GetLangText("Resource", "RestoreRefusedSessions", "其他工作站正在使用数据库，未恢复备份！");
+    case RestoreFault::Server:
+        return GetLangText("Resource", "RestoreRefusedServer", "恢复过程中数据库出错，未恢复备份！");
+    case RestoreFault::Room:
+        return GetLangText("Resource", "RestoreRefusedRoom", "数据库所在磁盘空间不足，未恢复备份！");
+    case RestoreFault::Memory: return GetLangText("Resource", "RestoreRefusedMemory", "内存不足，未恢复备份！");
+    }
+    return GetLangText("Resource", "RestoreNotBackup", "所选文件不是本软件的数据库备份！");
+}
+
+RestoreOutcome refuse(JobProgressWindow &window, const QString &chosen, const RestoreRefusal &refusal)
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), chosen + QStringLiteral(": ") + refusal.logged);
-    ShowInfoBox(MsgCaption1,
-                GetLangText("Resource", "RestoreNotBackup", "所选文件不是本软件的数据库备份！") + QLatin1Char('\n')
-                    + refusal.shown,
-                3);
+    const QString headline = refusalHeadline(refusal.fault);
+    window.showOutcome(headline);
+    ShowInfoBox(MsgCaption1, headline + QLatin1Char('\n') + refusal.shown, 3);
     return RestoreOutcome::NotABackup;
 }
 
-RestoreOutcome refuseSource(const QString &chosen, BackupSourceCheck source)
+RestoreOutcome refuseSource(JobProgressWindow &window, const QString &chosen, BackupSourceCheck source)
 {
     const bool tooLarge = source == BackupSourceCheck::TooLarge;
     WriteErrLog(QStringLiteral("RestoreDataBase"),
                 chosen + (tooLarge ? QStringLiteral(": larger than 4 GiB") : QStringLiteral(": not a regular file")));
-    ShowInfoBox(MsgCaption1,
-                tooLarge ? GetLangText("Resource", "RestoreTooLarge", "所选文件大于 4 GiB，未恢复任何内容。")
-                         : GetLangText("Resource", "RestoreNotRegularFile",
-                                       "所选文件不是普通文件（链接、管道、设备或文件夹），未恢复任何内容。"),
-                3);
+    const QString text = tooLarge ? GetLangText("Resource", "RestoreTooLarge", "所选文件大于 4 GiB，未恢复任何内容。")
+                                  : GetLangText("Resource", "RestoreNotRegularFile",
+                                                "所选文件不是普通文件（链接、管道、设备或文件夹），未恢复任何内容。");
+    window.showOutcome(text);
+    ShowInfoBox(MsgCaption1, text, 3);
     return RestoreOutcome::NotAFile;
 }
 
-RestoreOutcome stopped()
+RestoreOutcome stopped(JobProgressWindow &window)
 {
-    if (OperatorUi *ui = operatorUi())
-        ui->progressLine(ProgressMemoLine(QString(), GetLangText("Resource", "CommProcess3", "操作被终止")));
+    window.showOutcome(GetLangText("Resource", "CommProcess3", "操作被终止"));
     return RestoreOutcome::Stopped;
 }
 
-RestoreOutcome fail(const QString &reason)
+// `cause`: what the box says of `reason` in the chosen language; empty: the reason as it is.
+RestoreOutcome fail(JobProgressWindow &window, const QString &reason, const QString &cause = QString())
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), reason);
+    const QString headline = GetLangText("Resource", "RestoreDBProcess3", "恢复数据库失败！");
+    window.showOutcome(headline);
     // The cause goes into the box as well: the operator cannot be sent to err.log for it.
     ShowInfoBox(MsgCaption1,
-                GetLangText("Resource", "RestoreDBProcess3", "恢复数据库失败！") + QLatin1Char('\n')
-                    + FormatLangText(GetLangText("Resource", "RestoreFailedCause", "原因：%s"), {reason}),
+                headline + QLatin1Char('\n')
+                    + FormatLangText(GetLangText("Resource", "RestoreFailedCause", "原因：%s"),
+                                     {cause.isEmpty() ? reason : cause}),
                 3);
     return RestoreOutcome::Failed;
 }
 
-RestoreOutcome restored()
+RestoreOutcome restored(JobProgressWindow &window)
 {
-    ShowInfoBox(MsgCaption1, GetLangText("Resource", "RestoreDBProcess2", "恢复数据库完成，需要重新启动软件！"), 1);
+    const QString text = GetLangText("Resource", "RestoreDBProcess2", "恢复数据库完成，需要重新启动软件！");
+    window.showOutcome(text);
+    ShowInfoBox(MsgCaption1, text, 1);
     return RestoreOutcome::Restored;
+}
+
+// The first step's end when it does not go on: its outcome; nullopt when the backup passed.
+std::optional<RestoreOutcome> checked(JobProgressWindow &window, const QString &chosen, const StepResult &step)
+{
+    if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge)
+        return refuseSource(window, chosen, step.source);
+    if (step.stopped)
+        return stopped(window);
+    if (step.refusal && !step.refusal->shown.isEmpty())
+        return refuse(window, chosen, *step.refusal);
+    if (!step.check.ok)
+        return fail(window, step.refusal ? step.refusal->logged : step.check.error, step.cause);
+    return std::nullopt;
 }
 
 // A copy into the live database that did not commit: the database is opened again and the
 // operator told why.
-RestoreOutcome notRestored(const RestoreEnvironment &env, const QString &chosen, const StepResult &copied)
+RestoreOutcome notRestored(JobProgressWindow &window, const RestoreEnvironment &env, const QString &chosen,
+                           const StepResult &copied)
 {
     env.reopenDatabase();
     if (copied.stopped)
-        return stopped();
+        return stopped(window);
     if (copied.refusal)
-        return refuse(chosen, *copied.refusal);
-    return fail(copied.check.error);
+        return refuse(window, chosen, *copied.refusal);
+    return fail(window, copied.check.error, copied.cause);
 }
 
 // Takes the previous database as "<database>.dat": a compacted copy written beside it first, put
@@ -192,6 +194,7 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
         begin.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             step.check.error = begin.lastError().databaseText();
+            step.cause = failureOf(db, begin.lastError()).shown;
             return step;
         }
     }
@@ -205,12 +208,15 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
         return step;
     }
     const QString commitError = db.lastError().text();
+    const QString commitCause = failureOf(db, db.lastError()).shown;
     db.rollback();
     step.stopped = copied.stopped || (copied.ok && context.stopRequested());
     if (!copied.ok && !copied.stopped)
         step.refusal = copied.refusal;
-    else if (copied.ok && !step.stopped)
+    else if (copied.ok && !step.stopped) {
         step.check.error = commitError;
+        step.cause = commitCause;
+    }
     return step;
 }
 
@@ -229,13 +235,13 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
     const QString copy = temporarySibling(current);
     const QString previous = temporarySibling(current + QStringLiteral(".dat"));
     const QString checking = GetLangText("Resource", "RestoreChecking", "正在检查备份...");
-    auto progress = std::make_shared<RestoreProgress>(runner, env.title);
+    auto window = std::make_shared<JobProgressWindow>(runner);
     const auto cleanUp = [copy, previous] {
         removeSqliteFile(copy);
         QFile::remove(previous);
     };
-    offThread(
-        runner,
+    runStep(
+        *window, env.title,
         [chosen, copy, checking](JobContext &context) {
             StepResult step;
             QString error;
@@ -257,25 +263,15 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             }
             return step;
         },
-        [&runner, chosen, copy, previous, current, database, env, done, progress,
-         cleanUp](const StepResult &step) mutable {
-            const auto giveUp = [&](RestoreOutcome outcome) {
-                progress.reset();
+        [chosen, copy, previous, current, database, env, done, window, cleanUp](const StepResult &step) {
+            if (const std::optional<RestoreOutcome> outcome = checked(*window, chosen, step)) {
                 cleanUp();
-                done(outcome);
-            };
-            if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge)
-                return giveUp(refuseSource(chosen, step.source));
-            if (step.stopped)
-                return giveUp(stopped());
-            if (step.refusal)
-                return giveUp(refuse(chosen, *step.refusal));
-            if (!step.check.ok)
-                return giveUp(fail(step.check.error));
+                return done(*outcome);
+            }
             // The program's own writers (terminal server, downloads, real time) end here.
             env.releaseDatabase();
-            offThread(
-                runner,
+            runStep(
+                *window, std::nullopt,
                 [database, copy, previous, current](JobContext &context) {
                     StepResult step;
                     step.check = copyPrevious(current, previous);
@@ -284,19 +280,17 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                     step.check.ok = false;
                     return copyIntoLive(database, copy, context);
                 },
-                [chosen, previous, current, env, done, progress = std::move(progress),
-                 cleanUp](const StepResult &copied) mutable {
-                    progress.reset();
+                [chosen, previous, current, env, done, window, cleanUp](const StepResult &copied) {
                     if (copied.check.ok) {
                         QString error;
                         if (!replaceFile(previous, current + QStringLiteral(".dat"), &error))
                             WriteErrLog(QStringLiteral("RestoreDataBase"),
                                         QStringLiteral("the previous database is not kept: ") + error);
                         cleanUp();
-                        return done(restored());
+                        return done(restored(*window));
                     }
                     cleanUp();
-                    done(notRestored(env, chosen, copied));
+                    done(notRestored(*window, env, chosen, copied));
                 });
         });
 }
@@ -314,20 +308,20 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
         done(RestoreOutcome::NotChosen);
         return;
     }
+    auto window = std::make_shared<JobProgressWindow>(runner);
     // The archive is read from a copy in a folder of the program's own, so what was looked at is
     // what is restored even when the chosen file changes meanwhile.
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid()) {
-        done(fail(QStringLiteral("no temporary folder: ") + folder->errorString()));
+        done(fail(*window, QStringLiteral("no temporary folder: ") + folder->errorString()));
         return;
     }
     const QString file = folder->filePath(QStringLiteral("restore.dat"));
     const QString checking = GetLangText("Resource", "RestoreChecking", "正在检查备份...");
-    auto progress = std::make_shared<RestoreProgress>(runner, env.title);
     // One reader for both steps: what the check found of the archive is not read again.
     auto rows = std::make_shared<PgBackupRows>(file, nullptr);
-    offThread(
-        runner,
+    runStep(
+        *window, env.title,
         [chosen, file, checking, rows](JobContext &context) {
             StepResult step;
             QString error;
@@ -350,24 +344,15 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
             }
             return step;
         },
-        [&runner, database, env, chosen, rows, folder, done, progress](const StepResult &step) mutable {
-            const auto giveUp = [&](RestoreOutcome outcome) {
-                progress.reset();
+        [database, env, chosen, rows, folder, done, window](const StepResult &step) mutable {
+            if (const std::optional<RestoreOutcome> outcome = checked(*window, chosen, step)) {
                 folder.reset();
-                done(outcome);
-            };
-            if (step.source == BackupSourceCheck::NotRegular || step.source == BackupSourceCheck::TooLarge)
-                return giveUp(refuseSource(chosen, step.source));
-            if (step.stopped)
-                return giveUp(stopped());
-            if (step.refusal && !step.refusal->shown.isEmpty())
-                return giveUp(refuse(chosen, *step.refusal));
-            if (!step.check.ok)
-                return giveUp(fail(step.refusal ? step.refusal->logged : step.check.error));
+                return done(*outcome);
+            }
             // The program's own connections and writers end here; another workstation's refuse it.
             env.releaseDatabase();
-            offThread(
-                runner,
+            runStep(
+                *window, std::nullopt,
                 [database, rows](JobContext &context) {
                     rows->setStopRequested([&context] { return context.stopRequested(); });
                     const PgLiveCopy copied = CopyPgArchiveIntoLive(
@@ -377,14 +362,14 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
                     StepResult step;
                     step.check.ok = copied.ok;
                     step.check.error = copied.error;
+                    step.cause = copied.cause;
                     step.stopped = copied.stopped;
                     step.refusal = copied.refusal;
                     return step;
                 },
-                [chosen, env, done, folder, progress = std::move(progress)](const StepResult &copied) mutable {
-                    progress.reset();
+                [chosen, env, done, folder, window](const StepResult &copied) mutable {
                     folder.reset();
-                    done(copied.check.ok ? restored() : notRestored(env, chosen, copied));
+                    done(copied.check.ok ? restored(*window) : notRestored(*window, env, chosen, copied));
                 });
         });
 }

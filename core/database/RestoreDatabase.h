@@ -36,8 +36,9 @@ enum class RestoreOutcome {
     Restored,   // the backup is the database now; the program must end ([Resource] RestoreDBProcess2)
     NotChosen,  // no file picked, or the database's own file: nothing happens
     NotLocal,   // a PostgreSQL server on another computer ([Message] Msg233)
-    NotABackup, // the file is not a backup of this program that fits its schema ([Resource]
-                // RestoreNotBackup, then the cause: the table, row and column of a value that does not fit)
+    NotABackup, // refused: the box's first line names what is at fault (RestoreFault: [Resource]
+                // RestoreNotBackup for the file, RestoreRefused* for the other workstations, the
+                // database, the room or the memory), then the cause
     NotAFile,   // a link, a pipe, a device or a folder, or a file over 4 GiB ([Resource]
                 // RestoreNotRegularFile, RestoreTooLarge)
     Stopped,    // the operator pressed Stop: the database is as before
@@ -51,9 +52,10 @@ enum class RestoreOutcome {
 // transaction holding the write lock, the live database gets our own schema and the backup's rows
 // of our tables, each value checked (CopyBackupIntoLive), so a refusal, a failure or Stop leaves it
 // as it was. PostgreSQL (only when the server runs on this computer): restorePostgres. Every
-// refusal and failure names its cause in the box. The steps run on `runner`'s thread under the
-// progress window, whose Stop ends the restore; `done` gets the outcome on the user-interface
-// thread (at once when nothing is to be done).
+// refusal and failure names its cause in the box, what SQLite or the server reported said in the
+// chosen language (DatabaseFailure). The steps run on `runner`'s thread in one progress window
+// (JobProgressWindow: OpRunning set, one Stop for every step), which ends on the outcome; `done`
+// gets the outcome on the user-interface thread (at once when nothing is to be done).
 void RestoreDatabase(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
                      const std::function<void(RestoreOutcome)> &done);
 

@@ -1,5 +1,6 @@
 #include "core/database/SqliteBackupRows.h"
 
+#include "core/database/DatabaseFailure.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
@@ -69,7 +70,8 @@ SqliteBackupRows::SqliteBackupRows(const QString &file)
 {
     // The file is a private copy nobody writes: immutable, so no journal or log of it is looked at.
     const QByteArray uri = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    m_openCode = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (m_openCode != SQLITE_OK) {
         m_openError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         return;
     }
@@ -89,7 +91,11 @@ SqliteBackupRows::~SqliteBackupRows()
 
 bool SqliteBackupRows::unreadable(RestoreRefusal *refusal, const QString &detail) const
 {
-    *refusal = {refusedText("RestoreUnreadable", "备份无法读取（%s），未恢复任何内容。", {detail}), detail};
+    // SQLite's result code says it in the chosen language; its own words follow.
+    const DatabaseFailure failure =
+        sqliteFailure(m_openError.isEmpty() ? sqlite3_extended_errcode(m_db) : m_openCode, detail);
+    *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {failure.shown}), detail,
+                failure.fault};
     return false;
 }
 

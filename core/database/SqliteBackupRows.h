@@ -33,6 +33,7 @@ private:
     bool unreadable(RestoreRefusal *refusal, const QString &detail) const;
 
     sqlite3 *m_db = nullptr;
+    int m_openCode = 0; // SQLite's result code of the opening
     QString m_openError;
     std::map<QString, QString> m_spelled; // our table's lower-case name -> as the backup spells it
 };

@@ -1,18 +1,12 @@
 #pragma once
 
-#include "core/database/SchemaFingerprint.h"
-
 #include <QString>
-#include <optional>
 
 namespace core {
 
 struct FileStepResult {
     bool ok = false;
     QString error; // technical reason, for err.log
-    // A backup refused for its schema: the first object in which it differs from every schema the
-    // program takes (what the operator is told).
-    std::optional<SchemaDifference> difference;
 };
 
 // Writes a compacted copy of the SQLite database `source` into the new file `target` (VACUUM INTO,

@@ -102,9 +102,9 @@ void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner)
     environment.title = window.command(cmd::S_RestoreFromDB)->text().remove(QLatin1Char('\n'));
 
     window.setRibbonEnabled(false);
-    OpRunning = true; // the timers of real-time mode and the scheduled download stand still
+    // Its progress window holds OpRunning while it works, so the timers of real-time mode and the
+    // scheduled download stand still.
     RestoreDatabase(runner, database, environment, [&window](RestoreOutcome outcome) {
-        OpRunning = false;
         window.setRibbonEnabled(true);
         if (outcome == RestoreOutcome::Restored)
             endProgram(window);

@@ -1,6 +1,7 @@
 #include "core/jobs/JobProgressWindow.h"
 
 #include "core/dialogs/OperatorUi.h"
+#include "core/dialogs/ProgressRun.h"
 
 namespace core {
 
@@ -12,8 +13,15 @@ public:
     void run(JobContext &context) override { m_job->run(context); }
     void finished(const JobEnd &end) override
     {
-        m_window.end();
+        if (!m_window.m_steps) {
+            m_window.end();
+            m_job->finished(end);
+            return;
+        }
+        m_window.m_nextPosted = false;
         m_job->finished(end);
+        if (!m_window.m_nextPosted)
+            m_window.end();
     }
 
 private:
@@ -37,6 +45,14 @@ JobProgressWindow::JobProgressWindow(JobRunner &runner, QObject *parent) : QObje
     });
 }
 
+JobProgressWindow::~JobProgressWindow()
+{
+    // A job the runner never handed over (shut down) leaves no Stop pointing here.
+    if (m_following)
+        if (OperatorUi *ui = operatorUi())
+            ui->setProgressStopHandler(nullptr);
+}
+
 bool JobProgressWindow::post(const QString &caption, std::unique_ptr<Job> job, std::optional<DbConnectionInfo> database)
 {
     if (!job || m_runner.isBusy() || OpRunning)
@@ -48,10 +64,45 @@ bool JobProgressWindow::post(const QString &caption, std::unique_ptr<Job> job, s
     }
     m_following = true;
     m_open = false;
+    m_steps = false;
+    m_stopPressed = false;
     m_caption = caption;
     if (OperatorUi *ui = operatorUi())
-        ui->setProgressStopHandler([this] { m_runner.requestStop(); });
+        ui->setProgressStopHandler([this] {
+            m_stopPressed = true;
+            m_runner.requestStop();
+        });
     return true;
+}
+
+bool JobProgressWindow::postSteps(const QString &caption, std::unique_ptr<Job> job,
+                                  std::optional<DbConnectionInfo> database)
+{
+    if (!post(caption, std::move(job), std::move(database)))
+        return false;
+    m_steps = true;
+    open(); // shown at once: its first step may take a while before it reports
+    return true;
+}
+
+bool JobProgressWindow::postNext(std::unique_ptr<Job> job, std::optional<DbConnectionInfo> database)
+{
+    if (!job || !m_following || !m_steps
+        || !m_runner.post(std::make_unique<Shown>(*this, std::move(job)), std::move(database)))
+        return false;
+    m_nextPosted = true;
+    // One Stop for every step: one pressed between the steps stops the next.
+    if (m_stopPressed)
+        m_runner.requestStop();
+    return true;
+}
+
+void JobProgressWindow::showOutcome(const QString &text)
+{
+    if (!open())
+        return;
+    operatorUi()->progressStep(text);
+    operatorUi()->progressLine(ProgressMemoLine(QString(), text));
 }
 
 bool JobProgressWindow::open()
@@ -76,6 +127,7 @@ void JobProgressWindow::end()
     }
     m_following = false;
     m_open = false;
+    m_steps = false;
     OpRunning = false;
 }
 

@@ -426,20 +426,20 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
              database.folder().writeFile(QStringLiteral("notes.db"), "Backup of 4 March\nnothing else\n");
              return database.folder().file(QStringLiteral("notes.db"));
          },
-         "备份无法读取（file is not a database）"},
+         "备份无法读取：文件不是数据库（SQLite：file is not a database）"},
         {"a truncated backup",
          [&] {
              database.folder().writeFile(QStringLiteral("BackUp/cut.db"), whole.left(whole.size() / 2));
              return database.folder().file(QStringLiteral("BackUp/cut.db"));
          },
-         "备份无法读取（"},
+         "备份无法读取："},
         {"a SQLite file of another program",
          [&] {
              return sqliteFileWith(database.folder().file(QStringLiteral("other.db")),
                                    {QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))"),
                                     QStringLiteral("insert into Userinfo values('9', 'Stranger')")});
          },
-         "备份缺少本软件数据库中的 TABLE checkinout"},
+         "备份缺少本软件数据库中的表 checkinout"},
         // Hidden from a check that asks for type = 'trigger': SQLite makes it from its text.
         {"a trigger named sqlite_ with its type spelled otherwise",
          [&] {
@@ -881,7 +881,8 @@ TEST_F(RestoreTest, AWriterHoldingTheDatabaseMakesTheRestoreFailWithItsCause)
     EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_FALSE(QFileInfo::exists(current() + QStringLiteral(".dat")));
     ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("恢复数据库失败！\n原因：database is locked"));
+    EXPECT_EQ(ui.infos()[0].message,
+              QStringLiteral("恢复数据库失败！\n原因：数据库正被其他连接占用（SQLite：database is locked）"));
 }
 
 TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)

@@ -9,6 +9,7 @@
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
+#include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
 #include "platform/Clock.h"
 #include "support/BackupRestoreRuns.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -313,6 +315,9 @@ TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
 
     EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::NotABackup) << lastMessage().toStdString();
     const QString message = lastMessage();
+    // The backup is good: the box blames the other workstations, not the file.
+    EXPECT_TRUE(message.startsWith(QStringLiteral("其他工作站正在使用数据库，未恢复备份！\n")))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("另有 1 个连接正在使用此数据库"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("用户 %1，程序 desk-a，主机 127.0.0.1")
                                      .arg(info.user.isEmpty() ? QStringLiteral("postgres") : info.user)))
@@ -332,6 +337,47 @@ TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
         10000));
     EXPECT_EQ(restoreWaiting(live->info(), archive), RestoreOutcome::Restored) << lastMessage().toStdString();
     EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+// The server failing while the rows go in (here the restore's connection ended by the server): the
+// box blames the database, says what the server reported in the language shown with its own words
+// after it, and the data is as it was.
+TEST_F(PgRestoreTest, TheServerFailingDuringTheCopyIsNotBlamedOnTheBackup)
+{
+    const std::unique_ptr<testsupport::SchemaDatabase> from = source(
+        {QStringLiteral("insert into Checkinout(Userid, Checktime) select '1', timestamp '2024-01-01' + n * interval "
+                        "'1 minute' from generate_series(1, 400000) n")});
+    QString archive = write(dump(*from));
+    RestoreEnvironment env;
+    env.serverIsLocal = [] { return true; };
+    env.chooseFile = [archive](const QString &) { return archive; };
+    env.releaseDatabase = [] {};
+    env.reopenDatabase = [] {};
+    std::optional<RestoreOutcome> outcome;
+    int ended = 0;
+    {
+        JobRunner runner(QStringLiteral("restore-server-test"));
+        RestoreDatabase(runner, live->info(), env, [&](RestoreOutcome done) { outcome = done; });
+        // The restore's COPY into the live database is ended by the server.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!ended)
+                    ended = count(live->db(),
+                                  QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                                 "where datname = current_database() and pid <> pg_backend_pid() "
+                                                 "and query like 'COPY %FROM STDIN%'"));
+                return outcome.has_value();
+            },
+            120000));
+    }
+    ASSERT_GT(ended, 0) << "the copy ended before the server was made to end it";
+    const QString message = lastMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("恢复过程中数据库出错，未恢复备份！\n"))
+                || message.startsWith(QStringLiteral("恢复数据库失败！\n")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("不是本软件的数据库备份"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("与数据库服务器的连接失败（PostgreSQL："))) << message.toStdString();
+    EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
 }
 
 // The rows of every table, in text, ordered by all their columns: `columns` of each table, or all.

@@ -3,8 +3,8 @@
 
 #include "core/database/PgSessions.h"
 #include "core/database/DbConnection.h"
-#include "core/database/ScratchDatabase.h"
 #include "support/SchemaDatabase.h"
+#include "support/ScratchDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,7 +52,7 @@ TEST(PgSessions, EveryConnectionOfTheProgramSetsItsName)
     EXPECT_EQ(applicationNameOf(QSqlDatabase::database(sibling, false)), pgApplicationName(sibling));
     closeDatabase(sibling);
 
-    ScratchDatabase scratch(database.info());
+    testsupport::ScratchDatabase scratch(database.info());
     ASSERT_TRUE(scratch.ok()) << scratch.error().toStdString();
     EXPECT_TRUE(applicationNameOf(scratch.db()).startsWith(pgApplicationPrefix()));
 }

@@ -42,6 +42,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -56,6 +57,7 @@
 namespace {
 
 using namespace core;
+using testsupport::Backend;
 
 constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                 | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -556,3 +558,147 @@ INSTANTIATE_TEST_SUITE_P(Databases, NewDatabaseFromThePageTest,
                          testsupport::BackendParamName);
 
 } // namespace
+
+// The data tab's restore through the main window, on each database: the box's first line names
+// what is at fault, what SQLite reports is said in the language shown with its own words after it,
+// and the progress window ends on the outcome, in that language.
+class RestoreWindowTest : public testsupport::MainWindowTest {
+protected:
+    explicit RestoreWindowTest(Backend backend) : MainWindowTest(backend) {}
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        clock.emplace(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        InstallDatabaseCommands(*window);
+        ASSERT_NO_FATAL_FAILURE(startUp());
+        ASSERT_TRUE(MainState.DBConnected);
+        window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
+        exec(QStringLiteral("insert into Userinfo(Userid, Name) values('7', 'Seven')"));
+    }
+    void TearDown() override
+    {
+        setFileChooser(nullptr);
+        MainWindowTest::TearDown();
+    }
+    bool sqlite() const { return !server; }
+
+    // Today's backup, made with the data tab's command.
+    QString backUp()
+    {
+        window->command(QStringLiteral("S_BackupToDB"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, 60000)) << "the backup did not end";
+        return folder.file(sqlite() ? QStringLiteral("BackUp/20260304.db") : QStringLiteral("BackUp/Sql_20260304.dat"));
+    }
+    // Restores `file` with the data tab's command; the box it ended with.
+    QString restore(const QString &file)
+    {
+        setFileChooser([file](const FileChoice &) { return file; });
+        const size_t before = ui.infos().size();
+        window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ui.infos().size() > before && window->ribbon().isEnabled() && !OpRunning; }, 120000))
+            << "the restore did not end";
+        return ui.infos().size() > before ? ui.infos().back().message : QString();
+    }
+    // The progress window ended on `headline`: its step line, its last log line, Close offered.
+    void windowEndsOn(const QString &headline) const
+    {
+        EXPECT_TRUE(ui.progressEnded);
+        EXPECT_EQ(ui.progressStepText, headline);
+        ASSERT_FALSE(ui.progressLines.isEmpty());
+        EXPECT_TRUE(ui.progressLines.last().endsWith(headline)) << ui.progressLines.last().toStdString();
+    }
+
+    std::optional<platform::ManualClock> clock;
+};
+
+using RestoreWindowOnDatabaseTest = testsupport::OnEachDatabase<RestoreWindowTest>;
+INSTANTIATE_TEST_SUITE_P(Databases, RestoreWindowOnDatabaseTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testsupport::BackendParamName);
+
+// In each language shown: which headline and which cause a refusal's box gives.
+struct RefusalWords {
+    const char *language;
+    const char *fileAtFault;
+    const char *notADatabase;  // SQLite: a text file
+    const char *tableMissing;  // SQLite: a SQLite file of another program
+    const char *notAnArchive;  // PostgreSQL: a text file
+    const char *othersAtFault; // PostgreSQL: another workstation on the database
+    const char *restored;
+};
+constexpr RefusalWords kRefusalWords[] = {
+    {"English", "The chosen file is not a database backup of this program!",
+     "The backup cannot be read: the file is not a database (SQLite: file is not a database). Nothing was restored.",
+     "The backup lacks table checkinout of this program's database: nothing was restored.",
+     "The chosen file is not a pg_dump archive in the custom format: nothing was restored.",
+     "Other workstations are using the database: the backup was not restored!",
+     "The database is restored. Please start the program again!"},
+    {"Chinese", "所选文件不是本软件的数据库备份！",
+     "备份无法读取：文件不是数据库（SQLite：file is not a database），未恢复任何内容。",
+     "备份缺少本软件数据库中的表 checkinout，未恢复任何内容。",
+     "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。", "其他工作站正在使用数据库，未恢复备份！",
+     "恢复数据库完成，需要重新启动软件！"},
+};
+
+TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEndsOnTheOutcome)
+{
+    const QString good = backUp();
+    ASSERT_TRUE(QFileInfo(good).isFile());
+    folder.writeFile(QStringLiteral("notes.bak"), "Backup of 4 March\nnothing else\n");
+    const QString other = folder.file(QStringLiteral("other.db"));
+    {
+        const QString connection = QStringLiteral("other-program");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(other);
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(
+                QSqlQuery(db).exec(QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    for (const RefusalWords &words : kRefusalWords) {
+        SCOPED_TRACE(words.language);
+        setCurrentLanguage(QString::fromLatin1(words.language));
+        const QString fileAtFault = QString::fromUtf8(words.fileAtFault);
+        const QString notes = folder.file(QStringLiteral("notes.bak"));
+        EXPECT_EQ(restore(notes),
+                  fileAtFault + QLatin1Char('\n')
+                      + QString::fromUtf8(sqlite() ? words.notADatabase : words.notAnArchive));
+        windowEndsOn(fileAtFault);
+        if (sqlite()) {
+            EXPECT_EQ(restore(other), fileAtFault + QLatin1Char('\n') + QString::fromUtf8(words.tableMissing));
+            windowEndsOn(fileAtFault);
+        } else {
+            // Another workstation on the database: the backup is good, the others are at fault.
+            const QString desk = QStringLiteral("desk-b");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), desk);
+                const DbConnectionInfo &info = DM->connectionInfo();
+                db.setHostName(info.host);
+                db.setPort(info.port);
+                db.setUserName(info.user);
+                db.setPassword(info.password);
+                db.setDatabaseName(info.database);
+                db.setConnectOptions(QStringLiteral("application_name=desk-b"));
+                ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+                const QString message = restore(good);
+                const QString othersAtFault = QString::fromUtf8(words.othersAtFault);
+                EXPECT_TRUE(message.startsWith(othersAtFault + QLatin1Char('\n'))) << message.toStdString();
+                EXPECT_TRUE(message.contains(QStringLiteral("desk-b"))) << message.toStdString();
+                windowEndsOn(othersAtFault);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(desk);
+        }
+        EXPECT_TRUE(MainState.DBConnected);
+    }
+
+    // A restore ends the window on its success (the program then ends), not on its last table.
+    exec(QStringLiteral("delete from Userinfo"));
+    const QString restored = QString::fromUtf8(kRefusalWords[1].restored);
+    EXPECT_EQ(restore(good), restored);
+    windowEndsOn(restored);
+}

@@ -1,4 +1,4 @@
-#include "core/database/ScratchDatabase.h"
+#include "support/ScratchDatabase.h"
 
 #include "core/database/DbConnection.h"
 #include "core/database/PgSessions.h"
@@ -8,7 +8,11 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-namespace core {
+namespace testsupport {
+
+using core::closeDatabase;
+using core::DbConnectionInfo;
+using core::pgConnectOptions;
 
 namespace {
 
@@ -94,4 +98,4 @@ QSqlDatabase ScratchDatabase::db()
     return db;
 }
 
-} // namespace core
+} // namespace testsupport

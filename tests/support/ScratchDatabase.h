@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace core {
+namespace testsupport {
 
 // A database that lives only while the object does, for checks that must not touch the
 // program's own: SQLite in memory; PostgreSQL a new, empty database (made from template0, with a
@@ -14,7 +14,7 @@ namespace core {
 // filled by a client program (pg_restore, through info()).
 class ScratchDatabase {
 public:
-    explicit ScratchDatabase(const DbConnectionInfo &server);
+    explicit ScratchDatabase(const core::DbConnectionInfo &server);
     ~ScratchDatabase();
     ScratchDatabase(const ScratchDatabase &) = delete;
     ScratchDatabase &operator=(const ScratchDatabase &) = delete;
@@ -22,15 +22,15 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
     // The settings that reach the scratch database (PostgreSQL).
-    const DbConnectionInfo &info() const { return m_info; }
+    const core::DbConnectionInfo &info() const { return m_info; }
     // The connection; invalid, with error() set, when it cannot be opened.
     QSqlDatabase db();
 
 private:
-    DbConnectionInfo m_info;
+    core::DbConnectionInfo m_info;
     QString m_connection;
     bool m_created = false;
     QString m_error;
 };
 
-} // namespace core
+} // namespace testsupport
