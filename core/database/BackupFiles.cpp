@@ -1,5 +1,7 @@
 #include "core/database/BackupFiles.h"
 
+#include "core/database/LeftoverFiles.h"
+
 #include "platform/AppPaths.h"
 
 #include <QFile>
@@ -26,7 +28,7 @@ QString backupFileFor(BackupKind kind, const QDate &day)
 QString temporarySibling(const QString &target)
 {
     const QFileInfo info(target);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + RunMark() + QLatin1Char('.')
         + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part");
 }
 
