@@ -80,7 +80,8 @@ void SweepLeftovers(const QStringList &folders)
     static const QRegularExpression folder(QStringLiteral("^palvenora-restore-(\\d+)-(\\d+)-[A-Za-z0-9]{6}$"));
     for (const QString &path : folders) {
         const QDir dir(path);
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString &name :
+             dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString entry = dir.filePath(name);
             if (const QRegularExpressionMatch m = copy.match(name);
                 m.hasMatch() && runEnded(m.captured(1), m.captured(2)) && ownedByThisUser(entry, false))

@@ -138,7 +138,8 @@ bool SqliteBackupRows::rowsWithinBound(const BackupTable &table, RestoreRefusal 
 {
     Statement root(m_db, QStringLiteral("SELECT rootpage FROM main.sqlite_schema WHERE type = 'table' AND name = ?1"));
     const QByteArray name = m_spelled[table.name].toUtf8();
-    if (!root.get() || sqlite3_bind_text(root.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) != SQLITE_OK
+    if (!root.get()
+        || sqlite3_bind_text(root.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) != SQLITE_OK
         || sqlite3_step(root.get()) != SQLITE_ROW)
         return unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
     QString error;

@@ -47,7 +47,8 @@ struct PageToVisit {
 
 } // namespace
 
-SqliteTreeScan ScanSqliteTableTree(const QString &file, quint32 rootPage, const std::function<bool(quint64 payload)> &row,
+SqliteTreeScan ScanSqliteTableTree(const QString &file, quint32 rootPage,
+                                   const std::function<bool(quint64 payload)> &row,
                                    const std::function<bool()> &stopRequested, QString *error)
 {
     QFile in(file);

@@ -18,7 +18,8 @@ enum class SqliteTreeScan {
 // does. Page 1 is the schema table. One page is held at a time, each page is visited once, and the
 // tree is at most as deep as SQLite itself reads. `row` returns false to end; `stopRequested` is
 // asked at every page. `error` says where a damaged tree failed.
-SqliteTreeScan ScanSqliteTableTree(const QString &file, quint32 rootPage, const std::function<bool(quint64 payload)> &row,
+SqliteTreeScan ScanSqliteTableTree(const QString &file, quint32 rootPage,
+                                   const std::function<bool(quint64 payload)> &row,
                                    const std::function<bool()> &stopRequested, QString *error);
 
 } // namespace core

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <sqlite3.h>
@@ -66,7 +66,7 @@ FileStepResult VacuumInto(const QString &source, const QString &target, const st
         return result;
     }
     if (QFile made(target); !QFileInfo::exists(target)
-                            && !made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        && !made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         result.error = QStringLiteral("cannot create %1: %2").arg(target, made.errorString());
         return result;
     }

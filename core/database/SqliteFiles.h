@@ -21,6 +21,7 @@ struct FileStepResult {
 // `target` must not exist yet or be an empty file. The copy holds every person and password hash:
 // it is made owner-only and ends with the database's own mode. `stopRequested` interrupts the copy
 // (the result then fails with "interrupted").
-FileStepResult VacuumInto(const QString &source, const QString &target, const std::function<bool()> &stopRequested = {});
+FileStepResult VacuumInto(const QString &source, const QString &target,
+                          const std::function<bool()> &stopRequested = {});
 
 } // namespace core

@@ -10,10 +10,10 @@
 #include "core/database/RestoreDatabase.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
-#include "core/database/SqliteBackupRows.h"
-#include "core/database/SqliteInterrupt.h"
 #include "core/database/SqlScript.h"
+#include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteFiles.h"
+#include "core/database/SqliteInterrupt.h"
 #include "core/database/UpdateScripts.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
@@ -922,8 +922,9 @@ TEST_F(RestoreTest, ASchemaFarLargerThanOursIsRefusedBeforeSqliteParsesIt)
     ASSERT_TRUE(testsupport::resetPeakMemory());
     EXPECT_EQ(restore(file), RestoreOutcome::NotABackup) << lastMessage().toStdString();
     const qint64 peak = testsupport::peakMemoryBytes();
-    EXPECT_EQ(lastMessage(), QStringLiteral("所选文件不是本软件的数据库备份！\n备份的数据库结构超过 1048576 字节"
-                                            "（本软件的不到 100 KB），未恢复任何内容。"));
+    EXPECT_EQ(lastMessage(),
+              QStringLiteral("所选文件不是本软件的数据库备份！\n备份的数据库结构超过 1048576 字节"
+                             "（本软件的不到 100 KB），未恢复任何内容。"));
     if (testsupport::kPeakMemoryMeaningful)
         EXPECT_LT(peak, qint64{200} << 20);
     EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
@@ -972,14 +973,16 @@ TEST_F(RestoreTest, ARowBeyondTheCapIsRefusedBeforeItIsReadAndAPictureAtTheCapRe
     const QString large = QStringLiteral("zeroblob(15 * 1024 * 1024)");
     const QString wide = changedCopy(
         backup.file, database.folder().file(QStringLiteral("wide.db")),
-        {QStringLiteral("insert into BasePara(Company, contacts, address, country, telephone, faxnumber, email, website) "
-                        "values(%1, %1, %1, %1, %1, %1, %1, %1)")
+        {QStringLiteral(
+             "insert into BasePara(Company, contacts, address, country, telephone, faxnumber, email, website) "
+             "values(%1, %1, %1, %1, %1, %1, %1, %1)")
              .arg(large)});
     ASSERT_TRUE(testsupport::resetPeakMemory());
     EXPECT_EQ(restore(wide), RestoreOutcome::NotABackup) << lastMessage().toStdString();
     const qint64 peak = testsupport::peakMemoryBytes();
-    EXPECT_EQ(lastMessage(), QStringLiteral("所选文件不是本软件的数据库备份！\n备份中 basepara 表的一行超过 17825792 字节，"
-                                            "未恢复任何内容。"));
+    EXPECT_EQ(lastMessage(),
+              QStringLiteral("所选文件不是本软件的数据库备份！\n备份中 basepara 表的一行超过 17825792 字节，"
+                             "未恢复任何内容。"));
     if (testsupport::kPeakMemoryMeaningful)
         EXPECT_LT(peak, qint64{200} << 20);
     EXPECT_EQ(userIds(live()), QStringList{QStringLiteral("1")});

@@ -41,7 +41,8 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
     ASSERT_FALSE(childMark.isEmpty());
     ASSERT_FALSE(deadMark.isEmpty());
     // This process's id with another start time: a process that had the id before.
-    const QString reusedMark = QStringLiteral("%1-%2").arg(::getpid()).arg(RunMark().section(QLatin1Char('-'), 1).toULongLong() + 1);
+    const QString reusedMark =
+        QStringLiteral("%1-%2").arg(::getpid()).arg(RunMark().section(QLatin1Char('-'), 1).toULongLong() + 1);
 
     const QString copy = QStringLiteral(".Palvenora.db.%1.0123456789ab.part");
     const QString restoreFolder = QStringLiteral("palvenora-restore-%1-aB3xYz");
@@ -81,7 +82,8 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
     }
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(QStringLiteral("kept"))));
-    const QString link = folder.filePath(restoreFolder.arg(deadMark).replace(QLatin1String("aB3xYz"), QLatin1String("LiNk00")));
+    const QString link =
+        folder.filePath(restoreFolder.arg(deadMark).replace(QLatin1String("aB3xYz"), QLatin1String("LiNk00")));
     ASSERT_TRUE(QFile::link(elsewhere.path(), link));
 
     SweepLeftovers({folder.path()});
