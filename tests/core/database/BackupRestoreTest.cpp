@@ -925,8 +925,9 @@ TEST_F(RestoreTest, ASchemaFarLargerThanOursIsRefusedBeforeSqliteParsesIt)
     EXPECT_EQ(lastMessage(),
               QStringLiteral("所选文件不是本软件的数据库备份！\n备份的数据库结构超过 1048576 字节"
                              "（本软件的不到 100 KB），未恢复任何内容。"));
-    if (testsupport::kPeakMemoryMeaningful)
+    if (testsupport::kPeakMemoryMeaningful) {
         EXPECT_LT(peak, qint64{200} << 20);
+    }
     EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
@@ -983,8 +984,9 @@ TEST_F(RestoreTest, ARowBeyondTheCapIsRefusedBeforeItIsReadAndAPictureAtTheCapRe
     EXPECT_EQ(lastMessage(),
               QStringLiteral("所选文件不是本软件的数据库备份！\n备份中 basepara 表的一行超过 17825792 字节，"
                              "未恢复任何内容。"));
-    if (testsupport::kPeakMemoryMeaningful)
+    if (testsupport::kPeakMemoryMeaningful) {
         EXPECT_LT(peak, qint64{200} << 20);
+    }
     EXPECT_EQ(userIds(live()), QStringList{QStringLiteral("1")});
 
     const QString picture =
@@ -993,8 +995,9 @@ TEST_F(RestoreTest, ARowBeyondTheCapIsRefusedBeforeItIsReadAndAPictureAtTheCapRe
     ASSERT_TRUE(testsupport::resetPeakMemory());
     EXPECT_EQ(restore(picture), RestoreOutcome::Restored) << lastMessage().toStdString();
     const qint64 picturePeak = testsupport::peakMemoryBytes();
-    if (testsupport::kPeakMemoryMeaningful)
+    if (testsupport::kPeakMemoryMeaningful) {
         EXPECT_LT(picturePeak, qint64{300} << 20);
+    }
     QSqlQuery q(live());
     EXPECT_TRUE(q.exec(QStringLiteral("select length(Picture) from Userinfo")) && q.next());
     EXPECT_EQ(q.value(0).toLongLong(), kMaxBackupValueBytes);
