@@ -76,7 +76,8 @@ FileStepResult VacuumInto(const QString &source, const QString &target, const st
         handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr, stopRequested);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("VACUUM INTO ") + sqlTextLiteral(target))) {
-        result.error = query.lastError().text();
+        // An interrupt can end it anywhere, its opening of the target included, each saying other words.
+        result.error = stopRequested && stopRequested() ? QStringLiteral("interrupted") : query.lastError().text();
         return result;
     }
     if (::chmod(QFile::encodeName(target).constData(), mode.st_mode & 07777) != 0) {
