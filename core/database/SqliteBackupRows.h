@@ -16,12 +16,12 @@ inline constexpr int kMaxBackupValueBytes = 16 * 1024 * 1024;
 
 // The largest row (all its stored columns together) a SQLite backup may hold: a value at the cap
 // with room for the rest of its row. A larger one is refused before SQLite loads any of it.
-inline constexpr qint64 kMaxBackupRowBytes = kMaxBackupValueBytes + 1024 * 1024;
+inline constexpr qint64 kMaxBackupRowBytes = kMaxBackupValueBytes + qint64{1024} * 1024;
 
 // The largest schema table a SQLite backup may hold; ours takes a few tens of KiB. SQLite parses
 // the whole schema before any statement runs, at many times its size in memory, so a larger one is
 // refused before SQLite sees it.
-inline constexpr qint64 kMaxBackupSchemaBytes = 1024 * 1024;
+inline constexpr qint64 kMaxBackupSchemaBytes = qint64{1024} * 1024;
 
 class SqliteInterruptOnStop;
 

@@ -98,7 +98,7 @@ SqliteTreeScan ScanSqliteTableTree(const QString &file, quint32 rootPage,
         if (kind == kInteriorTable)
             pending.push_back({bigEndian(p + start + 8, 4), at.depth + 1});
         for (quint32 i = 0; i < cells; ++i) {
-            const quint32 offset = bigEndian(p + pointers + 2 * i, 2);
+            const quint32 offset = bigEndian(p + pointers + size_t{2} * i, 2);
             if (offset < pointers + 2 * cells || offset + 4 > usable)
                 return damaged(QStringLiteral("a cell of page %1 is out of the page").arg(at.number));
             if (kind == kInteriorTable) {

@@ -897,7 +897,7 @@ TEST_F(RestoreTest, AWriterHoldingTheDatabaseMakesTheRestoreFailWithItsCause)
 QString withLongInLists(const QString &backup, const QString &target, int views)
 {
     QString numbers = QStringLiteral("0");
-    numbers.reserve(7 * 1000 * 1000);
+    numbers.reserve(qsizetype{7} * 1000 * 1000);
     for (int i = 1; i < 1000 * 1000; ++i)
         numbers += QLatin1Char(',') + QString::number(i);
     QStringList statements{QStringLiteral("PRAGMA writable_schema=ON")};
@@ -1070,7 +1070,7 @@ TEST_F(RestoreTest, TheNextRestoreOrBackupRemovesWhatAKilledRunLeft)
     ended.waitForFinished();
     const QString folder = QFileInfo(current()).absolutePath();
     const auto leftover = [&](const QString &mark) {
-        const QString name = folder + QStringLiteral("/.") + QFileInfo(current()).fileName() + QLatin1Char('.') + mark
+        QString name = folder + QStringLiteral("/.") + QFileInfo(current()).fileName() + QLatin1Char('.') + mark
             + QStringLiteral(".0123456789ab.part");
         database.folder().writeFile(QDir(database.folder().path()).relativeFilePath(name), "copy");
         return name;

@@ -22,7 +22,7 @@ QString endedRunMark()
     QProcess ended;
     ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     EXPECT_TRUE(ended.waitForStarted());
-    const QString mark = RunMarkOf(ended.processId());
+    QString mark = RunMarkOf(ended.processId());
     ended.kill();
     ended.waitForFinished();
     EXPECT_TRUE(RunMarkOf(ended.processId()).isEmpty());
