@@ -1,5 +1,6 @@
 #include "core/database/BackupDatabase.h"
 
+#include "core/database/LeftoverFiles.h"
 #include "core/database/PgTools.h"
 #include "core/database/SqliteFiles.h"
 #include "core/dialogs/OperatorUi.h"
@@ -105,6 +106,7 @@ void BackupDatabase(JobRunner &runner, platform::IniFile &attIni, const BackupRe
     run.setPosition(0);
 
     const DbConnectionInfo database = request.database;
+    SweepLeftovers(LeftoverFolders(database));
     if (!database.isSqlite() && !(request.serverIsLocal && request.serverIsLocal())) {
         ShowInfoBox(MsgCaption1, GetLangText("Message", "Msg233", "此功能要求软件安装在sql服务器"), 3);
         report.outcome = BackupOutcome::NotLocal;

@@ -14,6 +14,8 @@ QString backupFileFor(BackupKind kind, const QDate &day);
 
 // A fresh name beside `target` for a file that is written first and renamed over `target` only
 // once it is complete, so that a failure never leaves a half-written file under the real name.
+// The name carries this run's mark (RunMark), so that what a killed run left can be told and
+// removed (SweepLeftovers): ".<name>.<mark>.<hex>.part".
 QString temporarySibling(const QString &target);
 
 // Flushes a file's contents to the disk, so that a rename after it never exposes an empty file.

@@ -1,5 +1,6 @@
 #include "core/database/PgArchiveRows.h"
 
+#include "core/database/LeftoverFiles.h"
 #include "core/database/PgTools.h"
 
 #include <QFile>
@@ -174,7 +175,7 @@ private:
         m_kept.append(chunk);
     }
 
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder{RunTemporaryFolderTemplate()};
     QProcess m_process;
     bool m_stopped = false;
     qsizetype m_keepCap = 0;

@@ -4,9 +4,11 @@
 #include "core/database/BackupSource.h"
 #include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
+#include "core/database/LeftoverFiles.h"
 #include "core/database/PgBackupRows.h"
 #include "core/database/PgRestoreCopy.h"
 #include "core/database/RestoreCopy.h"
+#include "core/database/SqliteBackupCopy.h"
 #include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteFiles.h"
 #include "core/dialogs/OperatorUi.h"
@@ -167,9 +169,9 @@ RestoreOutcome notRestored(JobProgressWindow &window, const RestoreEnvironment &
 
 // Takes the previous database as "<database>.dat": a compacted copy written beside it first, put
 // in place only once the restore has committed.
-FileStepResult copyPrevious(const QString &current, const QString &previous)
+FileStepResult copyPrevious(const QString &current, const QString &previous, JobContext &context)
 {
-    FileStepResult result = VacuumInto(current, previous);
+    FileStepResult result = VacuumInto(current, previous, [&context] { return context.stopRequested(); });
     if (result.ok && !syncFile(previous, &result.error))
         result.ok = false;
     return result;
@@ -199,6 +201,7 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
         }
     }
     SqliteBackupRows rows(backup);
+    rows.setStopRequested([&context] { return context.stopRequested(); });
     RestoreCopyHooks hooks;
     hooks.stopRequested = [&context] { return context.stopRequested(); };
     hooks.tableStarted = [&context](const QString &table) { context.progressText(table); };
@@ -210,7 +213,7 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
     const QString commitError = db.lastError().text();
     const QString commitCause = failureOf(db, db.lastError()).shown;
     db.rollback();
-    step.stopped = copied.stopped || (copied.ok && context.stopRequested());
+    step.stopped = copied.stopped || context.stopRequested();
     if (!copied.ok && !copied.stopped)
         step.refusal = copied.refusal;
     else if (copied.ok && !step.stopped) {
@@ -245,7 +248,7 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
         [chosen, copy, checking](JobContext &context) {
             StepResult step;
             QString error;
-            step.source = CopyBackupSource(chosen, copy, kMaxRestoreFileSize, context, &error);
+            step.source = CopySqliteBackup(chosen, copy, kMaxRestoreFileSize, context, &error);
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
             } else if (step.source != BackupSourceCheck::Taken) {
@@ -254,6 +257,7 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                 // A file that is no backup of ours is refused before the database is let go.
                 context.progressText(checking);
                 SqliteBackupRows rows(copy);
+                rows.setStopRequested([&context] { return context.stopRequested(); });
                 RestoreRefusal refusal;
                 if (!CheckBackupRows(rows, true, &refusal))
                     step.refusal = refusal;
@@ -274,7 +278,10 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                 *window, std::nullopt,
                 [database, copy, previous, current](JobContext &context) {
                     StepResult step;
-                    step.check = copyPrevious(current, previous);
+                    step.check = copyPrevious(current, previous, context);
+                    step.stopped = context.stopRequested();
+                    if (step.stopped)
+                        step.check.ok = false;
                     if (!step.check.ok)
                         return step;
                     step.check.ok = false;
@@ -311,7 +318,7 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
     auto window = std::make_shared<JobProgressWindow>(runner);
     // The archive is read from a copy in a folder of the program's own, so what was looked at is
     // what is restored even when the chosen file changes meanwhile.
-    auto folder = std::make_shared<QTemporaryDir>();
+    auto folder = std::make_shared<QTemporaryDir>(RunTemporaryFolderTemplate());
     if (!folder->isValid()) {
         done(fail(*window, QStringLiteral("no temporary folder: ") + folder->errorString()));
         return;
@@ -379,6 +386,7 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
 void RestoreDatabase(JobRunner &runner, const DbConnectionInfo &database, const RestoreEnvironment &env,
                      const std::function<void(RestoreOutcome)> &done)
 {
+    SweepLeftovers(LeftoverFolders(database));
     if (database.isSqlite())
         restoreSqlite(runner, database, env, done);
     else

@@ -1,10 +1,13 @@
 #include "core/database/SqliteBackupRows.h"
 
 #include "core/database/DatabaseFailure.h"
+#include "core/database/SqliteFileTree.h"
+#include "core/database/SqliteInterrupt.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace core {
@@ -64,9 +67,20 @@ QString refusedText(const char *key, const char *fallback, std::initializer_list
     return FormatLangText(GetLangText("Resource", key, fallback), args);
 }
 
+// The bytes a row's values take as SQLite hands them over, before any is converted.
+qint64 rowBytes(sqlite3_stmt *statement, int columns)
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < columns; ++i) {
+        const int type = sqlite3_column_type(statement, i);
+        bytes += (type == SQLITE_TEXT || type == SQLITE_BLOB) ? sqlite3_column_bytes(statement, i) : 8;
+    }
+    return bytes;
+}
+
 } // namespace
 
-SqliteBackupRows::SqliteBackupRows(const QString &file)
+SqliteBackupRows::SqliteBackupRows(const QString &file) : m_file(file)
 {
     // The file is a private copy nobody writes: immutable, so no journal or log of it is looked at.
     const QByteArray uri = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
@@ -86,7 +100,61 @@ SqliteBackupRows::SqliteBackupRows(const QString &file)
 
 SqliteBackupRows::~SqliteBackupRows()
 {
+    m_interrupt.reset();
     sqlite3_close_v2(m_db);
+}
+
+void SqliteBackupRows::setStopRequested(std::function<bool()> stopRequested)
+{
+    m_interrupt.reset();
+    m_stopRequested = std::move(stopRequested);
+    if (m_stopRequested)
+        m_interrupt = std::make_unique<SqliteInterruptOnStop>(m_db, m_stopRequested);
+}
+
+bool SqliteBackupRows::schemaWithinBound(RestoreRefusal *refusal)
+{
+    qint64 bytes = 0;
+    QString error;
+    switch (ScanSqliteTableTree(
+        m_file, 1,
+        [&bytes](quint64 payload) {
+            bytes += qint64(std::min<quint64>(payload, kMaxBackupSchemaBytes + 1));
+            return bytes <= kMaxBackupSchemaBytes;
+        },
+        m_stopRequested, &error)) {
+    case SqliteTreeScan::Done:
+    case SqliteTreeScan::NotSqlite: return true; // SQLite says what the file is
+    case SqliteTreeScan::Stopped: *refusal = {}; return false;
+    case SqliteTreeScan::Damaged: return unreadable(refusal, QStringLiteral("the schema table: ") + error);
+    case SqliteTreeScan::Ended: break;
+    }
+    *refusal = {refusedText("RestoreSchemaTooLarge",
+                            "备份的数据库结构超过 %s 字节（本软件的不到 100 KB），未恢复任何内容。",
+                            {QString::number(kMaxBackupSchemaBytes)}),
+                QStringLiteral("the schema table holds more than %1 bytes").arg(kMaxBackupSchemaBytes)};
+    return false;
+}
+
+bool SqliteBackupRows::rowsWithinBound(const BackupTable &table, RestoreRefusal *refusal)
+{
+    Statement root(m_db, QStringLiteral("SELECT rootpage FROM main.sqlite_schema WHERE type = 'table' AND name = ?1"));
+    const QByteArray name = m_spelled[table.name].toUtf8();
+    if (!root.get()
+        || sqlite3_bind_text(root.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) != SQLITE_OK
+        || sqlite3_step(root.get()) != SQLITE_ROW)
+        return unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    QString error;
+    switch (ScanSqliteTableTree(
+        m_file, quint32(sqlite3_column_int64(root.get(), 0)),
+        [](quint64 payload) { return payload <= quint64(kMaxBackupRowBytes); }, m_stopRequested, &error)) {
+    case SqliteTreeScan::Done:
+    case SqliteTreeScan::NotSqlite: return true;
+    case SqliteTreeScan::Stopped: *refusal = {}; return false;
+    case SqliteTreeScan::Damaged: return unreadable(refusal, table.name + QStringLiteral(": ") + error);
+    case SqliteTreeScan::Ended: break;
+    }
+    return tooLarge(table, refusal);
 }
 
 bool SqliteBackupRows::unreadable(RestoreRefusal *refusal, const QString &detail) const
@@ -99,12 +167,23 @@ bool SqliteBackupRows::unreadable(RestoreRefusal *refusal, const QString &detail
     return false;
 }
 
+bool SqliteBackupRows::tooLarge(const BackupTable &table, RestoreRefusal *refusal) const
+{
+    *refusal = {refusedText("RestoreValueTooLarge", "备份中 %s 表的一行超过 %s 字节，未恢复任何内容。",
+                            {table.name, QString::number(kMaxBackupRowBytes)}),
+                QStringLiteral("%1: a row over the size limit").arg(table.name)};
+    return false;
+}
+
 std::optional<std::vector<BackupTable>> SqliteBackupRows::tables(const QStringList &ourTables, RestoreRefusal *refusal)
 {
     if (!m_openError.isEmpty()) {
         unreadable(refusal, m_openError);
         return std::nullopt;
     }
+    // Before any statement: each one first parses the whole schema.
+    if (!schemaWithinBound(refusal))
+        return std::nullopt;
     // The catalog as SQLite has parsed it, not the schema's text.
     Statement list(m_db, QStringLiteral("SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main'"));
     if (!list.get()) {
@@ -164,6 +243,8 @@ std::optional<std::vector<BackupTable>> SqliteBackupRows::tables(const QStringLi
 bool SqliteBackupRows::readRows(const BackupTable &table, const QStringList &columns, const BackupRowSink &sink,
                                 RestoreRefusal *refusal)
 {
+    if (!rowsWithinBound(table, refusal))
+        return false;
     QStringList names;
     for (const QString &column : columns)
         names << quoted(column);
@@ -175,17 +256,15 @@ bool SqliteBackupRows::readRows(const BackupTable &table, const QStringList &col
     BackupRow row(size_t(columns.size()));
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        if (rowBytes(rows.get(), int(columns.size())) > kMaxBackupRowBytes)
+            return tooLarge(table, refusal);
         for (int i = 0; i < int(columns.size()); ++i)
             row[size_t(i)] = valueOf(rows.get(), i);
         if (!sink(row))
             return false;
     }
-    if (rc == SQLITE_TOOBIG) {
-        *refusal = {refusedText("RestoreValueTooLarge", "备份中 %s 表的一行超过 %s 字节，未恢复任何内容。",
-                                {table.name, QString::number(kMaxBackupValueBytes)}),
-                    QStringLiteral("%1: a row over the size limit").arg(table.name)};
-        return false;
-    }
+    if (rc == SQLITE_TOOBIG)
+        return tooLarge(table, refusal);
     if (rc != SQLITE_DONE)
         return unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
     return true;

@@ -1,12 +1,17 @@
 #include "core/database/SqliteFiles.h"
 
 #include "core/database/DbConnection.h"
+#include "core/database/SqliteInterrupt.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace core {
 
@@ -43,7 +48,7 @@ QString sqlTextLiteral(const QString &text)
 
 } // namespace
 
-FileStepResult VacuumInto(const QString &source, const QString &target)
+FileStepResult VacuumInto(const QString &source, const QString &target, const std::function<bool()> &stopRequested)
 {
     FileStepResult result;
     if (!QFileInfo(source).isFile()) {
@@ -55,10 +60,28 @@ FileStepResult VacuumInto(const QString &source, const QString &target)
         result.error = connection.error();
         return result;
     }
+    struct stat mode {};
+    if (::stat(QFile::encodeName(source).constData(), &mode) != 0) {
+        result.error = QStringLiteral("cannot read the mode of %1").arg(source);
+        return result;
+    }
+    if (QFile made(target); !QFileInfo::exists(target)
+        && !made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        result.error = QStringLiteral("cannot create %1: %2").arg(target, made.errorString());
+        return result;
+    }
     QSqlDatabase db = connection.db();
+    const QVariant handle = db.driver()->handle();
+    const SqliteInterruptOnStop interrupt(
+        handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr, stopRequested);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("VACUUM INTO ") + sqlTextLiteral(target))) {
-        result.error = query.lastError().text();
+        // An interrupt can end it anywhere, its opening of the target included, each saying other words.
+        result.error = stopRequested && stopRequested() ? QStringLiteral("interrupted") : query.lastError().text();
+        return result;
+    }
+    if (::chmod(QFile::encodeName(target).constData(), mode.st_mode & 07777) != 0) {
+        result.error = QStringLiteral("cannot give %1 the database's mode").arg(target);
         return result;
     }
     result.ok = true;

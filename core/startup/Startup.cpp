@@ -2,6 +2,7 @@
 
 #include "core/database/DataModule.h"
 #include "core/database/DbTexts.h"
+#include "core/database/LeftoverFiles.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/UpdateScripts.h"
 #include "core/dialogs/OperatorUi.h"
@@ -244,6 +245,8 @@ bool TStartup::connectDatabase()
     if (!DM->Connect(MainState.DBConnStr, missing))
         return false;
     MainState.DBConnected = true;
+    // What a restore or backup killed in an earlier run left behind.
+    SweepLeftovers(LeftoverFolders(DM->connectionInfo()));
     setOpLogTarget({[] { return DM ? DM->ADOConnection1() : QSqlDatabase(); }, [] { return LoginUser.OPid; }});
     return true;
 }

@@ -5,12 +5,15 @@
 
 #include "core/database/BackupDatabase.h"
 #include "core/database/DbConnection.h"
+#include "core/database/LeftoverFiles.h"
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
+#include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteFiles.h"
+#include "core/database/SqliteInterrupt.h"
 #include "core/database/UpdateScripts.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
@@ -19,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "support/BackupRestoreRuns.h"
+#include "support/PeakMemory.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
@@ -26,8 +30,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,11 +42,13 @@
 #include <QThread>
 #include <QUuid>
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -883,6 +891,203 @@ TEST_F(RestoreTest, AWriterHoldingTheDatabaseMakesTheRestoreFailWithItsCause)
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message,
               QStringLiteral("恢复数据库失败！\n原因：数据库正被其他连接占用（SQLite：database is locked）"));
+}
+
+// A SQLite schema of views not ours whose IN lists hold a million numbers each: megabytes of text
+// that SQLite would parse at many times their size before any statement on the file runs.
+QString withLongInLists(const QString &backup, const QString &target, int views)
+{
+    QString numbers = QStringLiteral("0");
+    numbers.reserve(qsizetype{7} * 1000 * 1000);
+    for (int i = 1; i < 1000 * 1000; ++i)
+        numbers += QLatin1Char(',') + QString::number(i);
+    QStringList statements{QStringLiteral("PRAGMA writable_schema=ON")};
+    for (int v = 0; v < views; ++v)
+        statements << QStringLiteral("insert into sqlite_master(type, name, tbl_name, rootpage, sql) values('view', "
+                                     "'v%1', 'v%1', 0, 'create view v%1 as select 1 as x where 1 in (%2)')")
+                          .arg(v)
+                          .arg(numbers);
+    return changedCopy(backup, target, statements);
+}
+
+// A schema far beyond ours is refused from its size in the file, before SQLite parses any of it:
+// memory stays bounded (before, SQLite took about 30 times the schema's size).
+TEST_F(RestoreTest, ASchemaFarLargerThanOursIsRefusedBeforeSqliteParsesIt)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    const QString file = withLongInLists(backup.file, database.folder().file(QStringLiteral("views.db")), 2);
+    addUser(database.db(), QStringLiteral("2"));
+
+    ASSERT_TRUE(testsupport::resetPeakMemory());
+    EXPECT_EQ(restore(file), RestoreOutcome::NotABackup) << lastMessage().toStdString();
+    const qint64 peak = testsupport::peakMemoryBytes();
+    EXPECT_EQ(lastMessage(),
+              QStringLiteral("所选文件不是本软件的数据库备份！\n备份的数据库结构超过 1048576 字节"
+                             "（本软件的不到 100 KB），未恢复任何内容。"));
+    if (testsupport::kPeakMemoryMeaningful) {
+        EXPECT_LT(peak, qint64{200} << 20);
+    }
+    EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+// SQLite parses the whole schema before a statement runs, where no progress handler reaches: Stop
+// interrupts that parsing, and VACUUM INTO (the kept ".dat" copy) as well.
+TEST_F(RestoreTest, StopInterruptsTheSchemasParsingAndTheDatCopy)
+{
+    const QString file = withLongInLists(current(), database.folder().file(QStringLiteral("views.db")), 2);
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        sqlite3_stmt *statement = nullptr;
+        {
+            const SqliteInterruptOnStop interrupt(db, [&] { return sinceStart.elapsed() > 100; });
+            EXPECT_NE(sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_list", -1, &statement, nullptr), SQLITE_OK);
+        }
+        EXPECT_EQ(sqlite3_errcode(db), SQLITE_INTERRUPT) << sqlite3_errmsg(db);
+        sqlite3_finalize(statement);
+        sqlite3_close_v2(db);
+    }
+    {
+        QSqlQuery q(database.db());
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+                                  "INSERT INTO Checkinout(Userid, Checktime) SELECT 1 + i % 100, "
+                                  "strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', (i / 100) || ' minutes') FROM n")));
+    }
+    const QString copy = database.folder().file(QStringLiteral("copy.db"));
+    const FileStepResult stopped = VacuumInto(current(), copy, [] { return true; });
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_TRUE(stopped.error.contains(QStringLiteral("interrupt"))) << stopped.error.toStdString();
+}
+
+// A row is measured in the file before SQLite loads it: a row of many large values is refused with
+// memory bounded (before, every value was read, and converted, before any was checked), while a
+// picture at the value cap still restores.
+TEST_F(RestoreTest, ARowBeyondTheCapIsRefusedBeforeItIsReadAndAPictureAtTheCapRestores)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    const QString large = QStringLiteral("zeroblob(15 * 1024 * 1024)");
+    const QString wide = changedCopy(
+        backup.file, database.folder().file(QStringLiteral("wide.db")),
+        {QStringLiteral(
+             "insert into BasePara(Company, contacts, address, country, telephone, faxnumber, email, website) "
+             "values(%1, %1, %1, %1, %1, %1, %1, %1)")
+             .arg(large)});
+    ASSERT_TRUE(testsupport::resetPeakMemory());
+    EXPECT_EQ(restore(wide), RestoreOutcome::NotABackup) << lastMessage().toStdString();
+    const qint64 peak = testsupport::peakMemoryBytes();
+    EXPECT_EQ(lastMessage(),
+              QStringLiteral("所选文件不是本软件的数据库备份！\n备份中 basepara 表的一行超过 17825792 字节，"
+                             "未恢复任何内容。"));
+    if (testsupport::kPeakMemoryMeaningful) {
+        EXPECT_LT(peak, qint64{200} << 20);
+    }
+    EXPECT_EQ(userIds(live()), QStringList{QStringLiteral("1")});
+
+    const QString picture =
+        changedCopy(backup.file, database.folder().file(QStringLiteral("picture.db")),
+                    {QStringLiteral("update Userinfo set Picture = zeroblob(%1)").arg(kMaxBackupValueBytes)});
+    ASSERT_TRUE(testsupport::resetPeakMemory());
+    EXPECT_EQ(restore(picture), RestoreOutcome::Restored) << lastMessage().toStdString();
+    const qint64 picturePeak = testsupport::peakMemoryBytes();
+    if (testsupport::kPeakMemoryMeaningful) {
+        EXPECT_LT(picturePeak, qint64{300} << 20);
+    }
+    QSqlQuery q(live());
+    EXPECT_TRUE(q.exec(QStringLiteral("select length(Picture) from Userinfo")) && q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), kMaxBackupValueBytes);
+    std::printf("peak: a refused wide row %lld MB, a picture at the cap %lld MB\n", peak >> 20, picturePeak >> 20);
+}
+
+// A backup copied from a database in use has its last writes in the "-wal" beside it: they are
+// restored, and neither the chosen file nor its log is written.
+TEST_F(RestoreTest, ABackupWithItsWriteAheadLogBesideItRestoresTheLastWrites)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    const QString writer = QStringLiteral("backup-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+        db.setDatabaseName(backup.file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        addUser(db, QStringLiteral("2"));
+    }
+    const auto closeWriter = qScopeGuard([&] { closeDatabase(writer); });
+    const QString log = backup.file + QStringLiteral("-wal");
+    ASSERT_GT(QFileInfo(log).size(), 0);
+    const QByteArray fileBefore = contents(backup.file);
+    const QByteArray logBefore = contents(log);
+    const QString alone = database.folder().file(QStringLiteral("alone.db"));
+    ASSERT_TRUE(QFile::copy(backup.file, alone));
+    ASSERT_EQ(userIdsOfFile(alone), QStringList{QStringLiteral("1")}) << "person 2 is only in the log";
+
+    EXPECT_EQ(restore(backup.file), RestoreOutcome::Restored) << lastMessage().toStdString();
+    EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(contents(backup.file), fileBefore);
+    EXPECT_EQ(contents(log), logBefore);
+    EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
+                    .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
+// The previous database kept as ".dat" and every backup hold every person and password hash: they
+// take the database's own mode, not the wider one a new file gets.
+TEST_F(RestoreTest, TheKeptDatAndTheBackupTakeTheDatabasesMode)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(current(), mode));
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(backup.file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the backup";
+
+    EXPECT_EQ(restore(backup.file), RestoreOutcome::Restored) << lastMessage().toStdString();
+    ASSERT_EQ(::stat(QFile::encodeName(current() + QStringLiteral(".dat")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the kept .dat";
+}
+
+// What a killed restore or backup left in the database's folder goes at the next restore or
+// backup; a running one's copy stays.
+TEST_F(RestoreTest, TheNextRestoreOrBackupRemovesWhatAKilledRunLeft)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString deadMark = RunMarkOf(ended.processId());
+    ASSERT_FALSE(deadMark.isEmpty());
+    ended.kill();
+    ended.waitForFinished();
+    const QString folder = QFileInfo(current()).absolutePath();
+    const auto leftover = [&](const QString &mark) {
+        QString name = folder + QStringLiteral("/.") + QFileInfo(current()).fileName() + QLatin1Char('.') + mark
+            + QStringLiteral(".0123456789ab.part");
+        database.folder().writeFile(QDir(database.folder().path()).relativeFilePath(name), "copy");
+        return name;
+    };
+    for (const bool backingUp : {false, true}) {
+        SCOPED_TRACE(backingUp ? "backup" : "restore");
+        const QString dead = leftover(deadMark);
+        const QString live = leftover(RunMark());
+        if (backingUp)
+            EXPECT_EQ(backUp(database.info()).outcome, BackupOutcome::Done);
+        else
+            EXPECT_EQ(restore(QString()), RestoreOutcome::NotChosen);
+        EXPECT_FALSE(QFileInfo::exists(dead));
+        EXPECT_TRUE(QFileInfo::exists(live));
+        QFile::remove(live);
+    }
 }
 
 TEST(PostgresBackupTest, ADumpRestoresTheDatabaseAndOnlyOurDumpsAreAccepted)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/settings/ConnectionString.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace core {
+
+// This run's mark in the names of what a restore or backup writes: the process id and the
+// process's start time (clock ticks after boot, field 22 of /proc/<pid>/stat), so that a later
+// process given the same id is never taken for this one. "<pid>-<start>".
+QString RunMark();
+
+// The mark of the process `pid` while it runs; empty once it has ended.
+QString RunMarkOf(qint64 pid);
+
+// The template of a temporary folder of this run in the system's temporary folder, for
+// QTemporaryDir: "palvenora-restore-<mark>-XXXXXX".
+QString RunTemporaryFolderTemplate();
+
+// The folders a restore or backup of `database` writes its copies into: the SQLite database's
+// folder, the backup folder and the system's temporary folder.
+QStringList LeftoverFolders(const DbConnectionInfo &database);
+
+// Removes from `folders` what a restore or backup left when its run was ended (kill -9, a crash):
+// files ".<name>.<mark>.<hex>.part" (with SQLite's "-wal", "-shm" and "-journal" beside them) and
+// folders "palvenora-restore-<mark>-XXXXXX", owned by this user, whose run has ended. Nothing
+// else: never a running program's copies, another user's, or other names.
+void SweepLeftovers(const QStringList &folders);
+
+} // namespace core
