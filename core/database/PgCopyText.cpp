@@ -174,6 +174,8 @@ PgCopyDecoder::Step PgCopyDecoder::next(PgCopyRow *row)
         m_ended = true;
         return Step::End;
     }
+    if (m_maxFields > 0 && line.count('\t') >= m_maxFields)
+        return fail(QStringLiteral("row %1 has more than %2 fields").arg(m_rows + 1).arg(m_maxFields));
     bool plain = true;
     if (!decodeLine(line, row, &plain))
         return fail(QStringLiteral("row %1 is not COPY text: %2").arg(m_rows + 1).arg(m_error));
