@@ -19,6 +19,7 @@ namespace {
 // short tries so that Stop is heard between them.
 constexpr qint64 kLockWaitMs = 60000;
 const char *const kLockTry = "SET LOCAL lock_timeout = '200ms'";
+const char *const kLockWait = "SET LOCAL lock_timeout = '60s'"; // for the rest of the transaction
 const char *const kLockNotAvailable = "55P03";
 const char *const kIndexSortMemory = "SET LOCAL maintenance_work_mem = '256MB'";
 
@@ -62,11 +63,17 @@ LockWait lockTables(QSqlDatabase &db, const QStringList &tables, const std::func
             *error = q.lastError().text();
             return LockWait::Failed;
         }
-        if (q.exec(lock))
-            return q.exec(QStringLiteral("RELEASE SAVEPOINT restore_lock")) ? LockWait::Locked : LockWait::Failed;
+        if (q.exec(lock)) {
+            const bool kept =
+                q.exec(QStringLiteral("RELEASE SAVEPOINT restore_lock")) && q.exec(QString::fromLatin1(kLockWait));
+            if (!kept)
+                *error = q.lastError().text();
+            return kept ? LockWait::Locked : LockWait::Failed;
+        }
         *error = q.lastError().text();
         const bool busy = q.lastError().nativeErrorCode() == QLatin1String(kLockNotAvailable);
-        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_lock")) || !busy)
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_lock"))
+            || !q.exec(QStringLiteral("RELEASE SAVEPOINT restore_lock")) || !busy)
             return LockWait::Failed;
         if (waited.elapsed() >= kLockWaitMs)
             return LockWait::NotInTime;
