@@ -128,6 +128,10 @@ TEST(PgCopyText, TextThatIsNotRowsIsRefusedUnderEverySplit)
         {"an end marker with more on its line", "1\ta\n\\.x\n", 100, 0, 1, "row 2 is not COPY text", false},
         {"more fields than columns, counted before any is built", "1\ta\n2\t\t\t\n\\.\n", 100, 3, 1,
          "row 2 has more than 3 fields", false},
+        {"more fields than columns in a line not yet ended", "1\ta\n2\t\t\t\t\t", 100, 3, 1,
+         "row 2 has more than 3 fields", false},
+        {"a line of tabs over the cap is refused for its fields", "1\ta\n" + QByteArray(40, '\t') + "\n\\.\n", 20, 3, 1,
+         "row 2 has more than 3 fields", false},
         {"a line of NULLs beyond the columns", "\\N\t\\N\t\\N\n\\.\n", 100, 2, 0, "row 1 has more than 2 fields",
          false},
     };

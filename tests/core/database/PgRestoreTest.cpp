@@ -333,11 +333,13 @@ TEST_F(PgRestoreTest, CraftedArchivesStayWithinTheMemoryBudget)
         const QString file = write(c.archive());
         ASSERT_TRUE(testsupport::resetPeakMemory());
         qint64 children = 0;
+        int atOnce = 0;
         RestoreOutcome outcome;
         {
             testsupport::ChildPeakMemory watch;
             outcome = restoreWaiting(live->info(), file);
             children = watch.peakBytes();
+            atOnce = watch.mostAtOnce();
         }
         const qint64 own = testsupport::peakMemoryBytes();
         EXPECT_EQ(outcome, RestoreOutcome::NotABackup) << lastMessage().toStdString();
@@ -347,8 +349,8 @@ TEST_F(PgRestoreTest, CraftedArchivesStayWithinTheMemoryBudget)
             EXPECT_LT(own + children, kBudget)
                 << "own " << own / 1000000 << " MB, pg_restore runs " << children / 1000000 << " MB";
         }
-        std::printf("[ peak     ] %s: own %lld MB, pg_restore runs at once %lld MB\n", c.name,
-                    static_cast<long long>(own / 1000000), static_cast<long long>(children / 1000000));
+        std::printf("[ peak     ] %s: own %lld MB, pg_restore runs %lld MB (at most %d at once)\n", c.name,
+                    static_cast<long long>(own / 1000000), static_cast<long long>(children / 1000000), atOnce);
     }
 }
 
