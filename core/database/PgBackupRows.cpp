@@ -22,7 +22,7 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
     case Kind::TocTooLarge:
         return FormatLangText(GetLangText("Resource", "RestorePgTocTooLarge",
                                           "备份的目录超过 %s MB，恢复不能占用这么多内存，未恢复任何内容。"),
-                              {QString::number(problem.count / (1024 * 1024))});
+                              {QString::number(problem.count / (qint64{1024} * 1024))});
     case Kind::NotUtf8:
         return GetLangText("Resource", "RestorePgNotUtf8", "备份中的数据不是 UTF8 编码，未恢复任何内容。");
     case Kind::InsertFormat:

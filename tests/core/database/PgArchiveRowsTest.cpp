@@ -375,7 +375,7 @@ TEST_F(PgArchiveRowsTest, ABlockBeyondARunsMemoryLimitEndsTheRunAndBlamesTheMemo
     const qsizetype rowStart = bytes.lastIndexOf("77\t", marker);
     const QByteArray markerRow = bytes.mid(rowStart, bytes.indexOf('\n', marker) + 1 - rowStart);
     ASSERT_TRUE(testsupport::replaceDataPiece(bytes, rowStart - 9, markerRow,
-                                              "78\t" + QByteArray(80 * 1024 * 1024, 'x') + '\n'));
+                                              "78\t" + QByteArray(qsizetype{80} * 1024 * 1024, 'x') + '\n'));
     PgArchiveRows archive(write(bytes), ourTableNames(), pgArchiveEntryLimit(33));
     bytes.clear();
     ASSERT_TRUE(archive.open()) << archive.problem()->describe().toStdString();

@@ -322,7 +322,7 @@ TEST_F(PgRestoreTest, CraftedArchivesStayWithinTheMemoryBudget)
          [this] {
              QByteArray bytes = dump(*source({QStringLiteral("comment on table userinfo is 'spy-comment'")}));
              EXPECT_TRUE(testsupport::editArchiveText(bytes, "COMMENT ON TABLE public.userinfo", [](QByteArray t) {
-                 return t.replace("spy-comment", QByteArray(100 * 1024 * 1024, 'x'));
+                 return t.replace("spy-comment", QByteArray(qsizetype{100} * 1024 * 1024, 'x'));
              }));
              return bytes;
          },
@@ -392,7 +392,7 @@ TEST_F(PgRestoreTest, StopEndsTheRestoreWithinASecondInEachPhase)
         }
         RestoreEnvironment env;
         env.serverIsLocal = [] { return true; };
-        env.chooseFile = [&](const QString &) { return archive; };
+        env.chooseFile = [&](const QString &) { return QString(archive); };
         env.releaseDatabase = [] {};
         env.reopenDatabase = [] {};
         std::optional<RestoreOutcome> outcome;
