@@ -22,7 +22,7 @@ namespace {
 // block's length is the archive's word, so this limit is what bounds it. Runs that only read up
 // to the rows, the list and the counters start several at once and need little; the run that
 // reads a table's rows is alone and holds a row's block of up to the line cap.
-constexpr rlim_t kSmallRunMemory = rlim_t{16} * 1024 * 1024;
+constexpr rlim_t kSmallRunMemory = rlim_t{8} * 1024 * 1024;
 constexpr rlim_t kRowsRunMemory = rlim_t{64} * 1024 * 1024;
 // The lines pg_restore writes around the rows (comments, settings) are short.
 constexpr qsizetype kMaxScriptLineBytes = qsizetype{64} * 1024;
@@ -666,8 +666,8 @@ bool PgArchiveRows::readColumns(QHash<QString, QStringList> *columns, const std:
 {
     columns->clear();
     // Each run costs mostly pg_restore's start; a few started together overlap those (each of
-    // them up to its memory limit: four keep them all well within the restore's budget).
-    constexpr qsizetype kRunsAtOnce = 4;
+    // them up to its memory limit: six keep them all well within the restore's budget).
+    constexpr qsizetype kRunsAtOnce = 6;
     // A table's output up to this size is kept whole (at most this much a table of ours).
     constexpr qsizetype kKeptOutputBytes = qsizetype{256} * 1024;
     for (qsizetype first = 0; first < m_tableOrder.size(); first += kRunsAtOnce) {

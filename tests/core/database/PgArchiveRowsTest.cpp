@@ -350,6 +350,23 @@ TEST_F(PgArchiveRowsTest, TheTableOfContentsIsBoundedInBytesBeforePgRestoreReads
     }
 
     run(source->db(), QStringLiteral("comment on table userinfo is 'spy-comment'"));
+    // Just within the cap, every pg_restore run holds it within its memory limit.
+    QByteArray within = dump();
+    ASSERT_TRUE(testsupport::editArchiveText(within, "COMMENT ON TABLE public.userinfo", [](QByteArray t) {
+        return t.replace("spy-comment", QByteArray(kMaxPgArchiveTocBytes * 7 / 8, 'x'));
+    }));
+    {
+        PgArchiveRows archive(write(within), ourTableNames(), pgArchiveEntryLimit(33));
+        within.clear();
+        ASSERT_TRUE(archive.open()) << archive.problem()->describe().toStdString();
+        QHash<QString, QStringList> columns;
+        ASSERT_TRUE(archive.readColumns(&columns)) << archive.problem()->describe().toStdString();
+        const ReadTable people = readTable(archive, QStringLiteral("userinfo"));
+        ASSERT_TRUE(people.ok) << archive.problem()->describe().toStdString();
+        EXPECT_EQ(people.rows.size(), 3u);
+        QHash<QString, PgArchiveRows::Counter> counters;
+        EXPECT_TRUE(archive.readCounters(&counters)) << archive.problem()->describe().toStdString();
+    }
     QByteArray large = dump();
     ASSERT_TRUE(testsupport::editArchiveText(large, "COMMENT ON TABLE public.userinfo", [](QByteArray t) {
         return t.replace("spy-comment", QByteArray(kMaxPgArchiveTocBytes, 'x'));
