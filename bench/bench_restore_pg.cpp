@@ -2,12 +2,14 @@
 // (rows read from the archive as data and written with the program's own COPY, into the live
 // database in one transaction), against pg_restore of the same archive into an empty database
 // (COPY, then the indexes). Prints both times, their ratio (goal: 2 or less) and the restore's
-// peak memory (goal: under 200 MB). Needs PGHOST/PGPORT (scripts/pg-throwaway.sh).
+// peak memory with its pg_restore runs' summed over those alive at once (goal: under 200 MB).
+// Needs PGHOST/PGPORT (scripts/pg-throwaway.sh).
 
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
+#include "support/ChildProcesses.h"
 #include "support/PeakMemory.h"
 #include "support/PgTestDatabase.h"
 #include "support/SchemaDatabase.h"
@@ -29,7 +31,8 @@ constexpr int kPeople = 1000;
 constexpr int kPunches = 1000000;
 
 double g_pgRestoreSeconds = 0, g_restoreSeconds = 0;
-qint64 g_peakBytes = -1;
+qint64 g_peakBytes = -1, g_childrenPeakBytes = -1;
+int g_childrenAtOnce = 0;
 
 bool exec(QSqlDatabase db, const QString &sql)
 {
@@ -127,10 +130,13 @@ void RestoreDatabaseIntoTheLiveOne(benchmark::State &state)
         timer.start();
         std::optional<core::RestoreOutcome> outcome;
         {
+            testsupport::ChildPeakMemory children;
             core::JobRunner runner(QStringLiteral("bench-restore"));
             core::RestoreDatabase(runner, live->info(), env, [&](core::RestoreOutcome done) { outcome = done; });
             if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 3600 * 1000))
                 state.SkipWithError("the restore did not end");
+            g_childrenPeakBytes = children.peakBytes();
+            g_childrenAtOnce = children.mostAtOnce();
         }
         g_restoreSeconds = double(timer.nsecsElapsed()) / 1e9;
         g_peakBytes = testsupport::peakMemoryBytes();
@@ -161,7 +167,10 @@ int main(int argc, char **argv)
         std::printf("\npg_restore into an empty database: %.2f s\n", g_pgRestoreSeconds);
         std::printf("the program's restore:             %.2f s\n", g_restoreSeconds);
         std::printf("ratio: %.2f (goal: 2 or less)\n", g_restoreSeconds / g_pgRestoreSeconds);
-        std::printf("peak memory of the restore: %.0f MB (goal: under 200 MB)%s\n", double(g_peakBytes) / 1e6,
+        std::printf("peak memory of the restore: %.0f MB, with its pg_restore runs' (%.0f MB, at most %d at once):"
+                    " %.0f MB (goal: under 200 MB)%s\n",
+                    double(g_peakBytes) / 1e6, double(g_childrenPeakBytes) / 1e6, g_childrenAtOnce,
+                    double(g_peakBytes + g_childrenPeakBytes) / 1e6,
                     testsupport::kPeakMemoryMeaningful ? "" : " (a sanitizer build: not meaningful)");
     }
     return 0;

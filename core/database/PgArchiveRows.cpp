@@ -11,15 +11,20 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace core {
 
 namespace {
 
-// pg_restore holds an archive's whole table of contents; with the count capped this is plenty,
-// and a crafted entry of gigabytes ends pg_restore rather than this computer's memory.
-constexpr rlim_t kPgRestoreMemory = rlim_t{1024} * 1024 * 1024;
+// The heap a pg_restore run may take (its libraries' pages come on top, about 9 MB). A run holds
+// the table of contents (bounded before it starts) and one block of the archive as stored; the
+// block's length is the archive's word, so this limit is what bounds it. Runs that only read up
+// to the rows, the list and the counters start several at once and need little; the run that
+// reads a table's rows is alone and holds a row's block of up to the line cap.
+constexpr rlim_t kSmallRunMemory = rlim_t{8} * 1024 * 1024;
+constexpr rlim_t kRowsRunMemory = rlim_t{64} * 1024 * 1024;
 // The lines pg_restore writes around the rows (comments, settings) are short.
 constexpr qsizetype kMaxScriptLineBytes = qsizetype{64} * 1024;
 constexpr int kWaitSliceMs = 100;
@@ -54,14 +59,17 @@ public:
         *value = sign ? -qint64(magnitude) : qint64(magnitude);
         return true;
     }
-    // A length, then that many bytes, passed over unread.
-    bool skipText()
+    // A text's length (negative: no text, as a list's end), its bytes passed over unread; false
+    // when the file ends before them or the length is beyond `within`.
+    bool skipTextWithin(qint64 within, qint64 *length)
     {
-        qint64 length = 0;
-        if (!integer(&length))
+        if (!integer(length))
             return false;
-        return length <= 0 || m_file.seek(m_file.pos() + length);
+        if (*length <= 0)
+            return true;
+        return *length <= within && *length <= m_file.size() - m_file.pos() && m_file.seek(m_file.pos() + *length);
     }
+    bool skip(qint64 bytes) { return bytes <= m_file.size() - m_file.pos() && m_file.seek(m_file.pos() + bytes); }
     void setIntSize(int size) { m_intSize = size; }
 
 private:
@@ -80,7 +88,7 @@ public:
         }
     }
 
-    bool start(const QStringList &arguments, QString *error)
+    bool start(const QStringList &arguments, rlim_t memory, QString *error)
     {
         const QString program = findPgTool(QStringLiteral("pg_restore"));
         if (program.isEmpty()) {
@@ -91,11 +99,14 @@ public:
             *error = QStringLiteral("no temporary folder: ") + m_folder.errorString();
             return false;
         }
-        m_process.setProcessEnvironment(pgToolEnvironment(DbConnectionInfo{}));
+        // Its messages untranslated: their cause ("out of memory") is read from them.
+        QProcessEnvironment environment = pgToolEnvironment(DbConnectionInfo{});
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(m_folder.filePath(QStringLiteral("stderr")));
-        m_process.setChildProcessModifier([] {
-            const rlimit limit{kPgRestoreMemory, kPgRestoreMemory};
-            setrlimit(RLIMIT_AS, &limit);
+        m_process.setChildProcessModifier([memory] {
+            const rlimit limit{memory, memory};
+            setrlimit(RLIMIT_DATA, &limit);
         });
         m_process.setProgram(program);
         m_process.setArguments(arguments);
@@ -327,6 +338,7 @@ QString PgArchiveProblem::describe() const
     case Kind::TooManyEntries:
         text = QStringLiteral("the table of contents holds more than %1 entries").arg(count);
         break;
+    case Kind::TocTooLarge: text = QStringLiteral("the table of contents holds more than %1 bytes").arg(count); break;
     case Kind::NotUtf8: text = QStringLiteral("the data is not in UTF8"); break;
     case Kind::InsertFormat: text = QStringLiteral("the data of %1 is stored as INSERT statements").arg(table); break;
     case Kind::TwoEntries: text = QStringLiteral("two data entries for %1").arg(table); break;
@@ -380,13 +392,92 @@ std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString 
     bool ok = header.versionMinor >= 15 ? read.byte(&compression) : read.integer(&ignored);
     for (int i = 0; ok && i < 7; ++i) // the time it was made
         ok = read.integer(&ignored);
-    // The database's name, the server's and pg_dump's versions.
-    ok = ok && read.skipText() && read.skipText() && read.skipText() && read.integer(&header.entries);
+    // The database's name, the server's and pg_dump's versions: short texts, which pg_restore holds.
+    constexpr qint64 kMaxHeaderText = 4096;
+    qint64 length = 0;
+    for (int i = 0; ok && i < 3; ++i)
+        ok = read.skipTextWithin(kMaxHeaderText, &length);
+    ok = ok && read.integer(&header.entries);
     if (!ok || header.entries < 0) {
         *error = QStringLiteral("the archive header is cut short");
         return std::nullopt;
     }
+    header.intSize = intSize;
+    header.offSize = offSize;
+    header.tocStart = f.pos();
     return header;
+}
+
+PgArchiveTocSize measurePgArchiveToc(const QString &file, const PgArchiveHeader &header, qint64 maxBytes,
+                                     const std::function<bool()> &stop)
+{
+    // What pg_restore allocates beside the texts: an entry's own record, and each text's block.
+    constexpr qint64 kEntryBytes = 512;
+    constexpr qint64 kTextBytes = 32;
+    PgArchiveTocSize size;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(header.tocStart))
+        return size;
+    HeaderReader read(f);
+    read.setIntSize(header.intSize);
+    const int minor = header.versionMinor;
+    using Result = PgArchiveTocSize::Result;
+    const auto text = [&](Result *failed) {
+        qint64 length = 0;
+        if (!read.skipTextWithin(maxBytes - size.bytes, &length)) {
+            *failed = length > maxBytes - size.bytes ? Result::TooLarge : Result::Cut;
+            return false;
+        }
+        size.bytes += std::max<qint64>(length, 0) + kTextBytes;
+        return true;
+    };
+    for (qint64 entry = 0; entry < header.entries; ++entry) {
+        if (stop && stop()) {
+            size.result = Result::Stopped;
+            return size;
+        }
+        size.bytes += kEntryBytes;
+        qint64 number = 0;
+        Result failed = Result::Cut;
+        // Dump id, whether it had data; table oid, oid, tag, description; section.
+        bool ok = read.integer(&number) && read.integer(&number);
+        for (int i = 0; ok && i < 4; ++i)
+            ok = text(&failed);
+        ok = ok && read.integer(&number);
+        // Definition, drop and copy statements, schema, tablespace, table access method (1.14).
+        for (int i = 0; ok && i < (minor >= 14 ? 6 : 5); ++i)
+            ok = text(&failed);
+        if (ok && minor >= 16) // the relation's kind
+            ok = read.integer(&number);
+        // Owner, "with oids".
+        for (int i = 0; ok && i < 2; ++i)
+            ok = text(&failed);
+        // Dependencies: texts up to one of negative length.
+        qint64 length = 0;
+        while (ok) {
+            if (!read.skipTextWithin(maxBytes - size.bytes, &length)) {
+                failed = length > maxBytes - size.bytes ? Result::TooLarge : Result::Cut;
+                ok = false;
+            } else if (length < 0) {
+                break;
+            } else {
+                size.bytes += length + kTextBytes;
+            }
+        }
+        // Where its data is: a flag byte and the offset.
+        ok = ok && read.skip(1 + header.offSize);
+        if (ok && size.bytes > maxBytes) {
+            failed = Result::TooLarge;
+            ok = false;
+        }
+        if (!ok) {
+            size.result = failed;
+            return size;
+        }
+    }
+    size.result = Result::Fits;
+    size.end = f.pos();
+    return size;
 }
 
 PgArchiveRows::PgArchiveRows(QString file, const QStringList &tables, qint64 maxEntries)
@@ -414,10 +505,25 @@ bool PgArchiveRows::open(const std::function<bool()> &stop)
                        0,
                        m_maxEntries,
                        QStringLiteral("%1 entries").arg(header->entries)});
+    // pg_restore holds the whole table of contents, so its size is known before it runs.
+    const PgArchiveTocSize toc = measurePgArchiveToc(m_file, *header, kMaxPgArchiveTocBytes, stop);
+    switch (toc.result) {
+    case PgArchiveTocSize::Result::Fits: break;
+    case PgArchiveTocSize::Result::Stopped: return refuse({PgArchiveProblem::Kind::Stopped, {}, 0, 0, {}});
+    case PgArchiveTocSize::Result::Cut:
+        return refuse(
+            {PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0, QStringLiteral("its table of contents is cut short")});
+    case PgArchiveTocSize::Result::TooLarge:
+        return refuse({PgArchiveProblem::Kind::TocTooLarge,
+                       {},
+                       0,
+                       kMaxPgArchiveTocBytes,
+                       QStringLiteral("more than %1 bytes").arg(toc.bytes)});
+    }
 
     // The listing is read as it comes and left at the cap, whatever the header said.
     PgRestorePipe pipe;
-    if (!pipe.start({QStringLiteral("--list"), m_file}, &error))
+    if (!pipe.start({QStringLiteral("--list"), m_file}, kSmallRunMemory, &error))
         return refuse({PgArchiveProblem::Kind::ToolFailed, {}, 0, 0, error});
     // "<dump id>; <catalog oid> <oid> <type> <schema> <name> <owner>"
     static const QRegularExpression entry(QStringLiteral("^(\\d+); \\d+ \\d+ (TABLE DATA|SEQUENCE SET) (.*)$"));
@@ -469,7 +575,8 @@ bool PgArchiveRows::open(const std::function<bool()> &stop)
 namespace {
 
 // Starts pg_restore on the given entries alone, writing their SQL to the pipe.
-bool startEntries(PgRestorePipe &pipe, const QString &archive, const std::vector<int> &dumpIds, QString *error)
+bool startEntries(PgRestorePipe &pipe, const QString &archive, const std::vector<int> &dumpIds, rlim_t memory,
+                  QString *error)
 {
     const QString list = pipe.file(QStringLiteral("entries.list"));
     QFile file(list);
@@ -482,7 +589,7 @@ bool startEntries(PgRestorePipe &pipe, const QString &archive, const std::vector
     file.close();
     return pipe.start(
         {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list, QStringLiteral("--file=-"), archive},
-        error);
+        memory, error);
 }
 
 } // namespace
@@ -495,7 +602,7 @@ struct PgArchiveRows::EntryRun {
 
 PgArchiveRows::~PgArchiveRows() = default;
 
-std::unique_ptr<PgArchiveRows::EntryRun> PgArchiveRows::startTableRun(const QString &name)
+std::unique_ptr<PgArchiveRows::EntryRun> PgArchiveRows::startTableRun(const QString &name, bool forRows)
 {
     if (!m_dataEntries.contains(name)) {
         refuse({PgArchiveProblem::Kind::NotCopyData, name, 0, 0, QStringLiteral("no data entry")});
@@ -503,7 +610,8 @@ std::unique_ptr<PgArchiveRows::EntryRun> PgArchiveRows::startTableRun(const QStr
     }
     auto run = std::make_unique<EntryRun>();
     QString error;
-    if (!startEntries(run->pipe, m_file, {m_dataEntries.value(name)}, &error)) {
+    if (!startEntries(run->pipe, m_file, {m_dataEntries.value(name)}, forRows ? kRowsRunMemory : kSmallRunMemory,
+                      &error)) {
         refuse({PgArchiveProblem::Kind::ToolFailed, name, 0, 0, error});
         return nullptr;
     }
@@ -558,15 +666,16 @@ bool PgArchiveRows::readUpToRows(const QString &name, EntryRun &run, QStringList
 bool PgArchiveRows::readColumns(QHash<QString, QStringList> *columns, const std::function<bool()> &stop)
 {
     columns->clear();
-    // Each run costs mostly pg_restore's start; a few started together overlap those.
-    constexpr qsizetype kRunsAtOnce = 8;
+    // Each run costs mostly pg_restore's start; a few started together overlap those (each of
+    // them up to its memory limit: six keep them all well within the restore's budget).
+    constexpr qsizetype kRunsAtOnce = 6;
     // A table's output up to this size is kept whole (at most this much a table of ours).
     constexpr qsizetype kKeptOutputBytes = qsizetype{256} * 1024;
     for (qsizetype first = 0; first < m_tableOrder.size(); first += kRunsAtOnce) {
         std::vector<std::unique_ptr<EntryRun>> runs;
         const QStringList batch = m_tableOrder.mid(first, kRunsAtOnce);
         for (const QString &name : batch) {
-            runs.push_back(startTableRun(name));
+            runs.push_back(startTableRun(name, false));
             if (!runs.back())
                 return false;
             runs.back()->pipe.keepOutput(kKeptOutputBytes);
@@ -604,7 +713,7 @@ bool PgArchiveRows::readRows(const QString &table, const std::function<bool(cons
         run = std::make_unique<EntryRun>();
         run->pipe.replay(m_keptOutputs.value(name));
     } else {
-        run = startTableRun(name);
+        run = startTableRun(name, true);
     }
     if (!run)
         return false;
@@ -620,6 +729,7 @@ bool PgArchiveRows::readRows(const QString &table, const std::function<bool(cons
 
     // The rows, up to "\.".
     PgCopyDecoder decoder;
+    decoder.setMaxFields(columns.size());
     decoder.feed(lines.takeRest());
     PgCopyRow values;
     bool ended = false;
@@ -681,7 +791,7 @@ bool PgArchiveRows::readCounters(QHash<QString, Counter> *counters, const std::f
         return true;
     PgRestorePipe pipe;
     QString error;
-    if (!startEntries(pipe, m_file, m_sequenceSetEntries, &error))
+    if (!startEntries(pipe, m_file, m_sequenceSetEntries, kSmallRunMemory, &error))
         return refuse({PgArchiveProblem::Kind::ToolFailed, {}, 0, 0, error});
     static const QRegularExpression setval(
         QStringLiteral("^SELECT pg_catalog\\.setval\\('public\\.([a-z_][a-z0-9_$]*)', (\\d{1,18}), (true|false)\\);$"));

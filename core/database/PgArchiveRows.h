@@ -18,6 +18,7 @@ struct PgArchiveProblem {
     enum class Kind {
         NotAnArchive,   // not a pg_dump archive in the custom format pg_restore reads
         TooManyEntries, // its table of contents holds more entries than a backup of ours (count: limit)
+        TocTooLarge,    // its table of contents holds more bytes than pg_restore may take (count: limit)
         NotUtf8,        // its data is in another encoding (detail: the encoding)
         InsertFormat,   // its data is stored as INSERT statements (table)
         TwoEntries,     // two data entries for one table of ours (table)
@@ -39,9 +40,27 @@ struct PgArchiveProblem {
 // itself before pg_restore sees it (pg_restore holds the whole table of contents in memory).
 struct PgArchiveHeader {
     int versionMajor = 0, versionMinor = 0, versionRevision = 0;
+    int intSize = 0, offSize = 0;
     qint64 entries = 0;
+    qint64 tocStart = 0; // where the first entry begins
 };
 std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString *error);
+
+// What pg_restore holds in memory of an archive's table of contents: every entry's texts (its SQL,
+// names, comments, dependencies) with their allocations, read field by field from the file as
+// pg_restore reads them, and given up once past `maxBytes`.
+struct PgArchiveTocSize {
+    enum class Result { Fits, TooLarge, Cut, Stopped };
+    Result result = Result::Cut;
+    qint64 bytes = 0; // counted so far
+    qint64 end = 0;   // where the table of contents ends in the file (when it fits)
+};
+PgArchiveTocSize measurePgArchiveToc(const QString &file, const PgArchiveHeader &header, qint64 maxBytes,
+                                     const std::function<bool()> &stop = {});
+
+// The most bytes of a table of contents taken (as measurePgArchiveToc counts them): a backup of
+// ours holds some hundred kilobytes; each pg_restore run holds it whole.
+inline constexpr qint64 kMaxPgArchiveTocBytes = qint64{4} * 1024 * 1024;
 
 // A pg_dump archive read as data only: nothing of it is ever run. The table of contents is read
 // first, capped; then each table's rows come from one pg_restore run of that table's data entry
@@ -92,8 +111,9 @@ public:
 private:
     struct EntryRun;
     bool refuse(PgArchiveProblem problem);
-    // Starts pg_restore on the data entry of `name` alone; null with problem() set when it cannot.
-    std::unique_ptr<EntryRun> startTableRun(const QString &name);
+    // Starts pg_restore on the data entry of `name` alone (`forRows`: to read all its rows, with
+    // room for a row's block); null with problem() set when it cannot.
+    std::unique_ptr<EntryRun> startTableRun(const QString &name, bool forRows);
     // Reads a run's output up to its rows: the frame, the encoding, the COPY line and its columns.
     bool readUpToRows(const QString &name, EntryRun &run, QStringList *columns, const std::function<bool()> &stop);
 

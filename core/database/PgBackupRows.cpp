@@ -19,6 +19,10 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
         return FormatLangText(GetLangText("Resource", "RestorePgTooManyEntries",
                                           "备份的目录超过 %s 项，本软件的备份从不会有这么多，未恢复任何内容。"),
                               {QString::number(problem.count)});
+    case Kind::TocTooLarge:
+        return FormatLangText(GetLangText("Resource", "RestorePgTocTooLarge",
+                                          "备份的目录超过 %s MB，恢复不能占用这么多内存，未恢复任何内容。"),
+                              {QString::number(problem.count / (qint64{1024} * 1024))});
     case Kind::NotUtf8:
         return GetLangText("Resource", "RestorePgNotUtf8", "备份中的数据不是 UTF8 编码，未恢复任何内容。");
     case Kind::InsertFormat:
@@ -59,12 +63,23 @@ PgBackupRows::PgBackupRows(QString file, std::function<bool()> stopRequested)
 {
 }
 
+RestoreFault pgArchiveProblemFault(const PgArchiveProblem &problem)
+{
+    // A table of contents too large to hold, or pg_restore ending at its memory limit (the
+    // archive asked it for a larger block than a backup of ours holds).
+    if (problem.kind == PgArchiveProblem::Kind::TocTooLarge
+        || (problem.kind == PgArchiveProblem::Kind::ToolFailed
+            && problem.detail.contains(QLatin1String("out of memory"))))
+        return RestoreFault::Memory;
+    return RestoreFault::File;
+}
+
 bool PgBackupRows::refuse(RestoreRefusal *refusal) const
 {
     const std::optional<PgArchiveProblem> &problem = m_archive->problem();
     // A reading that its sink or Stop ended is no refusal.
     if (refusal && problem && problem->kind != PgArchiveProblem::Kind::Stopped)
-        *refusal = {pgArchiveProblemText(*problem), problem->describe()};
+        *refusal = {pgArchiveProblemText(*problem), problem->describe(), pgArchiveProblemFault(*problem)};
     return false;
 }
 

@@ -38,5 +38,7 @@ private:
 
 // What the operator is told of an archive refused for `problem`.
 QString pgArchiveProblemText(const PgArchiveProblem &problem);
+// What is at fault for `problem`: the file, or the memory a restore may take.
+RestoreFault pgArchiveProblemFault(const PgArchiveProblem &problem);
 
 } // namespace core

@@ -150,9 +150,15 @@ PgCopyDecoder::Step PgCopyDecoder::next(PgCopyRow *row)
         return Step::Error;
     if (m_ended)
         return Step::End;
-    const qsizetype lineEnd = m_buffer.indexOf('\n', std::max(m_scanned, m_start));
+    // The fields are counted as the line arrives: one of far too many is refused before it is
+    // held whole, let alone split.
+    const qsizetype lineEnd = m_buffer.indexOf('\n', m_scanned);
+    const qsizetype scannedTo = lineEnd < 0 ? m_buffer.size() : lineEnd;
+    m_lineTabs += QByteArrayView(m_buffer).sliced(m_scanned, scannedTo - m_scanned).count('\t');
+    m_scanned = scannedTo;
+    if (m_maxFields > 0 && m_lineTabs >= m_maxFields)
+        return fail(QStringLiteral("row %1 has more than %2 fields").arg(m_rows + 1).arg(m_maxFields));
     if (lineEnd < 0) {
-        m_scanned = m_buffer.size();
         if (m_buffer.size() - m_start > m_maxLine) {
             m_lineTooLong = true;
             return fail(QStringLiteral("row %1 is longer than %2 bytes").arg(m_rows + 1).arg(m_maxLine));
@@ -170,6 +176,7 @@ PgCopyDecoder::Step PgCopyDecoder::next(PgCopyRow *row)
     }
     m_start = lineEnd + 1;
     m_scanned = m_start;
+    m_lineTabs = 0;
     if (line == QByteArrayView("\\.")) {
         m_ended = true;
         return Step::End;

@@ -32,6 +32,11 @@ public:
 
     explicit PgCopyDecoder(qsizetype maxLineBytes = kMaxPgCopyLineBytes);
 
+    // Refuses a row of more fields than this, counted as its line arrives, before the line is held
+    // whole or any value built: a line of the cap's length could otherwise make millions of values
+    // (0: no limit).
+    void setMaxFields(qsizetype fields) { m_maxFields = fields; }
+
     void feed(QByteArrayView bytes);
     // No more bytes will come: a line left without its line feed is then an error.
     void finishInput();
@@ -54,9 +59,11 @@ private:
     bool decodeLine(QByteArrayView line, PgCopyRow *row, bool *plain);
 
     qsizetype m_maxLine;
+    qsizetype m_maxFields = 0;
     QByteArray m_buffer;
     qsizetype m_start = 0;   // first byte not yet read
     qsizetype m_scanned = 0; // bytes before this hold no line feed after m_start
+    qsizetype m_lineTabs = 0; // tabs from m_start to m_scanned
     bool m_inputEnded = false;
     bool m_ended = false;
     bool m_failed = false;

@@ -8,6 +8,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -15,8 +16,12 @@ namespace core {
 
 namespace {
 
-// How long the restore waits for another workstation's transaction to let go of a table.
-const char *const kLockWait = "SET LOCAL lock_timeout = '60s'";
+// How long the restore waits for another workstation's transaction to let go of a table, in
+// short tries so that Stop is heard between them.
+constexpr qint64 kLockWaitMs = 60000;
+const char *const kLockTry = "SET LOCAL lock_timeout = '200ms'";
+const char *const kLockWait = "SET LOCAL lock_timeout = '60s'"; // for the rest of the transaction
+const char *const kLockNotAvailable = "55P03";
 const char *const kIndexSortMemory = "SET LOCAL maintenance_work_mem = '256MB'";
 
 QString quotedIdentifier(const QString &name)
@@ -38,9 +43,48 @@ QString sessionsText(const std::vector<PgSession> &sessions)
     return items.join(QStringLiteral("; "));
 }
 
+enum class LockWait { Locked, NotInTime, Stopped, Failed };
+
+// Each try stands behind a savepoint: a lock not had spoils only the savepoint, not the
+// transaction.
+LockWait lockTables(QSqlDatabase &db, const QStringList &tables, const std::function<bool()> &stop, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QString::fromLatin1(kLockTry))) {
+        *error = q.lastError().text();
+        return LockWait::Failed;
+    }
+    const QString lock = QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tables.join(QLatin1String(", ")));
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        if (stop && stop())
+            return LockWait::Stopped;
+        if (!q.exec(QStringLiteral("SAVEPOINT restore_lock"))) {
+            *error = q.lastError().text();
+            return LockWait::Failed;
+        }
+        if (q.exec(lock)) {
+            const bool kept =
+                q.exec(QStringLiteral("RELEASE SAVEPOINT restore_lock")) && q.exec(QString::fromLatin1(kLockWait));
+            if (!kept)
+                *error = q.lastError().text();
+            return kept ? LockWait::Locked : LockWait::Failed;
+        }
+        *error = q.lastError().text();
+        const bool busy = q.lastError().nativeErrorCode() == QLatin1String(kLockNotAvailable);
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_lock"))
+            || !q.exec(QStringLiteral("RELEASE SAVEPOINT restore_lock")) || !busy)
+            return LockWait::Failed;
+        if (waited.elapsed() >= kLockWaitMs)
+            return LockWait::NotInTime;
+    }
+}
+
 } // namespace
 
-bool refuseOtherSessions(QSqlDatabase &db, std::optional<RestoreRefusal> *refusal, QString *error)
+bool refuseOtherSessions(QSqlDatabase &db, const std::function<bool()> &stop, std::optional<RestoreRefusal> *refusal,
+                         bool *stopped, QString *error)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public'"))) {
@@ -53,12 +97,14 @@ bool refuseOtherSessions(QSqlDatabase &db, std::optional<RestoreRefusal> *refusa
     q.finish();
     bool locked = true;
     if (!tables.isEmpty()) {
-        q.exec(QString::fromLatin1(kLockWait));
-        locked = q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tables.join(QLatin1String(", "))));
-        if (!locked)
-            *error = q.lastError().text();
+        const LockWait wait = lockTables(db, tables, stop, error);
+        if (wait == LockWait::Stopped) {
+            *stopped = true;
+            return true;
+        }
+        locked = wait == LockWait::Locked;
     }
-    // A lock not had in time: the transaction is spoilt, but who holds the tables can still be told.
+    // A lock not had in time: who holds the tables is told, outside the transaction.
     if (!locked)
         db.rollback();
     const std::optional<std::vector<PgSession>> others = otherPgSessions(db, error);
@@ -94,7 +140,8 @@ PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &a
         result.cause = failureOf(db, db.lastError()).shown;
         return result;
     }
-    if (!refuseOtherSessions(db, &result.refusal, &result.error) || result.refusal) {
+    if (!refuseOtherSessions(db, stopRequested, &result.refusal, &result.stopped, &result.error) || result.refusal
+        || result.stopped) {
         if (!result.error.isEmpty())
             result.cause = failureOf(db, result.error, RestoreFault::Server).shown;
         db.rollback();

@@ -14,8 +14,10 @@ namespace core {
 // already under way ends before), then every other session on the database is listed, this
 // process's own connections left out; any one refuses the restore, naming how many there are and
 // their login, program and host. Runs inside the caller's transaction, which keeps the locks.
+// The wait for the locks (up to a minute) ends within a moment of `stop`, with `stopped` set.
 // False with `error` set when the server cannot be asked.
-bool refuseOtherSessions(QSqlDatabase &db, std::optional<RestoreRefusal> *refusal, QString *error);
+bool refuseOtherSessions(QSqlDatabase &db, const std::function<bool()> &stop, std::optional<RestoreRefusal> *refusal,
+                         bool *stopped, QString *error);
 
 struct PgLiveCopy {
     bool ok = false;

@@ -4,13 +4,16 @@
 
 #include "core/database/PgArchiveRows.h"
 #include "core/database/DbConnection.h"
+#include "core/database/PgBackupRows.h"
 #include "core/database/PgTools.h"
+#include "support/ChildProcesses.h"
 #include "support/PgArchiveCraft.h"
 #include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -315,6 +318,152 @@ TEST_F(PgArchiveRowsTest, AFloodOfEntriesOrAFileThatIsNoArchiveIsRefusedUpFront)
         EXPECT_FALSE(opened);
         ASSERT_TRUE(other.problem().has_value());
         EXPECT_EQ(other.problem()->kind, f.kind) << other.problem()->describe().toStdString();
+    }
+}
+
+// The table of contents is measured field by field as pg_restore reads it: a real backup's fits
+// and ends where the first data block begins; one with a comment beyond the cap is refused before
+// any pg_restore runs, as more memory than a restore takes; one cut short is no archive.
+TEST_F(PgArchiveRowsTest, TheTableOfContentsIsBoundedInBytesBeforePgRestoreReadsIt)
+{
+    const QString compressed = folder.filePath(QStringLiteral("backup.dat"));
+    ASSERT_TRUE(PgDump(source->info(), compressed).ok);
+    QFile backup(compressed);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    for (const QByteArray &bytes : {backup.readAll(), dump()}) {
+        const QString file = write(bytes, QStringLiteral("measured.dat"));
+        QString error;
+        const std::optional<PgArchiveHeader> header = readPgArchiveHeader(file, &error);
+        ASSERT_TRUE(header) << error.toStdString();
+        const PgArchiveTocSize toc = measurePgArchiveToc(file, *header, kMaxPgArchiveTocBytes);
+        ASSERT_EQ(toc.result, PgArchiveTocSize::Result::Fits);
+        EXPECT_GT(toc.bytes, header->entries * 512);
+        EXPECT_LT(toc.bytes, kMaxPgArchiveTocBytes / 4) << "a backup of ours stays far below the cap";
+        ASSERT_LT(toc.end, bytes.size());
+        EXPECT_EQ(bytes.at(toc.end), '\x01') << "a data block begins where the table of contents ends";
+        // Cut anywhere in the table of contents, it is no archive.
+        for (const qsizetype cut : {header->tocStart + 3, (header->tocStart + toc.end) / 2, toc.end - 1}) {
+            const PgArchiveTocSize cutShort =
+                measurePgArchiveToc(write(bytes.left(cut), QStringLiteral("cut.dat")), *header, kMaxPgArchiveTocBytes);
+            EXPECT_EQ(cutShort.result, PgArchiveTocSize::Result::Cut) << cut;
+        }
+    }
+
+    run(source->db(), QStringLiteral("comment on table userinfo is 'spy-comment'"));
+    // Just within the cap, every pg_restore run holds it within its memory limit.
+    QByteArray within = dump();
+    ASSERT_TRUE(testsupport::editArchiveText(within, "COMMENT ON TABLE public.userinfo", [](QByteArray t) {
+        return t.replace("spy-comment", QByteArray(kMaxPgArchiveTocBytes * 7 / 8, 'x'));
+    }));
+    {
+        PgArchiveRows archive(write(within), ourTableNames(), pgArchiveEntryLimit(33));
+        within.clear();
+        ASSERT_TRUE(archive.open()) << archive.problem()->describe().toStdString();
+        QHash<QString, QStringList> columns;
+        ASSERT_TRUE(archive.readColumns(&columns)) << archive.problem()->describe().toStdString();
+        const ReadTable people = readTable(archive, QStringLiteral("userinfo"));
+        ASSERT_TRUE(people.ok) << archive.problem()->describe().toStdString();
+        EXPECT_EQ(people.rows.size(), 3u);
+        QHash<QString, PgArchiveRows::Counter> counters;
+        EXPECT_TRUE(archive.readCounters(&counters)) << archive.problem()->describe().toStdString();
+    }
+    QByteArray large = dump();
+    ASSERT_TRUE(testsupport::editArchiveText(large, "COMMENT ON TABLE public.userinfo", [](QByteArray t) {
+        return t.replace("spy-comment", QByteArray(kMaxPgArchiveTocBytes, 'x'));
+    }));
+    const QString file = write(large);
+    large.clear();
+    testsupport::ChildPeakMemory children;
+    PgArchiveRows archive(file, ourTableNames(), pgArchiveEntryLimit(33));
+    EXPECT_FALSE(archive.open());
+    ASSERT_TRUE(archive.problem().has_value());
+    EXPECT_EQ(archive.problem()->kind, Kind::TocTooLarge) << archive.problem()->describe().toStdString();
+    EXPECT_EQ(archive.problem()->count, kMaxPgArchiveTocBytes);
+    EXPECT_EQ(pgArchiveProblemFault(*archive.problem()), RestoreFault::Memory);
+    EXPECT_EQ(children.mostAtOnce(), 0) << "pg_restore ran";
+}
+
+// A block of the archive larger than a rows run may hold (its length is the archive's word) ends
+// that pg_restore run at its memory limit; the refusal blames the memory.
+TEST_F(PgArchiveRowsTest, ABlockBeyondARunsMemoryLimitEndsTheRunAndBlamesTheMemory)
+{
+    QByteArray bytes = dump();
+    const qsizetype marker = bytes.indexOf("MARKER-ROW");
+    const qsizetype rowStart = bytes.lastIndexOf("77\t", marker);
+    const QByteArray markerRow = bytes.mid(rowStart, bytes.indexOf('\n', marker) + 1 - rowStart);
+    ASSERT_TRUE(testsupport::replaceDataPiece(bytes, rowStart - 9, markerRow,
+                                              "78\t" + QByteArray(qsizetype{80} * 1024 * 1024, 'x') + '\n'));
+    PgArchiveRows archive(write(bytes), ourTableNames(), pgArchiveEntryLimit(33));
+    bytes.clear();
+    ASSERT_TRUE(archive.open()) << archive.problem()->describe().toStdString();
+    EXPECT_FALSE(readTable(archive, QStringLiteral("userinfo")).ok);
+    ASSERT_TRUE(archive.problem().has_value());
+    EXPECT_EQ(archive.problem()->kind, Kind::ToolFailed) << archive.problem()->describe().toStdString();
+    EXPECT_EQ(pgArchiveProblemFault(*archive.problem()), RestoreFault::Memory)
+        << archive.problem()->describe().toStdString();
+}
+
+// Stop in each reading (the table of contents, the listing, the columns, the rows, the counters)
+// ends it within a second as Stopped, and no pg_restore run is left.
+TEST_F(PgArchiveRowsTest, StopEndsEachReadingWithinASecond)
+{
+    run(source->db(),
+        QStringLiteral("insert into checkinout(userid, checktime, sensorid) select '2', "
+                       "to_char(timestamp '2025-01-01' + i * interval '1 minute', 'YYYY-MM-DD HH24:MI:SS'), 3 "
+                       "from generate_series(1, 100000) i"));
+    const QString file = folder.filePath(QStringLiteral("backup.dat"));
+    ASSERT_TRUE(PgDump(source->info(), file).ok);
+    QString error;
+    const std::optional<PgArchiveHeader> header = readPgArchiveHeader(file, &error);
+    ASSERT_TRUE(header) << error.toStdString();
+
+    enum class Reading { Toc, Listing, Columns, Rows, Counters };
+    const struct {
+        const char *name;
+        Reading reading;
+        qint64 askedBefore; // Stop is pressed when asked for the time after this
+    } cases[] = {
+        {"the table of contents", Reading::Toc, 0}, {"the listing", Reading::Listing, header->entries},
+        {"the columns", Reading::Columns, 0},       {"the rows", Reading::Rows, 0},
+        {"the counters", Reading::Counters, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PgArchiveRows archive(file, ourTableNames(), pgArchiveEntryLimit(33));
+        qint64 asked = 0;
+        QElapsedTimer sinceStop;
+        const auto stop = [&] {
+            if (asked++ < c.askedBefore)
+                return false;
+            if (!sinceStop.isValid())
+                sinceStop.start();
+            return true;
+        };
+        bool read = false;
+        const bool opening = c.reading == Reading::Toc || c.reading == Reading::Listing;
+        if (opening) {
+            read = archive.open(stop);
+        } else {
+            ASSERT_TRUE(archive.open()) << archive.problem()->describe().toStdString();
+            QHash<QString, QStringList> columns;
+            QHash<QString, PgArchiveRows::Counter> counters;
+            if (c.reading == Reading::Columns)
+                read = archive.readColumns(&columns, stop);
+            else if (c.reading == Reading::Rows)
+                read = archive.readRows(QStringLiteral("checkinout"), {}, {}, stop);
+            else
+                read = archive.readCounters(&counters, stop);
+        }
+        const qint64 stoppedAfter = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+        EXPECT_FALSE(read);
+        ASSERT_TRUE(archive.problem().has_value());
+        EXPECT_EQ(archive.problem()->kind, Kind::Stopped) << archive.problem()->describe().toStdString();
+        EXPECT_GE(stoppedAfter, 0);
+        EXPECT_LT(stoppedAfter, 1000);
+        if (c.reading == Reading::Listing) {
+            EXPECT_EQ(asked, c.askedBefore + 1) << "Stop was heard in the listing";
+        }
+        EXPECT_TRUE(testsupport::runningChildren().isEmpty()) << "a pg_restore run was left running";
     }
 }
 

@@ -18,9 +18,11 @@ struct Decoded {
 };
 
 // Feeds `input` in pieces cut at `cuts` (ascending offsets) and reads every row.
-Decoded decode(const QByteArray &input, const std::vector<qsizetype> &cuts, qsizetype cap = kMaxPgCopyLineBytes)
+Decoded decode(const QByteArray &input, const std::vector<qsizetype> &cuts, qsizetype cap = kMaxPgCopyLineBytes,
+               qsizetype maxFields = 0)
 {
     PgCopyDecoder decoder(cap);
+    decoder.setMaxFields(maxFields);
     Decoded out;
     qsizetype from = 0;
     std::vector<qsizetype> ends = cuts;
@@ -52,7 +54,8 @@ std::optional<QString> text(const char *utf8)
 }
 
 // Every way of cutting the input once and twice, and byte by byte, gives what one piece gives.
-void expectSameUnderEverySplit(const QByteArray &input, const Decoded &whole, qsizetype cap = kMaxPgCopyLineBytes)
+void expectSameUnderEverySplit(const QByteArray &input, const Decoded &whole, qsizetype cap = kMaxPgCopyLineBytes,
+                               qsizetype maxFields = 0)
 {
     const auto same = [&](const Decoded &split, const std::string &how) {
         EXPECT_EQ(split.rows, whole.rows) << how;
@@ -64,14 +67,14 @@ void expectSameUnderEverySplit(const QByteArray &input, const Decoded &whole, qs
         }
     };
     for (qsizetype a = 0; a <= input.size(); ++a) {
-        same(decode(input, {a}, cap), "cut at " + std::to_string(a));
+        same(decode(input, {a}, cap, maxFields), "cut at " + std::to_string(a));
         for (qsizetype b = a; b <= input.size() && !::testing::Test::HasFailure(); ++b)
-            same(decode(input, {a, b}, cap), "cut at " + std::to_string(a) + " and " + std::to_string(b));
+            same(decode(input, {a, b}, cap, maxFields), "cut at " + std::to_string(a) + " and " + std::to_string(b));
     }
     std::vector<qsizetype> bytes;
     for (qsizetype i = 1; i < input.size(); ++i)
         bytes.push_back(i);
-    same(decode(input, bytes, cap), "byte by byte");
+    same(decode(input, bytes, cap, maxFields), "byte by byte");
 }
 
 TEST(PgCopyText, RowsAreReadTheSameUnderEverySplit)
@@ -100,36 +103,46 @@ TEST(PgCopyText, TextThatIsNotRowsIsRefusedUnderEverySplit)
         const char *name;
         QByteArray input;
         qsizetype cap;
+        qsizetype maxFields; // 0: no limit
         size_t rowsBefore;
         const char *error;
         bool tooLong;
     } cases[] = {
-        {"a bare carriage return (the server ends a line there)", "1\ta\n2\tb\rc\n\\.\n", 100, 1,
+        {"a bare carriage return (the server ends a line there)", "1\ta\n2\tb\rc\n\\.\n", 100, 0, 1,
          "row 2 is not COPY text: field 2 holds a bare carriage return", false},
-        {"a carriage return before the line feed", "1\ta\r\n\\.\n", 100, 0, "row 1 is not COPY text: field 2", false},
-        {"bytes that are not UTF-8", "1\t\xff\xfe\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8",
+        {"a carriage return before the line feed", "1\ta\r\n\\.\n", 100, 0, 0, "row 1 is not COPY text: field 2",
          false},
-        {"an escape that is not UTF-8", "1\t\\377\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8",
+        {"bytes that are not UTF-8", "1\t\xff\xfe\n\\.\n", 100, 0, 0, "row 1 is not COPY text: field 2 is not UTF-8",
          false},
-        {"an overlong form", "1\t\xc0\xaf\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8", false},
-        {"a NUL", "1\ta\\0b\n\\.\n", 100, 0, "row 1 is not COPY text: field 2 is not UTF-8", false},
-        {"a backslash ending a field", "1\ta\\\tb\n\\.\n", 100, 0, "row 1 is not COPY text: field 2", false},
-        {"a line over the cap", "1\ta\n2\t0123456789012345678901234567890123456789\n\\.\n", 20, 1,
+        {"an escape that is not UTF-8", "1\t\\377\n\\.\n", 100, 0, 0, "row 1 is not COPY text: field 2 is not UTF-8",
+         false},
+        {"an overlong form", "1\t\xc0\xaf\n\\.\n", 100, 0, 0, "row 1 is not COPY text: field 2 is not UTF-8", false},
+        {"a NUL", "1\ta\\0b\n\\.\n", 100, 0, 0, "row 1 is not COPY text: field 2 is not UTF-8", false},
+        {"a backslash ending a field", "1\ta\\\tb\n\\.\n", 100, 0, 0, "row 1 is not COPY text: field 2", false},
+        {"a line over the cap", "1\ta\n2\t0123456789012345678901234567890123456789\n\\.\n", 20, 0, 1,
          "row 2 is longer than 20 bytes", true},
-        {"a line over the cap that never ends", "1\ta\n2\t0123456789012345678901234567890123456789", 20, 1,
+        {"a line over the cap that never ends", "1\ta\n2\t0123456789012345678901234567890123456789", 20, 0, 1,
          "row 2 is longer than 20 bytes", true},
-        {"rows without the end marker", "1\ta\n2\tb\n", 100, 2, "the rows end without their end marker", false},
-        {"a last row without its line feed", "1\ta\n\\.", 100, 1, "row 2 ends without a line feed", false},
-        {"an end marker with more on its line", "1\ta\n\\.x\n", 100, 1, "row 2 is not COPY text", false},
+        {"rows without the end marker", "1\ta\n2\tb\n", 100, 0, 2, "the rows end without their end marker", false},
+        {"a last row without its line feed", "1\ta\n\\.", 100, 0, 1, "row 2 ends without a line feed", false},
+        {"an end marker with more on its line", "1\ta\n\\.x\n", 100, 0, 1, "row 2 is not COPY text", false},
+        {"more fields than columns, counted before any is built", "1\ta\n2\t\t\t\n\\.\n", 100, 3, 1,
+         "row 2 has more than 3 fields", false},
+        {"more fields than columns in a line not yet ended", "1\ta\n2\t\t\t\t\t", 100, 3, 1,
+         "row 2 has more than 3 fields", false},
+        {"a line of tabs over the cap is refused for its fields", "1\ta\n" + QByteArray(40, '\t') + "\n\\.\n", 20, 3, 1,
+         "row 2 has more than 3 fields", false},
+        {"a line of NULLs beyond the columns", "\\N\t\\N\t\\N\n\\.\n", 100, 2, 0, "row 1 has more than 2 fields",
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Decoded whole = decode(c.input, {}, c.cap);
+        const Decoded whole = decode(c.input, {}, c.cap, c.maxFields);
         EXPECT_EQ(whole.last, PgCopyDecoder::Step::Error);
         EXPECT_EQ(whole.rows.size(), c.rowsBefore);
         EXPECT_TRUE(whole.error.startsWith(QLatin1String(c.error))) << whole.error.toStdString();
         EXPECT_EQ(whole.tooLong, c.tooLong);
-        expectSameUnderEverySplit(c.input, whole, c.cap);
+        expectSameUnderEverySplit(c.input, whole, c.cap, c.maxFields);
     }
 }
 

@@ -13,12 +13,15 @@
 #include "core/language/LanguageTexts.h"
 #include "platform/Clock.h"
 #include "support/BackupRestoreRuns.h"
+#include "support/ChildProcesses.h"
+#include "support/PeakMemory.h"
 #include "support/PgArchiveCraft.h"
 #include "support/PgTestDatabase.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -30,6 +33,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <optional>
+
+#include <cstdio>
 
 namespace {
 
@@ -286,6 +291,136 @@ TEST_F(PgRestoreTest, DataNotInOurFormIsRefusedWithItsCause)
         {"a file that is no archive", [] { return QByteArray("not an archive\n"); },
          "所选文件不是 pg_dump 自定义格式的备份"},
     });
+}
+
+// Archives crafted to take gigabytes (a line of 32 MiB of tabs, a line of NULLs, a comment
+// of 100 MB in the table of contents that every pg_restore run would hold): the restore and its
+// pg_restore runs, summed over those alive at once, stay under 200 MB, and each is refused with
+// its cause.
+TEST_F(PgRestoreTest, CraftedArchivesStayWithinTheMemoryBudget)
+{
+    constexpr qint64 kBudget = qint64{200} * 1000 * 1000;
+    // A line put before the rows' end marker; made only when the case runs.
+    const auto lineBeforeTheEnd = [this](const std::function<QByteArray()> &line) {
+        return [=, this] {
+            QByteArray bytes = dump(*source());
+            EXPECT_TRUE(
+                testsupport::replaceDataPiece(bytes, bytes.indexOf("MARKER-ROW"), "\\.\n\n\n", line() + "\n\\.\n\n\n"));
+            return bytes;
+        };
+    };
+    const std::vector<Crafted> cases = {
+        {"a line of 33,554,431 tabs", lineBeforeTheEnd([] { return QByteArray(kMaxPgCopyLineBytes - 1, '\t'); }),
+         "备份中表 userinfo 的第 4 行不是该表的一行数据"},
+        {"a line of 11,000,000 NULLs", lineBeforeTheEnd([] {
+             QByteArray nulls = "\\N";
+             for (int i = 1; i < 11000000; ++i)
+                 nulls += "\t\\N";
+             return nulls;
+         }),
+         "备份中表 userinfo 的第 4 行不是该表的一行数据"},
+        {"a comment of 100 MB in the table of contents",
+         [this] {
+             QByteArray bytes = dump(*source({QStringLiteral("comment on table userinfo is 'spy-comment'")}));
+             EXPECT_TRUE(testsupport::editArchiveText(bytes, "COMMENT ON TABLE public.userinfo", [](QByteArray t) {
+                 return t.replace("spy-comment", QByteArray(qsizetype{100} * 1024 * 1024, 'x'));
+             }));
+             return bytes;
+         },
+         "备份的目录超过 4 MB"},
+    };
+    for (const Crafted &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(c.archive());
+        ASSERT_TRUE(testsupport::resetPeakMemory());
+        qint64 children = 0;
+        int atOnce = 0;
+        RestoreOutcome outcome;
+        {
+            testsupport::ChildPeakMemory watch;
+            outcome = restoreWaiting(live->info(), file);
+            children = watch.peakBytes();
+            atOnce = watch.mostAtOnce();
+        }
+        const qint64 own = testsupport::peakMemoryBytes();
+        EXPECT_EQ(outcome, RestoreOutcome::NotABackup) << lastMessage().toStdString();
+        EXPECT_TRUE(lastMessage().contains(QString::fromUtf8(c.cause))) << lastMessage().toStdString();
+        EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
+        if (testsupport::kPeakMemoryMeaningful) {
+            EXPECT_LT(own + children, kBudget)
+                << "own " << own / 1000000 << " MB, pg_restore runs " << children / 1000000 << " MB";
+        }
+        std::printf("[ peak     ] %s: own %lld MB, pg_restore runs %lld MB (at most %d at once)\n", c.name,
+                    static_cast<long long>(own / 1000000), static_cast<long long>(children / 1000000), atOnce);
+    }
+}
+
+// Stop while the restore waits for another workstation's lock, and while a pg_restore run reads
+// the archive: the restore ends within a second as Stopped, with the data as it was and no
+// pg_restore left running.
+TEST_F(PgRestoreTest, StopEndsTheRestoreWithinASecondInEachPhase)
+{
+    const QString archive = write(dump(*source({QStringLiteral(
+        "insert into checkinout(userid, checktime, sensorid) select '2', to_char(timestamp '2025-01-01' + i * "
+        "interval '1 minute', 'YYYY-MM-DD HH24:MI:SS'), 3 from generate_series(1, 100000) i")})));
+    const QString other = QStringLiteral("desk-b-") + QUuid::createUuid().toString(QUuid::Id128);
+    const auto closeOther = qScopeGuard([&] { closeDatabase(other); });
+    QSqlDatabase desk = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other);
+    const DbConnectionInfo info = live->info();
+    desk.setHostName(info.host);
+    desk.setPort(info.port);
+    desk.setUserName(info.user);
+    desk.setPassword(info.password);
+    desk.setDatabaseName(info.database);
+    desk.setConnectOptions(QStringLiteral("application_name=desk-b"));
+    ASSERT_TRUE(desk.open()) << desk.lastError().text().toStdString();
+    const auto restoreWaitsForALock = [&] {
+        return count(desk, QStringLiteral("select count(*) from pg_locks where not granted")) > 0;
+    };
+    const struct {
+        const char *name;
+        bool lockHeld; // another workstation holds a table in an open transaction
+        std::function<bool()> phase;
+    } phases[] = {
+        {"a pg_restore run", false, [] { return !testsupport::runningChildren().isEmpty(); }},
+        {"the wait for another workstation's lock", true, restoreWaitsForALock},
+    };
+    for (const auto &p : phases) {
+        SCOPED_TRACE(p.name);
+        if (p.lockHeld) {
+            ASSERT_TRUE(desk.transaction());
+            run(desk, QStringLiteral("insert into Checkinout(Userid, Checktime) values('9', '2026-03-04 09:00:00')"));
+        }
+        RestoreEnvironment env;
+        env.serverIsLocal = [] { return true; };
+        env.chooseFile = [&](const QString &) { return QString(archive); };
+        env.releaseDatabase = [] {};
+        env.reopenDatabase = [] {};
+        std::optional<RestoreOutcome> outcome;
+        QElapsedTimer sinceStop;
+        {
+            JobRunner runner(QStringLiteral("restore-stop-test"));
+            RestoreDatabase(runner, live->info(), env, [&](RestoreOutcome done) { outcome = done; });
+            QElapsedTimer waited;
+            waited.start();
+            while (!outcome && !p.phase() && waited.elapsed() < 60000) {
+                QCoreApplication::processEvents();
+                QTest::qSleep(1);
+            }
+            ASSERT_FALSE(outcome.has_value()) << "the restore ended before the phase";
+            sinceStop.start();
+            ui.pressStop();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 90000));
+        }
+        const qint64 stoppedAfter = sinceStop.elapsed();
+        EXPECT_EQ(*outcome, RestoreOutcome::Stopped) << lastMessage().toStdString();
+        EXPECT_LT(stoppedAfter, 1000);
+        EXPECT_TRUE(testsupport::runningChildren().isEmpty()) << "a pg_restore run was left running";
+        if (p.lockHeld) {
+            ASSERT_TRUE(desk.commit());
+        }
+        EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
+    }
 }
 
 // Another workstation on the same database: the restore waits for its batch to end, then refuses
