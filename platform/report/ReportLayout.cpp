@@ -222,6 +222,7 @@ private:
             QString text;
             double height;
             int font;
+            QString unwrapped;
         };
         std::vector<Piece> pieces;
         double height = band.height;
@@ -234,7 +235,10 @@ private:
                 if (!(font == m_out.fonts[std::size_t(co.font)]))
                     piece.font = m_out.fontIndex(font);
                 const QStringList lines = wrapText(piece.text, font, width, *m_req.measurer);
-                piece.text = lines.join(QLatin1Char('\n'));
+                if (const QString wrapped = lines.join(QLatin1Char('\n')); wrapped != piece.text) {
+                    piece.unwrapped = piece.text;
+                    piece.text = wrapped;
+                }
                 if (band.stretch)
                     piece.height = std::max(o.rect.height(), lines.size() * m_req.measurer->lineHeightMm(font) + kWrapPadding);
             }
@@ -254,7 +258,7 @@ private:
             if (o.background.isValid())
                 s.items.rects.push_back({r, o.background});
             if (!piece.text.isEmpty())
-                s.items.texts.push_back({r, piece.text, piece.font, o.hAlign, o.vAlign});
+                s.items.texts.push_back({r, piece.text, piece.font, o.hAlign, o.vAlign, piece.unwrapped});
             const double w = o.frame.width;
             if (o.frame.top)
                 s.items.lines.push_back({QLineF(r.topLeft(), r.topRight()), w});
