@@ -24,13 +24,16 @@ struct SkinColours {
 SkinColours colours(const QString &skin)
 {
     if (skin == QLatin1String("Black"))
-        return {"#3b3b3b", "#5a5a5a", "#404040", "#6e6e6e", "#f0f0f0", "#f4f4f4", "#5a5a5a", "#2f2f2f", "#e8e8e8", "#d9d9d9",
-                "#f4f4f4", "rgba(24, 24, 24, 190)", "#1e1e1e", "#f4f4f4"};
+        return {"#3b3b3b", "#5a5a5a", "#404040", "#6e6e6e", "#f0f0f0", "#f4f4f4",
+                "#5a5a5a", "#2f2f2f", "#e8e8e8", "#d9d9d9", "#f4f4f4", "rgba(24, 24, 24, 190)",
+                "#1e1e1e", "#f4f4f4"};
     if (skin == QLatin1String("Silver"))
-        return {"#dfe2e7", "#f4f5f7", "#d5d9df", "#b5aeab", "#4c535c", "#26292d", "#f4f5f7", "#d5d9df", "#26292d", "#eceef1",
-                "#26292d", "rgba(255, 255, 255, 170)", "#26292d", "#f4f5f7"};
-    return {"#c9dcf3", "#eef4fc", "#cfe0f5", "#8db2e3", "#15428b", "#15315a", "#eef4fc", "#c4d8f1", "#15315a", "#e9f0fa",
-            "#15315a", "rgba(255, 255, 255, 170)", "#15315a", "#eef4fc"};
+        return {"#dfe2e7", "#f4f5f7", "#d5d9df", "#b5aeab", "#4c535c", "#26292d",
+                "#f4f5f7", "#d5d9df", "#26292d", "#eceef1", "#26292d", "rgba(255, 255, 255, 170)",
+                "#26292d", "#f4f5f7"};
+    return {"#c9dcf3", "#eef4fc", "#cfe0f5", "#8db2e3", "#15428b", "#15315a",
+            "#eef4fc", "#c4d8f1", "#15315a", "#e9f0fa", "#15315a", "rgba(255, 255, 255, 170)",
+            "#15315a", "#eef4fc"};
 }
 
 } // namespace

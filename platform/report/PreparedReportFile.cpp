@@ -18,8 +18,11 @@ QJsonObject pageJson(const PreparedPage &page)
     for (const PreparedRect &r : page.rects)
         rects.append(QJsonObject{{"rect", json::rectArray(r.rect)}, {"fill", json::colorName(r.fill)}});
     for (const PreparedText &t : page.texts) {
-        QJsonObject text{{"rect", json::rectArray(t.rect)}, {"text", t.text}, {"font", t.font},
-                         {"align", json::hAlignName(t.hAlign)}, {"valign", json::vAlignName(t.vAlign)}};
+        QJsonObject text{{"rect", json::rectArray(t.rect)},
+                         {"text", t.text},
+                         {"font", t.font},
+                         {"align", json::hAlignName(t.hAlign)},
+                         {"valign", json::vAlignName(t.vAlign)}};
         if (!t.unwrapped.isEmpty())
             text.insert(QStringLiteral("unwrapped"), t.unwrapped);
         texts.append(text);

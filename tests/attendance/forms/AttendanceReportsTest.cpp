@@ -206,7 +206,8 @@ TEST_F(AttendanceReportsTest, TheSummaryReportsHeadingsBreakBetweenWordsAndItsPa
         QString error;
         const auto sheet = platform::spreadsheet::readFirstSheet(xlsx, error);
         ASSERT_TRUE(sheet.has_value()) << error.toStdString();
-        EXPECT_TRUE(std::any_of(sheet->begin(), sheet->end(), [&rate](const QStringList &row) { return row.contains(rate); }))
+        EXPECT_TRUE(
+            std::any_of(sheet->begin(), sheet->end(), [&rate](const QStringList &row) { return row.contains(rate); }))
             << "no cell holds " << c.rate;
         if (testsupport::popplerAvailable()) {
             const auto pdf = testsupport::readPdf(savedPdf(), error);
@@ -215,7 +216,8 @@ TEST_F(AttendanceReportsTest, TheSummaryReportsHeadingsBreakBetweenWordsAndItsPa
         }
     }
     for (int i = 3; i <= 45; ++i)
-        ASSERT_NO_FATAL_FAILURE(exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('%1', 'P%1', 1)").arg(i)));
+        ASSERT_NO_FATAL_FAILURE(
+            exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('%1', 'P%1', 1)").arg(i)));
     runStatistics();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);

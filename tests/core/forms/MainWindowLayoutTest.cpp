@@ -263,7 +263,8 @@ TEST_P(MainWindowLayoutTest, TheRibbonsCaptionsAndTheSubTabsReadClearlyInEverySk
                     auto *label = qobject_cast<QLabel *>(w);
                     auto *button = qobject_cast<QToolButton *>(w);
                     const QString text = label ? label->text() : button ? button->text() : QString();
-                    if (text.isEmpty() || !w->isVisible() || !w->isEnabled() || w->visibleRegion().boundingRect() != w->rect())
+                    if (text.isEmpty() || !w->isVisible() || !w->isEnabled()
+                        || w->visibleRegion().boundingRect() != w->rect())
                         continue;
                     const std::optional<double> c = contrastAt(w, w->rect(), QStringLiteral("color: transparent;"));
                     ASSERT_TRUE(c) << skin << ": " << text.toStdString() << " draws no text";

@@ -28,23 +28,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <QToolButton>
-#include <QCoreApplication>
-#include <QLabel>
-#include <QItemSelectionModel>
-#include <QHash>
+#include <QTreeView>
 #include <QWidgetAction>
-#include <QComboBox>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -685,7 +685,8 @@ TEST_P(PersonnelPageOnDatabaseTest, OnlyTheRootDepartmentShowsAsTheLanguagesRoot
          "8 Ann was saved in the department \"总公司\": click that department in the tree on the left to see him in "
          "the list.",
          3},
-        {"Chinese", "总公司", "9", "人员 9 Ann 已保存到部门“Head office”：在左边的部门树中单击该部门即可在列表中看到。", 2},
+        {"Chinese", "总公司", "9", "人员 9 Ann 已保存到部门“Head office”：在左边的部门树中单击该部门即可在列表中看到。",
+         2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
@@ -708,7 +709,8 @@ TEST_P(PersonnelPageOnDatabaseTest, OnlyTheRootDepartmentShowsAsTheLanguagesRoot
         const qsizetype toldBefore = ui.infoMessages().size();
         ui.setNextAnswer(false); // Msg100: no further person
         whenEditorOpens([&c](TFrmEditUser &form) {
-            EXPECT_EQ(form.U_Dept->currentText(), c.savedIn == 2 ? QStringLiteral("Head office") : QStringLiteral("总公司"));
+            EXPECT_EQ(form.U_Dept->currentText(),
+                      c.savedIn == 2 ? QStringLiteral("Head office") : QStringLiteral("总公司"));
             form.L_bh->setText(QString::fromLatin1(c.userid));
             form.L_xm->setText(QStringLiteral("Ann"));
             form.S_OK->click();

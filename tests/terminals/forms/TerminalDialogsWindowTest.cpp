@@ -42,7 +42,6 @@
 #include "terminals/worker/TerminalJobRunner.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -60,6 +59,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace terminals;
@@ -249,9 +249,8 @@ TEST_F(TerminalDialogsWindow, ParameterDialogCombosSpeakTheLanguageWithOneWordFo
                     EXPECT_EQ(combo.combo->itemText(0), QString::fromUtf8(c.off)) << name;
                 for (int i = 0; i < combo.combo->count(); ++i) {
                     const QString item = combo.combo->itemText(i);
-                    const bool latin = std::any_of(item.begin(), item.end(), [](QChar ch) {
-                        return ch.toLatin1() != 0 && ch.isLetter();
-                    });
+                    const bool latin = std::any_of(item.begin(), item.end(),
+                                                   [](QChar ch) { return ch.toLatin1() != 0 && ch.isLetter(); });
                     EXPECT_EQ(latin, c.latinLetters) << name << ": " << item.toStdString();
                 }
             }
