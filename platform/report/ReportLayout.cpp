@@ -228,7 +228,7 @@ private:
         double height = band.height;
         for (const CompiledObject &co : cb.objects) {
             const TextObject &o = *co.object;
-            Piece piece{&co, evaluate(co, ctx), o.rect.height(), co.font};
+            Piece piece{&co, evaluate(co, ctx), o.rect.height(), co.font, {}};
             if (o.wordWrap && !piece.text.isEmpty()) {
                 const double width = o.rect.width() - 2 * kTextInset;
                 const FontSpec font = fontFittingWords(piece.text, m_out.fonts[std::size_t(co.font)], width, *m_req.measurer);

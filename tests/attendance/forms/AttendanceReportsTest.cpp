@@ -13,6 +13,7 @@
 #include "attendance/forms/report/FrmReportDesigner.h"
 #include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/forms/report/GridReportCommands.h"
+#include "attendance/forms/report/ReportPagesView.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"

@@ -245,8 +245,9 @@ TEST_F(TerminalDialogsWindow, ParameterDialogCombosSpeakTheLanguageWithOneWordFo
             for (const auto &combo : combos) {
                 const std::string name = combo.combo->objectName().toStdString();
                 ASSERT_EQ(combo.combo->count(), combo.items) << name;
-                if (combo.hasOff)
+                if (combo.hasOff) {
                     EXPECT_EQ(combo.combo->itemText(0), QString::fromUtf8(c.off)) << name;
+                }
                 for (int i = 0; i < combo.combo->count(); ++i) {
                     const QString item = combo.combo->itemText(i);
                     const bool latin = std::any_of(item.begin(), item.end(),
