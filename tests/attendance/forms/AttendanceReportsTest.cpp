@@ -32,6 +32,7 @@
 #include "platform/report/TemplateFile.h"
 #include "platform/spreadsheet/SheetReader.h"
 #include "support/OfficeReader.h"
+#include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
