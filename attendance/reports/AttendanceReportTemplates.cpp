@@ -303,7 +303,8 @@ ReportTemplate statisticsReport()
 {
     TemplateBuilder b(QStringLiteral("员工考勤统计总表"), Paper::Letter, Orientation::Landscape);
     b.title();
-    const double name = 22, code = 18, item = 15, count = 13, work = 16, rate = 14;
+    // The rate's column takes what the page has left, so that its heading's longest word fits whole.
+    const double name = 22, code = 18, item = 15, count = 13, work = 16, rate = 22;
     // The item headings wrap on two lines in their narrow columns, the units under them take one.
     const double upperHeight = 7, lowerHeight = 5, headHeight = upperHeight + lowerHeight;
     Band &head = b.band(BandKind::PageHeader, QStringLiteral("PageHeader"), headHeight);

@@ -17,18 +17,23 @@ struct SkinColours {
     const char *workArea;
     const char *noteText;     // texts laid over the home page's background picture
     const char *noteBack;     // their backing, so that any part of the picture stays behind them
+    const char *workText;     // sub-tab captions on the work area (the ribbon's text may be light)
+    const char *workTabSelected;
 };
 
 SkinColours colours(const QString &skin)
 {
     if (skin == QLatin1String("Black"))
-        return {"#3b3b3b", "#5a5a5a", "#404040", "#6e6e6e", "#f0f0f0", "#f4f4f4", "#5a5a5a", "#2f2f2f", "#e8e8e8", "#d9d9d9",
-                "#f4f4f4", "rgba(24, 24, 24, 190)"};
+        return {"#3b3b3b", "#5a5a5a", "#404040", "#6e6e6e", "#f0f0f0", "#f4f4f4",
+                "#5a5a5a", "#2f2f2f", "#e8e8e8", "#d9d9d9", "#f4f4f4", "rgba(24, 24, 24, 190)",
+                "#1e1e1e", "#f4f4f4"};
     if (skin == QLatin1String("Silver"))
-        return {"#dfe2e7", "#f4f5f7", "#d5d9df", "#b5aeab", "#4c535c", "#26292d", "#f4f5f7", "#d5d9df", "#26292d", "#eceef1",
-                "#26292d", "rgba(255, 255, 255, 170)"};
-    return {"#c9dcf3", "#eef4fc", "#cfe0f5", "#8db2e3", "#15428b", "#15315a", "#eef4fc", "#c4d8f1", "#15315a", "#e9f0fa",
-            "#15315a", "rgba(255, 255, 255, 170)"};
+        return {"#dfe2e7", "#f4f5f7", "#d5d9df", "#b5aeab", "#4c535c", "#26292d",
+                "#f4f5f7", "#d5d9df", "#26292d", "#eceef1", "#26292d", "rgba(255, 255, 255, 170)",
+                "#26292d", "#f4f5f7"};
+    return {"#c9dcf3", "#eef4fc", "#cfe0f5", "#8db2e3", "#15428b", "#15315a",
+            "#eef4fc", "#c4d8f1", "#15315a", "#e9f0fa", "#15315a", "rgba(255, 255, 255, 170)",
+            "#15315a", "#eef4fc"};
 }
 
 } // namespace
@@ -57,6 +62,8 @@ QFrame[ribbonGroup="true"] QToolButton:disabled { color: rgba(128, 128, 128, 200
 QTabBar::tab { color: %6; background: transparent; padding: 4px 14px; border: 1px solid transparent; }
 QTabBar::tab:selected { background: %7; border: 1px solid %4; border-bottom: none; }
 QTabBar::tab:hover:!selected { background: rgba(255, 255, 255, 60); }
+QStackedWidget#workArea QTabBar::tab { color: %13; }
+QStackedWidget#workArea QTabBar::tab:selected { background: %14; }
 QWidget[ribbonTop="true"] QToolButton { background: transparent; border: none; }
 QStatusBar#SB_ { background: %8; color: %9; }
 QStatusBar#SB_ QLabel { color: %9; padding: 0 6px; }
@@ -68,7 +75,8 @@ QLabel#lbl5 { color: %11; background: %12; border-radius: 3px; padding: 2px 6px;
         .arg(QLatin1String(c.ribbonTop), QLatin1String(c.ribbonLight), QLatin1String(c.ribbonDark),
              QLatin1String(c.groupBorder), QLatin1String(c.groupTitle), QLatin1String(c.text),
              QLatin1String(c.tabSelected), QLatin1String(c.statusBar), QLatin1String(c.statusText))
-        .arg(QLatin1String(c.workArea), QLatin1String(c.noteText), QLatin1String(c.noteBack));
+        .arg(QLatin1String(c.workArea), QLatin1String(c.noteText), QLatin1String(c.noteBack), QLatin1String(c.workText),
+             QLatin1String(c.workTabSelected));
 }
 
 DialogSkin dialogSkinFor(const QString &name)

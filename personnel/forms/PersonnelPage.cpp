@@ -221,7 +221,7 @@ void PersonnelPage::tellWhereSaved(const QStringList &userids)
         if (const auto person = PersonAndDepartment(db(), userid)) {
             // By id and name: the id alone does not tell the operator which person he saved.
             const QString named = userid + QLatin1Char(' ') + person->name;
-            lines << core::FormatLangText(text, {named, DeptDisplayName(person->deptName)});
+            lines << core::FormatLangText(text, {named, DeptDisplayName(person->deptName, person->deptIsRoot)});
         }
     if (!lines.isEmpty())
         core::ShowInfoBox(core::MsgCaption1, lines.join(QLatin1Char('\n')), 1);

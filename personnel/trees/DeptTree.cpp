@@ -23,16 +23,16 @@ QVariant DeptTreeModel::data(const QModelIndex &index, int role) const
         return (s == 2 || s == 4) ? Qt::Checked : Qt::Unchecked;
     }
     QVariant stored = QStandardItemModel::data(index, role);
-    if (role == Qt::DisplayRole && stored.isValid())
-        return DeptDisplayName(stored.toString());
+    if (role == Qt::DisplayRole && stored.isValid()) // the top level holds the roots (SupDeptid 0)
+        return DeptDisplayName(stored.toString(), !index.parent().isValid() && deptId(index) > 0);
     return stored;
 }
 
-QString DeptDisplayName(const QString &storedName)
+QString DeptDisplayName(const QString &storedName, bool isRoot)
 {
     // The root department a new database ships with: as the schema scripts insert it, or as a new
     // database made in English renames it.
-    if (storedName == QStringLiteral("总公司") || storedName == QStringLiteral("Head office"))
+    if (isRoot && (storedName == QStringLiteral("总公司") || storedName == QStringLiteral("Head office")))
         return core::GetLangText("Resource", "Company", storedName);
     return storedName;
 }

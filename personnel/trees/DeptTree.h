@@ -41,10 +41,10 @@ private:
 };
 
 // The name a department shows: the root department a new database ships with ("总公司", or
-// "Head office" when it was made in English) in the
-// current language ([Resource] Company); any other name as stored. The tree keeps the stored name
-// (Qt::EditRole); only what it displays is translated.
-QString DeptDisplayName(const QString &storedName);
+// "Head office" when it was made in English) in the current language ([Resource] Company); any
+// other name as stored, also a sub-department that happens to be called so. The tree keeps the
+// stored name (Qt::EditRole); only what it displays is translated, and only at its top level.
+QString DeptDisplayName(const QString &storedName, bool isRoot);
 
 // Whether a tree shows the leaving-staff node for an operator with that right: never on the
 // operators page, the departments pages, the transfer dialog or the personnel editor.

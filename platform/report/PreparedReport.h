@@ -17,6 +17,7 @@ struct PreparedText {
     int font = 0;   // index into PreparedReport::fonts
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Center;
+    QString unwrapped; // the text as written where the layout broke it into lines; else empty
 };
 
 struct PreparedLine {

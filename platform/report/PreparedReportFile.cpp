@@ -17,9 +17,16 @@ QJsonObject pageJson(const PreparedPage &page)
     QJsonArray rects, texts, lines;
     for (const PreparedRect &r : page.rects)
         rects.append(QJsonObject{{"rect", json::rectArray(r.rect)}, {"fill", json::colorName(r.fill)}});
-    for (const PreparedText &t : page.texts)
-        texts.append(QJsonObject{{"rect", json::rectArray(t.rect)}, {"text", t.text}, {"font", t.font},
-                                 {"align", json::hAlignName(t.hAlign)}, {"valign", json::vAlignName(t.vAlign)}});
+    for (const PreparedText &t : page.texts) {
+        QJsonObject text{{"rect", json::rectArray(t.rect)},
+                         {"text", t.text},
+                         {"font", t.font},
+                         {"align", json::hAlignName(t.hAlign)},
+                         {"valign", json::vAlignName(t.vAlign)}};
+        if (!t.unwrapped.isEmpty())
+            text.insert(QStringLiteral("unwrapped"), t.unwrapped);
+        texts.append(text);
+    }
     for (const PreparedLine &l : page.lines)
         lines.append(QJsonObject{{"line", QJsonArray{l.line.x1(), l.line.y1(), l.line.x2(), l.line.y2()}}, {"width", l.width}});
     return QJsonObject{{"rects", rects}, {"texts", texts}, {"lines", lines}};
@@ -72,6 +79,7 @@ void readPage(const QJsonObject &json, const QString &name, int fontCount, Prepa
         if (fourNumbers(item, "rect", ir, v))
             text.rect = QRectF(v[0], v[1], v[2], v[3]);
         ir.get("text", text.text);
+        ir.get("unwrapped", text.unwrapped);
         text.font = -1;
         ir.get("font", text.font);
         if (text.font < 0 || text.font >= fontCount)

@@ -222,19 +222,23 @@ private:
             QString text;
             double height;
             int font;
+            QString unwrapped;
         };
         std::vector<Piece> pieces;
         double height = band.height;
         for (const CompiledObject &co : cb.objects) {
             const TextObject &o = *co.object;
-            Piece piece{&co, evaluate(co, ctx), o.rect.height(), co.font};
+            Piece piece{&co, evaluate(co, ctx), o.rect.height(), co.font, {}};
             if (o.wordWrap && !piece.text.isEmpty()) {
                 const double width = o.rect.width() - 2 * kTextInset;
                 const FontSpec font = fontFittingWords(piece.text, m_out.fonts[std::size_t(co.font)], width, *m_req.measurer);
                 if (!(font == m_out.fonts[std::size_t(co.font)]))
                     piece.font = m_out.fontIndex(font);
                 const QStringList lines = wrapText(piece.text, font, width, *m_req.measurer);
-                piece.text = lines.join(QLatin1Char('\n'));
+                if (const QString wrapped = lines.join(QLatin1Char('\n')); wrapped != piece.text) {
+                    piece.unwrapped = piece.text;
+                    piece.text = wrapped;
+                }
                 if (band.stretch)
                     piece.height = std::max(o.rect.height(), lines.size() * m_req.measurer->lineHeightMm(font) + kWrapPadding);
             }
@@ -254,7 +258,7 @@ private:
             if (o.background.isValid())
                 s.items.rects.push_back({r, o.background});
             if (!piece.text.isEmpty())
-                s.items.texts.push_back({r, piece.text, piece.font, o.hAlign, o.vAlign});
+                s.items.texts.push_back({r, piece.text, piece.font, o.hAlign, o.vAlign, piece.unwrapped});
             const double w = o.frame.width;
             if (o.frame.top)
                 s.items.lines.push_back({QLineF(r.topLeft(), r.topRight()), w});

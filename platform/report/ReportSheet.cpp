@@ -62,12 +62,14 @@ bool writePreparedXlsx(const PreparedReport &report, const QString &path, QStrin
             const FontSpec &font = report.fonts[std::size_t(t.font)];
             spreadsheet::CellFormat format;
             format.bold = font.bold;
-            format.wrap = t.text.contains(QLatin1Char('\n'));
+            // A text the layout broke into lines goes in as written: the cell wraps it to its width.
+            const QString &text = t.unwrapped.isEmpty() ? t.text : t.unwrapped;
+            format.wrap = text.contains(QLatin1Char('\n')) || !t.unwrapped.isEmpty();
             format.align = t.hAlign == HAlign::Center ? spreadsheet::CellFormat::Align::Center
                          : t.hAlign == HAlign::Right  ? spreadsheet::CellFormat::Align::Right
                                                       : spreadsheet::CellFormat::Align::Default;
             book.writeValue(rowOf[key(t.rect.top() + double(p) * pageHeight)], columnOf[key(t.rect.left())],
-                            cellValue(t.text), format);
+                            cellValue(text), format);
         }
     return book.close(error);
 }

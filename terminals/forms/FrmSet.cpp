@@ -92,12 +92,12 @@ TFrmSet::TFrmSet(QWidget *parent)
     E_wghead = digitsEdit("E_wghead", m_content, 3);
     E_Locktime = digitsEdit("E_Locktime", m_content, 2);
     EdtMagnetic = digitsEdit("EdtMagnetic", m_content, 3);
-    const std::initializer_list<const char *> cardModes = {"Disable", "big endian wiegand 26", "little endian wiegand 26",
-                                                           "big endian wiegand 34", "little endian wiegand 34"};
+    const std::initializer_list<const char *> cardModes = {"禁用", "大端韦根26", "小端韦根26", "大端韦根34",
+                                                           "小端韦根34"};
     cbb1 = combo("cbb1", cardModes, m_content);
-    cbb2 = combo("cbb2", {"Disable", "Out", "In"}, m_content);
-    cbb3 = combo("cbb3", {"Input", "Output"}, m_content);
-    cbb4 = combo("cbb4", {"Disable", "Enable"}, m_content);
+    cbb2 = combo("cbb2", {"禁用", "出", "入"}, m_content);
+    cbb3 = combo("cbb3", {"输入", "输出"}, m_content);
+    cbb4 = combo("cbb4", {"禁用", "启用"}, m_content);
     cbb5 = combo("cbb5", cardModes, m_content);
 
     add("Label1", "通讯密码(0-999999)：", E_pass);
@@ -224,11 +224,13 @@ void TFrmSet::FormShow()
     setItems(E_Ring, GetLangText("FrmSet", "E_Ring.Items.Text", "禁用\r\n启用"));
     setItems(E_Update, GetLangText("FrmSet", "E_Update.Items.Text", "禁用\r\n启用"));
     setItems(E_Wiegand, GetLangText("FrmSet", "E_Wiegand.Items.Text", "韦根26\r\n奎尔特 韦根\r\n固定韦根区号 韦根"));
-    setItems(cbb1, GetLangText("FrmSet", "cbb1.Items.Text", "Disable\r\nbig endian wiegand 26\r\nlittle endian wiegand 26\r\nbig endian wiegand 34\r\nlittle endian wiegand 34"));
-    setItems(cbb2, GetLangText("FrmSet", "cbb2.Items.Text", "Disable\r\nOut\r\nIn"));
-    setItems(cbb3, GetLangText("FrmSet", "cbb3.Items.Text", "Input\r\nOutput"));
-    setItems(cbb4, GetLangText("FrmSet", "cbb4.Items.Text", "Disable\r\nEnable"));
-    setItems(cbb5, GetLangText("FrmSet", "cbb5.Items.Text", "Disable\r\nbig endian wiegand 26\r\nlittle endian wiegand 26\r\nbig endian wiegand 34\r\nlittle endian wiegand 34"));
+    setItems(cbb1,
+             GetLangText("FrmSet", "cbb1.Items.Text", "禁用\r\n大端韦根26\r\n小端韦根26\r\n大端韦根34\r\n小端韦根34"));
+    setItems(cbb2, GetLangText("FrmSet", "cbb2.Items.Text", "禁用\r\n出\r\n入"));
+    setItems(cbb3, GetLangText("FrmSet", "cbb3.Items.Text", "输入\r\n输出"));
+    setItems(cbb4, GetLangText("FrmSet", "cbb4.Items.Text", "禁用\r\n启用"));
+    setItems(cbb5,
+             GetLangText("FrmSet", "cbb5.Items.Text", "禁用\r\n大端韦根26\r\n小端韦根26\r\n大端韦根34\r\n小端韦根34"));
     // The translated captions may need more room than the design size.
     m_content->layout()->invalidate();
     m_content->layout()->activate();

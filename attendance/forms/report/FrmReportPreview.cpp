@@ -109,8 +109,10 @@ void TFrmReportPreview::showReport(platform::report::PreparedReport report)
     m_lastFind.clear();
     m_findPage = 0;
     m_findItem = -1;
-    L_Pages->setText(core::FormatLangText(core::GetLangText("TFrmReportPreview", "PageCount", "共 %d 页"),
-                                          {int(m_report->pages.size())}));
+    const int pages = int(m_report->pages.size());
+    const QString count = pages == 1 ? core::GetLangText("TFrmReportPreview", "PageCountOne", "共 %d 页")
+                                     : core::GetLangText("TFrmReportPreview", "PageCount", "共 %d 页");
+    L_Pages->setText(core::FormatLangText(count, {pages}));
     // The zoom stays; page width and whole page follow the paper of the report shown.
     if (C_Zoom->currentIndex() >= int(std::size(kZooms)))
         zoomTo(C_Zoom->currentIndex());

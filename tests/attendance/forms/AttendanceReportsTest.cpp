@@ -13,12 +13,14 @@
 #include "attendance/forms/report/FrmReportDesigner.h"
 #include "attendance/forms/report/FrmReportPreview.h"
 #include "attendance/forms/report/GridReportCommands.h"
+#include "attendance/forms/report/ReportPagesView.h"
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
 #include "core/jobs/JobProgress.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/LoginUser.h"
 #include "core/rights/HasRight.h"
@@ -28,7 +30,9 @@
 #include "core/startup/StartupHooks.h"
 #include "personnel/params/AttParamLoaders.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/spreadsheet/SheetReader.h"
 #include "support/OfficeReader.h"
+#include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -40,6 +44,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -47,6 +52,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +84,8 @@ protected:
             // The preview as the operator gets it, saving as PDF.
             attendance::TFrmReportPreview preview(std::move(report), parent);
             ++previews;
+            if (inPreview)
+                inPreview(preview);
             preview.setFileChooser([this](QWidget *, const QString &) { return savedPdf().chopped(4); });
             preview.savePdf();
         };
@@ -109,6 +118,7 @@ protected:
     JobRunner runner;
     JobProgressWindow jobs{runner};
     int previews = 0;
+    std::function<void(attendance::TFrmReportPreview &)> inPreview; // before it saves the PDF
     QStringList designed;
 };
 
@@ -157,6 +167,65 @@ TEST_F(AttendanceReportsTest, AStatisticsRunLeadsToTheStatisticsReportSavedAsPdf
     for (const QString &name : {attendance::cmd::R_DayReport, attendance::cmd::R_DayReport2, attendance::cmd::R_HourReport})
         EXPECT_FALSE(window->command(name)->isEnabled()) << name.toStdString();
     EXPECT_TRUE(window->command(attendance::cmd::R_Record)->isEnabled());
+}
+
+// The summary report in each language: its headings break between words (the rate's heading never
+// inside one) in the preview and the PDF, the Excel copy holds the rate's heading as written, and
+// the preview counts one page and more in the language.
+TEST_F(AttendanceReportsTest, TheSummaryReportsHeadingsBreakBetweenWordsAndItsPagesAreCounted)
+{
+    const struct {
+        const char *language, *rate, *onePage, *twoPages;
+    } cases[] = {{"English", "Attendance rate", "1 page", "2 pages"}, {"Chinese", "出勤率", "共 1 页", "共 2 页"}};
+    QString pagesShown;
+    const QString xlsx = folder.file(QStringLiteral("summary.xlsx"));
+    const auto reportIn = [&](const char *language, const QString &rate) {
+        ChangeLanguage(window->attIni(), QString::fromLatin1(language));
+        window->ApplyLanguage();
+        inPreview = [&](attendance::TFrmReportPreview &preview) {
+            pagesShown = preview.findChild<QLabel *>(QStringLiteral("L_Pages"))->text();
+            bool rateShown = false;
+            for (const auto &text : preview.pagesView()->report()->pages.front().texts) {
+                const QString written = text.unwrapped.isEmpty() ? text.text : text.unwrapped;
+                EXPECT_EQ(text.text.split(QLatin1Char('\n')).join(QLatin1Char(' ')), written)
+                    << "a word broken in " << text.text.toStdString();
+                rateShown = rateShown || written == rate;
+            }
+            EXPECT_TRUE(rateShown);
+            preview.setFileChooser([&xlsx](QWidget *, const QString &) { return xlsx.chopped(5); });
+            preview.saveXlsx();
+        };
+        QFile::remove(xlsx);
+        window->command(attendance::cmd::R_StatReport)->trigger();
+        inPreview = nullptr;
+    };
+    runStatistics();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString rate = QString::fromUtf8(c.rate);
+        reportIn(c.language, rate);
+        EXPECT_EQ(pagesShown, QString::fromUtf8(c.onePage));
+        QString error;
+        const auto sheet = platform::spreadsheet::readFirstSheet(xlsx, error);
+        ASSERT_TRUE(sheet.has_value()) << error.toStdString();
+        EXPECT_TRUE(
+            std::any_of(sheet->begin(), sheet->end(), [&rate](const QStringList &row) { return row.contains(rate); }))
+            << "no cell holds " << c.rate;
+        if (testsupport::popplerAvailable()) {
+            const auto pdf = testsupport::readPdf(savedPdf(), error);
+            ASSERT_TRUE(pdf.has_value()) << error.toStdString();
+            EXPECT_TRUE(pdf->text.contains(rate.split(QLatin1Char(' ')).front())) << pdf->text.toStdString();
+        }
+    }
+    for (int i = 3; i <= 45; ++i)
+        ASSERT_NO_FATAL_FAILURE(
+            exec(QStringLiteral("Insert into Userinfo (Userid, Name, Deptid) values ('%1', 'P%1', 1)").arg(i)));
+    runStatistics();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        reportIn(c.language, QString::fromUtf8(c.rate));
+        EXPECT_EQ(pagesShown, QString::fromUtf8(c.twoPages));
+    }
 }
 
 TEST_F(AttendanceReportsTest, TheDesignSwitchOpensTheEditorOnceInsteadOfThePreview)

@@ -1,7 +1,8 @@
 // The main window's layout on small screens, in each shipped language, measured from the widgets
 // themselves: every ribbon tab fits a 1,366-pixel screen with its group captions whole, the window
 // with its status bar fits a 1024 x 600 screen, and date ranges read From, To; and, measured from
-// the drawn page, every text of the home page reads clearly in each skin.
+// the drawn window, every text of the home page, the ribbon's captions and the sub-tabs of the
+// work area read clearly in each skin.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -28,6 +29,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -212,6 +216,69 @@ TEST_P(MainWindowLayoutTest, EveryTextOfTheHomePageReadsClearlyOnEverySkinsBackg
             ++measured;
         }
         EXPECT_GE(measured, 1 + 13 + 9) << skin << ": the last backup, the tiles and the buttons";
+    }
+}
+
+// The ribbon's captions (its tabs, and the group captions and buttons of each tab) and the sub-tabs
+// of System > Scheduling and of Statistics in each skin, measured from the drawn window as the home
+// page's texts are: the text is made transparent for the second grab, so that nothing moves.
+TEST_P(MainWindowLayoutTest, TheRibbonsCaptionsAndTheSubTabsReadClearlyInEverySkin)
+{
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    TRibbon &ribbon = window->ribbon();
+    auto *ribbonTabs = ribbon.findChild<QTabBar *>();
+    auto *statistics = testsupport::child<QTabWidget>(*window, "PageControl1");
+    auto *scheduling = testsupport::child<QTabWidget>(*window, "PageControl4");
+    ASSERT_TRUE(ribbonTabs && statistics && scheduling);
+    const auto contrastAt = [this](QWidget *w, const QRect &place, const QString &hidingSheet) {
+        const QRect inWindow(w->mapTo(window.get(), place.topLeft()), place.size());
+        const QImage shown = window->grab(inWindow).toImage();
+        w->setStyleSheet(hidingSheet);
+        const QImage behind = window->grab(inWindow).toImage();
+        w->setStyleSheet(QString());
+        return testsupport::drawnTextContrast(shown, behind);
+    };
+    for (const char *skin : {"Blue", "Black", "Silver"}) {
+        window->ApplySkin(QLatin1String(skin));
+        settle();
+        int measured = 0;
+        const auto expectTabsReadable = [&](QTabBar *tabs, const char *bar) {
+            ASSERT_TRUE(tabs->isVisible()) << skin << ": " << bar;
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i))
+                    continue;
+                const std::optional<double> c =
+                    contrastAt(tabs, tabs->tabRect(i), QStringLiteral("QTabBar::tab { color: transparent; }"));
+                ASSERT_TRUE(c) << skin << ": " << bar << " tab " << i << " draws no text";
+                EXPECT_GE(*c, 4.5) << skin << ": " << bar << " \"" << tabs->tabText(i).toStdString() << "\""
+                                   << (i == tabs->currentIndex() ? " (selected)" : "");
+                ++measured;
+            }
+        };
+        for (int tab = 0; tab < ribbon.count(); ++tab) {
+            showTab(tab);
+            expectTabsReadable(ribbonTabs, "ribbon");
+            for (TRibbonGroup *group : ribbon.groups(tab)) {
+                for (QWidget *w : group->findChildren<QWidget *>()) {
+                    auto *label = qobject_cast<QLabel *>(w);
+                    auto *button = qobject_cast<QToolButton *>(w);
+                    const QString text = label ? label->text() : button ? button->text() : QString();
+                    if (text.isEmpty() || !w->isVisible() || !w->isEnabled()
+                        || w->visibleRegion().boundingRect() != w->rect())
+                        continue;
+                    const std::optional<double> c = contrastAt(w, w->rect(), QStringLiteral("color: transparent;"));
+                    ASSERT_TRUE(c) << skin << ": " << text.toStdString() << " draws no text";
+                    EXPECT_GE(*c, 4.5) << skin << ": ribbon tab " << tab << " \"" << text.toStdString() << "\"";
+                    ++measured;
+                }
+            }
+        }
+        showTab(ribbon.tabIndex(QStringLiteral("dxRibbon1Tab5")));
+        expectTabsReadable(statistics->tabBar(), "Statistics");
+        window->showPage(PageSlot::Scheduling, 0);
+        settle();
+        expectTabsReadable(scheduling->tabBar(), "Scheduling");
+        EXPECT_GE(measured, 7 * 7 + 4 + 3) << skin << ": the ribbon's tabs on each tab, and the sub-tabs";
     }
 }
 

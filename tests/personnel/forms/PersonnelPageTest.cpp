@@ -28,22 +28,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <QToolButton>
-#include <QCoreApplication>
-#include <QLabel>
-#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QWidgetAction>
-#include <QComboBox>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -662,6 +663,60 @@ TEST_P(PersonnelPageOnDatabaseTest, APersonSavedOutOfTheListsSightIsNamedByIdAnd
         });
         window->command(cmd::S_AddU)->trigger();
         EXPECT_EQ(ui.infoMessages().mid(toldBefore), QStringList{QString::fromUtf8(c.told)}) << c.userid;
+    }
+}
+
+// Only the root department shows as the language's root name: a department below it that happens
+// to be called "Head office" or "总公司" shows as stored, in the tree, in the editor's department
+// combo and in the line that tells where a person was saved, in each language.
+TEST_P(PersonnelPageOnDatabaseTest, OnlyTheRootDepartmentShowsAsTheLanguagesRootName)
+{
+    exec("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'Head office', 1)");
+    exec("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (3, '总公司', 1)");
+    core::LoginUser.DeptList = QStringLiteral("0,1,2,3");
+    ASSERT_TRUE(core::OperatorStore(core::DM->ADOConnection1()).setOperatorDepts(core::LoginUser.OPid, {1, 2, 3}));
+    window->ribbon().setCurrentTab(1); // no department clicked: no list
+    struct Case {
+        const char *language, *root, *userid, *told;
+        int savedIn;
+    };
+    const Case cases[] = {
+        {"English", "Head office", "8",
+         "8 Ann was saved in the department \"总公司\": click that department in the tree on the left to see him in "
+         "the list.",
+         3},
+        {"Chinese", "总公司", "9", "人员 9 Ann 已保存到部门“Head office”：在左边的部门树中单击该部门即可在列表中看到。",
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        chooseLanguage(QString::fromLatin1(c.language));
+        core::MainState.DeptTreesDirty = true;
+        core::runHook(core::startupHooks().refreshDeptTrees);
+        QTreeView *tree = window->personnelArea().departments;
+        const QModelIndex root = tree->model()->index(0, 0);
+        EXPECT_EQ(root.data().toString(), QString::fromUtf8(c.root));
+        QHash<int, QModelIndex> below;
+        for (int r = 0; r < tree->model()->rowCount(root); ++r) {
+            const QModelIndex node = tree->model()->index(r, 0, root);
+            below.insert(node.data(DeptTreeModel::DeptIdRole).toInt(), node);
+        }
+        ASSERT_TRUE(below.contains(2) && below.contains(3));
+        EXPECT_EQ(below[2].data().toString(), QStringLiteral("Head office"));
+        EXPECT_EQ(below[3].data().toString(), QStringLiteral("总公司"));
+
+        tree->setCurrentIndex(below[c.savedIn]);
+        const qsizetype toldBefore = ui.infoMessages().size();
+        ui.setNextAnswer(false); // Msg100: no further person
+        whenEditorOpens([&c](TFrmEditUser &form) {
+            EXPECT_EQ(form.U_Dept->currentText(),
+                      c.savedIn == 2 ? QStringLiteral("Head office") : QStringLiteral("总公司"));
+            form.L_bh->setText(QString::fromLatin1(c.userid));
+            form.L_xm->setText(QStringLiteral("Ann"));
+            form.S_OK->click();
+        });
+        window->command(cmd::S_AddU)->trigger();
+        EXPECT_EQ(ui.infoMessages().mid(toldBefore), QStringList{QString::fromUtf8(c.told)});
     }
 }
 

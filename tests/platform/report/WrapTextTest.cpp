@@ -1,8 +1,14 @@
 // Word wrap: a word longer than the line is cut between its characters, each piece as long as fits,
-// and finding the cuts costs about the word's length, not its cube.
+// and finding the cuts costs about the word's length, not its cube; a text the layout wrapped goes
+// into a sheet and a saved report as written.
 
 #include "ReportTestSupport.h"
+#include "platform/report/PreparedReportFile.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportSheet.h"
+#include "platform/spreadsheet/SheetReader.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace platform::report;
@@ -61,6 +67,54 @@ TEST(WrapText, AWordOfTwentyThousandCharactersIsCutWithAboutItsLengthMeasured)
     EXPECT_EQ(lines.join(QString()), word);
     // Each cut measures a few prefixes of about a line's length.
     EXPECT_LT(measurer.measured, 50 * qint64(word.size())) << "measured " << measurer.measured << " characters";
+}
+
+// A heading wrapped by the layout breaks at its blank and is drawn on two lines; the sheet's cell
+// holds it as written (the cell wraps it), also from a saved and reopened report, while a text
+// with line breaks of its own keeps them.
+TEST(WrapText, AWrappedHeadingGoesIntoTheSheetAsWritten)
+{
+    ReportTemplate t;
+    Band heading{BandKind::ReportTitle, QStringLiteral("Heading"), 12, {}, false, false, true};
+    TextObject rate;
+    rate.name = QStringLiteral("Rate");
+    rate.rect = {0, 0, 17.2, 12}; // 16 mm inside: "Attendance" (14.1 mm at 8 points), not "Attendance rate"
+    rate.text = QStringLiteral("Attendance rate");
+    rate.font.pointSize = 8;
+    rate.wordWrap = true;
+    TextObject note = rate;
+    note.name = QStringLiteral("Note");
+    note.rect = {20, 0, 100, 12};
+    note.text = QStringLiteral("Line one\nLine two");
+    heading.objects = {rate, note};
+    t.bands = {heading};
+    const reporttest::FixedMeasurer measurer;
+    LayoutRequest request;
+    request.tmpl = &t;
+    request.measurer = &measurer;
+    const LayoutResult laidOut = layoutReport(request);
+    ASSERT_FALSE(laidOut.error);
+    EXPECT_EQ(reporttest::pageTexts(laidOut.report, 0), QStringList({"Attendance\nrate", "Line one\nLine two"}));
+
+    QTemporaryDir dir;
+    TemplateError fileError;
+    const QString saved = dir.filePath(QStringLiteral("heading.prf"));
+    ASSERT_TRUE(savePreparedReport(laidOut.report, saved, fileError));
+    const auto reopened = loadPreparedReport(saved, fileError);
+    ASSERT_TRUE(reopened.has_value()) << fileError.detail.toStdString();
+    const struct {
+        const char *name;
+        const PreparedReport &report;
+    } cases[] = {{"laid out", laidOut.report}, {"reopened", *reopened}};
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name) + QStringLiteral(".xlsx"));
+        QString error;
+        ASSERT_TRUE(writePreparedXlsx(c.report, path, &error)) << error.toStdString();
+        const auto sheet = platform::spreadsheet::readFirstSheet(path, error);
+        ASSERT_TRUE(sheet.has_value()) << error.toStdString();
+        ASSERT_EQ(sheet->size(), 1u) << c.name;
+        EXPECT_EQ(sheet->front(), QStringList({"Attendance rate", "Line one\nLine two"})) << c.name;
+    }
 }
 
 } // namespace

@@ -59,6 +59,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace terminals;
@@ -220,6 +221,47 @@ TEST_F(TerminalDialogsWindow, AFailedParameterReadKeepsOkDisabledUntilTheOperato
     ASSERT_TRUE(idle());
     EXPECT_EQ(sim->requestsOf(cmd::WriteParamPage1).size(), 0u) << "Cancel sends nothing";
     EXPECT_FALSE(platform::IniFile(MachineInfoPath()).sectionExists("TCParam"));
+}
+
+// Every on/off combo of the dialog says "off" with one word in each language, and the Wiegand and
+// door combos speak Chinese in Chinese, each keeping its items' count (the codes go by position).
+TEST_F(TerminalDialogsWindow, ParameterDialogCombosSpeakTheLanguageWithOneWordForOff)
+{
+    const struct {
+        const char *language, *off;
+        bool latinLetters;
+    } cases[] = {{"English", "Disabled", true}, {"Chinese", "禁用", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        core::setCurrentLanguage(QString::fromLatin1(c.language));
+        const auto handled = whenShown<TFrmSet>([&c](TFrmSet *dialog) {
+            const struct {
+                QComboBox *combo;
+                int items;
+                bool hasOff;
+            } combos[] = {{dialog->E_Workcode, 2, true}, {dialog->E_RealTime, 2, true}, {dialog->E_Ring, 2, true},
+                          {dialog->E_Update, 2, true},   {dialog->cbb1, 5, true},       {dialog->cbb2, 3, true},
+                          {dialog->cbb3, 2, false},      {dialog->cbb4, 2, true},       {dialog->cbb5, 5, true}};
+            for (const auto &combo : combos) {
+                const std::string name = combo.combo->objectName().toStdString();
+                ASSERT_EQ(combo.combo->count(), combo.items) << name;
+                if (combo.hasOff) {
+                    EXPECT_EQ(combo.combo->itemText(0), QString::fromUtf8(c.off)) << name;
+                }
+                for (int i = 0; i < combo.combo->count(); ++i) {
+                    const QString item = combo.combo->itemText(i);
+                    const bool latin = std::any_of(item.begin(), item.end(),
+                                                   [](QChar ch) { return ch.toLatin1() != 0 && ch.isLetter(); });
+                    EXPECT_EQ(latin, c.latinLetters) << name << ": " << item.toStdString();
+                }
+            }
+            dialog->S_Exit->click();
+        });
+        window->command(QStringLiteral("S_Set"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+        ASSERT_TRUE(idle());
+    }
+    core::setCurrentLanguage(QString());
 }
 
 TEST_F(TerminalDialogsWindow, ParameterDialogOnAFaceTerminalSendsItsLevelAndPassword)
