@@ -175,7 +175,8 @@ FileStepResult copyPrevious(const QString &current, const QString &previous)
 
 // The backup's rows copied into the live database in one transaction that holds the write lock
 // throughout, so no other writer comes between and a failure or Stop leaves the data as it was.
-StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup, JobContext &context)
+StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup, const RoomProbe &roomOf,
+                        JobContext &context)
 {
     StepResult step;
     ThreadDatabase live(database);
@@ -199,6 +200,8 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
     RestoreCopyHooks hooks;
     hooks.stopRequested = [&context] { return context.stopRequested(); };
     hooks.tableStarted = [&context](const QString &table) { context.progressText(table); };
+    RestoreSizeBound bound(QFileInfo(backup).size(), roomOf);
+    hooks.sizeBound = &bound;
     const RestoreCopyResult copied = CopyBackupIntoLive(db, rows, hooks);
     if (copied.ok && !context.stopRequested() && db.commit()) {
         step.check.ok = true;
@@ -276,13 +279,13 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             env.releaseDatabase();
             offThread(
                 runner,
-                [database, copy, previous, current](JobContext &context) {
+                [database, copy, previous, current, roomOf = env.roomOf](JobContext &context) {
                     StepResult step;
                     step.check = copyPrevious(current, previous);
                     if (!step.check.ok)
                         return step;
                     step.check.ok = false;
-                    return copyIntoLive(database, copy, context);
+                    return copyIntoLive(database, copy, roomOf, context);
                 },
                 [chosen, previous, current, env, done, progress = std::move(progress),
                  cleanUp](const StepResult &copied) mutable {
@@ -350,7 +353,7 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
             }
             return step;
         },
-        [&runner, database, env, chosen, rows, folder, done, progress](const StepResult &step) mutable {
+        [&runner, database, env, chosen, file, rows, folder, done, progress](const StepResult &step) mutable {
             const auto giveUp = [&](RestoreOutcome outcome) {
                 progress.reset();
                 folder.reset();
@@ -368,11 +371,12 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
             env.releaseDatabase();
             offThread(
                 runner,
-                [database, rows](JobContext &context) {
+                [database, rows, file, roomOf = env.roomOf](JobContext &context) {
                     rows->setStopRequested([&context] { return context.stopRequested(); });
+                    RestoreSizeBound bound(QFileInfo(file).size(), roomOf);
                     const PgLiveCopy copied = CopyPgArchiveIntoLive(
                         database, *rows, [&context] { return context.stopRequested(); },
-                        [&context](const QString &table) { context.progressText(table); });
+                        [&context](const QString &table) { context.progressText(table); }, &bound);
                     rows->setStopRequested(nullptr);
                     StepResult step;
                     step.check.ok = copied.ok;
