@@ -67,8 +67,12 @@ void RestoreSizeBound::start(QSqlDatabase &live)
     if (Dialect::of(live).isSqlite()) {
         m_ratio = kSqliteUnpackRatio;
         m_rowWeight = 2;
-        const QFileInfo file(live.databaseName());
-        folder = file.absolutePath();
+        QSqlQuery q(live);
+        const QFileInfo file(q.exec(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
+                                     && q.next()
+                                 ? q.value(0).toString()
+                                 : QString());
+        folder = file.filePath().isEmpty() ? QString() : file.absolutePath();
         m_written = file.size(); // the rollback journal takes the live pages as they were
     } else {
         m_ratio = kPgUnpackRatio;
@@ -98,14 +102,13 @@ bool RestoreSizeBound::addRow(const BackupRow &row, RestoreRefusal *refusal)
         return false;
     }
     if (m_decoded > kUnpackFloor && m_decoded > m_ratio * m_backupSize) {
-        *refusal = {FormatLangText(GetLangText("Resource", "RestoreOutOfProportion",
-                                               "备份中的数据解开后超过文件大小（%s MB）的 %s "
-                                               "倍，本软件的备份不会如此。未恢复任何内容。"),
-                                   {megabytes(m_backupSize), QString::number(m_ratio)}),
-                    QStringLiteral("the rows decode to more than %1 times the file's %2 bytes")
-                        .arg(m_ratio)
-                        .arg(m_backupSize),
-                    RestoreFault::Room};
+        *refusal = {
+            FormatLangText(GetLangText("Resource", "RestoreOutOfProportion",
+                                       "备份中的数据解开后超过文件大小（%s MB）的 %s "
+                                       "倍，本软件的备份不会如此。未恢复任何内容。"),
+                           {megabytes(m_backupSize), QString::number(m_ratio)}),
+            QStringLiteral("the rows decode to more than %1 times the file's %2 bytes").arg(m_ratio).arg(m_backupSize),
+            RestoreFault::Room};
         return false;
     }
     return true;

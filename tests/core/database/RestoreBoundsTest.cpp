@@ -57,12 +57,13 @@ protected:
         testsupport::SchemaDatabase source(GetParam());
         EXPECT_TRUE(source.ok()) << source.error().toStdString();
         run(source.db(), QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'One'), ('2', 'Two')"));
-        run(source.db(), QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values"
-                                        "('1', '2026-03-04 08:00:00', 1), ('2', '2026-03-04 08:01:00', 1)"));
+        run(source.db(),
+            QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values"
+                           "('1', '2026-03-04 08:00:00', 1), ('2', '2026-03-04 08:01:00', 1)"));
         for (const QString &sql : statements)
             run(source.db(), sql);
-        const QString file = live->folder().file(sqlite() ? QStringLiteral("backup.db") : QStringLiteral("backup.dat"));
-        QFile::remove(file);
+        const QString file = live->folder().file(
+            QStringLiteral("backup%1.%2").arg(++backups).arg(sqlite() ? QStringLiteral("db") : QStringLiteral("dat")));
         const FileStepResult made =
             sqlite() ? VacuumInto(source.info().sqliteFilePath(), file) : PgDump(source.info(), file);
         EXPECT_TRUE(made.ok) << made.error.toStdString();
@@ -112,6 +113,7 @@ protected:
     std::unique_ptr<testsupport::SchemaDatabase> live;
     std::optional<qint64> room = qint64{1} << 40;
     QString roomAskedFor;
+    int backups = 0;
 };
 
 // The folder whose room the restore weighs: the database file's on SQLite, the server's data
@@ -140,14 +142,14 @@ QStringList rowsThatPackTightly(bool sqlite)
 TEST_P(RestoreBoundsTest, RowsBeyondTheRoomOrUnpackingFarBeyondTheFileAreRefusedAsTheyStreamIn)
 {
     SCOPED_TRACE("little room on the database's volume: a plain backup is refused naming the room");
-    const QStringList punches = {sqlite() ? QStringLiteral(
-                                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999) "
-                                     "INSERT INTO Checkinout(Userid, Checktime) SELECT 1, strftime('%Y-%m-%d "
-                                     "%H:%M:%S', '2024-01-01', i || ' minutes') FROM n")
-                                           : QStringLiteral("insert into Checkinout(Userid, Checktime) select '1', "
-                                                            "to_char(timestamp '2024-01-01' + i * interval '1 "
-                                                            "minute', 'YYYY-MM-DD HH24:MI:SS') from "
-                                                            "generate_series(0, 49999) i")};
+    const QStringList punches = {
+        sqlite() ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999) "
+                                  "INSERT INTO Checkinout(Userid, Checktime) SELECT 1, strftime('%Y-%m-%d "
+                                  "%H:%M:%S', '2024-01-01', i || ' minutes') FROM n")
+                 : QStringLiteral("insert into Checkinout(Userid, Checktime) select '1', "
+                                  "to_char(timestamp '2024-01-01' + i * interval '1 "
+                                  "minute', 'YYYY-MM-DD HH24:MI:SS') from "
+                                  "generate_series(0, 49999) i")};
     const QString plain = backupWith(punches);
     room = kRoomMargin + (qint64{2} << 20);
     expectRefused(plain, {QStringLiteral("恢复此备份："), QStringLiteral("可用 66 MB")});
@@ -198,8 +200,12 @@ TEST_P(RestoreBoundsTest, IdsWithoutRoomForLaterDownloadsAreRefusedNamingTableVa
          {QStringLiteral("select setval('checkinout_logid_seq', 2147483642)")},
          QStringLiteral("2147483642"),
          QStringLiteral("Checkinout")},
-        {"a punch at the limit", {punchAtTheLimit}, QStringLiteral("2147483647"), {punchAtTheLimit},
-         QStringLiteral("2147483647"), QStringLiteral("Checkinout")},
+        {"a punch at the limit",
+         {punchAtTheLimit},
+         QStringLiteral("2147483647"),
+         {punchAtTheLimit},
+         QStringLiteral("2147483647"),
+         QStringLiteral("Checkinout")},
         {"the departments' counter one past what a restore takes",
          {QStringLiteral("delete from sqlite_sequence where name = 'Dept'"),
           QStringLiteral("insert into sqlite_sequence(name, seq) values('Dept', %1)").arg(pastTheBound)},
@@ -207,8 +213,12 @@ TEST_P(RestoreBoundsTest, IdsWithoutRoomForLaterDownloadsAreRefusedNamingTableVa
          {QStringLiteral("select setval(pg_get_serial_sequence('dept', 'deptid'), %1)").arg(pastTheBound)},
          pastTheBound,
          QStringLiteral("Dept")},
-        {"a department at the limit", {deptAtTheLimit}, QStringLiteral("2147483647"), {deptAtTheLimit},
-         QStringLiteral("2147483647"), QStringLiteral("Dept")},
+        {"a department at the limit",
+         {deptAtTheLimit},
+         QStringLiteral("2147483647"),
+         {deptAtTheLimit},
+         QStringLiteral("2147483647"),
+         QStringLiteral("Dept")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,10 +233,12 @@ TEST_P(RestoreBoundsTest, IdsWithoutRoomForLaterDownloadsAreRefusedNamingTableVa
                                       .arg(highest)})),
               RestoreOutcome::Restored)
         << lastMessage().toStdString();
-    run(live->db(), QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('1', '2026-03-05 "
-                                   "08:00:00', 3)"));
-    EXPECT_EQ(queryRows(live->db(), QStringLiteral("select Logid from Checkinout where Checktime = '2026-03-05 "
-                                                   "08:00:00'")),
+    run(live->db(),
+        QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('1', '2026-03-06 "
+                       "08:00:00', 3)"));
+    EXPECT_EQ(queryRows(live->db(),
+                        QStringLiteral("select Logid from Checkinout where Checktime = '2026-03-06 "
+                                       "08:00:00'")),
               QStringList{QString::number(kHighestRestoredId + 1)});
     testsupport::punchesAreKept(live->db());
 }
@@ -244,21 +256,19 @@ TEST_P(RestoreBoundsTest, StopDuringTheRowsOrTheIndexesEndsTheRestoreAtOnce)
                          "to_char(timestamp '2020-01-01' + i * interval '1 minute', 'YYYY-MM-DD HH24:MI:SS') "
                          "from generate_series(1, 2000000) i");
     const QString file = backupWith({punches});
-    const QString indexBuild = QStringLiteral(
-        "select count(*) from pg_stat_activity where state = 'active' and (query ilike 'ALTER TABLE "
-        "public.checkinout ADD CONSTRAINT%' or query ilike 'CREATE %INDEX % ON public.checkinout %')");
+    const QString indexBuild =
+        QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and (query ilike 'ALTER TABLE "
+                       "public.checkinout ADD CONSTRAINT%' or query ilike 'CREATE %INDEX % ON public.checkinout %')");
     struct Phase {
         const char *name;
         std::function<bool()> reached;
     };
-    std::vector<Phase> phases = {{"the rows", [this] {
-                                      return ui.progressStepText.compare(QStringLiteral("Checkinout"),
-                                                                         Qt::CaseInsensitive) == 0;
-                                  }}};
+    std::vector<Phase> phases = {
+        {"the rows",
+         [this] { return ui.progressStepText.compare(QStringLiteral("Checkinout"), Qt::CaseInsensitive) == 0; }}};
     if (!sqlite())
-        phases.push_back({"the keys and indexes", [&] {
-                              return queryRows(live->db(), indexBuild) != QStringList{QStringLiteral("0")};
-                          }});
+        phases.push_back({"the keys and indexes",
+                          [&] { return queryRows(live->db(), indexBuild) != QStringList{QStringLiteral("0")}; }});
     for (const Phase &phase : phases) {
         SCOPED_TRACE(phase.name);
         ui.progressStepText.clear();
