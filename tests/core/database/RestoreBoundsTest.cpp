@@ -62,7 +62,7 @@ protected:
                            "('1', '2026-03-04 08:00:00', 1), ('2', '2026-03-04 08:01:00', 1)"));
         for (const QString &sql : statements)
             run(source.db(), sql);
-        const QString file = live->folder().file(
+        QString file = live->folder().file(
             QStringLiteral("backup%1.%2").arg(++backups).arg(sqlite() ? QStringLiteral("db") : QStringLiteral("dat")));
         const FileStepResult made =
             sqlite() ? VacuumInto(source.info().sqliteFilePath(), file) : PgDump(source.info(), file);
@@ -255,7 +255,7 @@ TEST_P(RestoreBoundsTest, StopDuringTheRowsOrTheIndexesEndsTheRestoreAtOnce)
         : QStringLiteral("insert into Checkinout(Userid, Checktime) select (1 + i % 1000)::text, "
                          "to_char(timestamp '2020-01-01' + i * interval '1 minute', 'YYYY-MM-DD HH24:MI:SS') "
                          "from generate_series(1, 2000000) i");
-    const QString file = backupWith({punches});
+    QString file = backupWith({punches});
     const QString indexBuild =
         QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and (query ilike 'ALTER TABLE "
                        "public.checkinout ADD CONSTRAINT%' or query ilike 'CREATE %INDEX % ON public.checkinout %')");
