@@ -125,7 +125,8 @@ bool refuseOtherSessions(QSqlDatabase &db, const std::function<bool()> &stop, st
 
 PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &archive,
                                  const std::function<bool()> &stopRequested,
-                                 const std::function<void(const QString &table)> &tableStarted)
+                                 const std::function<void(const QString &table)> &tableStarted,
+                                 RestoreSizeBound *sizeBound)
 {
     PgLiveCopy result;
     ThreadDatabase live(database);
@@ -154,6 +155,7 @@ PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &a
     hooks.writer = makePgCopyTableWriter;
     hooks.stopRequested = stopRequested;
     hooks.tableStarted = tableStarted;
+    hooks.sizeBound = sizeBound;
     const RestoreCopyResult copied = CopyBackupIntoLive(db, archive, hooks);
     const bool stopped = copied.stopped || (stopRequested && stopRequested());
     if (copied.ok && !stopped && db.commit()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/BackupRows.h"
+#include "core/database/RestoreSizeBound.h"
 #include "core/settings/ConnectionString.h"
 
 #include <QSqlDatabase>
@@ -34,6 +35,7 @@ struct PgLiveCopy {
 // was.
 PgLiveCopy CopyPgArchiveIntoLive(const DbConnectionInfo &database, BackupRows &archive,
                                  const std::function<bool()> &stopRequested,
-                                 const std::function<void(const QString &table)> &tableStarted);
+                                 const std::function<void(const QString &table)> &tableStarted,
+                                 RestoreSizeBound *sizeBound = nullptr);
 
 } // namespace core

@@ -3,10 +3,13 @@
 #include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
+#include "core/database/RestoreIdLimit.h"
+#include "core/database/RestoreSizeBound.h"
 #include "core/database/RestoreValues.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
+#include "core/database/StatementStopWatch.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
@@ -314,6 +317,8 @@ struct Copier {
                         return false;
                     }
                 }
+                if (hooks.sizeBound && !hooks.sizeBound->addRow(row, &result.refusal))
+                    return false;
                 QString writeError;
                 const QByteArrayView line = copyText ? backup.copyTextLine() : QByteArrayView();
                 if (!(line.isEmpty() ? writer->write(typed, &writeError) : writer->writeCopyText(line, &writeError))) {
@@ -359,6 +364,8 @@ struct Copier {
             idColumns.emplace_back(q.value(0).toString(), q.value(1).toString());
         q.finish();
         for (const auto &[table, column] : idColumns) {
+            if (stopRequested())
+                return false;
             QSqlQuery highest(live);
             if (!highest.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(quoted(column), quoted(table)))
                 || !highest.next())
@@ -366,6 +373,10 @@ struct Copier {
             qint64 counter = highest.value(0).toLongLong();
             if (const auto it = theirs.find(table.toLower()); it != theirs.end())
                 counter = std::max(counter, it->second);
+            if (const std::optional<RestoreRefusal> refusal = idLimitRefusal(table, counter)) {
+                result.refusal = *refusal;
+                return false;
+            }
             QSqlQuery set(live);
             if (sqlite) {
                 set.prepare(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = :t"));
@@ -416,6 +427,8 @@ struct Copier {
             return broken(error);
         if (!dropLiveSchema(live, &error) || !execAll(live, schema, &error))
             return broken(error);
+        if (hooks.sizeBound)
+            hooks.sizeBound->start(live);
 
         const std::map<QString, QString> ours = liveTables(live, &error);
         if (!error.isEmpty())
@@ -427,19 +440,20 @@ struct Copier {
             if (!copyTable(table, spelled->second))
                 return false;
         }
-        if (stopRequested()) {
-            result.stopped = true;
+        if (stopRequested())
             return false;
-        }
 
         UpgradeDatabase(live, UpgradeTransaction::Caller);
         // Indexes a later version added, as the upgrade scripts added them to the database.
         static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(?!IF\\s)"),
                                                     QRegularExpression::CaseInsensitiveOption);
-        for (const QString &statement : creation)
+        for (const QString &statement : creation) {
+            if (stopRequested())
+                return false;
             if (const QRegularExpressionMatch m = createIndex.match(statement); m.hasMatch())
                 execBehindSavepoint(live,
                                     m.captured(0) + QStringLiteral("IF NOT EXISTS ") + statement.mid(m.capturedEnd(0)));
+        }
         return setCounters(*counters);
     }
 };
@@ -486,7 +500,13 @@ bool CheckBackupRows(BackupRows &backup, bool sqlite, RestoreRefusal *refusal)
 RestoreCopyResult CopyBackupIntoLive(QSqlDatabase &live, BackupRows &backup, const RestoreCopyHooks &hooks)
 {
     Copier copier{live, backup, hooks, {}};
-    copier.result.ok = copier.run();
+    {
+        const StatementStopWatch watch(live, hooks.stopRequested);
+        copier.result.ok = copier.run();
+    }
+    // Stop ends the statement under way, which then fails: that is no refusal.
+    if (!copier.result.ok && copier.stopRequested())
+        copier.result.stopped = true;
     if (copier.result.stopped)
         copier.result.refusal = {};
     return copier.result;

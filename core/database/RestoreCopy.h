@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/BackupRows.h"
+#include "core/database/RestoreSizeBound.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -36,6 +37,7 @@ struct RestoreCopyHooks {
     TableWriterFactory writer;                              // empty: makeInsertWriter
     std::function<bool()> stopRequested;                    // polled between rows
     std::function<void(const QString &table)> tableStarted; // for the progress window
+    RestoreSizeBound *sizeBound = nullptr;                  // counts each checked row; none: unbounded
 };
 
 struct RestoreCopyResult {

@@ -179,7 +179,8 @@ FileStepResult copyPrevious(const QString &current, const QString &previous, Job
 
 // The backup's rows copied into the live database in one transaction that holds the write lock
 // throughout, so no other writer comes between and a failure or Stop leaves the data as it was.
-StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup, JobContext &context)
+StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup, const RoomProbe &roomOf,
+                        JobContext &context)
 {
     StepResult step;
     ThreadDatabase live(database);
@@ -205,6 +206,8 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
     RestoreCopyHooks hooks;
     hooks.stopRequested = [&context] { return context.stopRequested(); };
     hooks.tableStarted = [&context](const QString &table) { context.progressText(table); };
+    RestoreSizeBound bound(QFileInfo(backup).size(), roomOf);
+    hooks.sizeBound = &bound;
     const RestoreCopyResult copied = CopyBackupIntoLive(db, rows, hooks);
     if (copied.ok && !context.stopRequested() && db.commit()) {
         step.check.ok = true;
@@ -276,7 +279,7 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             env.releaseDatabase();
             runStep(
                 *window, std::nullopt,
-                [database, copy, previous, current](JobContext &context) {
+                [database, copy, previous, current, roomOf = env.roomOf](JobContext &context) {
                     StepResult step;
                     step.check = copyPrevious(current, previous, context);
                     step.stopped = context.stopRequested();
@@ -285,7 +288,7 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                     if (!step.check.ok)
                         return step;
                     step.check.ok = false;
-                    return copyIntoLive(database, copy, context);
+                    return copyIntoLive(database, copy, roomOf, context);
                 },
                 [chosen, previous, current, env, done, window, cleanUp](const StepResult &copied) {
                     if (copied.check.ok) {
@@ -351,7 +354,7 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
             }
             return step;
         },
-        [database, env, chosen, rows, folder, done, window](const StepResult &step) mutable {
+        [database, env, chosen, file, rows, folder, done, window](const StepResult &step) mutable {
             if (const std::optional<RestoreOutcome> outcome = checked(*window, chosen, step)) {
                 folder.reset();
                 return done(*outcome);
@@ -360,11 +363,12 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
             env.releaseDatabase();
             runStep(
                 *window, std::nullopt,
-                [database, rows](JobContext &context) {
+                [database, rows, file, roomOf = env.roomOf](JobContext &context) {
                     rows->setStopRequested([&context] { return context.stopRequested(); });
+                    RestoreSizeBound bound(QFileInfo(file).size(), roomOf);
                     const PgLiveCopy copied = CopyPgArchiveIntoLive(
                         database, *rows, [&context] { return context.stopRequested(); },
-                        [&context](const QString &table) { context.progressText(table); });
+                        [&context](const QString &table) { context.progressText(table); }, &bound);
                     rows->setStopRequested(nullptr);
                     StepResult step;
                     step.check.ok = copied.ok;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace core {
 
@@ -23,6 +24,8 @@ struct RestoreEnvironment {
     std::function<void()> reopenDatabase;
     // The progress window's title while the backup is copied and checked.
     QString title;
+    // The room on a folder's volume; empty: roomOnVolume (RestoreSizeBound).
+    std::function<std::optional<qint64>(const QString &folder)> roomOf;
 };
 
 // The page cache of a SQLite restore's connection (KiB): the whole restore is one transaction, and

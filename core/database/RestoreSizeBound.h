@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/database/BackupRows.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace core {
+
+// The room left on the volume that holds `folder` (bytes); nullopt where it cannot be told.
+using RoomProbe = std::function<std::optional<qint64>(const QString &folder)>;
+
+// The room on a folder's volume as this process sees it (QStorageInfo); nullopt for a folder it
+// cannot stat.
+std::optional<qint64> roomOnVolume(const QString &folder);
+
+// Decoded values may come to this many times the backup file's size. The program's own backups
+// stay far below: a SQLite backup is uncompressed, a pg_dump archive is zlib-compressed text.
+inline constexpr qint64 kSqliteUnpackRatio = 4;
+inline constexpr qint64 kPgUnpackRatio = 100;
+// Below this many decoded bytes the ratio is not held: a small file cannot fill a disk.
+inline constexpr qint64 kUnpackFloor = qint64{16} << 20;
+// Room the restore leaves free on the database's volume, beyond all it writes.
+inline constexpr qint64 kRoomMargin = qint64{64} << 20;
+
+// Bounds what a restore writes, counted as the rows stream in: the decoded rows against the
+// backup file's size (kSqliteUnpackRatio / kPgUnpackRatio), and what the rows cost on disk against
+// the room on the database's volume less kRoomMargin. A row costs its values and a row's overhead,
+// twice on SQLite (the row and its index entries) and three times on PostgreSQL (the row, its WAL,
+// and the indexes with theirs); SQLite's rollback journal counts the live file's size at the start.
+// The copies written before the rows (the backup's, the kept ".dat") are on the volume already
+// when the room is read.
+class RestoreSizeBound {
+public:
+    RestoreSizeBound(qint64 backupFileSize, RoomProbe roomOf);
+
+    // Reads the room of the live database's volume, on the copy's connection: the database file's
+    // folder on SQLite, the server's data directory on PostgreSQL where the login may read it and
+    // this process may stat it (otherwise only the ratio holds).
+    void start(QSqlDatabase &live);
+
+    // Counts one checked row; false with `refusal` (fault Room) once a bound is passed.
+    bool addRow(const BackupRow &row, RestoreRefusal *refusal);
+
+    qint64 decodedBytes() const { return m_decoded; }
+    std::optional<qint64> room() const { return m_room; }
+
+private:
+    qint64 m_backupSize;
+    RoomProbe m_roomOf;
+    qint64 m_ratio = kPgUnpackRatio;
+    int m_rowWeight = 3;
+    std::optional<qint64> m_room;
+    qint64 m_decoded = 0;
+    qint64 m_written = 0;
+};
+
+} // namespace core

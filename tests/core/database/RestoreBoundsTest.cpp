@@ -1,0 +1,307 @@
+// The bounds of a restore, through the restore the window calls, on both databases: a backup whose
+// rows would fill the database's volume, or unpack far beyond the file's size, is refused as the
+// rows stream in; a backup whose ids leave no room for later downloads is refused; each refusal
+// leaves the live data as it was.
+
+#include "core/database/DbConnection.h"
+#include "core/database/PgTools.h"
+#include "core/database/RestoreDatabase.h"
+#include "core/database/RestoreIdLimit.h"
+#include "core/database/RestoreSizeBound.h"
+#include "core/database/SqliteFiles.h"
+#include "core/jobs/JobRunner.h"
+#include "core/language/LanguageTexts.h"
+#include "platform/Clock.h"
+#include "support/BackupRestoreRuns.h"
+#include "support/QueryRows.h"
+#include "support/SchemaDatabase.h"
+#include "support/ScriptedOperatorUi.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core;
+using testsupport::Backend;
+using testsupport::queryRows;
+using testsupport::userIds;
+
+void run(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+class RestoreBoundsTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        PALVENORA_REQUIRE_BACKEND(GetParam());
+        setCurrentLanguage(QString());
+        live = std::make_unique<testsupport::SchemaDatabase>(GetParam());
+        ASSERT_TRUE(live->ok()) << live->error().toStdString();
+        run(live->db(), QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'Before'), ('9', 'Before')"));
+    }
+
+    bool sqlite() const { return GetParam() == Backend::Sqlite; }
+
+    // A database of ours with two people and two punches, changed by `statements`, backed up as
+    // the program backs up (SQLite: a copy of the file; PostgreSQL: pg_dump's compressed archive).
+    QString backupWith(const QStringList &statements)
+    {
+        testsupport::SchemaDatabase source(GetParam());
+        EXPECT_TRUE(source.ok()) << source.error().toStdString();
+        run(source.db(), QStringLiteral("insert into Userinfo(Userid, Name) values('1', 'One'), ('2', 'Two')"));
+        run(source.db(),
+            QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values"
+                           "('1', '2026-03-04 08:00:00', 1), ('2', '2026-03-04 08:01:00', 1)"));
+        for (const QString &sql : statements)
+            run(source.db(), sql);
+        QString file = live->folder().file(
+            QStringLiteral("backup%1.%2").arg(++backups).arg(sqlite() ? QStringLiteral("db") : QStringLiteral("dat")));
+        const FileStepResult made =
+            sqlite() ? VacuumInto(source.info().sqliteFilePath(), file) : PgDump(source.info(), file);
+        EXPECT_TRUE(made.ok) << made.error.toStdString();
+        return file;
+    }
+
+    RestoreOutcome restore(const QString &file)
+    {
+        RestoreEnvironment env;
+        env.serverIsLocal = [] { return true; };
+        env.chooseFile = [file](const QString &) { return file; };
+        env.releaseDatabase = [this] {
+            if (sqlite())
+                closeDatabase(live->connectionName());
+        };
+        env.reopenDatabase = [this] { reopen(); };
+        env.roomOf = [this](const QString &folder) -> std::optional<qint64> {
+            roomAskedFor = folder;
+            return room;
+        };
+        const RestoreOutcome outcome = testsupport::restoreWaiting(live->info(), env);
+        reopen();
+        return outcome;
+    }
+    void reopen()
+    {
+        if (!live->db().isOpen())
+            openDatabase(live->info(), live->connectionName(), MissingSqliteFile::Refuse);
+    }
+    QString lastMessage() const { return ui.infos().empty() ? QString() : ui.infos().back().message; }
+
+    // Refused with each of `causes` in the box, the live data as it was.
+    void expectRefused(const QString &file, const QStringList &causes)
+    {
+        EXPECT_EQ(restore(file), RestoreOutcome::NotABackup) << lastMessage().toStdString();
+        for (const QString &cause : causes)
+            EXPECT_TRUE(lastMessage().contains(cause, Qt::CaseInsensitive))
+                << lastMessage().toStdString() << " lacks " << cause.toStdString();
+        EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}))
+            << "the live data is as it was";
+        EXPECT_EQ(queryRows(live->db(), QStringLiteral("select count(*) from Checkinout")),
+                  QStringList{QStringLiteral("0")});
+    }
+
+    testsupport::ScriptedOperatorUi ui;
+    platform::ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(8, 15))};
+    std::unique_ptr<testsupport::SchemaDatabase> live;
+    std::optional<qint64> room = qint64{1} << 40;
+    QString roomAskedFor;
+    int backups = 0;
+};
+
+// The folder whose room the restore weighs: the database file's on SQLite, the server's data
+// directory on PostgreSQL.
+QString databaseVolumeFolder(testsupport::SchemaDatabase &db)
+{
+    if (db.backend() == Backend::Sqlite)
+        return QFileInfo(db.info().sqliteFilePath()).absolutePath();
+    const QStringList rows = queryRows(db.db(), QStringLiteral("SHOW data_directory"));
+    return rows.isEmpty() ? QString() : rows.first();
+}
+
+// Rows that pack tightly: OPGroup's zeros take no bytes in a SQLite record, and repeated
+// punches (their key dropped in the source) are what zlib packs best in pg_dump's archive.
+QStringList rowsThatPackTightly(bool sqlite)
+{
+    if (sqlite)
+        return {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                               "INSERT INTO OPGroup(OPGroupPower1) SELECT 0 FROM n")};
+    return {QStringLiteral("alter table Checkinout drop constraint ix_checkinout"),
+            QStringLiteral("alter table Checkinout drop constraint checkinout_pkey"),
+            QStringLiteral("insert into Checkinout(Logid, Userid, Checktime, Sensorid) select 7, '1', "
+                           "'2026-03-04 08:00:00', 1 from generate_series(1, 1000000)")};
+}
+
+TEST_P(RestoreBoundsTest, RowsBeyondTheRoomOrUnpackingFarBeyondTheFileAreRefusedAsTheyStreamIn)
+{
+    SCOPED_TRACE("little room on the database's volume: a plain backup is refused naming the room");
+    const QStringList punches = {
+        sqlite() ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999) "
+                                  "INSERT INTO Checkinout(Userid, Checktime) SELECT 1, strftime('%Y-%m-%d "
+                                  "%H:%M:%S', '2024-01-01', i || ' minutes') FROM n")
+                 : QStringLiteral("insert into Checkinout(Userid, Checktime) select '1', "
+                                  "to_char(timestamp '2024-01-01' + i * interval '1 "
+                                  "minute', 'YYYY-MM-DD HH24:MI:SS') from "
+                                  "generate_series(0, 49999) i")};
+    const QString plain = backupWith(punches);
+    room = kRoomMargin + (qint64{2} << 20);
+    expectRefused(plain, {QStringLiteral("恢复此备份："), QStringLiteral("可用 66 MB")});
+    EXPECT_EQ(roomAskedFor, databaseVolumeFolder(*live));
+
+    SCOPED_TRACE("ample room: rows that unpack far beyond the file's size are refused");
+    room = qint64{1} << 40;
+    expectRefused(backupWith(rowsThatPackTightly(sqlite())),
+                  {QStringLiteral("解开后超过文件大小"),
+                   QStringLiteral("的 %1 倍").arg(sqlite() ? kSqliteUnpackRatio : kPgUnpackRatio)});
+
+    SCOPED_TRACE("ample room, or none known: the plain backup restores");
+    for (const std::optional<qint64> given : {std::optional<qint64>(qint64{1} << 40), std::optional<qint64>()}) {
+        room = given;
+        EXPECT_EQ(restore(plain), RestoreOutcome::Restored) << lastMessage().toStdString();
+        EXPECT_EQ(queryRows(live->db(), QStringLiteral("select count(*) from Checkinout")),
+                  QStringList{QStringLiteral("50002")});
+    }
+}
+
+// A counter or an id at or near the limit of the program's ids: every later download would fail.
+TEST_P(RestoreBoundsTest, IdsWithoutRoomForLaterDownloadsAreRefusedNamingTableValueAndLimit)
+{
+    const QString limit = QString::number(kHighestRestoredId);
+    struct Case {
+        const char *name;
+        QStringList sqliteEdit;
+        QString sqliteValue;
+        QStringList pgEdit;
+        QString pgValue;
+        QString table;
+    };
+    const QString punchAtTheLimit = QStringLiteral(
+        "insert into Checkinout(Logid, Userid, Checktime) values(2147483647, '1', '2026-03-04 09:00:00')");
+    const QString deptAtTheLimit =
+        QStringLiteral("insert into Dept(Deptid, DeptName, Supdeptid) values(2147483647, 'Far', 1)");
+    const QString pastTheBound = QString::number(kHighestRestoredId + 1);
+    const std::vector<Case> cases = {
+        {"the punches' counter at SQLite's limit",
+         {QStringLiteral("update sqlite_sequence set seq = 9223372036854775807 where name = 'Checkinout'")},
+         QStringLiteral("9223372036854775807"),
+         {QStringLiteral("select setval('checkinout_logid_seq', 2147483647)")},
+         QStringLiteral("2147483647"),
+         QStringLiteral("Checkinout")},
+        {"the punches' counter five below it",
+         {QStringLiteral("update sqlite_sequence set seq = 9223372036854775802 where name = 'Checkinout'")},
+         QStringLiteral("9223372036854775802"),
+         {QStringLiteral("select setval('checkinout_logid_seq', 2147483642)")},
+         QStringLiteral("2147483642"),
+         QStringLiteral("Checkinout")},
+        {"a punch at the limit",
+         {punchAtTheLimit},
+         QStringLiteral("2147483647"),
+         {punchAtTheLimit},
+         QStringLiteral("2147483647"),
+         QStringLiteral("Checkinout")},
+        {"the departments' counter one past what a restore takes",
+         {QStringLiteral("delete from sqlite_sequence where name = 'Dept'"),
+          QStringLiteral("insert into sqlite_sequence(name, seq) values('Dept', %1)").arg(pastTheBound)},
+         pastTheBound,
+         {QStringLiteral("select setval(pg_get_serial_sequence('dept', 'deptid'), %1)").arg(pastTheBound)},
+         pastTheBound,
+         QStringLiteral("Dept")},
+        {"a department at the limit",
+         {deptAtTheLimit},
+         QStringLiteral("2147483647"),
+         {deptAtTheLimit},
+         QStringLiteral("2147483647"),
+         QStringLiteral("Dept")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused(backupWith(sqlite() ? c.sqliteEdit : c.pgEdit),
+                      {c.table, sqlite() ? c.sqliteValue : c.pgValue, limit});
+    }
+
+    SCOPED_TRACE("a punch at the highest id a restore takes: restored, and the next download's punch is stored");
+    const QString highest = QString::number(kHighestRestoredId);
+    EXPECT_EQ(restore(backupWith({QStringLiteral("insert into Checkinout(Logid, Userid, Checktime) values(%1, '1', "
+                                                 "'2026-03-04 09:00:00')")
+                                      .arg(highest)})),
+              RestoreOutcome::Restored)
+        << lastMessage().toStdString();
+    run(live->db(),
+        QStringLiteral("insert into Checkinout(Userid, Checktime, Sensorid) values('1', '2026-03-06 "
+                       "08:00:00', 3)"));
+    EXPECT_EQ(queryRows(live->db(),
+                        QStringLiteral("select Logid from Checkinout where Checktime = '2026-03-06 "
+                                       "08:00:00'")),
+              QStringList{QString::number(kHighestRestoredId + 1)});
+    testsupport::punchesAreKept(live->db());
+}
+
+// Stop while the rows go in, and on PostgreSQL while the punches' keys and indexes are made after
+// them: the statement under way is ended, the restore says Stopped within a moment, and the data is
+// as it was.
+TEST_P(RestoreBoundsTest, StopDuringTheRowsOrTheIndexesEndsTheRestoreAtOnce)
+{
+    const QString punches = sqlite()
+        ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999999) "
+                         "INSERT INTO Checkinout(Userid, Checktime) SELECT 1 + i % 1000, strftime('%Y-%m-%d "
+                         "%H:%M:%S', '2020-01-01', i || ' minutes') FROM n")
+        : QStringLiteral("insert into Checkinout(Userid, Checktime) select (1 + i % 1000)::text, "
+                         "to_char(timestamp '2020-01-01' + i * interval '1 minute', 'YYYY-MM-DD HH24:MI:SS') "
+                         "from generate_series(1, 2000000) i");
+    QString file = backupWith({punches});
+    const QString indexBuild =
+        QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and (query ilike 'ALTER TABLE "
+                       "public.checkinout ADD CONSTRAINT%' or query ilike 'CREATE %INDEX % ON public.checkinout %')");
+    struct Phase {
+        const char *name;
+        std::function<bool()> reached;
+    };
+    std::vector<Phase> phases = {
+        {"the rows",
+         [this] { return ui.progressStepText.compare(QStringLiteral("Checkinout"), Qt::CaseInsensitive) == 0; }}};
+    if (!sqlite())
+        phases.push_back({"the keys and indexes",
+                          [&] { return queryRows(live->db(), indexBuild) != QStringList{QStringLiteral("0")}; }});
+    for (const Phase &phase : phases) {
+        SCOPED_TRACE(phase.name);
+        ui.progressStepText.clear();
+        RestoreEnvironment env;
+        env.serverIsLocal = [] { return true; };
+        env.chooseFile = [file](const QString &) { return file; };
+        env.releaseDatabase = [this] {
+            if (sqlite())
+                closeDatabase(live->connectionName());
+        };
+        env.reopenDatabase = [] {};
+        std::optional<RestoreOutcome> outcome;
+        QElapsedTimer sinceStop;
+        {
+            JobRunner runner(QStringLiteral("restore-stop-phase"));
+            RestoreDatabase(runner, live->info(), env, [&](RestoreOutcome done) { outcome = done; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outcome || phase.reached(); }, 120000));
+            ASSERT_FALSE(outcome) << "the restore ended before the phase";
+            QTest::qWait(200);
+            ui.pressStop();
+            sinceStop.start();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 120000));
+        }
+        EXPECT_LT(sinceStop.elapsed(), 1000) << "Stop ends the restore within a second";
+        EXPECT_EQ(*outcome, RestoreOutcome::Stopped);
+        reopen();
+        EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
+        EXPECT_EQ(queryRows(live->db(), QStringLiteral("select count(*) from Checkinout")),
+                  QStringList{QStringLiteral("0")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RestoreBoundsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testsupport::BackendParamName);
+
+} // namespace
