@@ -22,22 +22,33 @@ ALLOWED = HEAD + """TEST(Waits, Allowed)
     /* QCOMPARE(a, b) neither */
     EXPECT_EQ(name, "QFAIL(text)");
     EXPECT_EQ(raw, R"(QTRY_VERIFY(done))");
+    EXPECT_EQ(count, 1'000'000); // QVERIFY(separators)
+    EXPECT_TRUE(rules.qCompare(a, b) && Rules::qVerify(a));
 }
 """
-# One call each, on line 4 of a GoogleTest source.
+# One call each, on line 4 of a GoogleTest source, with what the check reports.
 PLANTED = [
-    "QVERIFY(ready);",
-    "QVERIFY2(ready, \"why\");",
-    "QVERIFY_THROWS_EXCEPTION(std::exception, run());",
-    "QCOMPARE(a, b);",
-    "QCOMPARE_EQ(a, b);",
-    "QTRY_VERIFY(ready);",
-    "QTRY_VERIFY_WITH_TIMEOUT(ready, 100);",
-    "QTRY_COMPARE (a, b);",
-    "QTRY_COMPARE_WITH_TIMEOUT(a, b, 100);",
-    "QFAIL(\"no\");",
-    "QSKIP(\"later\");",
-    "QEXPECT_FAIL(\"\", \"known\", Continue);",
+    ("QVERIFY(ready);", "QVERIFY"),
+    ("QVERIFY2(ready, \"why\");", "QVERIFY2"),
+    ("QVERIFY_THROWS_EXCEPTION(std::exception, run());", "QVERIFY_THROWS_EXCEPTION"),
+    ("QCOMPARE(a, b);", "QCOMPARE"),
+    ("QCOMPARE\n(x, 1);", "QCOMPARE"),
+    ("QCOMPARE_EQ(a, b);", "QCOMPARE_EQ"),
+    ("QTRY_VERIFY(ready);", "QTRY_VERIFY"),
+    ("QTRY_VERIFY_WITH_TIMEOUT(ready, 100);", "QTRY_VERIFY_WITH_TIMEOUT"),
+    ("QTRY_COMPARE (a, b);", "QTRY_COMPARE"),
+    ("QTRY_COMPARE_WITH_TIMEOUT(a, b, 100);", "QTRY_COMPARE_WITH_TIMEOUT"),
+    ("QFAIL(\"no\");", "QFAIL"),
+    ("QSKIP(\"later\");", "QSKIP"),
+    ("QEXPECT_FAIL(\"\", \"known\", Continue);", "QEXPECT_FAIL"),
+    # Digit separators are not quotes of a character literal.
+    ("int n = 1'000; QVERIFY(x == 1); int m = 2'000;", "QVERIFY"),
+    # The functions behind the macros, called directly.
+    ("QTest::qCompare(a, 1, \"a\", \"1\", __FILE__, __LINE__);", "QTest::qCompare"),
+    ("QTest::qCompare<int>(a, 1, \"a\", \"1\", __FILE__, __LINE__);", "QTest::qCompare"),
+    ("QTest::qVerify(ok, \"ok\", \"\", __FILE__, __LINE__);", "QTest::qVerify"),
+    ("using namespace QTest; qVerify(ok, \"ok\", \"\", __FILE__, __LINE__);", "QTest::qVerify"),
+    ("QTest::qFail(\"no\", __FILE__, __LINE__);", "QTest::qFail"),
 ]
 
 
@@ -59,14 +70,13 @@ class PlantedTests(PlantedTree, unittest.TestCase):
 
     def test_each_planted_macro_is_reported_at_its_line(self):
         for path in ["tests/core/PlantedTest.cpp", "tests/support/Planted.h", "bench/gtest_planted.cpp"]:
-            for call in PLANTED:
+            for call, reported in PLANTED:
                 with self.subTest(path=path, call=call):
                     self.write(path, HEAD + "void f()\n" + call + "\n")
                     result = self.check()
                     (self.root / path).unlink()
                     self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                    macro = call.split("(")[0].strip()
-                    self.assertEqual(result.stdout.splitlines(), [f"{path}:4: {macro}"])
+                    self.assertEqual(result.stdout.splitlines(), [f"{path}:4: {reported}"])
 
 
 class ThisTree(unittest.TestCase):

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""What a scripts/test run leaves behind, in a planted checkout whose steps are stubs: nothing
+outside its build folders, whether it passes or fails: its scratch folders (the runtime folder it
+made among them) go at its end, and python's bytecode of the checks' tests stays out of the checkout."""
+
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+from planted import PlantedTree
+
+ROOT = Path(__file__).resolve().parents[2]
+STUBS = {
+    "scripts/install-deps": "#!/bin/sh\nexit 0\n",
+    "scripts/build": "#!/bin/sh\nexit 0\n",
+    "scripts/pg-throwaway.sh": "pg_start() { :; }\npg_stop() { :; }\n",
+    "scripts/pcscd-throwaway.sh": "pcscd_start() { :; }\npcscd_stop() { :; }\n",
+    # A check that notes the runtime folder it is given, and passes or fails as told.
+    "scripts/checks/runtime": '#!/bin/sh\n[ -d "$XDG_RUNTIME_DIR" ] && echo "$XDG_RUNTIME_DIR" >>"$SEEN"\n'
+                              'exit "${CHECK_STATUS:-0}"\n',
+    # A checks' test that imports its helper, as tests/checks/*_test.py import planted.py.
+    "tests/checks/helper.py": "VALUE = 1\n",
+    "tests/checks/imports_test.py": "import helper\nassert helper.VALUE == 1\n",
+}
+BUILD_FOLDERS = ("build", "build-asan", "build-fuzz")
+
+
+class PlantedRun(PlantedTree, unittest.TestCase):
+    def setUp(self):
+        self.plant_root("test-leftovers-")
+        self.checkout = self.root / "palvenora"
+        self.tmp = self.root / "tmp"
+        self.tmp.mkdir()
+        self.seen = self.root / "seen"
+        self.write("palvenora/scripts/test", (ROOT / "scripts" / "test").read_text())
+        for path, text in STUBS.items():
+            self.write("palvenora/" + path, text)
+        for path in ["scripts/test", "scripts/install-deps", "scripts/build", "scripts/checks/runtime"]:
+            (self.checkout / path).chmod(0o755)
+        self.write("palvenora/build/CTestTestfile.cmake",
+                   f'add_test(Imports "{sys.executable}" "{self.checkout}/tests/checks/imports_test.py")\n')
+
+    def files_outside_the_build_folders(self):
+        return sorted(str(path.relative_to(self.checkout)) for path in self.checkout.rglob("*")
+                      if path.relative_to(self.checkout).parts[0] not in BUILD_FOLDERS)
+
+    def run_test_script(self, **env):
+        clean = {key: value for key, value in os.environ.items()
+                 if key not in ("BUILD_DIR", "ASAN_BUILD_DIR", "FUZZ_BUILD_DIR", "XDG_RUNTIME_DIR",
+                                "PYTHONDONTWRITEBYTECODE", "PYTHONPYCACHEPREFIX")}
+        clean.update(TMPDIR=str(self.tmp), SEEN=str(self.seen), PALVENORA_SKIP_SANITIZE="1", PALVENORA_SKIP_FUZZ="1")
+        return subprocess.run([self.checkout / "scripts" / "test"], capture_output=True, text=True,
+                              env=dict(clean, **env))
+
+    def test_a_run_leaves_nothing_outside_its_build_folders(self):
+        before = self.files_outside_the_build_folders()
+        for status in ("0", "1"):
+            with self.subTest(check_status=status):
+                result = self.run_test_script(CHECK_STATUS=status)
+                self.assertEqual(result.returncode, int(status), result.stdout + result.stderr)
+                if status == "0":
+                    self.assertIn("0 tests failed out of 1", result.stdout, "the checks' test ran")
+                made = Path(self.seen.read_text().splitlines()[-1])
+                self.assertTrue(made.is_relative_to(self.tmp), made)
+                self.assertFalse(made.exists(), "the runtime folder it made is removed")
+                self.assertEqual(list(self.tmp.iterdir()), [], "no scratch folder left")
+                self.assertEqual(self.files_outside_the_build_folders(), before)
+
+    def test_a_given_runtime_folder_is_kept(self):
+        given = self.root / "runtime"
+        given.mkdir(mode=0o700)
+        result = self.run_test_script(XDG_RUNTIME_DIR=str(given))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(self.seen.read_text().splitlines(), [str(given)])
+        self.assertTrue(given.is_dir())
+
+
+if __name__ == "__main__":
+    unittest.main()
