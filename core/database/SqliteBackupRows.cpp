@@ -126,7 +126,7 @@ bool SqliteBackupRows::schemaWithinBound(RestoreRefusal *refusal)
     case SqliteTreeScan::Done:
     case SqliteTreeScan::NotSqlite: return true; // SQLite says what the file is
     case SqliteTreeScan::Stopped: *refusal = {}; return false;
-    case SqliteTreeScan::Damaged: return unreadable(refusal, QStringLiteral("the schema table: ") + error);
+    case SqliteTreeScan::Damaged: return damaged(refusal, QStringLiteral("the schema table: ") + error);
     case SqliteTreeScan::Ended: break;
     }
     *refusal = {refusedText("RestoreSchemaTooLarge",
@@ -151,7 +151,7 @@ bool SqliteBackupRows::rowsWithinBound(const BackupTable &table, RestoreRefusal 
     case SqliteTreeScan::Done:
     case SqliteTreeScan::NotSqlite: return true;
     case SqliteTreeScan::Stopped: *refusal = {}; return false;
-    case SqliteTreeScan::Damaged: return unreadable(refusal, table.name + QStringLiteral(": ") + error);
+    case SqliteTreeScan::Damaged: return damaged(refusal, table.name + QStringLiteral(": ") + error);
     case SqliteTreeScan::Ended: break;
     }
     return tooLarge(table, refusal);
@@ -160,8 +160,20 @@ bool SqliteBackupRows::rowsWithinBound(const BackupTable &table, RestoreRefusal 
 bool SqliteBackupRows::unreadable(RestoreRefusal *refusal, const QString &detail) const
 {
     // SQLite's result code says it in the chosen language; its own words follow.
-    const DatabaseFailure failure =
-        sqliteFailure(m_openError.isEmpty() ? sqlite3_extended_errcode(m_db) : m_openCode, detail);
+    const int code = m_openError.isEmpty() ? sqlite3_extended_errcode(m_db) : m_openCode;
+    const DatabaseFailure failure = sqliteFailure(code, detail);
+    // What goes wrong reading the backup's own copy lies in that file, unless the disk failed.
+    RestoreFault fault = failure.fault;
+    if (fault == RestoreFault::Server && (code & 0xff) != SQLITE_IOERR && (code & 0xff) != SQLITE_CANTOPEN)
+        fault = RestoreFault::File;
+    *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {failure.shown}), detail, fault};
+    return false;
+}
+
+bool SqliteBackupRows::damaged(RestoreRefusal *refusal, const QString &detail) const
+{
+    // Our own reading of the file found it damaged, as SQLite would say when it met the page.
+    const DatabaseFailure failure = sqliteFailure(SQLITE_CORRUPT, detail);
     *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {failure.shown}), detail,
                 failure.fault};
     return false;

@@ -47,6 +47,7 @@ public:
 
 private:
     bool unreadable(RestoreRefusal *refusal, const QString &detail) const;
+    bool damaged(RestoreRefusal *refusal, const QString &detail) const;
     bool tooLarge(const BackupTable &table, RestoreRefusal *refusal) const;
     bool schemaWithinBound(RestoreRefusal *refusal);
     bool rowsWithinBound(const BackupTable &table, RestoreRefusal *refusal);
