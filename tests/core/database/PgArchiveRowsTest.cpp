@@ -11,6 +11,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
+#include "support/StopBound.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -459,7 +460,7 @@ TEST_F(PgArchiveRowsTest, StopEndsEachReadingWithinASecond)
         ASSERT_TRUE(archive.problem().has_value());
         EXPECT_EQ(archive.problem()->kind, Kind::Stopped) << archive.problem()->describe().toStdString();
         EXPECT_GE(stoppedAfter, 0);
-        EXPECT_LT(stoppedAfter, 1000);
+        EXPECT_LT(stoppedAfter, testsupport::kStopEndsWithinMs);
         if (c.reading == Reading::Listing) {
             EXPECT_EQ(asked, c.askedBefore + 1) << "Stop was heard in the listing";
         }

@@ -19,6 +19,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
+#include "support/StopBound.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -414,7 +415,7 @@ TEST_F(PgRestoreTest, StopEndsTheRestoreWithinASecondInEachPhase)
         }
         const qint64 stoppedAfter = sinceStop.elapsed();
         EXPECT_EQ(*outcome, RestoreOutcome::Stopped) << lastMessage().toStdString();
-        EXPECT_LT(stoppedAfter, 1000);
+        EXPECT_LT(stoppedAfter, testsupport::kStopEndsWithinMs);
         EXPECT_TRUE(testsupport::runningChildren().isEmpty()) << "a pg_restore run was left running";
         if (p.lockHeld) {
             ASSERT_TRUE(desk.commit());

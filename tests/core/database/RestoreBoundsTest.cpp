@@ -16,6 +16,7 @@
 #include "support/QueryRows.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
+#include "support/StopBound.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -292,7 +293,7 @@ TEST_P(RestoreBoundsTest, StopDuringTheRowsOrTheIndexesEndsTheRestoreAtOnce)
             sinceStop.start();
             ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 120000));
         }
-        EXPECT_LT(sinceStop.elapsed(), 1000) << "Stop ends the restore within a second";
+        EXPECT_LT(sinceStop.elapsed(), testsupport::kStopEndsWithinMs) << "Stop ends the restore at once";
         EXPECT_EQ(*outcome, RestoreOutcome::Stopped);
         reopen();
         EXPECT_EQ(userIds(live->db()), (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
