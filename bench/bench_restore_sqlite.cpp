@@ -2,8 +2,9 @@
 // (rows read as data, checked and copied into our own schema in one transaction), against the
 // sqlite3 command-line tool copying the same tables with their columns named
 // ("INSERT INTO t(cols) SELECT cols FROM backup.t") into an empty database of the same schema.
-// Goal: at most 2 times the tool's time, peak memory under 200 MB. Both are printed, and the ratio
-// to the tool given the restore's own page cache as well.
+// The fair pairing gives the tool the restore's own page cache. Goal: at most 2 times that tool's
+// time, peak memory under 200 MB (a SQLite restore starts no child process). Both are printed, and
+// the ratio to the tool with its default cache as well.
 
 #include "core/database/DbConnection.h"
 #include "core/database/RestoreDatabase.h"
@@ -223,14 +224,15 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (g_tool > 0 && g_ours > 0) {
-        std::printf("\nsqlite3 tool, INSERT ... SELECT of every table: %.2f s\n", g_tool);
-        std::printf("the program's restore:                         %.2f s\n", g_ours);
-        std::printf("ratio: %.2f (goal: 2 or less)\n", g_ours / g_tool);
-        if (g_toolSameCache > 0)
-            std::printf("the tool with the restore's page cache: %.2f s; ratio %.2f\n", g_toolSameCache,
-                        g_ours / g_toolSameCache);
-        std::printf("peak memory of the restore: %.0f MB (goal: under 200 MB)\n", double(g_peak) / (1024.0 * 1024.0));
+    if (g_toolSameCache > 0 && g_ours > 0) {
+        std::printf("\nsqlite3 tool with the restore's page cache, INSERT ... SELECT of every table: %.2f s\n",
+                    g_toolSameCache);
+        std::printf("the program's restore: %.2f s\n", g_ours);
+        std::printf("ratio: %.2f (goal: 2 or less)\n", g_ours / g_toolSameCache);
+        if (g_tool > 0)
+            std::printf("the tool with its default page cache: %.2f s; ratio %.2f\n", g_tool, g_ours / g_tool);
+        std::printf("peak memory of the restore (no child process): %.0f MB (goal: under 200 MB)\n",
+                    double(g_peak) / (1024.0 * 1024.0));
     }
     return 0;
 }
