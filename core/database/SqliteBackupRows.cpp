@@ -86,8 +86,8 @@ SqliteBackupRows::SqliteBackupRows(const QString &file) : m_file(file)
     // One thread reads it at a time (only Stop's interrupt comes from another, which SQLite allows),
     // so the connection takes no mutex on each call: a million rows make many calls.
     const QByteArray uri = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
-    m_openCode = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+    m_openCode =
+        sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (m_openCode != SQLITE_OK) {
         m_openError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         return;
