@@ -100,4 +100,18 @@ QSqlDatabase PgTestDatabase::open(const QString &connectionName)
     return db;
 }
 
+QSqlDatabase openOtherWorkstation(const QString &connectionName, const core::DbConnectionInfo &info,
+                                  const QString &applicationName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(info.port);
+    db.setUserName(info.user);
+    db.setPassword(info.password);
+    db.setDatabaseName(info.database);
+    db.setConnectOptions(QStringLiteral("application_name=") + applicationName);
+    db.open();
+    return db;
+}
+
 } // namespace testsupport

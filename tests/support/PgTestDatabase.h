@@ -47,6 +47,11 @@ private:
     QStringList m_connections;
 };
 
+// Another workstation's connection to `info`'s database: over TCP on 127.0.0.1, as the program
+// `applicationName`, added under `connectionName` (the caller closes it). Not open when it failed.
+QSqlDatabase openOtherWorkstation(const QString &connectionName, const core::DbConnectionInfo &info,
+                                  const QString &applicationName);
+
 } // namespace testsupport
 
 // Skips the test without a server, or fails it under CI=true.

@@ -366,15 +366,8 @@ TEST_F(PgRestoreTest, StopEndsTheRestoreWithinASecondInEachPhase)
         "interval '1 minute', 'YYYY-MM-DD HH24:MI:SS'), 3 from generate_series(1, 100000) i")})));
     const QString other = QStringLiteral("desk-b-") + QUuid::createUuid().toString(QUuid::Id128);
     const auto closeOther = qScopeGuard([&] { closeDatabase(other); });
-    QSqlDatabase desk = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other);
-    const DbConnectionInfo info = live->info();
-    desk.setHostName(info.host);
-    desk.setPort(info.port);
-    desk.setUserName(info.user);
-    desk.setPassword(info.password);
-    desk.setDatabaseName(info.database);
-    desk.setConnectOptions(QStringLiteral("application_name=desk-b"));
-    ASSERT_TRUE(desk.open()) << desk.lastError().text().toStdString();
+    QSqlDatabase desk = testsupport::openOtherWorkstation(other, live->info(), QStringLiteral("desk-b"));
+    ASSERT_TRUE(desk.isOpen()) << desk.lastError().text().toStdString();
     const auto restoreWaitsForALock = [&] {
         return count(desk, QStringLiteral("select count(*) from pg_locks where not granted")) > 0;
     };
@@ -431,15 +424,9 @@ TEST_F(PgRestoreTest, AnotherWorkstationOnTheDatabaseStopsTheRestore)
     const QString archive = write(dump(*source()));
     const QString other = QStringLiteral("desk-a-") + QUuid::createUuid().toString(QUuid::Id128);
     const auto closeOther = qScopeGuard([&] { closeDatabase(other); });
-    QSqlDatabase desk = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other);
     const DbConnectionInfo info = live->info();
-    desk.setHostName(QStringLiteral("127.0.0.1"));
-    desk.setPort(info.port);
-    desk.setUserName(info.user);
-    desk.setPassword(info.password);
-    desk.setDatabaseName(info.database);
-    desk.setConnectOptions(QStringLiteral("application_name=desk-a"));
-    ASSERT_TRUE(desk.open()) << desk.lastError().text().toStdString();
+    QSqlDatabase desk = testsupport::openOtherWorkstation(other, info, QStringLiteral("desk-a"));
+    ASSERT_TRUE(desk.isOpen()) << desk.lastError().text().toStdString();
 
     // A download batch open on the other workstation, committed while the restore waits for it.
     ASSERT_TRUE(desk.transaction());

@@ -3,6 +3,7 @@
 
 #include "core/database/PgSessions.h"
 #include "core/database/DbConnection.h"
+#include "support/PgTestDatabase.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScratchDatabase.h"
 
@@ -78,15 +79,8 @@ TEST(PgSessions, OtherSessionsOnTheDatabaseAreListed)
     // Another workstation: a connection of its own over TCP.
     const QString other = QStringLiteral("desk-b-") + QUuid::createUuid().toString(QUuid::Id128);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other);
-        const DbConnectionInfo info = database.info();
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(info.port);
-        db.setUserName(info.user);
-        db.setPassword(info.password);
-        db.setDatabaseName(info.database);
-        db.setConnectOptions(QStringLiteral("application_name=desk-b"));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlDatabase db = testsupport::openOtherWorkstation(other, database.info(), QStringLiteral("desk-b"));
+        ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
     }
     sessions = otherPgSessions(database.db(), &error);
     ASSERT_TRUE(sessions) << error.toStdString();

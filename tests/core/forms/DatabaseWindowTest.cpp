@@ -675,15 +675,8 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
             // Another workstation on the database: the backup is good, the others are at fault.
             const QString desk = QStringLiteral("desk-b");
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), desk);
-                const DbConnectionInfo &info = DM->connectionInfo();
-                db.setHostName(info.host);
-                db.setPort(info.port);
-                db.setUserName(info.user);
-                db.setPassword(info.password);
-                db.setDatabaseName(info.database);
-                db.setConnectOptions(QStringLiteral("application_name=desk-b"));
-                ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+                QSqlDatabase db = testsupport::openOtherWorkstation(desk, DM->connectionInfo(), QStringLiteral("desk-b"));
+                ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
                 const QString message = restore(good);
                 const QString othersAtFault = QString::fromUtf8(words.othersAtFault);
                 EXPECT_TRUE(message.startsWith(othersAtFault + QLatin1Char('\n'))) << message.toStdString();
