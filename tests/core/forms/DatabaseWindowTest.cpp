@@ -675,7 +675,8 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
             // Another workstation on the database: the backup is good, the others are at fault.
             const QString desk = QStringLiteral("desk-b");
             {
-                QSqlDatabase db = testsupport::openOtherWorkstation(desk, DM->connectionInfo(), QStringLiteral("desk-b"));
+                QSqlDatabase db =
+                    testsupport::openOtherWorkstation(desk, DM->connectionInfo(), QStringLiteral("desk-b"));
                 ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
                 const QString message = restore(good);
                 const QString othersAtFault = QString::fromUtf8(words.othersAtFault);
