@@ -112,6 +112,11 @@ QString Dialect::alterColumnType(const QString &table, const QString &column, co
     return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3").arg(table, column, type);
 }
 
+QString quotedIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 void bindBool(QSqlQuery &q, const QString &placeholder, bool value)
 {
     q.bindValue(placeholder, value ? 1 : 0);

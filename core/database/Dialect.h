@@ -68,6 +68,9 @@ private:
     Kind m_kind;
 };
 
+// A table or column name in double quotes, a quote in it doubled: the same on both databases.
+QString quotedIdentifier(const QString &name);
+
 // Binding helpers: Yes/No columns take 0/1, date-time columns the full text, text date columns the
 // day text. No code binds a bool or a QDateTime directly.
 void bindBool(QSqlQuery &q, const QString &placeholder, bool value);

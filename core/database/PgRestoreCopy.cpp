@@ -2,6 +2,7 @@
 
 #include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
+#include "core/database/Dialect.h"
 #include "core/database/PgCopyWriter.h"
 #include "core/database/PgSessions.h"
 #include "core/database/RestoreCopy.h"
@@ -23,11 +24,6 @@ const char *const kLockTry = "SET LOCAL lock_timeout = '200ms'";
 const char *const kLockWait = "SET LOCAL lock_timeout = '60s'"; // for the rest of the transaction
 const char *const kLockNotAvailable = "55P03";
 const char *const kIndexSortMemory = "SET LOCAL maintenance_work_mem = '256MB'";
-
-QString quotedIdentifier(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
 
 QString sessionsText(const std::vector<PgSession> &sessions)
 {

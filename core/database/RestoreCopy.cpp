@@ -9,6 +9,7 @@
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
+#include "core/database/SqliteRowWriter.h"
 #include "core/database/StatementStopWatch.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
@@ -25,12 +26,6 @@
 namespace core {
 
 namespace {
-
-QString quoted(QString identifier)
-{
-    identifier.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
 
 QStringList scriptStatements(const QString &path, QString *error)
 {
@@ -84,26 +79,26 @@ bool dropLiveSchema(QSqlDatabase &db, QString *error)
         const QString notInternal = QStringLiteral(" AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
         for (const QString &view :
              namesOf(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'") + notInternal, error))
-            drops << QStringLiteral("DROP VIEW IF EXISTS ") + quoted(view);
+            drops << QStringLiteral("DROP VIEW IF EXISTS ") + quotedIdentifier(view);
         for (const QString &table :
              namesOf(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'") + notInternal, error))
-            drops << QStringLiteral("DROP TABLE IF EXISTS ") + quoted(table);
+            drops << QStringLiteral("DROP TABLE IF EXISTS ") + quotedIdentifier(table);
     } else {
         for (const QString &view : namesOf(
                  db, QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"),
                  error))
-            drops << QStringLiteral("DROP VIEW IF EXISTS public.%1 CASCADE").arg(quoted(view));
+            drops << QStringLiteral("DROP VIEW IF EXISTS public.%1 CASCADE").arg(quotedIdentifier(view));
         for (const QString &table :
              namesOf(db,
                      QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' "
                                     "AND table_type = 'BASE TABLE'"),
                      error))
-            drops << QStringLiteral("DROP TABLE IF EXISTS public.%1 CASCADE").arg(quoted(table));
+            drops << QStringLiteral("DROP TABLE IF EXISTS public.%1 CASCADE").arg(quotedIdentifier(table));
         for (const QString &sequence : namesOf(db,
                                                QStringLiteral("SELECT sequence_name FROM information_schema.sequences "
                                                               "WHERE sequence_schema = 'public'"),
                                                error))
-            drops << QStringLiteral("DROP SEQUENCE IF EXISTS public.%1 CASCADE").arg(quoted(sequence));
+            drops << QStringLiteral("DROP SEQUENCE IF EXISTS public.%1 CASCADE").arg(quotedIdentifier(sequence));
     }
     return error->isEmpty() && execAll(db, drops, error);
 }
@@ -147,64 +142,6 @@ public:
 private:
     QSqlQuery m_query;
     bool m_ok = false;
-};
-
-// The same on SQLite through the C API of the driver's own handle: the rows of a large backup go in
-// without QtSql's work for every value.
-class SqliteInsertWriter : public TableWriter {
-public:
-    SqliteInsertWriter(sqlite3 *db, const QString &sql) : m_db(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK) {
-            m_error = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(m_statement);
-            m_statement = nullptr;
-        }
-    }
-    ~SqliteInsertWriter() override { sqlite3_finalize(m_statement); }
-    SqliteInsertWriter(const SqliteInsertWriter &) = delete;
-    SqliteInsertWriter &operator=(const SqliteInsertWriter &) = delete;
-
-    bool ok() const { return m_statement != nullptr; }
-    const QString &error() const { return m_error; }
-
-    bool write(const BackupRow &row, QString *error) override
-    {
-        int rc = SQLITE_OK;
-        for (int i = 0; i < int(row.size()) && rc == SQLITE_OK; ++i) {
-            const QVariant &value = row[size_t(i)];
-            if (value.isNull()) {
-                rc = sqlite3_bind_null(m_statement, i + 1);
-            } else if (value.typeId() == QMetaType::LongLong) {
-                rc = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
-            } else if (value.typeId() == QMetaType::Double) {
-                rc = sqlite3_bind_double(m_statement, i + 1, value.toDouble());
-            } else if (value.typeId() == QMetaType::QByteArray) {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(m_statement, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT);
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(m_statement, i + 1, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-        }
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(m_statement);
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-        if (rc == SQLITE_DONE)
-            return true;
-        *error = QString::fromUtf8(sqlite3_errmsg(m_db));
-        return false;
-    }
-    bool finish(QString *) override { return true; }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-    QString m_error;
 };
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
@@ -263,6 +200,16 @@ struct Copier {
                       logged, failure.fault);
     }
 
+    // A checked row the live database would not take.
+    bool rowRefused(const BackupTable &table, qint64 rowNumber, const QString &writeError)
+    {
+        const DatabaseFailure failure = failureOf(live, writeError, RestoreFault::File);
+        return failed(refusedText("RestoreRowRefused",
+                                  "备份中 %s 表第 %s 行无法写入本软件的数据库：%s，未恢复任何内容。",
+                                  {table.name, QString::number(rowNumber), failure.shown}),
+                      QStringLiteral("%1 row %2: %3").arg(table.name).arg(rowNumber).arg(writeError), failure.fault);
+    }
+
     bool copyTable(const BackupTable &table, const QString &liveName)
     {
         if (hooks.tableStarted)
@@ -276,9 +223,9 @@ struct Copier {
         QStringList names, spelled;
         for (const RestoreColumn &c : columns) {
             names << c.name;
-            spelled << quoted(c.name);
+            spelled << quotedIdentifier(c.name);
         }
-        if (!execAll(live, {QStringLiteral("DELETE FROM ") + quoted(liveName)}, &error))
+        if (!execAll(live, {QStringLiteral("DELETE FROM ") + quotedIdentifier(liveName)}, &error))
             return broken(error);
         if (columns.empty())
             return true;
@@ -321,15 +268,8 @@ struct Copier {
                     return false;
                 QString writeError;
                 const QByteArrayView line = copyText ? backup.copyTextLine() : QByteArrayView();
-                if (!(line.isEmpty() ? writer->write(typed, &writeError) : writer->writeCopyText(line, &writeError))) {
-                    const DatabaseFailure failure = failureOf(live, writeError, RestoreFault::File);
-                    failed(refusedText("RestoreRowRefused",
-                                       "备份中 %s 表第 %s 行无法写入本软件的数据库：%s，未恢复任何内容。",
-                                       {table.name, QString::number(rowNumber), failure.shown}),
-                           QStringLiteral("%1 row %2: %3").arg(table.name).arg(rowNumber).arg(writeError),
-                           failure.fault);
-                    return false;
-                }
+                if (!(line.isEmpty() ? writer->write(typed, &writeError) : writer->writeCopyText(line, &writeError)))
+                    return rowRefused(table, writer->failedRow() ? writer->failedRow() : rowNumber, writeError);
                 ++result.rows;
                 return true;
             },
@@ -341,7 +281,8 @@ struct Copier {
         if (!read)
             return false;
         if (!writer->finish(&error))
-            return broken(error, RestoreFault::File);
+            return writer->failedRow() ? rowRefused(table, writer->failedRow(), error)
+                                       : broken(error, RestoreFault::File);
         return true;
     }
 
@@ -367,7 +308,8 @@ struct Copier {
             if (stopRequested())
                 return false;
             QSqlQuery highest(live);
-            if (!highest.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(quoted(column), quoted(table)))
+            if (!highest.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                                  .arg(quotedIdentifier(column), quotedIdentifier(table)))
                 || !highest.next())
                 return broken(highest.lastError().text());
             qint64 counter = highest.value(0).toLongLong();
@@ -391,7 +333,7 @@ struct Copier {
                                         : QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :col), 1, false)"));
                 set.bindValue(QStringLiteral(":col"), column);
             }
-            set.bindValue(QStringLiteral(":t"), sqlite ? table : QStringLiteral("public.") + quoted(table));
+            set.bindValue(QStringLiteral(":t"), sqlite ? table : QStringLiteral("public.") + quotedIdentifier(table));
             if (counter > 0)
                 set.bindValue(QStringLiteral(":c"), qlonglong(counter));
             if (!set.exec())
@@ -463,21 +405,15 @@ struct Copier {
 std::unique_ptr<TableWriter> makeInsertWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
                                               QString *error)
 {
+    if (sqlite3 *handle = sqliteHandle(live))
+        return makeSqliteRowWriter(handle, table, columns, error);
     QStringList names, marks;
     for (const QString &column : columns) {
-        names << quoted(column);
+        names << quotedIdentifier(column);
         marks << QStringLiteral("?");
     }
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    if (sqlite3 *handle = sqliteHandle(live)) {
-        auto writer = std::make_unique<SqliteInsertWriter>(handle, sql);
-        if (!writer->ok()) {
-            *error = writer->error();
-            return nullptr;
-        }
-        return writer;
-    }
+                            .arg(quotedIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     auto writer = std::make_unique<InsertWriter>(live, sql);
     if (!writer->ok()) {
         *error = writer->error();

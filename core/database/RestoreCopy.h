@@ -22,8 +22,11 @@ public:
     // (BackupRows::copyTextLine), sparing its encoding again.
     virtual bool takesCopyText() const { return false; }
     virtual bool writeCopyText(QByteArrayView /*line*/, QString * /*error*/) { return false; }
-    // Ends the table's rows (a COPY is ended here).
+    // Ends the table's rows (a COPY is ended here, held rows are written).
     virtual bool finish(QString *error) = 0;
+    // A writer that holds rows back fails on one of them later: the failing row, counted from the
+    // table's first; 0 when that is the row just given (or the writer does not know).
+    virtual qint64 failedRow() const { return 0; }
 };
 
 using TableWriterFactory = std::function<std::unique_ptr<TableWriter>(QSqlDatabase &live, const QString &table,

@@ -1,6 +1,7 @@
 #include "core/database/SqliteBackupRows.h"
 
 #include "core/database/DatabaseFailure.h"
+#include "core/database/Dialect.h"
 #include "core/database/SqliteFileTree.h"
 #include "core/database/SqliteInterrupt.h"
 #include "core/language/LangFormat.h"
@@ -13,12 +14,6 @@
 namespace core {
 
 namespace {
-
-QString quoted(QString identifier)
-{
-    identifier.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
 
 // A prepared statement, finalized with the object.
 class Statement {
@@ -262,10 +257,10 @@ bool SqliteBackupRows::readRows(const BackupTable &table, const QStringList &col
         return false;
     QStringList names;
     for (const QString &column : columns)
-        names << quoted(column);
-    Statement rows(
-        m_db,
-        QStringLiteral("SELECT %1 FROM main.%2").arg(names.join(QLatin1Char(',')), quoted(m_spelled[table.name])));
+        names << quotedIdentifier(column);
+    Statement rows(m_db,
+                   QStringLiteral("SELECT %1 FROM main.%2")
+                       .arg(names.join(QLatin1Char(',')), quotedIdentifier(m_spelled[table.name])));
     if (!rows.get())
         return unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
     BackupRow row(size_t(columns.size()));
