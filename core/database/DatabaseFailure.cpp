@@ -1,10 +1,10 @@
 #include "core/database/DatabaseFailure.h"
 
+#include "core/database/DriverHandle.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <postgresql/libpq-fe.h>
 #include <sqlite3.h>
@@ -85,22 +85,10 @@ bool isSqlite(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
-sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 bool pgConnectionLost(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    const char *type = handle.isValid() ? handle.typeName() : nullptr;
-    if (!type || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
-        return !db.isOpen();
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
-    return !conn || PQstatus(conn) != CONNECTION_OK;
+    PGconn *conn = pgConnOf(db);
+    return conn ? PQstatus(conn) != CONNECTION_OK : !db.isOpen();
 }
 
 } // namespace

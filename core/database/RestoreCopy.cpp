@@ -3,6 +3,7 @@
 #include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
+#include "core/database/DriverHandle.h"
 #include "core/database/RestoreIdLimit.h"
 #include "core/database/RestoreSizeBound.h"
 #include "core/database/RestoreValues.h"
@@ -16,7 +17,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -143,16 +143,6 @@ private:
     QSqlQuery m_query;
     bool m_ok = false;
 };
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    if (!db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 QString refusedText(const char *key, const char *fallback, std::initializer_list<LangArg> args)
 {
@@ -405,7 +395,7 @@ struct Copier {
 std::unique_ptr<TableWriter> makeInsertWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
                                               QString *error)
 {
-    if (sqlite3 *handle = sqliteHandle(live))
+    if (sqlite3 *handle = sqliteHandleOf(live))
         return makeSqliteRowWriter(handle, table, columns, error);
     QStringList names, marks;
     for (const QString &column : columns) {

@@ -1,7 +1,8 @@
 #include "core/database/StatementStopWatch.h"
 
-#include <QSqlDriver>
-#include <QVariant>
+#include "core/database/DriverHandle.h"
+
+#include <QSqlDatabase>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -14,18 +15,6 @@ namespace core {
 namespace {
 
 constexpr std::chrono::milliseconds kPoll{50};
-
-template <typename Handle> Handle *driverHandle(const QSqlDatabase &db, const char *name, const char *alias = nullptr)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid())
-        return nullptr;
-    if (qstrcmp(handle.typeName(), name) != 0 && (!alias || qstrcmp(handle.typeName(), alias) != 0))
-        return nullptr;
-    return *static_cast<Handle *const *>(handle.constData());
-}
 
 } // namespace
 
@@ -53,9 +42,9 @@ StatementStopWatch::StatementStopWatch(const QSqlDatabase &db, std::function<boo
     if (!stopRequested)
         return;
     std::function<void()> interrupt;
-    if (sqlite3 *handle = driverHandle<sqlite3>(db, "sqlite3*")) {
+    if (sqlite3 *handle = sqliteHandleOf(db)) {
         interrupt = [handle] { sqlite3_interrupt(handle); };
-    } else if (PGconn *conn = driverHandle<PGconn>(db, "PGconn*", "pg_conn*")) {
+    } else if (PGconn *conn = pgConnOf(db)) {
         std::shared_ptr<PGcancel> cancel(PQgetCancel(conn), PQfreeCancel);
         if (cancel)
             interrupt = [cancel] {

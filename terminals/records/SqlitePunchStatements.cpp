@@ -1,7 +1,8 @@
 #include "terminals/records/SqlitePunchStatements.h"
 
-#include <QSqlDriver>
-#include <QVariant>
+#include "core/database/DriverHandle.h"
+
+#include <QSqlDatabase>
 #include <array>
 #include <sqlite3.h>
 
@@ -54,12 +55,7 @@ private:
 
 std::unique_ptr<SqlitePunchStatements> SqlitePunchStatements::open(const QSqlDatabase &db, const QString &insertSql)
 {
-    if (!db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *raw = core::sqliteHandleOf(db);
     if (!raw)
         return nullptr;
     // A group of punches touches index pages all over: they stay in memory until its commit
