@@ -3,19 +3,11 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
+#include <sqlite3.h>
+
 namespace core {
 
 namespace {
-
-// SQLite's primary result codes (the low byte of an extended one).
-constexpr int kSqlitePerm = 3;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteCantOpen = 14;
-constexpr int kSqliteAuth = 23;
-constexpr int kSqliteNotADb = 26;
 
 bool saysAny(const QString &text, std::initializer_list<const char *> phrases)
 {
@@ -33,15 +25,15 @@ ConnectFailure sqliteConnectFailure(const QSqlError &error)
     const int code = error.nativeErrorCode().toInt(&isNumber);
     if (!isNumber)
         return ConnectFailure::Other;
-    switch (code & 0xff) {
-    case kSqliteCorrupt:
-    case kSqliteNotADb: return ConnectFailure::Damaged;
-    case kSqliteReadOnly: return ConnectFailure::ReadOnly;
-    case kSqlitePerm:
-    case kSqliteAuth:
-    case kSqliteCantOpen: return ConnectFailure::NoAccess;
-    case kSqliteBusy:
-    case kSqliteLocked: return ConnectFailure::Busy;
+    switch (code & 0xff) { // the primary code of an extended one
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return ConnectFailure::Damaged;
+    case SQLITE_READONLY: return ConnectFailure::ReadOnly;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN: return ConnectFailure::NoAccess;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ConnectFailure::Busy;
     default: return ConnectFailure::Other;
     }
 }
