@@ -71,7 +71,8 @@ protected:
         return file;
     }
 
-    RestoreOutcome restore(const QString &file)
+    // A restore of `file` into the live database, which the test opens again itself.
+    RestoreEnvironment environmentFor(const QString &file)
     {
         RestoreEnvironment env;
         env.serverIsLocal = [] { return true; };
@@ -80,6 +81,13 @@ protected:
             if (sqlite())
                 closeDatabase(live->connectionName());
         };
+        env.reopenDatabase = [] {};
+        return env;
+    }
+
+    RestoreOutcome restore(const QString &file)
+    {
+        RestoreEnvironment env = environmentFor(file);
         env.reopenDatabase = [this] { reopen(); };
         env.roomOf = [this](const QString &folder) -> std::optional<qint64> {
             roomAskedFor = folder;
@@ -273,14 +281,7 @@ TEST_P(RestoreBoundsTest, StopDuringTheRowsOrTheIndexesEndsTheRestoreAtOnce)
     for (const Phase &phase : phases) {
         SCOPED_TRACE(phase.name);
         ui.progressStepText.clear();
-        RestoreEnvironment env;
-        env.serverIsLocal = [] { return true; };
-        env.chooseFile = [file](const QString &) { return file; };
-        env.releaseDatabase = [this] {
-            if (sqlite())
-                closeDatabase(live->connectionName());
-        };
-        env.reopenDatabase = [] {};
+        const RestoreEnvironment env = environmentFor(file);
         std::optional<RestoreOutcome> outcome;
         QElapsedTimer sinceStop;
         {
