@@ -19,12 +19,7 @@ bool passwordChecked(const core::DbConnectionInfo &wrong)
     const QString name = QStringLiteral("pw-probe-") + QUuid::createUuid().toString(QUuid::Id128);
     bool refused = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(wrong.host);
-        db.setPort(wrong.port);
-        db.setUserName(wrong.user);
-        db.setPassword(wrong.password);
-        db.setDatabaseName(wrong.database);
+        QSqlDatabase db = addPgConnection(name, wrong);
         refused = !db.open();
         db.close();
     }
@@ -38,13 +33,7 @@ PgPasswordRole::PgPasswordRole()
     : m_connection(QStringLiteral("pw-role-") + QUuid::createUuid().toString(QUuid::Id128)),
       m_role(QStringLiteral("palvenora_pw_") + QUuid::createUuid().toString(QUuid::Id128).left(12))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-    const core::DbConnectionInfo server = PgTestDatabase::serverInfo();
-    db.setHostName(server.host);
-    db.setPort(server.port);
-    db.setUserName(server.user);
-    db.setPassword(server.password);
-    db.setDatabaseName(server.database);
+    QSqlDatabase db = addPgConnection(m_connection, PgTestDatabase::serverInfo());
     if (!db.open()) {
         m_error = db.lastError().text();
         return;

@@ -21,13 +21,7 @@ bool onServer(const QString &sql, QString *error)
     const QString conn = QStringLiteral("pgtest-admin-") + randomName();
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-        const core::DbConnectionInfo info = PgTestDatabase::serverInfo();
-        db.setHostName(info.host);
-        db.setPort(info.port);
-        db.setUserName(info.user);
-        db.setPassword(info.password);
-        db.setDatabaseName(info.database);
+        QSqlDatabase db = addPgConnection(conn, PgTestDatabase::serverInfo());
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
         if (!db.open()) {
             *error = db.lastError().text();
@@ -88,27 +82,28 @@ PgTestDatabase::~PgTestDatabase()
 
 QSqlDatabase PgTestDatabase::open(const QString &connectionName)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    const core::DbConnectionInfo i = info();
-    db.setHostName(i.host);
-    db.setPort(i.port);
-    db.setUserName(i.user);
-    db.setPassword(i.password);
-    db.setDatabaseName(i.database);
+    QSqlDatabase db = addPgConnection(connectionName, info());
     db.open();
     m_connections << connectionName;
+    return db;
+}
+
+QSqlDatabase addPgConnection(const QString &connectionName, const core::DbConnectionInfo &info)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(info.host);
+    db.setPort(info.port);
+    db.setUserName(info.user);
+    db.setPassword(info.password);
+    db.setDatabaseName(info.database);
     return db;
 }
 
 QSqlDatabase openOtherWorkstation(const QString &connectionName, const core::DbConnectionInfo &info,
                                   const QString &applicationName)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    QSqlDatabase db = addPgConnection(connectionName, info);
     db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(info.port);
-    db.setUserName(info.user);
-    db.setPassword(info.password);
-    db.setDatabaseName(info.database);
     db.setConnectOptions(QStringLiteral("application_name=") + applicationName);
     db.open();
     return db;

@@ -47,6 +47,9 @@ private:
     QStringList m_connections;
 };
 
+// A QPSQL connection to `info`'s server and database added under `connectionName`, not yet open.
+QSqlDatabase addPgConnection(const QString &connectionName, const core::DbConnectionInfo &info);
+
 // Another workstation's connection to `info`'s database: over TCP on 127.0.0.1, as the program
 // `applicationName`, added under `connectionName` (the caller closes it). Not open when it failed.
 QSqlDatabase openOtherWorkstation(const QString &connectionName, const core::DbConnectionInfo &info,

@@ -2,6 +2,7 @@
 
 #include "core/database/DbConnection.h"
 #include "core/database/PgSessions.h"
+#include "support/PgTestDatabase.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -27,12 +28,8 @@ bool onServer(const DbConnectionInfo &server, const QString &sql, QString *error
     const QString name = uniqueName("palvenora-scratch-admin-");
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(server.host);
-        db.setPort(server.port);
+        QSqlDatabase db = addPgConnection(name, server);
         db.setDatabaseName(QStringLiteral("postgres"));
-        db.setUserName(server.user);
-        db.setPassword(server.password);
         db.setConnectOptions(pgConnectOptions(name));
         if (!db.open()) {
             *error = db.lastError().text();

@@ -549,13 +549,7 @@ TEST_F(PgRestoreTest, BackupsOfTheOldestAndTodaysSchemaRestoreEveryRow)
         QSqlDatabase db = from.db();
         const QString fill = QStringLiteral("fill-") + QUuid::createUuid().toString(QUuid::Id128);
         if (oldest) {
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), fill);
-            const DbConnectionInfo i = from.info();
-            db.setHostName(i.host);
-            db.setPort(i.port);
-            db.setUserName(i.user);
-            db.setPassword(i.password);
-            db.setDatabaseName(i.database);
+            db = testsupport::addPgConnection(fill, from.info());
             ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
             for (const QString &script :
                  {oldestSchemaScriptPath(false),

@@ -73,13 +73,7 @@ public:
                 db = QSqlDatabase::addDatabase("QSQLITE", fill);
                 db.setDatabaseName(m_schema.info().sqliteFilePath());
             } else {
-                const DbConnectionInfo i = m_schema.info();
-                db = QSqlDatabase::addDatabase("QPSQL", fill);
-                db.setHostName(i.host);
-                db.setPort(i.port);
-                db.setUserName(i.user);
-                db.setPassword(i.password);
-                db.setDatabaseName(i.database);
+                db = testsupport::addPgConnection(fill, m_schema.info());
             }
             if (!db.open()) {
                 m_error = db.lastError().text();
@@ -308,13 +302,7 @@ QStringList databasesOnServer()
     const QString conn = "list-" + QUuid::createUuid().toString(QUuid::Id128);
     QStringList out;
     {
-        const DbConnectionInfo i = testsupport::PgTestDatabase::serverInfo();
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
-        db.setHostName(i.host);
-        db.setPort(i.port);
-        db.setUserName(i.user);
-        db.setPassword(i.password);
-        db.setDatabaseName(i.database);
+        QSqlDatabase db = testsupport::addPgConnection(conn, testsupport::PgTestDatabase::serverInfo());
         if (db.open())
             out = column(db, "select datname from pg_database");
         db.close();
@@ -330,13 +318,7 @@ struct DropAfterwards {
     {
         const QString conn = "drop-" + QUuid::createUuid().toString(QUuid::Id128);
         {
-            const DbConnectionInfo i = testsupport::PgTestDatabase::serverInfo();
-            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
-            db.setHostName(i.host);
-            db.setPort(i.port);
-            db.setUserName(i.user);
-            db.setPassword(i.password);
-            db.setDatabaseName(i.database);
+            QSqlDatabase db = testsupport::addPgConnection(conn, testsupport::PgTestDatabase::serverInfo());
             if (db.open())
                 QSqlQuery(db).exec("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
             db.close();

@@ -71,13 +71,7 @@ struct DroppedAfterwards {
             return;
         const QString connection = QStringLiteral("drop-made-database");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-            const DbConnectionInfo server = testsupport::PgTestDatabase::serverInfo();
-            db.setHostName(server.host);
-            db.setPort(server.port);
-            db.setUserName(server.user);
-            db.setPassword(server.password);
-            db.setDatabaseName(server.database);
+            QSqlDatabase db = testsupport::addPgConnection(connection, testsupport::PgTestDatabase::serverInfo());
             if (db.open())
                 QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
             db.close();

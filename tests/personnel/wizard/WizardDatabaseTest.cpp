@@ -148,14 +148,8 @@ TEST(WizardServerDatabase, ANewDatabaseIsMadeOnlyUnderAFreeSafeName)
     EXPECT_TRUE(made.opened) << made.error.toStdString();
     EXPECT_FALSE(made.hasData);
     CloseWizardDatabase();
-    QSqlDatabase maintenance = QSqlDatabase::addDatabase("QPSQL", "wizard-drop");
+    QSqlDatabase maintenance = testsupport::addPgConnection("wizard-drop", testsupport::PgTestDatabase::serverInfo());
     {
-        const core::DbConnectionInfo server = testsupport::PgTestDatabase::serverInfo();
-        maintenance.setHostName(server.host);
-        maintenance.setPort(server.port);
-        maintenance.setUserName(server.user);
-        maintenance.setPassword(server.password);
-        maintenance.setDatabaseName("postgres");
         ASSERT_TRUE(maintenance.open());
         QSqlQuery(maintenance).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(info.database));
         maintenance.close();
