@@ -117,32 +117,17 @@ std::map<QString, QString> liveTables(QSqlDatabase &db, QString *error)
     return tables;
 }
 
-class InsertWriter : public TableWriter {
-public:
-    InsertWriter(QSqlDatabase &db, const QString &sql) : m_query(db) { m_ok = m_query.prepare(sql); }
-    bool ok() const { return m_ok; }
-    QString error() const { return m_query.lastError().text(); }
-
-    bool write(const BackupRow &row, QString *error) override
-    {
-        for (int i = 0; i < int(row.size()); ++i)
-            m_query.bindValue(i, row[size_t(i)]);
-        if (m_query.exec())
-            return true;
-        const QSqlError failure = m_query.lastError();
-        *error = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
-        return false;
+// Rows go into SQLite by the program's own batches, unless the caller brings a writer (PostgreSQL's COPY).
+std::unique_ptr<TableWriter> sqliteWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
+                                          QString *error)
+{
+    sqlite3 *handle = sqliteHandleOf(live);
+    if (!handle) {
+        *error = QStringLiteral("no writer for a database that is not SQLite");
+        return nullptr;
     }
-    bool finish(QString *) override
-    {
-        m_query.finish();
-        return true;
-    }
-
-private:
-    QSqlQuery m_query;
-    bool m_ok = false;
-};
+    return makeSqliteRowWriter(handle, table, columns, error);
+}
 
 QString refusedText(const char *key, const char *fallback, std::initializer_list<LangArg> args)
 {
@@ -210,21 +195,15 @@ struct Copier {
             return broken(error);
         // Only our columns that the backup holds; the others keep their defaults.
         std::erase_if(columns, [&](const RestoreColumn &c) { return !table.columns.contains(c.name); });
-        QStringList names, spelled;
-        for (const RestoreColumn &c : columns) {
+        QStringList names;
+        for (const RestoreColumn &c : columns)
             names << c.name;
-            spelled << quotedIdentifier(c.name);
-        }
         if (!execAll(live, {QStringLiteral("DELETE FROM ") + quotedIdentifier(liveName)}, &error))
             return broken(error);
         if (columns.empty())
             return true;
-        std::unique_ptr<TableWriter> writer;
-        if (hooks.writer) {
-            writer = hooks.writer(live, liveName, names, &error);
-        } else {
-            writer = makeInsertWriter(live, liveName, names, &error);
-        }
+        const std::unique_ptr<TableWriter> writer =
+            (hooks.writer ? hooks.writer : sqliteWriter)(live, liveName, names, &error);
         if (!writer)
             return broken(error);
 
@@ -391,26 +370,6 @@ struct Copier {
 };
 
 } // namespace
-
-std::unique_ptr<TableWriter> makeInsertWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
-                                              QString *error)
-{
-    if (sqlite3 *handle = sqliteHandleOf(live))
-        return makeSqliteRowWriter(handle, table, columns, error);
-    QStringList names, marks;
-    for (const QString &column : columns) {
-        names << quotedIdentifier(column);
-        marks << QStringLiteral("?");
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quotedIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    auto writer = std::make_unique<InsertWriter>(live, sql);
-    if (!writer->ok()) {
-        *error = writer->error();
-        return nullptr;
-    }
-    return writer;
-}
 
 bool CheckBackupRows(BackupRows &backup, bool sqlite, RestoreRefusal *refusal)
 {

@@ -32,12 +32,8 @@ public:
 using TableWriterFactory = std::function<std::unique_ptr<TableWriter>(QSqlDatabase &live, const QString &table,
                                                                       const QStringList &columns, QString *error)>;
 
-// The writer by prepared INSERT statements, on either database.
-std::unique_ptr<TableWriter> makeInsertWriter(QSqlDatabase &live, const QString &table, const QStringList &columns,
-                                              QString *error);
-
 struct RestoreCopyHooks {
-    TableWriterFactory writer;                              // empty: makeInsertWriter
+    TableWriterFactory writer;                              // empty: SQLite's (makeSqliteRowWriter)
     std::function<bool()> stopRequested;                    // polled between rows
     std::function<void(const QString &table)> tableStarted; // for the progress window
     RestoreSizeBound *sizeBound = nullptr;                  // counts each checked row; none: unbounded
