@@ -13,6 +13,9 @@ namespace testsupport {
 
 namespace {
 
+// The advisory lock the tests' edits of pg_hba.conf take on the server.
+constexpr qint64 kHbaLock = 73190001;
+
 // Whether the server already asks this role for its password (a reload takes a moment).
 bool passwordChecked(const core::DbConnectionInfo &wrong)
 {
@@ -39,13 +42,14 @@ PgPasswordRole::PgPasswordRole()
         return;
     }
     if (!run(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(m_role, rightPassword()))
-        || !run(QStringLiteral("SHOW hba_file"), &m_hbaFile)
-        || !run(QStringLiteral("SELECT pg_read_file(:v)"), &m_originalHba, m_hbaFile))
+        || !run(QStringLiteral("SHOW hba_file"), &m_hbaFile))
         return;
-    const QString ours =
+    m_ourLines =
         QStringLiteral("host all %1 127.0.0.1/32 scram-sha-256\nhost all %1 ::1/128 scram-sha-256\n").arg(m_role);
-    if (!writeHba(ours + m_originalHba))
+    if (!editHba([this](const QString &hba) { return m_ourLines + hba; })) {
+        m_ourLines.clear();
         return;
+    }
     QDeadlineTimer deadline(10000);
     while (!passwordChecked(info(QStringLiteral("not-the-password")))) {
         if (deadline.hasExpired()) {
@@ -58,8 +62,8 @@ PgPasswordRole::PgPasswordRole()
 
 PgPasswordRole::~PgPasswordRole()
 {
-    if (!m_originalHba.isEmpty())
-        writeHba(m_originalHba);
+    if (!m_ourLines.isEmpty())
+        editHba([this](QString hba) { return hba.remove(m_ourLines); });
     run(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role));
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -97,16 +101,24 @@ bool PgPasswordRole::run(const QString &sql, QString *value, const QString &boun
     return true;
 }
 
-// The server writes its own file (a large object exported byte for byte) and rereads it.
-bool PgPasswordRole::writeHba(const QString &text)
+// The server reads its own file, writes it back changed (a large object exported byte for byte)
+// and rereads it. Tests run at once on one server: each edit holds a lock of the server's while it
+// reads and writes, and changes only its own lines, so no test undoes another's.
+bool PgPasswordRole::editHba(const std::function<QString(const QString &)> &change)
 {
-    QString oid;
-    if (!run(QStringLiteral("SELECT lo_from_bytea(0, convert_to(:v, 'UTF8'))"), &oid, text))
+    if (!run(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kHbaLock)))
         return false;
-    const bool written = run(QStringLiteral("SELECT lo_export(%1, '%2')")
-                                 .arg(oid, QString(m_hbaFile).replace(QLatin1Char('\''), QLatin1String("''"))));
-    run(QStringLiteral("SELECT lo_unlink(%1)").arg(oid));
-    return written && run(QStringLiteral("SELECT pg_reload_conf()"));
+    QString hba, oid;
+    bool done = run(QStringLiteral("SELECT pg_read_file(:v)"), &hba, m_hbaFile)
+        && run(QStringLiteral("SELECT lo_from_bytea(0, convert_to(:v, 'UTF8'))"), &oid, change(hba));
+    if (done) {
+        done = run(QStringLiteral("SELECT lo_export(%1, '%2')")
+                       .arg(oid, QString(m_hbaFile).replace(QLatin1Char('\''), QLatin1String("''"))));
+        run(QStringLiteral("SELECT lo_unlink(%1)").arg(oid));
+    }
+    done = done && run(QStringLiteral("SELECT pg_reload_conf()"));
+    run(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kHbaLock));
+    return done;
 }
 
 } // namespace testsupport

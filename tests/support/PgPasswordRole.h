@@ -3,13 +3,15 @@
 #include "core/settings/ConnectionString.h"
 
 #include <QString>
+#include <functional>
 
 namespace testsupport {
 
 // A login role of its own on the test server (PGHOST) whose password the server really checks:
 // the throwaway server trusts everyone, so one line for this role alone is put before the others in
 // its pg_hba.conf (scram-sha-256 over TCP) and the configuration reloaded. Both are undone by the
-// destructor. Needs the server's superuser, as scripts/pg-throwaway.sh gives.
+// destructor, which takes out this role's lines alone (other tests may have put theirs meanwhile).
+// Needs the server's superuser, as scripts/pg-throwaway.sh gives.
 class PgPasswordRole {
 public:
     PgPasswordRole();
@@ -25,12 +27,12 @@ public:
 
 private:
     bool run(const QString &sql, QString *value = nullptr, const QString &bound = {});
-    bool writeHba(const QString &text);
+    bool editHba(const std::function<QString(const QString &)> &change);
 
     QString m_connection;
     QString m_role;
     QString m_hbaFile;
-    QString m_originalHba;
+    QString m_ourLines; // what this role put into pg_hba.conf
     QString m_error;
 };
 
