@@ -264,7 +264,10 @@ TEST_P(RestoreBoundsTest, StopDuringTheRowsOrTheIndexesEndsTheRestoreAtOnce)
         : QStringLiteral("insert into Checkinout(Userid, Checktime) select (1 + i % 1000)::text, "
                          "to_char(timestamp '2020-01-01' + i * interval '1 minute', 'YYYY-MM-DD HH24:MI:SS') "
                          "from generate_series(1, 2000000) i");
-    QString file = backupWith({punches});
+    // Rows enough that copying them all takes several times the Stop bound. A larger page cache
+    // makes them in under half the time (a loaded machine ran past ctest's timeout without).
+    QString file =
+        sqlite() ? backupWith({QStringLiteral("PRAGMA cache_size=-131072"), punches}) : backupWith({punches});
     const QString indexBuild =
         QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and (query ilike 'ALTER TABLE "
                        "public.checkinout ADD CONSTRAINT%' or query ilike 'CREATE %INDEX % ON public.checkinout %')");
