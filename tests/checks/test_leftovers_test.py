@@ -25,6 +25,9 @@ STUBS = {
     "tests/checks/helper.py": "VALUE = 1\n",
     "tests/checks/imports_test.py": "import helper\nassert helper.VALUE == 1\n",
 }
+# LibreOffice's first start, which scripts/test makes before the tests: only the profile it makes.
+SOFFICE = ('#!/bin/sh\nfor a; do case $a in -env:UserInstallation=file://*) '
+           'mkdir -p "${a#-env:UserInstallation=file://}/user" ;; esac; done\n')
 BUILD_FOLDERS = ("build", "build-asan", "build-fuzz")
 
 
@@ -40,6 +43,8 @@ class PlantedRun(PlantedTree, unittest.TestCase):
             self.write("palvenora/" + path, text)
         for path in ["scripts/test", "scripts/install-deps", "scripts/build", "scripts/checks/runtime"]:
             (self.checkout / path).chmod(0o755)
+        self.write("stubs/soffice", SOFFICE)
+        (self.root / "stubs" / "soffice").chmod(0o755)
         self.write("palvenora/build/CTestTestfile.cmake",
                    f'add_test(Imports "{sys.executable}" "{self.checkout}/tests/checks/imports_test.py")\n')
 
@@ -51,7 +56,8 @@ class PlantedRun(PlantedTree, unittest.TestCase):
         clean = {key: value for key, value in os.environ.items()
                  if key not in ("BUILD_DIR", "ASAN_BUILD_DIR", "FUZZ_BUILD_DIR", "XDG_RUNTIME_DIR",
                                 "PYTHONDONTWRITEBYTECODE", "PYTHONPYCACHEPREFIX")}
-        clean.update(TMPDIR=str(self.tmp), SEEN=str(self.seen), PALVENORA_SKIP_SANITIZE="1", PALVENORA_SKIP_FUZZ="1")
+        clean.update(TMPDIR=str(self.tmp), SEEN=str(self.seen), PALVENORA_SKIP_SANITIZE="1", PALVENORA_SKIP_FUZZ="1",
+                     PATH=f"{self.root / 'stubs'}:{os.environ['PATH']}")
         return subprocess.run([self.checkout / "scripts" / "test"], capture_output=True, text=True,
                               env=dict(clean, **env))
 
