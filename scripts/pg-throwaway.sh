@@ -1,6 +1,7 @@
 # Sourced by scripts/test, or by hand in sh or bash: a throwaway PostgreSQL server on 127.0.0.1 and
-# a free port. pg_start exports PGHOST, PGPORT and PGUSER for the tests; pg_stop removes it again.
-# Plain POSIX sh: a user's login shell may be dash.
+# a free port, its folder in the temporary folder. pg_start exports PGHOST, PGPORT and PGUSER for the
+# tests; pg_stop removes it again, also after a pg_start that was interrupted half-way (a script
+# calls it from its traps). Plain POSIX sh: a user's login shell may be dash.
 
 pg_start() {
   PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
@@ -8,14 +9,25 @@ pg_start() {
     echo "PostgreSQL server binaries not found" >&2
     return 1
   fi
-  PGTMP=$(mktemp -d /tmp/palvenora-pg.XXXXXX)
   # Root runs the server as postgres (it refuses root). Split into words where it is used.
   PG_RUNAS=
-  if [ "$(id -u)" -eq 0 ]; then
-    chown postgres:postgres "$PGTMP"
-    PG_RUNAS="runuser -u postgres --"
+  [ "$(id -u)" -eq 0 ] && PG_RUNAS="runuser -u postgres --"
+  pg_base=${TMPDIR:-/tmp}
+  if [ -n "$PG_RUNAS" ] && ! $PG_RUNAS test -x "$pg_base"; then
+    pg_base=/tmp # a temporary folder of root's own that postgres cannot reach
   fi
-  chmod 700 "$PGTMP"
+  # The name is known before the folder is made, so that pg_stop finds it however early an
+  # interrupt comes.
+  PGTMP=
+  while [ -z "$PGTMP" ]; do
+    pg_name=$(mktemp -u "$pg_base/palvenora-pg.XXXXXX") || return 1
+    PGTMP=$pg_name
+    if ! mkdir -m 700 "$pg_name" 2>/dev/null; then
+      PGTMP=
+      [ -d "$pg_name" ] || { echo "cannot make a folder in $pg_base" >&2; return 1; }
+    fi
+  done
+  [ -z "$PG_RUNAS" ] || chown postgres:postgres "$PGTMP"
   PGPORT=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
   $PG_RUNAS "$PGBIN/initdb" -D "$PGTMP/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 \
     >"$PGTMP/initdb.log" 2>&1 || { cat "$PGTMP/initdb.log"; return 1; }
@@ -26,8 +38,16 @@ pg_start() {
 }
 
 pg_stop() {
-  [ -n "${PGTMP:-}" ] && [ -d "$PGTMP/data" ] || return 0
-  ${PG_RUNAS:-} "$PGBIN/pg_ctl" -D "$PGTMP/data" -m immediate -w stop >/dev/null 2>&1 || true
-  rm -rf "$PGTMP"
+  [ -n "${PGTMP:-}" ] || return 0
+  # A server interrupted while it started may write its pid file only now: stopped and removed
+  # again until the folder is gone.
+  pg_tries=0
+  while [ -e "$PGTMP" ] && [ "$pg_tries" -lt 20 ]; do
+    if [ -f "$PGTMP/data/postmaster.pid" ]; then
+      ${PG_RUNAS:-} "$PGBIN/pg_ctl" -D "$PGTMP/data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$PGTMP" 2>/dev/null || sleep 0.5
+    pg_tries=$((pg_tries + 1))
+  done
   PGTMP=
 }
