@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """What a scripts/test run leaves behind, in a planted checkout whose steps are stubs: nothing
 outside its build folders, whether it passes or fails: its scratch folders (the runtime folder it
-made among them) go at its end, and python's bytecode of the checks' tests stays out of the checkout."""
+made among them) go at its end, and python's bytecode of the checks' tests stays out of the checkout.
+And what the tests that take rights away from their files leave, run by an ordinary user: nothing."""
 
 import os
 import shutil
+import stat
 import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
 from planted import PlantedTree
 
 ROOT = Path(__file__).resolve().parents[2]
+BIN = Path(os.environ.get("PALVENORA_BIN_DIR") or ROOT / "build" / "bin")
+UNUSED_UID = 65534  # nobody: no user is made for the test
 STUBS = {
     "scripts/install-deps": "#!/bin/sh\nexit 0\n",
     "scripts/build": "#!/bin/sh\nexit 0\n",
@@ -82,6 +87,43 @@ class PlantedRun(PlantedTree, unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual(self.seen.read_text().splitlines(), [str(given)])
         self.assertTrue(given.is_dir())
+
+
+# The tests that make a file or folder of theirs read-only or unreadable: binary, gtest filter.
+TAKING_RIGHTS = [
+    ("test_core_forms", "Databases/UnopenedDatabaseTest.TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn/*ReadOnly"),
+    ("test_app_forms", "Files/BadSettingsFileTest.IsSetAsideAndSaidBeforeTheSetupWizard/*Unreadable*"),
+]
+
+
+@unittest.skipUnless(os.geteuid() == 0, "needs root, to run the tests as another user")
+class TestsAsAnOrdinaryUser(unittest.TestCase):
+    """The test binaries of the plain build (PALVENORA_BIN_DIR, else build/bin), run as nobody with a
+    temporary folder of their own, which must be empty after they pass."""
+
+    def test_a_test_that_takes_rights_away_leaves_no_folder(self):
+        for binary, only in TAKING_RIGHTS:
+            with self.subTest(binary=binary):
+                if not (BIN / binary).exists():
+                    self.skipTest(f"{BIN / binary} is not built")
+                if subprocess.run(["runuser", "-u", "nobody", "--", "test", "-x", BIN / binary]).returncode != 0:
+                    self.skipTest(f"nobody cannot reach {BIN / binary}")
+                scratch = Path(tempfile.mkdtemp(prefix="test-leftovers-user-"))
+                self.addCleanup(shutil.rmtree, scratch)
+                tmp, home = scratch / "tmp", scratch / "home"
+                for folder in (scratch, tmp, home):
+                    folder.mkdir(exist_ok=True, mode=0o700)
+                    os.chown(folder, UNUSED_UID, UNUSED_UID)
+                clean = {key: value for key, value in os.environ.items() if key not in ("XDG_RUNTIME_DIR",)}
+                env = dict(clean, TMPDIR=str(tmp), HOME=str(home), QT_QPA_PLATFORM="offscreen", TZ="UTC")
+                result = subprocess.run([BIN / binary, f"--gtest_filter={only}"], capture_output=True, text=True,
+                                        env=env, cwd=home, user=UNUSED_UID, group=UNUSED_UID, extra_groups=[])
+                output = result.stdout + result.stderr
+                self.assertEqual(result.returncode, 0, output)
+                self.assertNotIn("[  PASSED  ] 0 tests", output, "the filter names tests")
+                left = sorted(f"{path.relative_to(tmp)} {stat.filemode(path.lstat().st_mode)}"
+                              for path in tmp.rglob("*"))
+                self.assertEqual(left, [], "left in the temporary folder")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -18,15 +19,47 @@ namespace testsupport {
 
 namespace {
 
-QString run(const QString &program, const QStringList &args, int timeoutMs, bool &ok)
+// LibreOffice is waited for with room to spare: its first start in a new profile took over 120 s
+// beside the sanitizer shards where it takes 16 s alone, and a conversion slows alike. The limits
+// only end a start that hangs.
+constexpr int kOfficeFirstStartLimitMs = 600000;
+constexpr int kOfficeConversionLimitMs = 300000;
+
+QString seconds(qint64 ms)
 {
+    return QString::number(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
+// Runs a program to its end or to the time limit. `failure` says how a run that did not end well
+// ended: a time-out with its limit and the time taken, a start that failed, a signal or an exit code.
+QString run(const QString &program, const QStringList &args, int timeoutMs, bool &ok, QString *failure = nullptr)
+{
+    QElapsedTimer took;
+    took.start();
     QProcess p;
     p.start(program, args);
-    ok = p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok && p.state() != QProcess::NotRunning) {
+    const bool ended = p.waitForFinished(timeoutMs);
+    ok = ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QString why;
+    if (!ended && p.state() != QProcess::NotRunning) {
         p.kill();
         p.waitForFinished();
+        why = QStringLiteral("timed out: it did not end within the limit of %1 and was stopped after %2")
+                  .arg(seconds(timeoutMs), seconds(took.elapsed()));
+    } else if (p.error() == QProcess::FailedToStart) {
+        why = QStringLiteral("it could not be started: ") + p.errorString();
+    } else if (!ok && p.exitStatus() == QProcess::CrashExit) {
+        why = QStringLiteral("it was ended by a signal after ") + seconds(took.elapsed());
+    } else if (!ok) {
+        why = QStringLiteral("it ended with exit code %1 after %2").arg(p.exitCode()).arg(seconds(took.elapsed()));
     }
+    if (!ok) {
+        const QByteArray errors = p.readAllStandardError().trimmed();
+        if (!errors.isEmpty())
+            why += QStringLiteral("; it said: ") + QString::fromLocal8Bit(errors.right(500));
+    }
+    if (failure)
+        *failure = why;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -129,18 +162,23 @@ QString builtProfile(QString &error)
     QFile sample(scratch.filePath(QStringLiteral("sample.csv")));
     bool ok = sample.open(QIODevice::WriteOnly) && sample.write("a,b\n1,2\n") > 0;
     sample.close();
+    QString failure = QStringLiteral("cannot write a sample file into ") + scratch.path();
     if (ok)
         run(QStringLiteral("soffice"),
             {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(building).toString(),
              QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fods"),
              QStringLiteral("--outdir"), scratch.path(), sample.fileName()},
-            120000, ok);
+            kOfficeFirstStartLimitMs, ok, &failure);
     QDir(profile).removeRecursively();
-    if (!ok || !QFileInfo::exists(building + QStringLiteral("/user")) || !QDir().rename(building, profile)) {
-        error = QStringLiteral("LibreOffice could not build its profile in ") + building;
-        return {};
-    }
-    return profile;
+    if (ok && !QFileInfo::exists(building + QStringLiteral("/user")))
+        failure = QStringLiteral("it ended but made no profile");
+    else if (ok && !QDir().rename(building, profile))
+        failure = QStringLiteral("cannot rename it to ") + profile;
+    else if (ok)
+        return profile;
+    error = QStringLiteral("LibreOffice's first start, which builds its profile in ") + building
+        + QStringLiteral(", failed: ") + failure;
+    return {};
 }
 
 // Runs one LibreOffice conversion of `inputs` to `filter` into `outDir`, in a copy of the built
@@ -157,14 +195,16 @@ bool runOffice(const QTemporaryDir &work, const QString &filter, const QString &
         return false;
     }
     bool ok = false;
+    QString failure;
     run(QStringLiteral("soffice"),
         QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
                     outDir}
             + inputs,
-        120000, ok);
+        kOfficeConversionLimitMs, ok, &failure);
     if (!ok)
-        error = QStringLiteral("LibreOffice could not convert ") + inputs.join(QStringLiteral(", "));
+        error = QStringLiteral("LibreOffice could not convert ") + inputs.join(QStringLiteral(", "))
+            + QStringLiteral(": ") + failure;
     return ok;
 }
 
@@ -221,8 +261,10 @@ std::optional<QString> convertWithOffice(const QString &path, const QString &fil
     QTemporaryDir work;
     const QString extension = filter.section(QLatin1Char(':'), 0, 0);
     const QString out = QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension);
-    if (!runOffice(work, filter, outDir, {path}, error) || !QFileInfo::exists(out)) {
-        error = QStringLiteral("LibreOffice could not convert ") + path;
+    if (!runOffice(work, filter, outDir, {path}, error))
+        return std::nullopt;
+    if (!QFileInfo::exists(out)) {
+        error = QStringLiteral("LibreOffice made no ") + out + QStringLiteral(" from ") + path;
         return std::nullopt;
     }
     return out;
@@ -231,9 +273,10 @@ std::optional<QString> convertWithOffice(const QString &path, const QString &fil
 std::optional<PdfFacts> readPdf(const QString &pdfPath, QString &error)
 {
     bool ok = false;
-    const QString info = run(QStringLiteral("pdfinfo"), {pdfPath}, 30000, ok);
+    QString failure;
+    const QString info = run(QStringLiteral("pdfinfo"), {pdfPath}, 30000, ok, &failure);
     if (!ok) {
-        error = QStringLiteral("pdfinfo could not read ") + pdfPath;
+        error = QStringLiteral("pdfinfo could not read ") + pdfPath + QStringLiteral(": ") + failure;
         return std::nullopt;
     }
     PdfFacts facts;
@@ -245,9 +288,10 @@ std::optional<PdfFacts> readPdf(const QString &pdfPath, QString &error)
     }
     if (const auto m = pages.match(info); m.hasMatch())
         facts.pages = m.captured(1).toInt();
-    facts.text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")}, 30000, ok);
+    facts.text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")}, 30000, ok,
+                     &failure);
     if (!ok) {
-        error = QStringLiteral("pdftotext could not read ") + pdfPath;
+        error = QStringLiteral("pdftotext could not read ") + pdfPath + QStringLiteral(": ") + failure;
         return std::nullopt;
     }
     return facts;

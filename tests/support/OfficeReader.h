@@ -12,8 +12,10 @@ namespace testsupport {
 //
 // LibreOffice's first start in a new profile builds that profile, which takes longer than the
 // conversion itself. The profile is built once per run, in PALVENORA_OFFICE_PROFILE (scripts/test
-// sets it) or else in a folder of this user's under the temporary folder, and each start gets a
-// copy of it: instances running at the same time never share one.
+// sets it, and builds the profile there as here before any test runs) or else in a folder of this
+// user's under the temporary folder, and each start gets a copy of it: instances running at the same
+// time never share one. A start that does not end in time is said as a time-out, with its limit
+// and the time it took.
 
 // One cell of a sheet as LibreOffice read it: its type ("string", "float", "boolean", "date",
 // "" for empty) and the text it shows.

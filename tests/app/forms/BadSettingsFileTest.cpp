@@ -12,6 +12,7 @@
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "platform/Registry.h"
 #include "support/OrdinaryUserAccess.h"
+#include "support/TakenRights.h"
 #include "support/forms/WhenShown.h"
 
 #include <QDir>
@@ -76,9 +77,10 @@ TEST_P(BadSettingsFileTest, IsSetAsideAndSaidBeforeTheSetupWizard)
         f.write(planted);
     };
     apptest::WiredProgram program(options);
+    testsupport::TakenRights taken; // given back before the program's folder goes
     if (c.fault == BadSettingsCase::Unreadable) {
         asUser = std::make_unique<testsupport::OrdinaryUserAccess>(program.folder().path());
-        ASSERT_TRUE(QFile::setPermissions(attIni, {}));
+        ASSERT_TRUE(taken.take(attIni, {}));
     }
 
     std::vector<testsupport::ScriptedOperatorUi::Info> saidBeforeWizard;

@@ -28,6 +28,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
+#include "support/TakenRights.h"
 #include "support/TempProgramFolder.h"
 #include "support/forms/MainWindowTest.h"
 
@@ -276,6 +277,7 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
     QString cause = QString::fromUtf8(c.cause);
     std::unique_ptr<testsupport::PgPasswordRole> role;
     std::unique_ptr<testsupport::OrdinaryUserAccess> asUser;
+    testsupport::TakenRights taken; // given back before the folder goes
     switch (c.fault) {
     case UnopenedDatabaseCase::DamagedFile:
         folder.writeFile(QStringLiteral("DB/Palvenora.db"), QByteArray(4096, 'x')); // not a database
@@ -294,9 +296,8 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         ASSERT_TRUE(openDatabase(sqliteFile(programDb), QStringLiteral("made"), MissingSqliteFile::Create).ok);
         closeDatabase(QStringLiteral("made"));
         asUser = std::make_unique<testsupport::OrdinaryUserAccess>(folder.path());
-        ASSERT_TRUE(QFile::setPermissions(programDb, QFileDevice::ReadOwner));
-        ASSERT_TRUE(
-            QFile::setPermissions(folder.file(QStringLiteral("DB")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        ASSERT_TRUE(taken.take(programDb, QFileDevice::ReadOwner));
+        ASSERT_TRUE(taken.take(folder.file(QStringLiteral("DB")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         break;
     }
     case UnopenedDatabaseCase::NoServer: {
