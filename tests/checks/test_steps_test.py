@@ -29,7 +29,9 @@ STUBS = {
     "scripts/checks/early": '#!/bin/sh\necho "check early" >>"$STEPS"\nexit "${EARLY_CHECK_STATUS:-0}"\n',
     "scripts/checks/late": '#!/bin/sh\necho "check late" >>"$STEPS"\n',
     # Programs found on PATH.
+    # Fails to build the folder named in $FAILING_BUILD.
     "stubs/cmake": '#!/bin/sh\nif [ "$1" = --build ]; then echo "cmake --build $(basename "$2")" >>"$STEPS"\n'
+                   '[ "$(basename "$2")" != "${FAILING_BUILD:-}" ]\n'
                    'else echo "cmake -B $(basename "$4")" >>"$STEPS"; fi\n',
     "stubs/ctest": '#!/bin/sh\necho ctest >>"$STEPS"\n',
     # Makes the profile it is pointed at, as LibreOffice's first start does.
@@ -83,6 +85,9 @@ class PlantedSteps(PlantedTree, unittest.TestCase):
             # what fails, the environment, the steps not run, the summary's lines
             ("a check", {"EARLY_CHECK_STATUS": "1"}, (), ["failed: early"]),
             ("a sanitizer shard", {"FAILING_SHARD": "test_readers.0"}, (), [f"failed: {SANITIZER_RUN}"]),
+            ("the sanitizer build", {"FAILING_BUILD": "build-asan"}, ("shards",),
+             ["failed: sanitizer build of the terminal tests and the file readers",
+              f"skipped: {SANITIZER_RUN} (its build failed)"]),
             ("the build", {"BUILD_STATUS": "1"}, ("ctest",), ["failed: build", "skipped: ctest (the build failed)"]),
             ("the build and a check", {"BUILD_STATUS": "1", "EARLY_CHECK_STATUS": "1"}, ("ctest",),
              ["failed: build", "failed: early", "skipped: ctest (the build failed)"]),
@@ -93,7 +98,7 @@ class PlantedSteps(PlantedTree, unittest.TestCase):
                 output = result.stdout + result.stderr
                 self.assertEqual(result.returncode, 1, output)
                 self.assertEqual(steps, steps_in_order(skipped=not_run), output)
-                self.assertEqual(len(shards), 2 * len(SHARD_BINARIES), shards)
+                self.assertEqual(len(shards), 0 if "shards" in not_run else 2 * len(SHARD_BINARIES), shards)
                 summary = result.stderr[result.stderr.index("== the run failed"):].splitlines()[1:]
                 self.assertEqual([line.strip() for line in summary], said, output)
 
