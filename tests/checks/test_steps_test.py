@@ -23,13 +23,13 @@ SHARD = ('#!/bin/sh\nname=$(basename "$0").$GTEST_SHARD_INDEX\necho "$name of $G
          'echo "[  PASSED  ] 3 tests."\n')
 STUBS = {
     "scripts/install-deps": "#!/bin/sh\nexit 0\n",
-    "scripts/build": '#!/bin/sh\necho build >>"$STEPS"\nmkdir -p "$(dirname "$0")/../build"\nexit "${BUILD_STATUS:-0}"\n',
+    "scripts/build": '#!/bin/sh\necho build >>"$STEPS"\nmkdir -p "$(dirname "$0")/../build"\n'
+                     'exit "${BUILD_STATUS:-0}"\n',
     "scripts/pg-throwaway.sh": "pg_start() { :; }\npg_stop() { :; }\n",
     "scripts/pcscd-throwaway.sh": "pcscd_start() { :; }\npcscd_stop() { :; }\n",
     "scripts/checks/early": '#!/bin/sh\necho "check early" >>"$STEPS"\nexit "${EARLY_CHECK_STATUS:-0}"\n',
     "scripts/checks/late": '#!/bin/sh\necho "check late" >>"$STEPS"\n',
-    # Programs found on PATH.
-    # Fails to build the folder named in $FAILING_BUILD.
+    # Programs found on PATH; cmake fails to build the folder named in $FAILING_BUILD.
     "stubs/cmake": '#!/bin/sh\nif [ "$1" = --build ]; then echo "cmake --build $(basename "$2")" >>"$STEPS"\n'
                    '[ "$(basename "$2")" != "${FAILING_BUILD:-}" ]\n'
                    'else echo "cmake -B $(basename "$4")" >>"$STEPS"; fi\n',
