@@ -51,8 +51,9 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
         + QString::number(RunMark().section(QLatin1Char('-'), 2).toULongLong() + 1);
     // The ended run's id and start on another computer sharing the folder: it may still run there.
     const QString host = deadMark.section(QLatin1Char('-'), 0, 0);
-    const QString otherHostsMark = (host == QLatin1String("0badf00d") ? QStringLiteral("0badf00e") : QStringLiteral("0badf00d"))
-        + QLatin1Char('-') + deadMark.section(QLatin1Char('-'), 1);
+    const QString otherHostsMark =
+        (host == QLatin1String("0badf00d") ? QStringLiteral("0badf00e") : QStringLiteral("0badf00d")) + QLatin1Char('-')
+        + deadMark.section(QLatin1Char('-'), 1);
 
     const QString copy = QStringLiteral(".Palvenora.db.%1.0123456789ab.part");
     const QString restoreFolder = QStringLiteral("palvenora-restore-%1-aB3xYz");
@@ -121,8 +122,7 @@ QByteArray local(const QString &path)
 
 // `act` run in a thread whose file access is checked as another user ("nobody"): the thread's own
 // file system ids change, the rest of the process keeps its own.
-template<typename Act>
-std::thread asAnotherUser(Act act)
+template <typename Act> std::thread asAnotherUser(Act act)
 {
     return std::thread([act]() mutable {
         ::setfsgid(kNobody);
@@ -176,9 +176,9 @@ TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGo
         SCOPED_TRACE(c.what);
         QTemporaryDir top;
         ASSERT_TRUE(top.isValid());
-        ASSERT_TRUE(QFile::setPermissions(top.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                          | QFileDevice::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(top.path(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther));
         const QString shared = top.filePath(QStringLiteral("shared"));
         ASSERT_TRUE(QDir().mkpath(shared));
         ASSERT_EQ(::chown(local(shared).constData(), 0, c.group), 0);
@@ -190,7 +190,10 @@ TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGo
         const QString bait = shared + QStringLiteral("/bait");
         makeFiles(elsewhere, 20);
         makeFiles(records, 5);
-        makeFiles(leftover, 1);
+        ASSERT_TRUE(QDir().mkpath(leftover));
+        QFile leftoverFile(leftover + QStringLiteral("/copy"));
+        ASSERT_TRUE(leftoverFile.open(QIODevice::WriteOnly));
+        leftoverFile.close();
 
         bool renamed = false;
         asAnotherUser([&] {
@@ -210,8 +213,8 @@ TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGo
 
         EXPECT_EQ(filesIn(elsewhere), 20);
         EXPECT_EQ(filesIn(renamed ? disguised : records), 5);
-        const bool leftoverKept = QFileInfo::exists(leftover + QStringLiteral("/file0"))
-            || QFileInfo::exists(bait + QStringLiteral("/file0"));
+        const bool leftoverKept = QFileInfo::exists(leftover + QStringLiteral("/copy"))
+            || QFileInfo::exists(bait + QStringLiteral("/copy"));
         EXPECT_EQ(leftoverKept, c.othersRename) << "where others may rename, nothing is removed";
     }
 }
