@@ -213,8 +213,8 @@ TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGo
 
         EXPECT_EQ(filesIn(elsewhere), 20);
         EXPECT_EQ(filesIn(renamed ? disguised : records), 5);
-        const bool leftoverKept = QFileInfo::exists(leftover + QStringLiteral("/copy"))
-            || QFileInfo::exists(bait + QStringLiteral("/copy"));
+        const bool leftoverKept =
+            QFileInfo::exists(leftover + QStringLiteral("/copy")) || QFileInfo::exists(bait + QStringLiteral("/copy"));
         EXPECT_EQ(leftoverKept, c.othersRename) << "where others may rename, nothing is removed";
     }
 }
