@@ -140,7 +140,6 @@ TEST_F(KilledRestoreStartTest, TheNextStartOpensTheDatabaseAsItWasAndRemovesTheK
         QTemporaryDir restoreFolder(QDir::tempPath() + QStringLiteral("/palvenora-restore-") + mark
                                     + QStringLiteral("-XXXXXX"));
         ASSERT_TRUE(restoreFolder.isValid());
-        restoreFolder.setAutoRemove(false);
         folder.writeFile(QStringLiteral("DB/unrelated.part"), "not the program's");
         ASSERT_EQ(::write(go[1], "g", 1), 1);
         int status = 0;
@@ -176,7 +175,6 @@ TEST_F(KilledRestoreStartTest, TheNextStartOpensTheDatabaseAsItWasAndRemovesTheK
             }
             EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("DB/unrelated.part"))));
         }
-        QDir(restoreFolder.path()).removeRecursively();
         for (const QString &copy : copies)
             QFile::remove(copy);
         QFile::remove(journal);
