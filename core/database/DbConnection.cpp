@@ -53,6 +53,38 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *error, ConnectFailure *
     return false;
 }
 
+// Whether the file opened read-only (left as it stands when `asItStands`: no journal read) has this
+// program's tables.
+bool probeSqliteFile(const QString &path, bool asItStands, DbOpenResult &result)
+{
+    const QString name = QStringLiteral("palvenora-probe-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ours = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        setExistingSqliteFile(db, path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"), true);
+        if (asItStands)
+            db.setDatabaseName(db.databaseName() + QStringLiteral("&immutable=1"));
+        if (!db.open()) {
+            result.error = db.lastError().text();
+            result.failure = sqliteConnectFailure(db.lastError());
+        } else if (exec(db, QStringLiteral("select count(*) from sqlite_master"), &result.error, &result.failure)) {
+            // The file reads as a database: what is missing is this program's tables.
+            ours = isOurDatabase(db, &result.error);
+            if (!ours)
+                result.failure = ConnectFailure::NotOurs;
+        }
+    }
+    closeDatabase(name);
+    return ours;
+}
+
+// A rollback journal beside the file: what a writer killed in its transaction leaves.
+bool hasJournal(const QString &path)
+{
+    const QFileInfo journal(path + QStringLiteral("-journal"));
+    return journal.isFile() && !journal.isSymLink() && journal.size() > 0;
+}
+
 // An existing file is looked at read-only first, so that a file of another program (or a device, or
 // an empty file) is refused exactly as it was: no journal mode, no mode bits, no schema.
 bool checkExistingSqliteFile(const QString &path, DbOpenResult &result)
@@ -68,23 +100,16 @@ bool checkExistingSqliteFile(const QString &path, DbOpenResult &result)
         result.failure = ConnectFailure::EmptyFile;
         return false;
     }
-    const QString name = QStringLiteral("palvenora-probe-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ours = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        setExistingSqliteFile(db, path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"), true);
-        if (!db.open()) {
-            result.error = db.lastError().text();
-            result.failure = sqliteConnectFailure(db.lastError());
-        } else if (exec(db, QStringLiteral("select count(*) from sqlite_master"), &result.error, &result.failure)) {
-            // The file reads as a database: what is missing is this program's tables.
-            ours = isOurDatabase(db, &result.error);
-            if (!ours)
-                result.failure = ConnectFailure::NotOurs;
-        }
-    }
-    closeDatabase(name);
-    return ours;
+    if (probeSqliteFile(path, false, result))
+        return true;
+    // A journal left by a killed restore is rolled back only by a read-write open, and a read-only
+    // one is refused for it. Whether the file is ours is read with the journal left aside; the
+    // open after this check rolls it back.
+    DbOpenResult asItStands;
+    if (result.failure != ConnectFailure::ReadOnly || !hasJournal(path) || !probeSqliteFile(path, true, asItStands))
+        return false;
+    result = DbOpenResult{};
+    return true;
 }
 
 DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName, MissingSqliteFile missing)

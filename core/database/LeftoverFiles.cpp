@@ -2,10 +2,14 @@
 
 #include "core/database/BackupFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +17,21 @@
 namespace core {
 
 namespace {
+
+std::function<void(const QString &)> &removalProbe()
+{
+    static std::function<void(const QString &)> probe;
+    return probe;
+}
+
+// This computer in a run's mark: a short hash of its host name, since a host name may hold the
+// '-' and '.' that separate the parts of a name.
+const QString &hostMark()
+{
+    static const QString mark = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return mark;
+}
 
 // A process's start time, while a process of that id runs.
 std::optional<qulonglong> processStart(qint64 pid)
@@ -32,18 +51,121 @@ std::optional<qulonglong> processStart(qint64 pid)
     return ok ? std::optional(start) : std::nullopt;
 }
 
-bool runEnded(const QString &pid, const QString &start)
+// Only a run of this computer can be known to have ended: another computer's processes are not
+// in this /proc.
+bool runEnded(const QRegularExpressionMatch &mark)
 {
-    const std::optional<qulonglong> running = processStart(pid.toLongLong());
-    return !running || QString::number(*running) != start;
+    if (mark.captured(1) != hostMark())
+        return false;
+    const std::optional<qulonglong> running = processStart(mark.captured(2).toLongLong());
+    return !running || QString::number(*running) != mark.captured(3);
 }
 
-bool ownedByThisUser(const QString &path, bool folder)
+class Handle {
+public:
+    explicit Handle(int fd) : m_fd(fd) {}
+    ~Handle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    int fd() const { return m_fd; }
+    bool ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+QList<QByteArray> namesIn(int folder)
+{
+    QList<QByteArray> names;
+    const int listing = ::dup(folder);
+    if (listing < 0)
+        return names;
+    DIR *dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// A folder opened where it is, never through a link, and only if this user owns it: its handle,
+// or -1.
+int openOwnFolder(int parent, const QByteArray &name, struct stat &info)
+{
+    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Everything inside the folder `folder`, reached through handles only, so that a name changed
+// meanwhile (a link put in a folder's place) leads nowhere outside it. Another file system
+// mounted inside is left.
+void emptyFolder(int folder, dev_t device)
+{
+    for (const QByteArray &name : namesIn(folder)) {
+        struct stat info {};
+        if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(info.st_mode)) {
+            ::unlinkat(folder, name.constData(), 0);
+            continue;
+        }
+        struct stat opened {};
+        const Handle inner(openOwnFolder(folder, name, opened));
+        if (!inner.ok() || opened.st_dev != device || opened.st_ino != info.st_ino)
+            continue;
+        emptyFolder(inner.fd(), device);
+        ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+    }
+}
+
+void removeFolder(int parent, const QByteArray &name)
+{
+    struct stat opened {};
+    const Handle folder(openOwnFolder(parent, name, opened));
+    if (!folder.ok())
+        return;
+    if (removalProbe())
+        removalProbe()(QFile::decodeName(name));
+    emptyFolder(folder.fd(), opened.st_dev);
+    // The name is let go only while it still names the folder just emptied.
+    struct stat now {};
+    if (::fstatat(parent, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev
+        && now.st_ino == opened.st_ino)
+        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
+void removeFile(int parent, const QByteArray &name)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::geteuid())
+    if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+        && info.st_uid == ::geteuid())
+        ::unlinkat(parent, name.constData(), 0);
+}
+
+// Whether no other user can rename or replace this user's names in the folder: it belongs to
+// this user or to root, and whoever else may write in it is held back by the sticky bit. Where
+// another user can rename one of the operator's folders to a leftover's name, no name says
+// whose it is.
+bool othersCannotRename(const struct stat &folder)
+{
+    if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
         return false;
-    return folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0;
 }
 
 } // namespace
@@ -51,7 +173,7 @@ bool ownedByThisUser(const QString &path, bool folder)
 QString RunMarkOf(qint64 pid)
 {
     const std::optional<qulonglong> start = processStart(pid);
-    return start ? QStringLiteral("%1-%2").arg(pid).arg(*start) : QString();
+    return start ? QStringLiteral("%1-%2-%3").arg(hostMark()).arg(pid).arg(*start) : QString();
 }
 
 QString RunMark()
@@ -76,21 +198,27 @@ QStringList LeftoverFolders(const DbConnectionInfo &database)
 void SweepLeftovers(const QStringList &folders)
 {
     static const QRegularExpression copy(
-        QStringLiteral("^\\..+\\.(\\d+)-(\\d+)\\.[0-9a-f]{12}\\.part(-wal|-shm|-journal)?$"));
-    static const QRegularExpression folder(QStringLiteral("^palvenora-restore-(\\d+)-(\\d+)-[A-Za-z0-9]{6}$"));
+        QStringLiteral("^\\..+\\.([0-9a-f]{8})-(\\d+)-(\\d+)\\.[0-9a-f]{12}\\.part(-wal|-shm|-journal)?$"));
+    static const QRegularExpression folder(
+        QStringLiteral("^palvenora-restore-([0-9a-f]{8})-(\\d+)-(\\d+)-[A-Za-z0-9]{6}$"));
     for (const QString &path : folders) {
-        const QDir dir(path);
-        for (const QString &name :
-             dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString entry = dir.filePath(name);
-            if (const QRegularExpressionMatch m = copy.match(name);
-                m.hasMatch() && runEnded(m.captured(1), m.captured(2)) && ownedByThisUser(entry, false))
-                QFile::remove(entry);
-            else if (const QRegularExpressionMatch f = folder.match(name);
-                     f.hasMatch() && runEnded(f.captured(1), f.captured(2)) && ownedByThisUser(entry, true))
-                QDir(entry).removeRecursively();
+        const Handle dir(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (!dir.ok() || ::fstat(dir.fd(), &info) != 0 || !othersCannotRename(info))
+            continue;
+        for (const QByteArray &name : namesIn(dir.fd())) {
+            const QString text = QFile::decodeName(name);
+            if (const QRegularExpressionMatch m = copy.match(text); m.hasMatch() && runEnded(m))
+                removeFile(dir.fd(), name);
+            else if (const QRegularExpressionMatch f = folder.match(text); f.hasMatch() && runEnded(f))
+                removeFolder(dir.fd(), name);
         }
     }
+}
+
+void SetLeftoverRemovalProbe(std::function<void(const QString &name)> probe)
+{
+    removalProbe() = std::move(probe);
 }
 
 } // namespace core

@@ -4,12 +4,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace core {
 
-// This run's mark in the names of what a restore or backup writes: the process id and the
-// process's start time (clock ticks after boot, field 22 of /proc/<pid>/stat), so that a later
-// process given the same id is never taken for this one. "<pid>-<start>".
+// This run's mark in the names of what a restore or backup writes: this computer (eight hex digits
+// of a hash of its host name, so that a folder shared by several computers never loses another
+// computer's running copy), the process id and the process's start time (clock ticks after boot,
+// field 22 of /proc/<pid>/stat), so that a later process given the same id is never taken for this
+// one. "<host>-<pid>-<start>".
 QString RunMark();
 
 // The mark of the process `pid` while it runs; empty once it has ended.
@@ -25,8 +28,15 @@ QStringList LeftoverFolders(const DbConnectionInfo &database);
 
 // Removes from `folders` what a restore or backup left when its run was ended (kill -9, a crash):
 // files ".<name>.<mark>.<hex>.part" (with SQLite's "-wal", "-shm" and "-journal" beside them) and
-// folders "palvenora-restore-<mark>-XXXXXX", owned by this user, whose run has ended. Nothing
-// else: never a running program's copies, another user's, or other names.
+// folders "palvenora-restore-<mark>-XXXXXX", owned by this user, whose run on this computer has
+// ended. Nothing else: never a running program's copies, another computer's, another user's, or
+// other names. Only in a folder where no other user can rename this user's names (one of this
+// user's or root's that others may not write, or sticky): elsewhere nothing is removed. A folder
+// is removed through handles opened without following links, never by its path.
 void SweepLeftovers(const QStringList &folders);
+
+// Called with a leftover folder's name once its handle is open and checked, before anything in it
+// is removed: tests change the folder's name there. None in the program.
+void SetLeftoverRemovalProbe(std::function<void(const QString &name)> probe);
 
 } // namespace core

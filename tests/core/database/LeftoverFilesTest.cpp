@@ -9,7 +9,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -41,8 +47,13 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
     ASSERT_FALSE(childMark.isEmpty());
     ASSERT_FALSE(deadMark.isEmpty());
     // This process's id with another start time: a process that had the id before.
-    const QString reusedMark =
-        QStringLiteral("%1-%2").arg(::getpid()).arg(RunMark().section(QLatin1Char('-'), 1).toULongLong() + 1);
+    const QString reusedMark = RunMark().section(QLatin1Char('-'), 0, 1) + QLatin1Char('-')
+        + QString::number(RunMark().section(QLatin1Char('-'), 2).toULongLong() + 1);
+    // The ended run's id and start on another computer sharing the folder: it may still run there.
+    const QString host = deadMark.section(QLatin1Char('-'), 0, 0);
+    const QString otherHostsMark =
+        (host == QLatin1String("0badf00d") ? QStringLiteral("0badf00e") : QStringLiteral("0badf00d")) + QLatin1Char('-')
+        + deadMark.section(QLatin1Char('-'), 1);
 
     const QString copy = QStringLiteral(".Palvenora.db.%1.0123456789ab.part");
     const QString restoreFolder = QStringLiteral("palvenora-restore-%1-aB3xYz");
@@ -56,6 +67,8 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
                            copy.arg(childMark),
                            restoreFolder.arg(RunMark()),
                            restoreFolder.arg(childMark),
+                           copy.arg(otherHostsMark),
+                           restoreFolder.arg(otherHostsMark),
                            QStringLiteral(".Palvenora.db.0123456789ab.part"), // no mark: not known as a run's
                            QStringLiteral("Palvenora.db"),
                            QStringLiteral("palvenora-pg.Ab12Cd"),
@@ -100,11 +113,162 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
     running.waitForFinished();
 }
 
+constexpr uid_t kNobody = 65534;
+
+QByteArray local(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// `act` run in a thread whose file access is checked as another user ("nobody"): the thread's own
+// file system ids change, the rest of the process keeps its own.
+template <typename Act> std::thread asAnotherUser(Act act)
+{
+    return std::thread([act]() mutable {
+        ::setfsgid(kNobody);
+        ::setfsuid(kNobody);
+        act();
+    });
+}
+
+bool exchange(const QString &a, const QString &b)
+{
+    return ::renameat2(AT_FDCWD, local(a).constData(), AT_FDCWD, local(b).constData(), RENAME_EXCHANGE) == 0;
+}
+
+void makeFiles(const QString &folder, int count)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int i = 0; i < count; ++i) {
+        QFile file(QStringLiteral("%1/file%2").arg(folder).arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+}
+
+int filesIn(const QString &folder)
+{
+    return int(QDir(folder).entryList(QDir::Files).size());
+}
+
+// In a folder where another user may rename the operator's folders (writable by others and not
+// sticky), no name tells whose a folder is: another user renames one of the operator's folders to
+// a leftover's name, or swaps a leftover with a link to another of the operator's folders while the
+// sweep runs. Nothing of the operator's goes there; the sticky bit holds other users back.
+TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGoes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's moves need root to be made";
+    const QString deadMark = endedRunMark();
+    ASSERT_FALSE(deadMark.isEmpty());
+    struct Shared {
+        const char *what;
+        mode_t mode;
+        gid_t group;
+        bool othersRename;
+    };
+    const Shared cases[] = {
+        {"writable by all", 0777, 0, true},
+        {"writable by a group of other users", 0770, kNobody, true},
+        {"writable by all, sticky", 01777, 0, false},
+    };
+    for (const Shared &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        ASSERT_TRUE(QFile::setPermissions(top.path(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QString shared = top.filePath(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chown(local(shared).constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(local(shared).constData(), c.mode), 0);
+        const QString elsewhere = top.filePath(QStringLiteral("Photos"));
+        const QString records = shared + QStringLiteral("/Records");
+        const QString leftover = shared + QStringLiteral("/palvenora-restore-%1-Lft0v3").arg(deadMark);
+        const QString disguised = shared + QStringLiteral("/palvenora-restore-%1-abcdef").arg(deadMark);
+        const QString bait = shared + QStringLiteral("/bait");
+        makeFiles(elsewhere, 20);
+        makeFiles(records, 5);
+        ASSERT_TRUE(QDir().mkpath(leftover));
+        QFile leftoverFile(leftover + QStringLiteral("/copy"));
+        ASSERT_TRUE(leftoverFile.open(QIODevice::WriteOnly));
+        leftoverFile.close();
+
+        bool renamed = false;
+        asAnotherUser([&] {
+            renamed = ::rename(local(records).constData(), local(disguised).constData()) == 0;
+            ::symlink(local(elsewhere).constData(), local(bait).constData());
+        }).join();
+        EXPECT_EQ(renamed, c.othersRename);
+        std::atomic<bool> done{false};
+        std::thread swapping = asAnotherUser([&] {
+            while (!done)
+                exchange(leftover, bait);
+        });
+        for (int sweep = 0; sweep < 200; ++sweep)
+            SweepLeftovers({shared});
+        done = true;
+        swapping.join();
+
+        EXPECT_EQ(filesIn(elsewhere), 20);
+        EXPECT_EQ(filesIn(renamed ? disguised : records), 5);
+        const bool leftoverKept =
+            QFileInfo::exists(leftover + QStringLiteral("/copy")) || QFileInfo::exists(bait + QStringLiteral("/copy"));
+        EXPECT_EQ(leftoverKept, c.othersRename) << "where others may rename, nothing is removed";
+    }
+}
+
+// What takes a leftover folder's name after the sweep has opened and checked it: the sweep goes on
+// with the folder it opened, never follows the name to a link's target or to another folder.
+TEST(LeftoverFiles, AFolderIsRemovedThroughItsCheckedHandleNeverByItsName)
+{
+    const QString deadMark = endedRunMark();
+    ASSERT_FALSE(deadMark.isEmpty());
+    struct Swap {
+        const char *what;
+        bool link;
+    };
+    for (const Swap &c : {Swap{"a link to another folder", true}, Swap{"another folder", false}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        const QString swept = top.filePath(QStringLiteral("swept"));
+        const QString elsewhere = top.filePath(QStringLiteral("Photos"));
+        const QString name = QStringLiteral("palvenora-restore-%1-Lft0v3").arg(deadMark);
+        const QString leftover = swept + QLatin1Char('/') + name;
+        const QString other = swept + QStringLiteral("/other");
+        makeFiles(elsewhere, 20);
+        makeFiles(leftover + QStringLiteral("/inner"), 3);
+        makeFiles(leftover, 3);
+        if (c.link)
+            ASSERT_TRUE(QFile::link(elsewhere, other));
+        else
+            makeFiles(other, 20);
+
+        QStringList probed;
+        SetLeftoverRemovalProbe([&](const QString &probedName) {
+            probed << probedName;
+            EXPECT_TRUE(exchange(leftover, other));
+        });
+        SweepLeftovers({swept});
+        SetLeftoverRemovalProbe(nullptr);
+
+        EXPECT_EQ(probed, QStringList{name});
+        EXPECT_EQ(filesIn(elsewhere), 20);
+        if (!c.link) {
+            EXPECT_EQ(filesIn(leftover), 20) << "the folder now under the leftover's name";
+        }
+        EXPECT_TRUE(QDir(other).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << "the folder that was checked is emptied where it went";
+    }
+}
+
 // The names the program gives its copies and folders carry the run's mark the sweep reads.
 TEST(LeftoverFiles, ThisRunsNamesCarryItsMark)
 {
     EXPECT_EQ(RunMark(), RunMarkOf(::getpid()));
-    EXPECT_TRUE(RunMark().startsWith(QString::number(::getpid()) + QLatin1Char('-')));
+    EXPECT_EQ(RunMark().section(QLatin1Char('-'), 1, 1), QString::number(::getpid()));
     EXPECT_TRUE(RunTemporaryFolderTemplate().endsWith(QStringLiteral("/palvenora-restore-") + RunMark()
                                                       + QStringLiteral("-XXXXXX")));
 }
