@@ -77,6 +77,17 @@ protected:
         return window->width() <= available.width() && window->height() <= available.height();
     }
     static void settle() { testsupport::settleLayouts(); }
+    // The contrast of what `w` draws as text at `place`, from the window grabbed with the text and
+    // with `hidingSheet` (which makes the text transparent, so that nothing moves).
+    std::optional<double> contrastAt(QWidget *w, const QRect &place, const QString &hidingSheet)
+    {
+        const QRect inWindow(w->mapTo(window.get(), place.topLeft()), place.size());
+        const QImage shown = window->grab(inWindow).toImage();
+        w->setStyleSheet(hidingSheet);
+        const QImage behind = window->grab(inWindow).toImage();
+        w->setStyleSheet(QString());
+        return testsupport::drawnTextContrast(shown, behind);
+    }
     QScrollArea *tabScroll(int tab) const
     {
         QWidget *page = window->ribbon().findChild<QWidget *>(window->ribbon().tabName(tab));
@@ -230,14 +241,6 @@ TEST_P(MainWindowLayoutTest, TheRibbonsCaptionsAndTheSubTabsReadClearlyInEverySk
     auto *statistics = testsupport::child<QTabWidget>(*window, "PageControl1");
     auto *scheduling = testsupport::child<QTabWidget>(*window, "PageControl4");
     ASSERT_TRUE(ribbonTabs && statistics && scheduling);
-    const auto contrastAt = [this](QWidget *w, const QRect &place, const QString &hidingSheet) {
-        const QRect inWindow(w->mapTo(window.get(), place.topLeft()), place.size());
-        const QImage shown = window->grab(inWindow).toImage();
-        w->setStyleSheet(hidingSheet);
-        const QImage behind = window->grab(inWindow).toImage();
-        w->setStyleSheet(QString());
-        return testsupport::drawnTextContrast(shown, behind);
-    };
     for (const char *skin : {"Blue", "Black", "Silver"}) {
         window->ApplySkin(QLatin1String(skin));
         settle();
@@ -279,6 +282,36 @@ TEST_P(MainWindowLayoutTest, TheRibbonsCaptionsAndTheSubTabsReadClearlyInEverySk
         settle();
         expectTabsReadable(scheduling->tabBar(), "Scheduling");
         EXPECT_GE(measured, 7 * 7 + 4 + 3) << skin << ": the ribbon's tabs on each tab, and the sub-tabs";
+    }
+}
+
+// The ribbon button of the page on show (a settings page's, a data page's, and the skin's own) is
+// drawn on its own backing: its caption reads as clearly as the others in every skin.
+TEST_P(MainWindowLayoutTest, TheRibbonButtonOfThePageOnShowReadsClearlyInEverySkin)
+{
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    TRibbon &ribbon = window->ribbon();
+    window->showPage(PageSlot::Settings, 0);
+    window->showPage(PageSlot::Data, 0);
+    for (const char *skin : {"Blue", "Black", "Silver"}) {
+        window->ApplySkin(QLatin1String(skin));
+        settle();
+        QStringList measured;
+        for (int tab = 0; tab < ribbon.count(); ++tab) {
+            showTab(tab);
+            for (TRibbonGroup *group : ribbon.groups(tab))
+                for (QToolButton *button : group->findChildren<QToolButton *>()) {
+                    if (!button->isChecked() || button->text().isEmpty() || !button->isVisible()
+                        || button->visibleRegion().boundingRect() != button->rect())
+                        continue;
+                    const std::optional<double> c =
+                        contrastAt(button, button->rect(), QStringLiteral("color: transparent;"));
+                    ASSERT_TRUE(c) << skin << ": " << button->text().toStdString() << " draws no text";
+                    EXPECT_GE(*c, 4.5) << skin << ": ribbon tab " << tab << " \"" << button->text().toStdString() << "\"";
+                    measured << button->text();
+                }
+        }
+        EXPECT_GE(measured.size(), 3) << skin << ": " << measured.join(QStringLiteral(", ")).toStdString();
     }
 }
 
