@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <algorithm>
 #include <QWindow>
+#include <algorithm>
 
 namespace core {
 

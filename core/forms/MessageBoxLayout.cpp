@@ -10,8 +10,9 @@ namespace core {
 
 namespace {
 constexpr int kButtonBottomMargin = 10;
-constexpr int kWidestNotGrowing = 210; // a label up to this wide leaves the box at its own size
-constexpr int kLabelToBox = kMessageBoxSize.width() - 190; // what a box adds around a wider label
+// A label up to this wide leaves the box at its own size; a wider one adds kLabelToBox around it.
+constexpr int kWidestNotGrowing = 210;
+constexpr int kLabelToBox = kMessageBoxSize.width() - 190;
 constexpr int kScreenMargin = 16;
 } // namespace
 

@@ -19,7 +19,7 @@ struct SkinColours {
     const char *noteBack;     // their backing, so that any part of the picture stays behind them
     const char *workText;     // sub-tab captions on the work area (the ribbon's text may be light)
     const char *workTabSelected;
-    const char *checkedText;  // the ribbon button of the page on show, on its amber backing
+    const char *checkedText; // the ribbon button of the page on show, on its amber backing
 };
 
 SkinColours colours(const QString &skin)

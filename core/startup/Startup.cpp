@@ -196,7 +196,8 @@ std::optional<int> TStartup::FormCreate()
     beforeDatabase.removeAll(QLatin1String(DatabaseFolderName));
     const auto sayFolderNotMade = [this](const QString &folder) {
         m_frame.splashClose();
-        ShowInfoBox(MsgCaption1, FormatLangText(GetLangText("Resource", "CreateFolderError", "无法创建文件夹：%s"), {folder}), 2);
+        ShowInfoBox(MsgCaption1,
+                    FormatLangText(GetLangText("Resource", "CreateFolderError", "无法创建文件夹：%s"), {folder}), 2);
     };
     if (const WorkFoldersResult folders = CreateWorkFolders(beforeDatabase); !folders.ok) {
         // The program cannot keep its logs: it opens without data, as when the database cannot

@@ -112,10 +112,11 @@ TEST_F(DialogFormsTest, AMessageWiderThanTheScreenIsWrappedAndTheBoxStaysOnIt)
     };
     const auto expectWhole = [](QDialog &box, QLabel *label, QPushButton *button) {
         const QRect screen = box.screen()->availableGeometry();
-        ASSERT_GT(label->fontMetrics().horizontalAdvance(label->text()), screen.width()) << "a message wider than the screen";
+        ASSERT_GT(label->fontMetrics().horizontalAdvance(label->text()), screen.width())
+            << "a message wider than the screen";
         EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.width() << " pixels on " << screen.width();
-        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
-                                                               Qt::TextWordWrap, label->text());
+        const QRect needed =
+            label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
         EXPECT_LE(needed.width(), label->width());
         EXPECT_LE(needed.height(), label->height()) << "every line of it";
         EXPECT_LE(label->geometry().right(), box.width());

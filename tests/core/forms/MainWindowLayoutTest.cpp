@@ -307,7 +307,8 @@ TEST_P(MainWindowLayoutTest, TheRibbonButtonOfThePageOnShowReadsClearlyInEverySk
                     const std::optional<double> c =
                         contrastAt(button, button->rect(), QStringLiteral("color: transparent;"));
                     ASSERT_TRUE(c) << skin << ": " << button->text().toStdString() << " draws no text";
-                    EXPECT_GE(*c, 4.5) << skin << ": ribbon tab " << tab << " \"" << button->text().toStdString() << "\"";
+                    EXPECT_GE(*c, 4.5) << skin << ": ribbon tab " << tab << " \"" << button->text().toStdString()
+                                       << "\"";
                     measured << button->text();
                 }
         }

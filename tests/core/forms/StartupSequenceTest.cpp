@@ -252,7 +252,8 @@ struct UnopenedDatabaseCase {
     const char *cause; // "%s": the missing folder
 };
 
-constexpr QFileDevice::Permissions kReadOnlyMode = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions kReadOnlyMode =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 class UnopenedDatabaseTest : public StartupSequenceTest, public ::testing::WithParamInterface<UnopenedDatabaseCase> {
 protected:
@@ -356,7 +357,8 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         EXPECT_GT(QFileInfo(programDb).size(), 0) << "the database is left as it was";
     }
     if (c.fault == UnopenedDatabaseCase::ReadOnlyFile) {
-        EXPECT_EQ(QFileInfo(programDb).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+        EXPECT_EQ(QFileInfo(programDb).permissions()
+                      & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                   kReadOnlyMode)
             << "the operator's mode is kept";
     }
@@ -399,8 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "原因：在该地址和端口上没有数据库服务器应答。"},
                       U{"ChineseWrongPassword", "Chinese", U::WrongPassword, kChineseCannotConnect, "数据库：",
                         "原因：服务器拒绝了密码。"},
-                      U{"EnglishReadOnlyFile", "English", U::ReadOnlyFile, kEnglishKept, "Database: ",
-                        "Cause: the database file or its folder is read-only."},
+                      U{"EnglishReadOnlyFile", "English", U::ReadOnlyFile, kEnglishKept,
+                        "Database: ", "Cause: the database file or its folder is read-only."},
                       U{"ChineseReadOnlyFile", "Chinese", U::ReadOnlyFile, kChineseKept, "数据库：",
                         "原因：数据库文件或其所在文件夹是只读的。"}),
     [](const auto &info) { return std::string(info.param.name); });
