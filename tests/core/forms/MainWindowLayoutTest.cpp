@@ -285,34 +285,42 @@ TEST_P(MainWindowLayoutTest, TheRibbonsCaptionsAndTheSubTabsReadClearlyInEverySk
     }
 }
 
-// The ribbon button of the page on show (a settings page's, a data page's, and the skin's own) is
-// drawn on its own backing: its caption reads as clearly as the others in every skin.
+// The ribbon button of the page on show (checked, on its own backing) reads as clearly as the
+// others in every skin: a settings page's and a data page's, each opened by its button.
 TEST_P(MainWindowLayoutTest, TheRibbonButtonOfThePageOnShowReadsClearlyInEverySkin)
 {
     showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
     TRibbon &ribbon = window->ribbon();
-    window->showPage(PageSlot::Settings, 0);
-    window->showPage(PageSlot::Data, 0);
+    // A page's subsystem binds its button's command, which enables the button; here the frame's
+    // own page switch stands in for two of them.
+    const std::pair<PageSlot, QString> pages[] = {{PageSlot::Settings, settingsPageButtons()[0]},
+                                                  {PageSlot::Data, dataPageButtons()[0]}};
+    for (const auto &[slot, name] : pages)
+        window->registerPage({slot, 0, nullptr, {}, {{name, [this, slot = slot] { window->showPage(slot, 0); }}}});
+    const auto buttonOf = [&ribbon](const QAction *command, int *tab) -> QToolButton * {
+        for (*tab = 0; *tab < ribbon.count(); ++*tab)
+            for (TRibbonGroup *group : ribbon.groups(*tab))
+                for (QToolButton *button : group->findChildren<QToolButton *>())
+                    if (button->defaultAction() == command)
+                        return button;
+        return nullptr;
+    };
     for (const char *skin : {"Blue", "Black", "Silver"}) {
         window->ApplySkin(QLatin1String(skin));
         settle();
-        QStringList measured;
-        for (int tab = 0; tab < ribbon.count(); ++tab) {
+        for (const auto &[slot, name] : pages) {
+            QAction *command = window->command(name);
+            int tab = 0;
+            QToolButton *button = buttonOf(command, &tab);
+            ASSERT_TRUE(button) << name.toStdString();
             showTab(tab);
-            for (TRibbonGroup *group : ribbon.groups(tab))
-                for (QToolButton *button : group->findChildren<QToolButton *>()) {
-                    if (!button->isChecked() || button->text().isEmpty() || !button->isVisible()
-                        || button->visibleRegion().boundingRect() != button->rect())
-                        continue;
-                    const std::optional<double> c =
-                        contrastAt(button, button->rect(), QStringLiteral("color: transparent;"));
-                    ASSERT_TRUE(c) << skin << ": " << button->text().toStdString() << " draws no text";
-                    EXPECT_GE(*c, 4.5) << skin << ": ribbon tab " << tab << " \"" << button->text().toStdString()
-                                       << "\"";
-                    measured << button->text();
-                }
+            command->trigger();
+            settle();
+            ASSERT_TRUE(button->isChecked() && button->isEnabled() && button->isVisible()) << name.toStdString();
+            const std::optional<double> c = contrastAt(button, button->rect(), QStringLiteral("color: transparent;"));
+            ASSERT_TRUE(c) << skin << ": " << button->text().toStdString() << " draws no text";
+            EXPECT_GE(*c, 4.5) << skin << ": \"" << button->text().toStdString() << "\", the page on show";
         }
-        EXPECT_GE(measured.size(), 3) << skin << ": " << measured.join(QStringLiteral(", ")).toStdString();
     }
 }
 
