@@ -19,7 +19,6 @@ struct SkinColours {
     const char *noteBack;     // their backing, so that any part of the picture stays behind them
     const char *workText;     // sub-tab captions on the work area (the ribbon's text may be light)
     const char *workTabSelected;
-    const char *checkedBack; // the ribbon button of the page on show: amber, dark under a light text
 };
 
 SkinColours colours(const QString &skin)
@@ -27,14 +26,21 @@ SkinColours colours(const QString &skin)
     if (skin == QLatin1String("Black"))
         return {"#3b3b3b", "#5a5a5a", "#404040", "#6e6e6e", "#f0f0f0", "#f4f4f4",
                 "#5a5a5a", "#2f2f2f", "#e8e8e8", "#d9d9d9", "#f4f4f4", "rgba(24, 24, 24, 190)",
-                "#1e1e1e", "#f4f4f4", "#6b4a12"};
+                "#1e1e1e", "#f4f4f4"};
     if (skin == QLatin1String("Silver"))
         return {"#dfe2e7", "#f4f5f7", "#d5d9df", "#b5aeab", "#4c535c", "#26292d",
                 "#f4f5f7", "#d5d9df", "#26292d", "#eceef1", "#26292d", "rgba(255, 255, 255, 170)",
-                "#26292d", "#f4f5f7", "rgba(255, 210, 120, 160)"};
+                "#26292d", "#f4f5f7"};
     return {"#c9dcf3", "#eef4fc", "#cfe0f5", "#8db2e3", "#15428b", "#15315a",
             "#eef4fc", "#c4d8f1", "#15315a", "#e9f0fa", "#15315a", "rgba(255, 255, 255, 170)",
-            "#15315a", "#eef4fc", "rgba(255, 210, 120, 160)"};
+            "#15315a", "#eef4fc"};
+}
+
+// The backing of the ribbon button of the page on show: amber, dark under the Black skin's light
+// text (a large button paints its caption in the ribbon's text colour whatever its state).
+QLatin1String checkedBacking(const QString &skin)
+{
+    return skin == QLatin1String("Black") ? QLatin1String("#6b4a12") : QLatin1String("rgba(255, 210, 120, 160)");
 }
 
 } // namespace
@@ -78,7 +84,7 @@ QLabel#lbl5 { color: %11; background: %12; border-radius: 3px; padding: 2px 6px;
              QLatin1String(c.tabSelected), QLatin1String(c.statusBar), QLatin1String(c.statusText))
         .arg(QLatin1String(c.workArea), QLatin1String(c.noteText), QLatin1String(c.noteBack), QLatin1String(c.workText),
              QLatin1String(c.workTabSelected))
-        .arg(QLatin1String(c.checkedBack));
+        .arg(checkedBacking(normalisedSkinName(name)));
 }
 
 DialogSkin dialogSkinFor(const QString &name)
