@@ -61,7 +61,9 @@ bool keepsTheDatabase(ConnectFailure failure)
     case ConnectFailure::Damaged:
     case ConnectFailure::ReadOnly:
     case ConnectFailure::NoAccess:
-    case ConnectFailure::Busy: return true;
+    case ConnectFailure::Busy:
+    // The server may hold the data: it is only out of reach now.
+    case ConnectFailure::ServerUnreachable: return true;
     default: return false;
     }
 }

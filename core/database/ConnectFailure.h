@@ -32,8 +32,8 @@ ConnectFailure sqliteConnectFailure(const QSqlError &error);
 // connection, so libpq's and the server's messages are read (in the server's English).
 ConnectFailure postgresConnectFailure(const QSqlError &error);
 
-// Whether the operator would be misled by "configure the database again": the database is there
-// and may hold data (a new, empty one in its place would hide it).
+// Whether the operator would be misled by "configure the database again": the database is there,
+// or on a server out of reach, and may hold data (a new, empty one in its place would hide it).
 bool keepsTheDatabase(ConnectFailure failure);
 
 // The cause as one sentence in the operator's language ([Resource] "LinkDBCause..."); `folder`

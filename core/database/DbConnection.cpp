@@ -1,5 +1,6 @@
 #include "core/database/DbConnection.h"
 
+#include "core/database/DriverHandle.h"
 #include "core/database/PgSessions.h"
 #include "core/database/RootDepartment.h"
 #include "core/database/SqlScript.h"
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace core {
 
@@ -20,13 +22,17 @@ namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Only regular files are made owner-only: chmod on anything else (a device node, a link's target
-// that is not a file) would change what is not ours.
+// that is not a file) would change what is not ours. Group and other lose their rights; the
+// owner's are kept as the operator set them (a file made read-only stays read-only).
 void makeOwnerOnly(const QString &dbFile)
 {
+    constexpr auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         const QFileInfo f(dbFile + suffix);
-        if (f.isFile())
-            QFile::setPermissions(f.filePath(), kOwnerOnly);
+        if (f.isFile() && (f.permissions() & others))
+            QFile::setPermissions(f.filePath(), f.permissions() & owner);
     }
 }
 
@@ -146,6 +152,12 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     if (!db.open()) {
         result.error = db.lastError().text();
         result.failure = sqliteConnectFailure(db.lastError());
+        return giveUp();
+    }
+    // SQLite opens a file it may not write read-only without a word; the first save would fail.
+    if (sqlite3 *handle = sqliteHandleOf(db); handle && sqlite3_db_readonly(handle, "main") == 1) {
+        result.error = QStringLiteral("the database file %1 is read-only").arg(path);
+        result.failure = ConnectFailure::ReadOnly;
         return giveUp();
     }
     if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), &result.error, &result.failure)

@@ -42,7 +42,7 @@ void TFrmInfo::setMessage(const QString &caption, const QString &message, int ic
 
 void TFrmInfo::FormShow()
 {
-    Label1->adjustSize();
+    fitMessageLabel(Label1, this);
     const MessageBoxLayout layout = layoutMessageBox(Label1->size(), false);
     resize(layout.size);
     Button1->setGeometry(layout.okLeft, layout.buttonTop, kMessageButtonSize.width(), kMessageButtonSize.height());

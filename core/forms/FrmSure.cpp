@@ -46,7 +46,7 @@ void TFrmSure::FormShow()
         CheckBox1->setText(m_checkCaption); // after translation, so the caller's caption wins
         CheckBox1->adjustSize();
     }
-    Label1->adjustSize();
+    fitMessageLabel(Label1, this);
     MessageBoxLayout layout = layoutMessageBox(Label1->size(), true);
     if (CheckBox1->isVisibleTo(this)) {
         // Room for the check box between the message and the buttons.

@@ -2,6 +2,9 @@
 
 #include <QSize>
 
+class QLabel;
+class QWidget;
+
 namespace core {
 
 // Where the message boxes put things once their message is known: they grow with a wide or
@@ -17,5 +20,11 @@ inline constexpr QSize kMessageBoxSize{292, 138};
 inline constexpr QSize kMessageButtonSize{80, 25};
 
 MessageBoxLayout layoutMessageBox(QSize label, bool twoButtons);
+
+// The widest message label whose box fits a screen `available` pixels wide with a margin each side.
+int widestMessageLabel(int available);
+
+// Sizes a box's message label to its text, wrapped at the width that keeps `box` within its screen.
+void fitMessageLabel(QLabel *label, const QWidget *box);
 
 } // namespace core

@@ -36,6 +36,13 @@ SkinColours colours(const QString &skin)
             "#15315a", "#eef4fc"};
 }
 
+// The backing of the ribbon button of the page on show: amber, dark under the Black skin's light
+// text (a large button paints its caption in the ribbon's text colour whatever its state).
+QLatin1String checkedBacking(const QString &skin)
+{
+    return skin == QLatin1String("Black") ? QLatin1String("#6b4a12") : QLatin1String("rgba(255, 210, 120, 160)");
+}
+
 } // namespace
 
 QString normalisedSkinName(const QString &name)
@@ -57,7 +64,7 @@ QFrame[ribbonGroup="true"] { background: transparent; border: none; border-right
 QFrame[ribbonGroup="true"] QLabel, QFrame[ribbonGroup="true"] QToolButton { color: %6; background: transparent; }
 QLabel[ribbonGroupTitle="true"] { color: %5; }
 QFrame[ribbonGroup="true"] QToolButton:hover { background: rgba(255, 255, 255, 90); border: 1px solid %4; border-radius: 2px; }
-QFrame[ribbonGroup="true"] QToolButton:checked { background: rgba(255, 210, 120, 160); border: 1px solid %4; border-radius: 2px; }
+QFrame[ribbonGroup="true"] QToolButton:checked { background: %15; border: 1px solid %4; border-radius: 2px; }
 QFrame[ribbonGroup="true"] QToolButton:disabled { color: rgba(128, 128, 128, 200); }
 QTabBar::tab { color: %6; background: transparent; padding: 4px 14px; border: 1px solid transparent; }
 QTabBar::tab:selected { background: %7; border: 1px solid %4; border-bottom: none; }
@@ -76,7 +83,8 @@ QLabel#lbl5 { color: %11; background: %12; border-radius: 3px; padding: 2px 6px;
              QLatin1String(c.groupBorder), QLatin1String(c.groupTitle), QLatin1String(c.text),
              QLatin1String(c.tabSelected), QLatin1String(c.statusBar), QLatin1String(c.statusText))
         .arg(QLatin1String(c.workArea), QLatin1String(c.noteText), QLatin1String(c.noteBack), QLatin1String(c.workText),
-             QLatin1String(c.workTabSelected));
+             QLatin1String(c.workTabSelected))
+        .arg(checkedBacking(normalisedSkinName(name)));
 }
 
 DialogSkin dialogSkinFor(const QString &name)

@@ -69,11 +69,14 @@ namespace {
 bool holdsProgramSections(const QString &path)
 {
     using namespace SettingsKeys;
-    // "Card" is the card reader's section (personnel).
-    static const QStringList ours = {QLatin1String(System),        QLatin1String(CommSetting),
-                                     QLatin1String(FormSetting),   QLatin1String(ExportSetting),
-                                     QLatin1String(Customization), QLatin1String(LanguageId),
-                                     QStringLiteral("Card")};
+    // "Card" is the card reader's section (personnel), "UDP" the terminal search's (terminals),
+    // "Help" the help pages' addresses, "CurrentVer" and "Server" the update check's: a file with
+    // any one of them alone is still the program's.
+    static const QStringList ours = {
+        QLatin1String(System),        QLatin1String(CommSetting),   QLatin1String(FormSetting),
+        QLatin1String(ExportSetting), QLatin1String(Customization), QLatin1String(LanguageId),
+        QStringLiteral("Card"),       QStringLiteral("UDP"),        QStringLiteral("Help"),
+        QStringLiteral("CurrentVer"), QStringLiteral("Server")};
     const platform::IniFile ini(path);
     for (const QString &section : ours)
         if (ini.sectionExists(section))

@@ -190,13 +190,19 @@ std::optional<int> TStartup::FormCreate()
 
     // Making the working folders hides that the database's folder was missing: noted first.
     const QString missingDbFolder = missingSqliteFolder(MainState.DBConnStr);
-    const WorkFoldersResult folders = CreateWorkFolders();
-    if (!folders.ok) {
-        // The program cannot keep its logs or database: it opens without data, as when the
-        // database cannot be reached, after saying which folder failed.
+    // The database's folder waits until the database opened (the first database is made with its
+    // folder): a start that fails leaves no empty folder the next start would find the file gone from.
+    QStringList beforeDatabase = workFolderNames();
+    beforeDatabase.removeAll(QLatin1String(DatabaseFolderName));
+    const auto sayFolderNotMade = [this](const QString &folder) {
         m_frame.splashClose();
         ShowInfoBox(MsgCaption1,
-                    FormatLangText(GetLangText("Resource", "CreateFolderError", "无法创建文件夹：%s"), {folders.failedFolder}), 2);
+                    FormatLangText(GetLangText("Resource", "CreateFolderError", "无法创建文件夹：%s"), {folder}), 2);
+    };
+    if (const WorkFoldersResult folders = CreateWorkFolders(beforeDatabase); !folders.ok) {
+        // The program cannot keep its logs: it opens without data, as when the database cannot
+        // be reached, after saying which folder failed.
+        sayFolderNotMade(folders.failedFolder);
         return std::nullopt;
     }
 
@@ -220,6 +226,10 @@ std::optional<int> TStartup::FormCreate()
         ShowInfoBox(MsgCaption1, cannotConnectText(MainState.DBConnStr, failure, missingDbFolder, driverWords), 2);
         return std::nullopt;
     }
+    // The database is open elsewhere: a database folder that cannot be made is said, and the
+    // program goes on with its data.
+    if (const WorkFoldersResult folders = CreateWorkFolders({QLatin1String(DatabaseFolderName)}); !folders.ok)
+        sayFolderNotMade(folders.failedFolder);
     Closing = false;
     upgradeAndLoad();
 

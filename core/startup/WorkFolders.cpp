@@ -10,12 +10,12 @@ namespace core {
 
 QStringList workFolderNames()
 {
-    return {QStringLiteral("Log"), QStringLiteral("DB"), QStringLiteral("Text")};
+    return {QStringLiteral("Log"), QLatin1String(DatabaseFolderName), QStringLiteral("Text")};
 }
 
-WorkFoldersResult CreateWorkFolders()
+WorkFoldersResult CreateWorkFolders(const QStringList &names)
 {
-    for (const QString &name : workFolderNames()) {
+    for (const QString &name : names) {
         const QString path = platform::appFile(name);
         if (QFileInfo(path).isDir())
             continue;

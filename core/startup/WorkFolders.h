@@ -13,9 +13,12 @@ struct WorkFoldersResult {
     QString failedFolder; // the full path of the folder that could not be made
 };
 
-// Creates each working folder that does not exist yet, in order; stops at the first that
-// cannot be made (a file of that name, no permission).
-WorkFoldersResult CreateWorkFolders();
+// The working folder of the program's own database file.
+inline constexpr const char *DatabaseFolderName = "DB";
+
+// Creates each of the named working folders that does not exist yet, in order; stops at the first
+// that cannot be made (a file of that name, no permission).
+WorkFoldersResult CreateWorkFolders(const QStringList &names = workFolderNames());
 
 // The updater and the name a downloaded new updater waits under until the next start.
 inline constexpr const char *UpdaterFileName = "Update.exe";

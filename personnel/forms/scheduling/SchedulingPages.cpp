@@ -37,6 +37,8 @@ SchedulingPages InstallSchedulingPages(core::MainFrame &window)
     window.registerPage({core::PageSlot::Scheduling, schedulingPage::Periods, pages.periods, [page = pages.periods] { page->load(); }, {}});
     window.registerPage({core::PageSlot::Scheduling, schedulingPage::Shifts, pages.shifts, [page = pages.shifts] { page->load(); }, {}});
     window.registerPage({core::PageSlot::Scheduling, schedulingPage::Staff, pages.staff, [page = pages.staff] { page->load(); }, {}});
+    // The people list names each person's shift of today: a renamed shift shows there at once.
+    QObject::connect(pages.shifts, &TShiftsPage::shiftsChanged, pages.staff, &TStaffSchedulesPage::refreshShiftNames);
     // The people being scheduled were chosen under the operator before; a hide, a show or a lock
     // keeps a temporary schedule being edited.
     core::startupHooks().endOperatorWork.push_back([page = QPointer<TStaffSchedulesPage>(pages.staff)] {

@@ -322,6 +322,7 @@ void TShiftsPage::saveShift(int schid)
     if (!r.ok())
         return showScheduleFailure(r, caption());
     load();
+    emit shiftsChanged();
     if (selectShift(r.id))
         cxGridDBTableView10CellClick(); // the editor shows what is stored
     if (schid && !m_wizard)
@@ -358,6 +359,7 @@ void TShiftsPage::Shift_DelClick()
     if (!r.ok())
         return showScheduleFailure(r, caption());
     load();
+    emit shiftsChanged();
 }
 
 } // namespace personnel

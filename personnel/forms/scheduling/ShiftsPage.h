@@ -58,6 +58,10 @@ public slots:
     void Shift_DelClick();
     void pm1Popup(); // rebuilds the menu: a submenu of the periods, delete, clear
 
+signals:
+    // A shift was added, changed (a new name too) or deleted in the database.
+    void shiftsChanged();
+
 private:
     int selectedSchid() const;
     bool selectShift(int schid);

@@ -264,6 +264,15 @@ void TStaffSchedulesPage::retranslate()
         setDayLabels(B_List2, days); // the rows show this range unless it is reversed
 }
 
+void TStaffSchedulesPage::refreshShiftNames()
+{
+    for (size_t r = 0; r < m_staff.size(); ++r)
+        if (QTableWidgetItem *schedule = cxGridDBTableView11->item(int(r), kScheduleColumn);
+            schedule && m_staff[r].ClassFlag == classFlag::Shifts)
+            schedule->setText(scheduleText(m_staff[r]));
+    cxGridDBTableView11->resizeColumnsToContents(); // a longer name whole
+}
+
 void TStaffSchedulesPage::requery(const SqlCondition &condition)
 {
     const auto rows = ReadStaff(m_database(), condition);

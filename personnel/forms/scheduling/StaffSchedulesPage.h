@@ -37,6 +37,8 @@ public:
     // The texts the page fills itself, in the current language: the view's header, the
     // leaving-staff node and the list's schedule column.
     void retranslate();
+    // The list's schedule column read again, after a shift was renamed or its days changed.
+    void refreshShiftNames();
 
     QTreeView *cxTreeView4;
     QWidget *Panel10;

@@ -97,6 +97,48 @@ TEST_F(DialogFormsTest, InformationBoxSizesItselfAndShowsItsPicture)
     EXPECT_EQ(noPicture.size(), QSize(292, 138));
 }
 
+// A message wider than the screen (a settings file set aside, named twice with its folder) is
+// broken into lines: the information and the confirmation box stay on the screen with the whole
+// message in them, above their buttons.
+TEST_F(DialogFormsTest, AMessageWiderThanTheScreenIsWrappedAndTheBoxStaysOnIt)
+{
+    const QString file = QStringLiteral("/opt/palvenora-roririzu/program-folder/Att.ini");
+    const QString kept = file + QStringLiteral(".not-settings-20260304-050607");
+    const QString messages[] = {
+        QStringLiteral("The settings file %1 holds none of this program's settings: it was kept as %2 and the "
+                       "program starts as on its first run")
+            .arg(file, kept),
+        QStringLiteral("设置文件 %1 中没有本程序的设置，已改名为 %2 保存；程序按首次运行启动").arg(file, kept),
+    };
+    const auto expectWhole = [](QDialog &box, QLabel *label, QPushButton *button) {
+        const QRect screen = box.screen()->availableGeometry();
+        ASSERT_GT(label->fontMetrics().horizontalAdvance(label->text()), screen.width())
+            << "a message wider than the screen";
+        EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.width() << " pixels on " << screen.width();
+        const QRect needed =
+            label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.width(), label->width());
+        EXPECT_LE(needed.height(), label->height()) << "every line of it";
+        EXPECT_LE(label->geometry().right(), box.width());
+        EXPECT_LE(label->geometry().bottom(), button->y());
+    };
+    for (const QString &message : messages) {
+        SCOPED_TRACE(message.toStdString());
+        TFrmInfo info;
+        info.setMessage(QStringLiteral("系统提示"), message, 2);
+        info.show();
+        expectWhole(info, info.Label1, info.Button1);
+
+        TFrmSure sure;
+        SureRequest question;
+        question.caption = QStringLiteral("请确认...");
+        question.message = message;
+        sure.setRequest(question);
+        sure.show();
+        expectWhole(sure, sure.Label1, sure.Button1);
+    }
+}
+
 TEST_F(DialogFormsTest, InformationBoxClosesWithEscapeEnterAndTheClosePicture)
 {
     for (int key : {int(Qt::Key_Escape), int(Qt::Key_Return)}) {

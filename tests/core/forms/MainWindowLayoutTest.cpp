@@ -77,6 +77,17 @@ protected:
         return window->width() <= available.width() && window->height() <= available.height();
     }
     static void settle() { testsupport::settleLayouts(); }
+    // The contrast of what `w` draws as text at `place`, from the window grabbed with the text and
+    // with `hidingSheet` (which makes the text transparent, so that nothing moves).
+    std::optional<double> contrastAt(QWidget *w, const QRect &place, const QString &hidingSheet)
+    {
+        const QRect inWindow(w->mapTo(window.get(), place.topLeft()), place.size());
+        const QImage shown = window->grab(inWindow).toImage();
+        w->setStyleSheet(hidingSheet);
+        const QImage behind = window->grab(inWindow).toImage();
+        w->setStyleSheet(QString());
+        return testsupport::drawnTextContrast(shown, behind);
+    }
     QScrollArea *tabScroll(int tab) const
     {
         QWidget *page = window->ribbon().findChild<QWidget *>(window->ribbon().tabName(tab));
@@ -230,14 +241,6 @@ TEST_P(MainWindowLayoutTest, TheRibbonsCaptionsAndTheSubTabsReadClearlyInEverySk
     auto *statistics = testsupport::child<QTabWidget>(*window, "PageControl1");
     auto *scheduling = testsupport::child<QTabWidget>(*window, "PageControl4");
     ASSERT_TRUE(ribbonTabs && statistics && scheduling);
-    const auto contrastAt = [this](QWidget *w, const QRect &place, const QString &hidingSheet) {
-        const QRect inWindow(w->mapTo(window.get(), place.topLeft()), place.size());
-        const QImage shown = window->grab(inWindow).toImage();
-        w->setStyleSheet(hidingSheet);
-        const QImage behind = window->grab(inWindow).toImage();
-        w->setStyleSheet(QString());
-        return testsupport::drawnTextContrast(shown, behind);
-    };
     for (const char *skin : {"Blue", "Black", "Silver"}) {
         window->ApplySkin(QLatin1String(skin));
         settle();
@@ -279,6 +282,45 @@ TEST_P(MainWindowLayoutTest, TheRibbonsCaptionsAndTheSubTabsReadClearlyInEverySk
         settle();
         expectTabsReadable(scheduling->tabBar(), "Scheduling");
         EXPECT_GE(measured, 7 * 7 + 4 + 3) << skin << ": the ribbon's tabs on each tab, and the sub-tabs";
+    }
+}
+
+// The ribbon button of the page on show (checked, on its own backing) reads as clearly as the
+// others in every skin: a settings page's and a data page's, each opened by its button.
+TEST_P(MainWindowLayoutTest, TheRibbonButtonOfThePageOnShowReadsClearlyInEverySkin)
+{
+    showOn(QSize(1366, 768), QRect(0, 0, 1366, 728));
+    TRibbon &ribbon = window->ribbon();
+    // A page's subsystem binds its button's command, which enables the button; here the frame's
+    // own page switch stands in for two of them.
+    const std::pair<PageSlot, QString> pages[] = {{PageSlot::Settings, settingsPageButtons()[0]},
+                                                  {PageSlot::Data, dataPageButtons()[0]}};
+    for (const auto &[slot, name] : pages)
+        window->registerPage({slot, 0, nullptr, {}, {{name, [this, slot = slot] { window->showPage(slot, 0); }}}});
+    const auto buttonOf = [&ribbon](const QAction *command, int *tab) -> QToolButton * {
+        for (*tab = 0; *tab < ribbon.count(); ++*tab)
+            for (TRibbonGroup *group : ribbon.groups(*tab))
+                for (QToolButton *button : group->findChildren<QToolButton *>())
+                    if (button->defaultAction() == command)
+                        return button;
+        return nullptr;
+    };
+    for (const char *skin : {"Blue", "Black", "Silver"}) {
+        window->ApplySkin(QLatin1String(skin));
+        settle();
+        for (const auto &[slot, name] : pages) {
+            QAction *command = window->command(name);
+            int tab = 0;
+            QToolButton *button = buttonOf(command, &tab);
+            ASSERT_TRUE(button) << name.toStdString();
+            showTab(tab);
+            command->trigger();
+            settle();
+            ASSERT_TRUE(button->isChecked() && button->isEnabled() && button->isVisible()) << name.toStdString();
+            const std::optional<double> c = contrastAt(button, button->rect(), QStringLiteral("color: transparent;"));
+            ASSERT_TRUE(c) << skin << ": " << button->text().toStdString() << " draws no text";
+            EXPECT_GE(*c, 4.5) << skin << ": \"" << button->text().toStdString() << "\", the page on show";
+        }
     }
 }
 

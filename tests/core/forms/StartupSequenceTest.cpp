@@ -240,17 +240,21 @@ TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsClea
 
 // The box about a database that cannot be opened names that database in the language shown (the
 // SQLite file, or the server, port and database, never the user or the password) and why it cannot
-// be opened. A database that is there and may hold data is not met with "configure the database
-// again", which leads to an empty one made over it. After the box the window opens with nobody
-// logged on.
+// be opened. A database that is there, or on a server that does not answer, and may hold data is
+// not met with "configure the database again", which leads to an empty one made over it. After the
+// box the window opens with nobody logged on; the failed start leaves the operator's files as they
+// were (a read-only file keeps its mode, a missing folder is not made).
 struct UnopenedDatabaseCase {
     const char *name;
     const char *language;
-    enum { DamagedFile, GoneFile, MissingFolder, ReadOnly, NoServer, WrongPassword } fault;
+    enum { DamagedFile, GoneFile, MissingFolder, ReadOnly, NoServer, WrongPassword, ReadOnlyFile } fault;
     const char *firstLine;
     const char *where;
     const char *cause; // "%s": the missing folder
 };
+
+constexpr QFileDevice::Permissions kReadOnlyMode =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 class UnopenedDatabaseTest : public StartupSequenceTest, public ::testing::WithParamInterface<UnopenedDatabaseCase> {
 protected:
@@ -320,6 +324,13 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         storeConnection(info);
         break;
     }
+    case UnopenedDatabaseCase::ReadOnlyFile: // in a folder the program may write
+        storeConnection(sqliteFile(programDb));
+        ASSERT_TRUE(openDatabase(sqliteFile(programDb), QStringLiteral("made"), MissingSqliteFile::Create).ok);
+        closeDatabase(QStringLiteral("made"));
+        asUser = std::make_unique<testsupport::OrdinaryUserAccess>(folder.path());
+        ASSERT_TRUE(QFile::setPermissions(programDb, kReadOnlyMode));
+        break;
     }
     bool loginAsked = false;
     startupHooks().login = [&] { return loginAsked = true; };
@@ -346,6 +357,16 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
     if (c.fault == UnopenedDatabaseCase::ReadOnly) {
         EXPECT_GT(QFileInfo(programDb).size(), 0) << "the database is left as it was";
     }
+    if (c.fault == UnopenedDatabaseCase::ReadOnlyFile) {
+        EXPECT_EQ(QFileInfo(programDb).permissions()
+                      & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                  kReadOnlyMode)
+            << "the operator's mode is kept";
+    }
+    if (c.fault == UnopenedDatabaseCase::MissingFolder) {
+        EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("DB"))))
+            << "no empty folder in its place, which the next start would take for a missing file";
+    }
 }
 
 constexpr const char *kEnglishCannotConnect = "Cannot connect to the database. Please configure the database again!";
@@ -365,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Cause: the folder %s does not exist, so the database file in it cannot be found."},
                       U{"EnglishReadOnly", "English", U::ReadOnly, kEnglishKept,
                         "Database: ", "Cause: the database file or its folder is read-only."},
-                      U{"EnglishNoServer", "English", U::NoServer, kEnglishCannotConnect,
+                      U{"EnglishNoServer", "English", U::NoServer, kEnglishKept,
                         "Database: ", "Cause: no database server answers at that address and port."},
                       U{"EnglishWrongPassword", "English", U::WrongPassword, kEnglishCannotConnect,
                         "Database: ", "Cause: the server refused the password."},
@@ -377,10 +398,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"},
                       U{"ChineseReadOnly", "Chinese", U::ReadOnly, kChineseKept, "数据库：",
                         "原因：数据库文件或其所在文件夹是只读的。"},
-                      U{"ChineseNoServer", "Chinese", U::NoServer, kChineseCannotConnect, "数据库：",
+                      U{"ChineseNoServer", "Chinese", U::NoServer, kChineseKept, "数据库：",
                         "原因：在该地址和端口上没有数据库服务器应答。"},
                       U{"ChineseWrongPassword", "Chinese", U::WrongPassword, kChineseCannotConnect, "数据库：",
-                        "原因：服务器拒绝了密码。"}),
+                        "原因：服务器拒绝了密码。"},
+                      U{"EnglishReadOnlyFile", "English", U::ReadOnlyFile, kEnglishKept,
+                        "Database: ", "Cause: the database file or its folder is read-only."},
+                      U{"ChineseReadOnlyFile", "Chinese", U::ReadOnlyFile, kChineseKept, "数据库：",
+                        "原因：数据库文件或其所在文件夹是只读的。"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, NobodyLoggingOnOrLeavingTheWizardEndsTheProgramWithAnExitCode)

@@ -23,6 +23,7 @@
 #include "personnel/forms/scheduling/StaffSchedulesPage.h"
 #include "personnel/schedule/CycleModel.h"
 #include "platform/Clock.h"
+#include "support/ChildLookup.h"
 #include "support/SchedulePreviewWiring.h"
 #include "support/SchemaDatabase.h"
 #include "support/forms/ChooseLanguage.h"
@@ -43,6 +44,7 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -411,6 +413,38 @@ TEST_P(SchedulingPageOnDatabaseTest, TypingANameKeepsTheSelectedShiftsDaysAndEmp
         EXPECT_TRUE(daysOf("Standard week").isEmpty());
         EXPECT_EQ(ui.infoMessages().last(), QString::fromUtf8(c.saved));
     }
+}
+
+// The people list names each person's shift of today: a shift renamed on the shifts page shows
+// under its new name as soon as the operator is back on the list, without a new log-on.
+TEST_P(SchedulingPageOnDatabaseTest, ARenamedShiftShowsInThePeopleListAtOnce)
+{
+    const platform::ManualClock clock(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+    exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('Day', '08:00', '17:00')");
+    exec("INSERT INTO Schedule (Schname, Cycles, Units, IsDefault) VALUES ('Standard', 1, 1, 0)");
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid, ClassFlag) VALUES ('1', 'Ann', 1, 1)");
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid, ClassFlag) VALUES ('2', 'Bob', 1, 0)");
+    exec("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) "
+         "SELECT '1', Schid, '2026-01-01', '2026-12-31' FROM Schedule WHERE Schname = 'Standard'");
+    window->command(cmd::S_ClassSet)->trigger();
+    const TStaffSchedulesPage &staff = *pages.scheduling.staff;
+    const QStringList before = column(staff.cxGridDBTableView11, 3);
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(before[0], QStringLiteral("Standard"));
+
+    openShifts();
+    ASSERT_NO_FATAL_FAILURE(clickShift(QStringLiteral("Standard")));
+    TShiftsPage &shifts = *pages.scheduling.shifts;
+    shifts.B_name->setFocus();
+    shifts.B_name->end(false);
+    QTest::keyClicks(shifts.B_name, QStringLiteral(" week"));
+    shifts.Shift_Edit->click();
+    ASSERT_EQ(storedShift(), QStringList{"Standard week 1 1 0"});
+
+    // Back on the list through its tab, as the operator goes.
+    testsupport::child<QTabWidget>(*window, "PageControl4")->setCurrentIndex(2);
+    QApplication::processEvents();
+    EXPECT_EQ(column(staff.cxGridDBTableView11, 3), (QStringList{QStringLiteral("Standard week"), before[1]}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SchedulingPageOnDatabaseTest,
