@@ -71,6 +71,8 @@ RestoreFault pgArchiveProblemFault(const PgArchiveProblem &problem)
         || (problem.kind == PgArchiveProblem::Kind::ToolFailed
             && problem.detail.contains(QLatin1String("out of memory"))))
         return RestoreFault::Memory;
+    if (problem.kind == PgArchiveProblem::Kind::NotAnArchive)
+        return RestoreFault::NotOurs;
     return RestoreFault::File;
 }
 

@@ -24,6 +24,7 @@ inline constexpr qint64 kMaxBackupRowBytes = kMaxBackupValueBytes + qint64{1024}
 inline constexpr qint64 kMaxBackupSchemaBytes = qint64{1024} * 1024;
 
 class SqliteInterruptOnStop;
+struct SqliteTreeDamage;
 
 // A SQLite backup read as data only: opened read-only with its schema untrusted (triggers, views
 // and functions of the file never run), our tables found by name without regard to case, every
@@ -47,7 +48,8 @@ public:
 
 private:
     bool unreadable(RestoreRefusal *refusal, const QString &detail) const;
-    bool damaged(RestoreRefusal *refusal, const QString &detail) const;
+    bool damaged(RestoreRefusal *refusal, const QString &where, const QString &whereLogged,
+                 const SqliteTreeDamage &damage) const;
     bool tooLarge(const BackupTable &table, RestoreRefusal *refusal) const;
     bool schemaWithinBound(RestoreRefusal *refusal);
     bool rowsWithinBound(const BackupTable &table, RestoreRefusal *refusal);
