@@ -8,6 +8,7 @@
 #include "core/database/LeftoverFiles.h"
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
+#include "core/database/RestoreIdLimit.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
@@ -673,10 +674,12 @@ TEST_F(RestoreTest, ARefusedBackupIsCalledNoBackupOnlyWhenItIsNoneOfOursAndOurWo
          crafted("ids.db",
                  {QStringLiteral("update sqlite_sequence set seq = 9223372036854775807 where name = 'Checkinout'")}),
          false,
-         "The backup's table Checkinout has reached id 9223372036854775807, above the highest a restore takes, "
-         "2147483647 (later records could get no id): nothing was restored.",
-         "备份中 Checkinout 表的编号已到 9223372036854775807，超过恢复允许的上限 2147483647（之后的记录将无法取得编号），"
-         "未恢复任何内容。"},
+         QStringLiteral("The backup's table Checkinout has reached id 9223372036854775807, above the highest a restore "
+                        "takes, %1 (later records could get no id): nothing was restored.")
+             .arg(kHighestRestoredId),
+         QStringLiteral("备份中 Checkinout 表的编号已到 9223372036854775807，超过恢复允许的上限 %1"
+                        "（之后的记录将无法取得编号），未恢复任何内容。")
+             .arg(kHighestRestoredId)},
         {"two rows that clash on our unique key",
          [&] {
              const QString file =
@@ -785,7 +788,9 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
         ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
-        addUser(db, QStringLiteral("2"));
+        // The file grows: the log holds page 1 with the new page count.
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "insert into Userinfo(Userid, Name, Picture) values('2', 'Person 2', zeroblob(256 * 1024))")));
     }
     const auto closeWriter = qScopeGuard([&] { closeDatabase(writer); });
     const QByteArray file = contents(backup.file);
@@ -803,10 +808,11 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
     ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("-wal")).constData(), 0600), 0);
     // Its page 1 claims far more pages than the file and log hold.
     const QString damaged = beside("damaged.db");
-    database.folder().writeFile(QStringLiteral("damaged.db-wal"), walWithPageEdited(log, 1, [](QByteArray &page) {
-                                    page[28] = char(0x00), page[29] = char(0x0f), page[30] = char(0x42),
-                                    page[31] = char(0x3f);
-                                }));
+    const QByteArray damagedLog = walWithPageEdited(log, 1, [](QByteArray &page) {
+        page[28] = char(0x00), page[29] = char(0x0f), page[30] = char(0x42), page[31] = char(0x3f);
+    });
+    ASSERT_NE(damagedLog, log) << "the log holds page 1";
+    database.folder().writeFile(QStringLiteral("damaged.db-wal"), damagedLog);
 
     const struct {
         const char *name;
