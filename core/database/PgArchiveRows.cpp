@@ -510,8 +510,8 @@ bool PgArchiveRows::open(const std::function<bool()> &stop)
     bool cutShort = false;
     const std::optional<PgArchiveHeader> header = readPgArchiveHeader(m_file, &error, &cutShort);
     if (!header)
-        return refuse({cutShort ? PgArchiveProblem::Kind::CutShort : PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0,
-                       error});
+        return refuse(
+            {cutShort ? PgArchiveProblem::Kind::CutShort : PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0, error});
     if (header->entries > m_maxEntries)
         return refuse({PgArchiveProblem::Kind::TooManyEntries,
                        {},
