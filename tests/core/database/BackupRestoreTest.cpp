@@ -697,9 +697,9 @@ TEST_F(RestoreTest, ARefusedBackupIsCalledNoBackupOnlyWhenItIsNoneOfOursAndOurWo
          false, "In the backup, table checkinout, row 2 cannot be written into this program's database: ",
          "备份中 checkinout 表第 2 行无法写入本软件的数据库："},
         {"a schema over the bound",
-         crafted(
-             "schema.db",
-             {QStringLiteral("create view V_Long as select '%1' as x").arg(QString(1100 * 1024, QLatin1Char('x')))}),
+         crafted("schema.db",
+                 {QStringLiteral("create view V_Long as select '%1' as x")
+                      .arg(QString(qsizetype{1100} * 1024, QLatin1Char('x')))}),
          false,
          "The backup's schema is larger than 1048576 bytes (this program's takes under 100 KB): nothing was restored.",
          "备份的数据库结构超过 1048576 字节（本软件的不到 100 KB），未恢复任何内容。"},
@@ -747,7 +747,7 @@ QByteArray walWithPageEdited(const QByteArray &wal, quint32 page, const std::fun
         for (int i = 0; i < length; i += 8) {
             quint32 x[2];
             for (int k = 0; k < 2; ++k) {
-                const auto *b = reinterpret_cast<const quint8 *>(data + i + 4 * k);
+                const auto *b = reinterpret_cast<const quint8 *>(data + i + (k == 0 ? 0 : 4));
                 x[k] = bigEndian ? (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3])
                                  : (quint32(b[3]) << 24 | quint32(b[2]) << 16 | quint32(b[1]) << 8 | b[0]);
             }
@@ -797,9 +797,8 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
     const QByteArray log = contents(backup.file + QStringLiteral("-wal"));
     ASSERT_GT(log.size(), 0);
     const auto beside = [&](const char *name) {
-        const QString made = database.folder().file(QString::fromLatin1(name));
         database.folder().writeFile(QString::fromLatin1(name), file);
-        return made;
+        return database.folder().file(QString::fromLatin1(name));
     };
     const QString linked = beside("linked.db");
     database.folder().writeFile(QStringLiteral("real.db-wal"), log);
