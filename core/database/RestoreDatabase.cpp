@@ -279,11 +279,13 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                 step.stopped = true;
             } else if (log.state == SqliteBackupLog::State::Damaged) {
                 step.check.error = error;
-                step.refusal =
-                    RestoreRefusal{FormatLangText(GetLangText("Resource", "RestoreLogDamaged",
-                                                              "备份旁的预写日志 %s 无法读入备份：%s，未恢复任何内容。"),
-                                                  {logName, sqliteFailure(log.code, error).shown}),
-                                   QStringLiteral("its -wal: ") + error, RestoreFault::File};
+                step.refusal = RestoreRefusal{
+                    FormatLangText(GetLangText("Resource", "RestoreLogDamaged",
+                                               "备份旁的预写日志 %s 无法读入备份：%s，未恢复任何内容。"),
+                                   {logName,
+                                    log.damage ? SqliteTreeDamageText(SqliteSchemaTableWord(), *log.damage)
+                                               : sqliteFailure(log.code, error).shown}),
+                    QStringLiteral("its -wal: ") + error, RestoreFault::File};
             } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
             } else {

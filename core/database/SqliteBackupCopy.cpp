@@ -1,10 +1,12 @@
 #include "core/database/SqliteBackupCopy.h"
 
+#include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteInterrupt.h"
 #include "core/jobs/JobContext.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -49,6 +51,24 @@ bool foldLog(const QString &file, JobContext &context, QString *error, int *code
     return done(true, nullptr);
 }
 
+// Whether our own reading finds the schema table of `file` damaged (read as far as a backup's may
+// be large), and where.
+std::optional<SqliteTreeDamage> schemaDamage(const QString &file, JobContext &context)
+{
+    qint64 bytes = 0;
+    SqliteTreeDamage damage;
+    const SqliteTreeScan scan = ScanSqliteTableTree(
+        file, 1,
+        [&bytes](quint64 payload) {
+            bytes += qint64(std::min<quint64>(payload, kMaxBackupSchemaBytes + 1));
+            return bytes <= kMaxBackupSchemaBytes;
+        },
+        [&context] { return context.stopRequested(); }, &damage);
+    if (scan == SqliteTreeScan::Damaged)
+        return damage;
+    return std::nullopt;
+}
+
 } // namespace
 
 BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
@@ -78,17 +98,26 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
     copied = CopyBackupSource(logPath, targetLog, maxSize - QFileInfo(target).size(), context, error);
     if (copied != BackupSourceCheck::Taken)
         return giveUp(copied);
+    // A schema table sound before the log and damaged after it was damaged by the log.
+    const bool soundWithoutLog = !schemaDamage(target, context);
     int code = 0;
     if (!foldLog(target, context, error, &code)) {
         if (context.stopRequested())
             return giveUp(BackupSourceCheck::Stopped);
-        said = {SqliteBackupLog::State::Damaged, code};
+        said = {SqliteBackupLog::State::Damaged, code, std::nullopt};
         return giveUp(BackupSourceCheck::Unreadable);
     }
     QFile::remove(targetLog);
     QFile::remove(target + QStringLiteral("-shm"));
     if (context.stopRequested())
         return giveUp(BackupSourceCheck::Stopped);
+    if (soundWithoutLog) {
+        if (std::optional<SqliteTreeDamage> damage = schemaDamage(target, context)) {
+            *error = QStringLiteral("the schema table: ") + damage->describe();
+            said = {SqliteBackupLog::State::Damaged, 0, damage};
+            return giveUp(BackupSourceCheck::Unreadable);
+        }
+    }
     said.state = SqliteBackupLog::State::Folded;
     return BackupSourceCheck::Taken;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/database/BackupSource.h"
+#include "core/database/SqliteFileTree.h"
 
 #include <QString>
+#include <optional>
 
 namespace core {
 
@@ -14,10 +16,12 @@ struct SqliteBackupLog {
         None,       // none beside the backup
         Folded,     // read into the copy
         NotRegular, // a link, a pipe, a device or a folder: not read
-        Damaged,    // SQLite could not read it into the copy (its result code in `code`)
+        Damaged,    // SQLite could not read it into the copy (its result code in `code`), or what it
+                    // wrote there left a sound schema table damaged (`damage`)
     };
     State state = State::None;
     int code = 0;
+    std::optional<SqliteTreeDamage> damage;
 };
 
 // Copies a SQLite backup into the new private file `target` as CopyBackupSource does, together with

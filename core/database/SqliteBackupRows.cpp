@@ -62,6 +62,17 @@ QString refusedText(const char *key, const char *fallback, std::initializer_list
     return FormatLangText(GetLangText("Resource", key, fallback), args);
 }
 
+// The bytes a row's values take as SQLite hands them over, before any is converted.
+qint64 rowBytes(sqlite3_stmt *statement, int columns)
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < columns; ++i) {
+        const int type = sqlite3_column_type(statement, i);
+        bytes += (type == SQLITE_TEXT || type == SQLITE_BLOB) ? sqlite3_column_bytes(statement, i) : 8;
+    }
+    return bytes;
+}
+
 // What our own reading found damaged, in the chosen language: these are the program's words, not
 // SQLite's, so they carry no "SQLite:" mark.
 QString damageText(const SqliteTreeDamage &damage)
@@ -84,18 +95,17 @@ QString damageText(const SqliteTreeDamage &damage)
     return {};
 }
 
-// The bytes a row's values take as SQLite hands them over, before any is converted.
-qint64 rowBytes(sqlite3_stmt *statement, int columns)
+} // namespace
+
+QString SqliteTreeDamageText(const QString &where, const SqliteTreeDamage &damage)
 {
-    qint64 bytes = 0;
-    for (int i = 0; i < columns; ++i) {
-        const int type = sqlite3_column_type(statement, i);
-        bytes += (type == SQLITE_TEXT || type == SQLITE_BLOB) ? sqlite3_column_bytes(statement, i) : 8;
-    }
-    return bytes;
+    return refusedText("RestoreTreeDamaged", "文件已损坏（%s：%s）", {where, damageText(damage)});
 }
 
-} // namespace
+QString SqliteSchemaTableWord()
+{
+    return GetLangText("Resource", "RestoreTreeSchema", "数据库结构表");
+}
 
 SqliteBackupRows::SqliteBackupRows(const QString &file) : m_file(file)
 {
@@ -147,8 +157,7 @@ bool SqliteBackupRows::schemaWithinBound(RestoreRefusal *refusal)
     case SqliteTreeScan::NotSqlite: return true; // SQLite says what the file is
     case SqliteTreeScan::Stopped: *refusal = {}; return false;
     case SqliteTreeScan::Damaged:
-        return damaged(refusal, GetLangText("Resource", "RestoreTreeSchema", "数据库结构表"),
-                       QStringLiteral("the schema table"), damage);
+        return damaged(refusal, SqliteSchemaTableWord(), QStringLiteral("the schema table"), damage);
     case SqliteTreeScan::Ended: break;
     }
     *refusal = {refusedText("RestoreSchemaTooLarge",
@@ -200,7 +209,7 @@ bool SqliteBackupRows::damaged(RestoreRefusal *refusal, const QString &where, co
                                const SqliteTreeDamage &damage) const
 {
     // Our own reading of the file found it damaged before SQLite met the page.
-    const QString shown = refusedText("RestoreTreeDamaged", "文件已损坏（%s：%s）", {where, damageText(damage)});
+    const QString shown = SqliteTreeDamageText(where, damage);
     *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {shown}),
                 whereLogged + QStringLiteral(": ") + damage.describe(), RestoreFault::File};
     return false;

@@ -26,6 +26,11 @@ inline constexpr qint64 kMaxBackupSchemaBytes = qint64{1024} * 1024;
 class SqliteInterruptOnStop;
 struct SqliteTreeDamage;
 
+// What our own reading of a file found damaged in `where` (a table, SqliteSchemaTableWord), in the
+// chosen language: the program's words, so they carry no "SQLite:" mark.
+QString SqliteTreeDamageText(const QString &where, const SqliteTreeDamage &damage);
+QString SqliteSchemaTableWord();
+
 // A SQLite backup read as data only: opened read-only with its schema untrusted (triggers, views
 // and functions of the file never run), our tables found by name without regard to case, every
 // "sqlite_" object and everything not ours ignored. A table of ours that is a view, a virtual

@@ -812,6 +812,10 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
     });
     ASSERT_NE(damagedLog, log) << "the log holds page 1";
     database.folder().writeFile(QStringLiteral("damaged.db-wal"), damagedLog);
+    // SQLite folds it in, but its page 1 is no page of a table.
+    const QString schema = beside("schema.db");
+    database.folder().writeFile(QStringLiteral("schema.db-wal"),
+                                walWithPageEdited(log, 1, [](QByteArray &page) { page[100] = char(0x42); }));
 
     const struct {
         const char *name;
@@ -837,6 +841,11 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
          "it: the file is damaged (SQLite: database disk image is malformed). Nothing was restored.",
          "此备份无法恢复：\n备份旁的预写日志 damaged.db-wal 无法读入备份：文件已损坏（SQLite：database disk image is "
          "malformed），未恢复任何内容。"},
+        {"a log that damages the schema table", schema, RestoreOutcome::NotABackup,
+         "This backup cannot be restored:\nThe write-ahead log schema.db-wal beside the backup cannot be read into it: "
+         "the file is damaged (the schema table: page 1 is not a page of a table (kind 66)). Nothing was restored.",
+         "此备份无法恢复：\n备份旁的预写日志 schema.db-wal 无法读入备份：文件已损坏（数据库结构表：第 1 "
+         "页不是表的页（类型 66）），未恢复任何内容。"},
     };
     for (const char *language : {"English", "Chinese"}) {
         setCurrentLanguage(QString::fromLatin1(language));
