@@ -14,7 +14,10 @@ namespace core {
 // What a refusal blames; the box's first line names it, so that a good backup is never called bad
 // for what lies elsewhere.
 enum class RestoreFault {
-    File,          // the chosen file: no backup of ours, damaged, or values that do not fit
+    File,          // a backup that cannot be restored as it is: damaged, values that do not fit, rows
+                   // that clash, ids beyond the limit, a schema too large
+    NotOurs,       // the chosen file is no database of this program at all: not a database or archive,
+                   // or without our tables
     OtherSessions, // other workstations on the database
     Server,        // the database server or file failed (connection lost, I/O error)
     Room,          // not enough room on the database's volume, or a backup that unpacks far beyond its size

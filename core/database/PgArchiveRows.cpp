@@ -335,6 +335,7 @@ QString PgArchiveProblem::describe() const
     QString text;
     switch (kind) {
     case Kind::NotAnArchive: text = QStringLiteral("not a custom-format pg_dump archive"); break;
+    case Kind::CutShort: text = QStringLiteral("an archive cut short"); break;
     case Kind::TooManyEntries:
         text = QStringLiteral("the table of contents holds more than %1 entries").arg(count);
         break;
@@ -360,8 +361,10 @@ qint64 pgArchiveEntryLimit(int tables)
     return qint64{12} * tables + 100;
 }
 
-std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString *error)
+std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString *error, bool *cutShort)
 {
+    if (cutShort)
+        *cutShort = false;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = f.errorString();
@@ -370,9 +373,15 @@ std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString 
     HeaderReader read(f);
     PgArchiveHeader header;
     int intSize = 0, offSize = 0, format = 0;
-    if (f.read(5) != "PGDMP" || !read.byte(&header.versionMajor) || !read.byte(&header.versionMinor)
-        || !read.byte(&header.versionRevision) || !read.byte(&intSize) || !read.byte(&offSize) || !read.byte(&format)) {
+    if (f.read(5) != "PGDMP") {
         *error = QStringLiteral("no archive header");
+        return std::nullopt;
+    }
+    if (!read.byte(&header.versionMajor) || !read.byte(&header.versionMinor) || !read.byte(&header.versionRevision)
+        || !read.byte(&intSize) || !read.byte(&offSize) || !read.byte(&format)) {
+        *error = QStringLiteral("the archive header is cut short");
+        if (cutShort)
+            *cutShort = true;
         return std::nullopt;
     }
     // The versions pg_dump 11 to 17 write; the fields below are laid out as they have them.
@@ -400,6 +409,8 @@ std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString 
     ok = ok && read.integer(&header.entries);
     if (!ok || header.entries < 0) {
         *error = QStringLiteral("the archive header is cut short");
+        if (cutShort)
+            *cutShort = !ok && f.atEnd();
         return std::nullopt;
     }
     header.intSize = intSize;
@@ -496,9 +507,11 @@ bool PgArchiveRows::refuse(PgArchiveProblem problem)
 bool PgArchiveRows::open(const std::function<bool()> &stop)
 {
     QString error;
-    const std::optional<PgArchiveHeader> header = readPgArchiveHeader(m_file, &error);
+    bool cutShort = false;
+    const std::optional<PgArchiveHeader> header = readPgArchiveHeader(m_file, &error, &cutShort);
     if (!header)
-        return refuse({PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0, error});
+        return refuse(
+            {cutShort ? PgArchiveProblem::Kind::CutShort : PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0, error});
     if (header->entries > m_maxEntries)
         return refuse({PgArchiveProblem::Kind::TooManyEntries,
                        {},
@@ -512,7 +525,7 @@ bool PgArchiveRows::open(const std::function<bool()> &stop)
     case PgArchiveTocSize::Result::Stopped: return refuse({PgArchiveProblem::Kind::Stopped, {}, 0, 0, {}});
     case PgArchiveTocSize::Result::Cut:
         return refuse(
-            {PgArchiveProblem::Kind::NotAnArchive, {}, 0, 0, QStringLiteral("its table of contents is cut short")});
+            {PgArchiveProblem::Kind::CutShort, {}, 0, 0, QStringLiteral("its table of contents is cut short")});
     case PgArchiveTocSize::Result::TooLarge:
         return refuse({PgArchiveProblem::Kind::TocTooLarge,
                        {},

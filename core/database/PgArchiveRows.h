@@ -17,6 +17,7 @@ namespace core {
 struct PgArchiveProblem {
     enum class Kind {
         NotAnArchive,   // not a pg_dump archive in the custom format pg_restore reads
+        CutShort,       // one whose header or table of contents the file ends within
         TooManyEntries, // its table of contents holds more entries than a backup of ours (count: limit)
         TocTooLarge,    // its table of contents holds more bytes than pg_restore may take (count: limit)
         NotUtf8,        // its data is in another encoding (detail: the encoding)
@@ -44,7 +45,8 @@ struct PgArchiveHeader {
     qint64 entries = 0;
     qint64 tocStart = 0; // where the first entry begins
 };
-std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString *error);
+// `cutShort` (when given): the file begins as an archive and ends within its header.
+std::optional<PgArchiveHeader> readPgArchiveHeader(const QString &file, QString *error, bool *cutShort = nullptr);
 
 // What pg_restore holds in memory of an archive's table of contents: every entry's texts (its SQL,
 // names, comments, dependencies) with their allocations, read field by field from the file as

@@ -15,6 +15,9 @@ QString pgArchiveProblemText(const PgArchiveProblem &problem)
     case Kind::NotAnArchive:
         return GetLangText("Resource", "RestorePgNotArchive",
                            "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。");
+    case Kind::CutShort:
+        return GetLangText("Resource", "RestorePgCutShort",
+                           "备份在其目录结束之前就已结束（文件被截断），未恢复任何内容。");
     case Kind::TooManyEntries:
         return FormatLangText(GetLangText("Resource", "RestorePgTooManyEntries",
                                           "备份的目录超过 %s 项，本软件的备份从不会有这么多，未恢复任何内容。"),
@@ -71,6 +74,8 @@ RestoreFault pgArchiveProblemFault(const PgArchiveProblem &problem)
         || (problem.kind == PgArchiveProblem::Kind::ToolFailed
             && problem.detail.contains(QLatin1String("out of memory"))))
         return RestoreFault::Memory;
+    if (problem.kind == PgArchiveProblem::Kind::NotAnArchive)
+        return RestoreFault::NotOurs;
     return RestoreFault::File;
 }
 

@@ -146,7 +146,7 @@ std::optional<std::vector<BackupTable>> heldTables(BackupRows &backup, const QSt
         if (std::none_of(tables->begin(), tables->end(), [&](const BackupTable &t) { return t.name == name; })) {
             *refusal = {refusedText("RestoreSchemaMissing", "备份缺少本软件数据库中的%s，未恢复任何内容。",
                                     {refusedText("RestoreTableWord", "表 %s", {name})}),
-                        QStringLiteral("the backup lacks the table %1").arg(name)};
+                        QStringLiteral("the backup lacks the table %1").arg(name), RestoreFault::NotOurs};
             return std::nullopt;
         }
     }

@@ -41,6 +41,7 @@ struct StepResult {
     FileStepResult check;
     QString cause;                         // what the database reported of check.error, in the chosen language
     std::optional<RestoreRefusal> refusal; // the backup refused, with its cause
+    QString note;                          // a further line of the outcome's box (a log beside the backup not read)
 };
 
 // Runs `step` on the runner's thread in the restore's window and hands its result to `next` on
@@ -77,7 +78,8 @@ void removeSqliteFile(const QString &file)
 QString refusalHeadline(RestoreFault fault)
 {
     switch (fault) {
-    case RestoreFault::File: break;
+    case RestoreFault::NotOurs: break;
+    case RestoreFault::File: return GetLangText("Resource", "RestoreCannotRestore", "此备份无法恢复：");
     case RestoreFault::OtherSessions:
         return GetLangText("Resource", "RestoreRefusedSessions", "其他工作站正在使用数据库，未恢复备份！");
     case RestoreFault::Server:
@@ -89,12 +91,19 @@ QString refusalHeadline(RestoreFault fault)
     return GetLangText("Resource", "RestoreNotBackup", "所选文件不是本软件的数据库备份！");
 }
 
-RestoreOutcome refuse(JobProgressWindow &window, const QString &chosen, const RestoreRefusal &refusal)
+// The box's text, with the step's note as a line of its own.
+QString withNote(const QString &text, const QString &note)
+{
+    return note.isEmpty() ? text : text + QLatin1Char('\n') + note;
+}
+
+RestoreOutcome refuse(JobProgressWindow &window, const QString &chosen, const RestoreRefusal &refusal,
+                      const QString &note = QString())
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), chosen + QStringLiteral(": ") + refusal.logged);
     const QString headline = refusalHeadline(refusal.fault);
     window.showOutcome(headline);
-    ShowInfoBox(MsgCaption1, headline + QLatin1Char('\n') + refusal.shown, 3);
+    ShowInfoBox(MsgCaption1, withNote(headline + QLatin1Char('\n') + refusal.shown, note), 3);
     return RestoreOutcome::NotABackup;
 }
 
@@ -118,25 +127,27 @@ RestoreOutcome stopped(JobProgressWindow &window)
 }
 
 // `cause`: what the box says of `reason` in the chosen language; empty: the reason as it is.
-RestoreOutcome fail(JobProgressWindow &window, const QString &reason, const QString &cause = QString())
+RestoreOutcome fail(JobProgressWindow &window, const QString &reason, const QString &cause = QString(),
+                    const QString &note = QString())
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), reason);
     const QString headline = GetLangText("Resource", "RestoreDBProcess3", "恢复数据库失败！");
     window.showOutcome(headline);
     // The cause goes into the box as well: the operator cannot be sent to err.log for it.
     ShowInfoBox(MsgCaption1,
-                headline + QLatin1Char('\n')
-                    + FormatLangText(GetLangText("Resource", "RestoreFailedCause", "原因：%s"),
-                                     {cause.isEmpty() ? reason : cause}),
+                withNote(headline + QLatin1Char('\n')
+                             + FormatLangText(GetLangText("Resource", "RestoreFailedCause", "原因：%s"),
+                                              {cause.isEmpty() ? reason : cause}),
+                         note),
                 3);
     return RestoreOutcome::Failed;
 }
 
-RestoreOutcome restored(JobProgressWindow &window)
+RestoreOutcome restored(JobProgressWindow &window, const QString &note = QString())
 {
     const QString text = GetLangText("Resource", "RestoreDBProcess2", "恢复数据库完成，需要重新启动软件！");
     window.showOutcome(text);
-    ShowInfoBox(MsgCaption1, text, 1);
+    ShowInfoBox(MsgCaption1, withNote(text, note), 1);
     return RestoreOutcome::Restored;
 }
 
@@ -148,23 +159,23 @@ std::optional<RestoreOutcome> checked(JobProgressWindow &window, const QString &
     if (step.stopped)
         return stopped(window);
     if (step.refusal && !step.refusal->shown.isEmpty())
-        return refuse(window, chosen, *step.refusal);
+        return refuse(window, chosen, *step.refusal, step.note);
     if (!step.check.ok)
-        return fail(window, step.refusal ? step.refusal->logged : step.check.error, step.cause);
+        return fail(window, step.refusal ? step.refusal->logged : step.check.error, step.cause, step.note);
     return std::nullopt;
 }
 
 // A copy into the live database that did not commit: the database is opened again and the
 // operator told why.
 RestoreOutcome notRestored(JobProgressWindow &window, const RestoreEnvironment &env, const QString &chosen,
-                           const StepResult &copied)
+                           const StepResult &copied, const QString &note = QString())
 {
     env.reopenDatabase();
     if (copied.stopped)
         return stopped(window);
     if (copied.refusal)
-        return refuse(window, chosen, *copied.refusal);
-    return fail(window, copied.check.error, copied.cause);
+        return refuse(window, chosen, *copied.refusal, note);
+    return fail(window, copied.check.error, copied.cause, note);
 }
 
 // Takes the previous database as "<database>.dat": a compacted copy written beside it first, put
@@ -251,9 +262,30 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
         [chosen, copy, checking](JobContext &context) {
             StepResult step;
             QString error;
-            step.source = CopySqliteBackup(chosen, copy, kMaxRestoreFileSize, context, &error);
+            SqliteBackupLog log;
+            step.source = CopySqliteBackup(chosen, copy, kMaxRestoreFileSize, context, &error, &log);
+            const QString logName = QFileInfo(chosen).fileName() + QStringLiteral("-wal");
+            if (log.state == SqliteBackupLog::State::NotRegular) {
+                // Its last writes may be in it: the operator learns they are not restored.
+                step.note = FormatLangText(GetLangText("Resource", "RestoreLogNotRead",
+                                                       "备份旁的预写日志 %s 不是普通文件（链接、管道、设备或文件夹），"
+                                                       "未读取：其中的最近写入不会恢复。"),
+                                           {logName});
+                WriteErrLog(QStringLiteral("RestoreDataBase"),
+                            chosen + QStringLiteral("-wal: not a regular file, not read"));
+                context.progressLine(step.note);
+            }
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
+            } else if (log.state == SqliteBackupLog::State::Damaged) {
+                step.check.error = error;
+                step.refusal = RestoreRefusal{
+                    FormatLangText(GetLangText("Resource", "RestoreLogDamaged",
+                                               "备份旁的预写日志 %s 无法读入备份：%s，未恢复任何内容。"),
+                                   {logName,
+                                    log.damage ? SqliteTreeDamageText(SqliteSchemaTableWord(), *log.damage)
+                                               : sqliteFailure(log.code, error).shown}),
+                    QStringLiteral("its -wal: ") + error, RestoreFault::File};
             } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
             } else {
@@ -271,6 +303,7 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             return step;
         },
         [chosen, copy, previous, current, database, env, done, window, cleanUp](const StepResult &step) {
+            const QString note = step.note;
             if (const std::optional<RestoreOutcome> outcome = checked(*window, chosen, step)) {
                 cleanUp();
                 return done(*outcome);
@@ -290,17 +323,17 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                     step.check.ok = false;
                     return copyIntoLive(database, copy, roomOf, context);
                 },
-                [chosen, previous, current, env, done, window, cleanUp](const StepResult &copied) {
+                [chosen, previous, current, env, done, window, cleanUp, note](const StepResult &copied) {
                     if (copied.check.ok) {
                         QString error;
                         if (!replaceFile(previous, current + QStringLiteral(".dat"), &error))
                             WriteErrLog(QStringLiteral("RestoreDataBase"),
                                         QStringLiteral("the previous database is not kept: ") + error);
                         cleanUp();
-                        return done(restored(*window));
+                        return done(restored(*window, note));
                     }
                     cleanUp();
-                    done(notRestored(*window, env, chosen, copied));
+                    done(notRestored(*window, env, chosen, copied, note));
                 });
         });
 }

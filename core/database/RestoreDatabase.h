@@ -40,7 +40,8 @@ enum class RestoreOutcome {
     NotChosen,  // no file picked, or the database's own file: nothing happens
     NotLocal,   // a PostgreSQL server on another computer ([Message] Msg233)
     NotABackup, // refused: the box's first line names what is at fault (RestoreFault: [Resource]
-                // RestoreNotBackup for the file, RestoreRefused* for the other workstations, the
+                // RestoreNotBackup for a file that is no backup of ours, RestoreCannotRestore for a
+                // backup that cannot be restored, RestoreRefused* for the other workstations, the
                 // database, the room or the memory), then the cause
     NotAFile,   // a link, a pipe, a device or a folder, or a file over 4 GiB ([Resource]
                 // RestoreNotRegularFile, RestoreTooLarge)

@@ -1,70 +1,125 @@
 #include "core/database/SqliteBackupCopy.h"
 
+#include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteInterrupt.h"
 #include "core/jobs/JobContext.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace core {
 
 namespace {
 
 // Writes the copy's log into the copy itself. Nothing here reads the schema: the log is opened by
-// a read of the file's pages (a backup step of no pages) and emptied by a checkpoint.
-bool foldLog(const QString &file, JobContext &context, QString *error)
+// a read of the file's pages (a backup step of no pages) and emptied by a checkpoint. `code`: SQLite's
+// result code of a failure.
+bool foldLog(const QString &file, JobContext &context, QString *error, int *code)
 {
     sqlite3 *db = nullptr;
     sqlite3 *scratch = nullptr;
-    const auto done = [&](bool ok) {
-        if (!ok && error->isEmpty())
-            *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    const auto done = [&](bool ok, sqlite3 *said) {
+        if (!ok) {
+            *code = said ? sqlite3_extended_errcode(said) : SQLITE_NOMEM;
+            if (error->isEmpty())
+                *error = QString::fromUtf8(said ? sqlite3_errmsg(said) : "out of memory");
+        }
         sqlite3_close_v2(scratch);
         sqlite3_close_v2(db);
         return ok;
     };
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return done(false);
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return done(false, db);
+    if (sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return done(false, scratch);
     const SqliteInterruptOnStop interrupt(db, [&context] { return context.stopRequested(); });
     sqlite3_backup *read = sqlite3_backup_init(scratch, "main", db, "main");
     if (!read)
-        return done(false);
+        return done(false, scratch);
     sqlite3_backup_step(read, 0);
+    // A failed step leaves its code on the copy's side (the scratch connection).
     if (sqlite3_backup_finish(read) != SQLITE_OK)
-        return done(false);
+        return done(false, scratch);
     int logFrames = 0;
     int written = 0;
     if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &written) != SQLITE_OK)
-        return done(false);
-    return done(true);
+        return done(false, db);
+    return done(true, nullptr);
+}
+
+// Whether our own reading finds the schema table of `file` damaged (read as far as a backup's may
+// be large), and where.
+std::optional<SqliteTreeDamage> schemaDamage(const QString &file, JobContext &context)
+{
+    qint64 bytes = 0;
+    SqliteTreeDamage damage;
+    const SqliteTreeScan scan = ScanSqliteTableTree(
+        file, 1,
+        [&bytes](quint64 payload) {
+            bytes += qint64(std::min<quint64>(payload, kMaxBackupSchemaBytes + 1));
+            return bytes <= kMaxBackupSchemaBytes;
+        },
+        [&context] { return context.stopRequested(); }, &damage);
+    if (scan == SqliteTreeScan::Damaged)
+        return damage;
+    return std::nullopt;
 }
 
 } // namespace
 
 BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
-                                   QString *error)
+                                   QString *error, SqliteBackupLog *log)
 {
+    SqliteBackupLog unasked;
+    SqliteBackupLog &said = log ? *log : unasked;
+    said = {};
     BackupSourceCheck copied = CopyBackupSource(path, target, maxSize, context, error);
-    const QString log = path + QStringLiteral("-wal");
-    QString absent;
-    if (copied != BackupSourceCheck::Taken || CheckBackupSource(log, maxSize, &absent) == BackupSourceCheck::NotRegular)
+    if (copied != BackupSourceCheck::Taken)
         return copied;
+    const QString logPath = path + QStringLiteral("-wal");
+    struct stat info {};
+    if (::lstat(QFile::encodeName(logPath).constData(), &info) != 0 && errno == ENOENT)
+        return copied;
+    QString notTaken;
+    if (CheckBackupSource(logPath, maxSize, &notTaken) == BackupSourceCheck::NotRegular) {
+        said.state = SqliteBackupLog::State::NotRegular;
+        return copied;
+    }
     const QString targetLog = target + QStringLiteral("-wal");
     const auto giveUp = [&](BackupSourceCheck why) {
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(target + suffix);
         return why;
     };
-    copied = CopyBackupSource(log, targetLog, maxSize - QFileInfo(target).size(), context, error);
+    copied = CopyBackupSource(logPath, targetLog, maxSize - QFileInfo(target).size(), context, error);
     if (copied != BackupSourceCheck::Taken)
         return giveUp(copied);
-    if (!foldLog(target, context, error))
-        return giveUp(context.stopRequested() ? BackupSourceCheck::Stopped : BackupSourceCheck::Unreadable);
+    // A schema table sound before the log and damaged after it was damaged by the log.
+    const bool soundWithoutLog = !schemaDamage(target, context);
+    int code = 0;
+    if (!foldLog(target, context, error, &code)) {
+        if (context.stopRequested())
+            return giveUp(BackupSourceCheck::Stopped);
+        said = {SqliteBackupLog::State::Damaged, code, std::nullopt};
+        return giveUp(BackupSourceCheck::Unreadable);
+    }
     QFile::remove(targetLog);
     QFile::remove(target + QStringLiteral("-shm"));
-    return context.stopRequested() ? giveUp(BackupSourceCheck::Stopped) : BackupSourceCheck::Taken;
+    if (context.stopRequested())
+        return giveUp(BackupSourceCheck::Stopped);
+    if (soundWithoutLog) {
+        if (std::optional<SqliteTreeDamage> damage = schemaDamage(target, context)) {
+            *error = QStringLiteral("the schema table: ") + damage->describe();
+            said = {SqliteBackupLog::State::Damaged, 0, damage};
+            return giveUp(BackupSourceCheck::Unreadable);
+        }
+    }
+    said.state = SqliteBackupLog::State::Folded;
+    return BackupSourceCheck::Taken;
 }
 
 } // namespace core

@@ -73,7 +73,39 @@ qint64 rowBytes(sqlite3_stmt *statement, int columns)
     return bytes;
 }
 
+// What our own reading found damaged, in the chosen language: these are the program's words, not
+// SQLite's, so they carry no "SQLite:" mark.
+QString damageText(const SqliteTreeDamage &damage)
+{
+    using Kind = SqliteTreeDamage::Kind;
+    const QString page = QString::number(damage.page);
+    switch (damage.kind) {
+    case Kind::PageSize:
+        return refusedText("RestoreTreePageSize", "页大小 %s 不是 SQLite 使用的大小", {QString::number(damage.number)});
+    case Kind::PageOutOrTwice: return refusedText("RestoreTreePageOut", "第 %s 页超出文件或被重复引用", {page});
+    case Kind::TooDeep: return refusedText("RestoreTreeTooDeep", "树的层数超过 %s", {QString::number(damage.number)});
+    case Kind::PageUnreadable: return refusedText("RestoreTreePageUnreadable", "第 %s 页无法读取", {page});
+    case Kind::NotTablePage:
+        return refusedText("RestoreTreeNotTablePage", "第 %s 页不是表的页（类型 %s）",
+                           {page, QString::number(damage.number)});
+    case Kind::CellsBeyondRoom:
+        return refusedText("RestoreTreeCellsBeyondRoom", "第 %s 页的单元数超出该页的容量", {page});
+    case Kind::CellOutOfPage: return refusedText("RestoreTreeCellOutOfPage", "第 %s 页的一个单元超出该页", {page});
+    }
+    return {};
+}
+
 } // namespace
+
+QString SqliteTreeDamageText(const QString &where, const SqliteTreeDamage &damage)
+{
+    return refusedText("RestoreTreeDamaged", "文件已损坏（%s：%s）", {where, damageText(damage)});
+}
+
+QString SqliteSchemaTableWord()
+{
+    return GetLangText("Resource", "RestoreTreeSchema", "数据库结构表");
+}
 
 SqliteBackupRows::SqliteBackupRows(const QString &file) : m_file(file)
 {
@@ -113,18 +145,19 @@ void SqliteBackupRows::setStopRequested(std::function<bool()> stopRequested)
 bool SqliteBackupRows::schemaWithinBound(RestoreRefusal *refusal)
 {
     qint64 bytes = 0;
-    QString error;
+    SqliteTreeDamage damage;
     switch (ScanSqliteTableTree(
         m_file, 1,
         [&bytes](quint64 payload) {
             bytes += qint64(std::min<quint64>(payload, kMaxBackupSchemaBytes + 1));
             return bytes <= kMaxBackupSchemaBytes;
         },
-        m_stopRequested, &error)) {
+        m_stopRequested, &damage)) {
     case SqliteTreeScan::Done:
     case SqliteTreeScan::NotSqlite: return true; // SQLite says what the file is
     case SqliteTreeScan::Stopped: *refusal = {}; return false;
-    case SqliteTreeScan::Damaged: return damaged(refusal, QStringLiteral("the schema table: ") + error);
+    case SqliteTreeScan::Damaged:
+        return damaged(refusal, SqliteSchemaTableWord(), QStringLiteral("the schema table"), damage);
     case SqliteTreeScan::Ended: break;
     }
     *refusal = {refusedText("RestoreSchemaTooLarge",
@@ -142,14 +175,15 @@ bool SqliteBackupRows::rowsWithinBound(const BackupTable &table, RestoreRefusal 
         || sqlite3_bind_text(root.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) != SQLITE_OK
         || sqlite3_step(root.get()) != SQLITE_ROW)
         return unreadable(refusal, QString::fromUtf8(sqlite3_errmsg(m_db)));
-    QString error;
+    SqliteTreeDamage damage;
     switch (ScanSqliteTableTree(
         m_file, quint32(sqlite3_column_int64(root.get(), 0)),
-        [](quint64 payload) { return payload <= quint64(kMaxBackupRowBytes); }, m_stopRequested, &error)) {
+        [](quint64 payload) { return payload <= quint64(kMaxBackupRowBytes); }, m_stopRequested, &damage)) {
     case SqliteTreeScan::Done:
     case SqliteTreeScan::NotSqlite: return true;
     case SqliteTreeScan::Stopped: *refusal = {}; return false;
-    case SqliteTreeScan::Damaged: return damaged(refusal, table.name + QStringLiteral(": ") + error);
+    case SqliteTreeScan::Damaged:
+        return damaged(refusal, refusedText("RestoreTableWord", "表 %s", {table.name}), table.name, damage);
     case SqliteTreeScan::Ended: break;
     }
     return tooLarge(table, refusal);
@@ -164,16 +198,20 @@ bool SqliteBackupRows::unreadable(RestoreRefusal *refusal, const QString &detail
     RestoreFault fault = failure.fault;
     if (fault == RestoreFault::Server && (code & 0xff) != SQLITE_IOERR && (code & 0xff) != SQLITE_CANTOPEN)
         fault = RestoreFault::File;
+    // No SQLite database at all is no backup of ours.
+    if ((code & 0xff) == SQLITE_NOTADB)
+        fault = RestoreFault::NotOurs;
     *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {failure.shown}), detail, fault};
     return false;
 }
 
-bool SqliteBackupRows::damaged(RestoreRefusal *refusal, const QString &detail) const
+bool SqliteBackupRows::damaged(RestoreRefusal *refusal, const QString &where, const QString &whereLogged,
+                               const SqliteTreeDamage &damage) const
 {
-    // Our own reading of the file found it damaged, as SQLite would say when it met the page.
-    const DatabaseFailure failure = sqliteFailure(SQLITE_CORRUPT, detail);
-    *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {failure.shown}), detail,
-                failure.fault};
+    // Our own reading of the file found it damaged before SQLite met the page.
+    const QString shown = SqliteTreeDamageText(where, damage);
+    *refusal = {refusedText("RestoreUnreadable", "备份无法读取：%s，未恢复任何内容。", {shown}),
+                whereLogged + QStringLiteral(": ") + damage.describe(), RestoreFault::File};
     return false;
 }
 

@@ -24,6 +24,12 @@ inline constexpr qint64 kMaxBackupRowBytes = kMaxBackupValueBytes + qint64{1024}
 inline constexpr qint64 kMaxBackupSchemaBytes = qint64{1024} * 1024;
 
 class SqliteInterruptOnStop;
+struct SqliteTreeDamage;
+
+// What our own reading of a file found damaged in `where` (a table, SqliteSchemaTableWord), in the
+// chosen language: the program's words, so they carry no "SQLite:" mark.
+QString SqliteTreeDamageText(const QString &where, const SqliteTreeDamage &damage);
+QString SqliteSchemaTableWord();
 
 // A SQLite backup read as data only: opened read-only with its schema untrusted (triggers, views
 // and functions of the file never run), our tables found by name without regard to case, every
@@ -47,7 +53,8 @@ public:
 
 private:
     bool unreadable(RestoreRefusal *refusal, const QString &detail) const;
-    bool damaged(RestoreRefusal *refusal, const QString &detail) const;
+    bool damaged(RestoreRefusal *refusal, const QString &where, const QString &whereLogged,
+                 const SqliteTreeDamage &damage) const;
     bool tooLarge(const BackupTable &table, RestoreRefusal *refusal) const;
     bool schemaWithinBound(RestoreRefusal *refusal);
     bool rowsWithinBound(const BackupTable &table, RestoreRefusal *refusal);

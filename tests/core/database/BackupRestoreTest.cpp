@@ -8,6 +8,7 @@
 #include "core/database/LeftoverFiles.h"
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
+#include "core/database/RestoreIdLimit.h"
 #include "core/database/SchemaCheck.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/SqlScript.h"
@@ -422,19 +423,22 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
         return changedCopy(backup.file, database.folder().file(QString::fromLatin1(file)), statements);
     };
     const QString notOurs = QStringLiteral("所选文件不是本软件的数据库备份！\n");
+    const QString cannotRestore = QStringLiteral("此备份无法恢复：\n");
 
-    // refused: the cause the box names after the first line; empty: restored harmless.
+    // refused: the cause the box names after the first line; empty: restored harmless. notOurs: no
+    // database of this program at all; else a backup that cannot be restored.
     const struct {
         const char *name;
         std::function<QString()> make;
         const char *refused = "";
+        bool notOurs = false;
     } cases[] = {
         {"a text file",
          [&] {
              database.folder().writeFile(QStringLiteral("notes.db"), "Backup of 4 March\nnothing else\n");
              return database.folder().file(QStringLiteral("notes.db"));
          },
-         "备份无法读取：文件不是数据库（SQLite：file is not a database）"},
+         "备份无法读取：文件不是数据库（SQLite：file is not a database）", true},
         {"a truncated backup",
          [&] {
              database.folder().writeFile(QStringLiteral("BackUp/cut.db"), whole.left(whole.size() / 2));
@@ -447,7 +451,7 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
                                    {QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))"),
                                     QStringLiteral("insert into Userinfo values('9', 'Stranger')")});
          },
-         "备份缺少本软件数据库中的表 checkinout"},
+         "备份缺少本软件数据库中的表 checkinout", true},
         // Hidden from a check that asks for type = 'trigger': SQLite makes it from its text.
         {"a trigger named sqlite_ with its type spelled otherwise",
          [&] {
@@ -597,7 +601,7 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
         const QString message = lastMessage();
         if (!refused.isEmpty()) {
             EXPECT_EQ(outcome, RestoreOutcome::NotABackup) << message.toStdString();
-            EXPECT_TRUE(message.startsWith(notOurs + refused)) << message.toStdString();
+            EXPECT_TRUE(message.startsWith((c.notOurs ? notOurs : cannotRestore) + refused)) << message.toStdString();
             EXPECT_EQ(ui.infos().back().icon, 3);
             EXPECT_EQ(userIds(live()), before) << "the database is as it was";
             EXPECT_FALSE(QFileInfo::exists(current() + QStringLiteral(".dat")));
@@ -621,6 +625,238 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
         QFile::remove(current());
         ASSERT_TRUE(QFile::copy(backup.file, current()));
     }
+}
+
+// The box of a refused restore in each language shown: a file that is no database of this program
+// is called no backup; a backup of ours that cannot be restored is called so, with its cause. What
+// the program's own reading of the file found is said in the language shown and never marked as
+// SQLite's words.
+TEST_F(RestoreTest, ARefusedBackupIsCalledNoBackupOnlyWhenItIsNoneOfOursAndOurWordsAreNotSqlites)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    {
+        QSqlQuery q(database.db());
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-04 08:00:00')")));
+    }
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    const QByteArray whole = contents(backup.file);
+    const auto crafted = [&](const char *file, const QStringList &statements) {
+        return changedCopy(backup.file, database.folder().file(QString::fromLatin1(file)), statements);
+    };
+    // The schema table's first page sends its reader past the file's end.
+    QByteArray pastTheEnd = whole;
+    const int pageSize = (quint8(whole[16]) << 8) | quint8(whole[17]);
+    ASSERT_EQ(quint8(whole[100]), 0x05) << "the schema table spans pages: its first page is an interior one";
+    const quint32 beyond = quint32(whole.size() / pageSize) + 7;
+    for (int i = 0; i < 4; ++i)
+        pastTheEnd[108 + i] = char(beyond >> (24 - 8 * i));
+    database.folder().writeFile(QStringLiteral("past_the_end.db"), pastTheEnd);
+    database.folder().writeFile(QStringLiteral("notes.db"), "Backup of 4 March\nnothing else\n");
+
+    const struct {
+        const char *name;
+        QString file;
+        bool notOurs;
+        QString english; // the cause after the first line
+        QString chinese;
+    } cases[] = {
+        {"a text file", database.folder().file(QStringLiteral("notes.db")), true,
+         "The backup cannot be read: the file is not a database (SQLite: file is not a database). Nothing was restored.",
+         "备份无法读取：文件不是数据库（SQLite：file is not a database），未恢复任何内容。"},
+        {"a SQLite file of another program",
+         sqliteFileWith(database.folder().file(QStringLiteral("other.db")),
+                        {QStringLiteral("create table Userinfo (Userid varchar(20), Name varchar(50))")}),
+         true, "The backup lacks table checkinout of this program's database: nothing was restored.",
+         "备份缺少本软件数据库中的表 checkinout，未恢复任何内容。"},
+        {"ids beyond what a restore takes",
+         crafted("ids.db",
+                 {QStringLiteral("update sqlite_sequence set seq = 9223372036854775807 where name = 'Checkinout'")}),
+         false,
+         QStringLiteral("The backup's table Checkinout has reached id 9223372036854775807, above the highest a restore "
+                        "takes, %1 (later records could get no id): nothing was restored.")
+             .arg(kHighestRestoredId),
+         QStringLiteral("备份中 Checkinout 表的编号已到 9223372036854775807，超过恢复允许的上限 %1"
+                        "（之后的记录将无法取得编号），未恢复任何内容。")
+             .arg(kHighestRestoredId)},
+        {"two rows that clash on our unique key",
+         [&] {
+             const QString file =
+                 crafted("clash.db",
+                         {QStringLiteral("PRAGMA writable_schema=ON"),
+                          QStringLiteral("update sqlite_master set sql = replace(sql, "
+                                         "'CONSTRAINT IX_Checkinout UNIQUE (Userid, Checktime)', "
+                                         "'Spare integer') where name = 'Checkinout'"),
+                          QStringLiteral("delete from sqlite_master where name in "
+                                         "('sqlite_autoindex_Checkinout_1', 'IX_Checkinout_Checktime')")});
+             return sqliteFileWith(file,
+                                   {QStringLiteral("insert into Checkinout(Userid, Checktime) "
+                                                   "select Userid, Checktime from Checkinout")});
+         }(),
+         false, "In the backup, table checkinout, row 2 cannot be written into this program's database: ",
+         "备份中 checkinout 表第 2 行无法写入本软件的数据库："},
+        {"a schema over the bound",
+         crafted("schema.db",
+                 {QStringLiteral("create view V_Long as select '%1' as x")
+                      .arg(QString(qsizetype{1100} * 1024, QLatin1Char('x')))}),
+         false,
+         "The backup's schema is larger than 1048576 bytes (this program's takes under 100 KB): nothing was restored.",
+         "备份的数据库结构超过 1048576 字节（本软件的不到 100 KB），未恢复任何内容。"},
+        {"a schema table that points past the file's end", database.folder().file(QStringLiteral("past_the_end.db")),
+         false,
+         QStringLiteral("The backup cannot be read: the file is damaged (the schema table: page %1 is out of the file "
+                        "or reached twice). Nothing was restored.")
+             .arg(beyond),
+         QStringLiteral("备份无法读取：文件已损坏（数据库结构表：第 %1 页超出文件或被重复引用），未恢复任何内容。")
+             .arg(beyond)},
+    };
+    for (const char *language : {"English", "Chinese"}) {
+        setCurrentLanguage(QString::fromLatin1(language));
+        const bool english = QByteArray(language) == "English";
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.name);
+            EXPECT_EQ(restore(c.file), RestoreOutcome::NotABackup) << lastMessage().toStdString();
+            const QString headline = english
+                ? (c.notOurs ? QStringLiteral("The chosen file is not a database backup of this program!")
+                             : QStringLiteral("This backup cannot be restored:"))
+                : (c.notOurs ? QStringLiteral("所选文件不是本软件的数据库备份！") : QStringLiteral("此备份无法恢复："));
+            const QString cause = english ? c.english : c.chinese;
+            EXPECT_TRUE(lastMessage().startsWith(headline + QLatin1Char('\n') + cause)) << lastMessage().toStdString();
+            EXPECT_EQ(userIds(live()), QStringList{QStringLiteral("1")}) << "the database is as it was";
+        }
+    }
+    setCurrentLanguage(QString());
+}
+
+// The write-ahead log beside a SQLite backup rewritten as SQLite writes it (every frame's checksum
+// again), with `edit` applied to each frame of page `page`.
+QByteArray walWithPageEdited(const QByteArray &wal, quint32 page, const std::function<void(QByteArray &)> &edit)
+{
+    const auto word = [](const QByteArray &bytes, int at) {
+        return quint32(quint8(bytes[at])) << 24 | quint32(quint8(bytes[at + 1])) << 16
+            | quint32(quint8(bytes[at + 2])) << 8 | quint32(quint8(bytes[at + 3]));
+    };
+    const auto put = [](QByteArray &bytes, int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(value >> (24 - 8 * i));
+    };
+    // The checksum's words are read in the byte order the header's magic number names.
+    const bool bigEndian = (word(wal, 0) & 1) != 0;
+    const auto sum = [&](const char *data, int length, quint32 &s0, quint32 &s1) {
+        for (int i = 0; i < length; i += 8) {
+            quint32 x[2];
+            for (int k = 0; k < 2; ++k) {
+                const auto *b = reinterpret_cast<const quint8 *>(data + i + (k == 0 ? 0 : 4));
+                x[k] = bigEndian ? (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3])
+                                 : (quint32(b[3]) << 24 | quint32(b[2]) << 16 | quint32(b[1]) << 8 | b[0]);
+            }
+            s0 += x[0] + s1;
+            s1 += x[1] + s0;
+        }
+    };
+    QByteArray out = wal;
+    const int pageSize = int(word(wal, 8));
+    quint32 s0 = word(wal, 24);
+    quint32 s1 = word(wal, 28);
+    for (int at = 32; at + 24 + pageSize <= out.size(); at += 24 + pageSize) {
+        QByteArray frame = out.mid(at + 24, pageSize);
+        if (word(out, at) == page)
+            edit(frame);
+        out.replace(at + 24, pageSize, frame);
+        sum(out.constData() + at, 8, s0, s1);
+        sum(out.constData() + at + 24, pageSize, s0, s1);
+        put(out, at + 16, s0);
+        put(out, at + 20, s1);
+    }
+    return out;
+}
+
+// A backup copied from a database in use with its log beside it: a log that is there but no
+// regular file is not read, and the box says so; a log SQLite cannot read into the backup is named
+// as what is at fault.
+TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
+{
+    addUser(database.db(), QStringLiteral("1"));
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    const QString writer = QStringLiteral("backup-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+        db.setDatabaseName(backup.file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        // The file grows: the log holds page 1 with the new page count.
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "insert into Userinfo(Userid, Name, Picture) values('2', 'Person 2', zeroblob(256 * 1024))")));
+    }
+    const auto closeWriter = qScopeGuard([&] { closeDatabase(writer); });
+    const QByteArray file = contents(backup.file);
+    const QByteArray log = contents(backup.file + QStringLiteral("-wal"));
+    ASSERT_GT(log.size(), 0);
+    const auto beside = [&](const char *name) {
+        database.folder().writeFile(QString::fromLatin1(name), file);
+        return database.folder().file(QString::fromLatin1(name));
+    };
+    const QString linked = beside("linked.db");
+    database.folder().writeFile(QStringLiteral("real.db-wal"), log);
+    ASSERT_TRUE(QFile::link(database.folder().file(QStringLiteral("real.db-wal")), linked + QStringLiteral("-wal")));
+    const QString piped = beside("piped.db");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("-wal")).constData(), 0600), 0);
+    // Its page 1 claims far more pages than the file and log hold.
+    const QString damaged = beside("damaged.db");
+    const QByteArray damagedLog = walWithPageEdited(log, 1, [](QByteArray &page) {
+        page[28] = char(0x00), page[29] = char(0x0f), page[30] = char(0x42), page[31] = char(0x3f);
+    });
+    ASSERT_NE(damagedLog, log) << "the log holds page 1";
+    database.folder().writeFile(QStringLiteral("damaged.db-wal"), damagedLog);
+    // SQLite folds it in, but its page 1 is no page of a table.
+    const QString schema = beside("schema.db");
+    database.folder().writeFile(QStringLiteral("schema.db-wal"),
+                                walWithPageEdited(log, 1, [](QByteArray &page) { page[100] = char(0x42); }));
+
+    const struct {
+        const char *name;
+        QString file;
+        RestoreOutcome outcome;
+        const char *english;
+        const char *chinese;
+    } cases[] = {
+        {"a link", linked, RestoreOutcome::Restored,
+         "The database is restored. Please start the program again!\nThe write-ahead log linked.db-wal beside the "
+         "backup is not a regular file (a link, a pipe, a device or a folder) and was not read: recent writes held "
+         "only in it are not restored.",
+         "恢复数据库完成，需要重新启动软件！\n备份旁的预写日志 linked.db-wal "
+         "不是普通文件（链接、管道、设备或文件夹），未读取：其中的最近写入不会恢复。"},
+        {"a pipe", piped, RestoreOutcome::Restored,
+         "The database is restored. Please start the program again!\nThe write-ahead log piped.db-wal beside the "
+         "backup is not a regular file (a link, a pipe, a device or a folder) and was not read: recent writes held "
+         "only in it are not restored.",
+         "恢复数据库完成，需要重新启动软件！\n备份旁的预写日志 piped.db-wal "
+         "不是普通文件（链接、管道、设备或文件夹），未读取：其中的最近写入不会恢复。"},
+        {"a damaged log", damaged, RestoreOutcome::NotABackup,
+         "This backup cannot be restored:\nThe write-ahead log damaged.db-wal beside the backup cannot be read into "
+         "it: the file is damaged (SQLite: database disk image is malformed). Nothing was restored.",
+         "此备份无法恢复：\n备份旁的预写日志 damaged.db-wal 无法读入备份：文件已损坏（SQLite：database disk image is "
+         "malformed），未恢复任何内容。"},
+        {"a log that damages the schema table", schema, RestoreOutcome::NotABackup,
+         "This backup cannot be restored:\nThe write-ahead log schema.db-wal beside the backup cannot be read into it: "
+         "the file is damaged (the schema table: page 1 is not a page of a table (kind 66)). Nothing was restored.",
+         "此备份无法恢复：\n备份旁的预写日志 schema.db-wal 无法读入备份：文件已损坏（数据库结构表：第 1 "
+         "页不是表的页（类型 66）），未恢复任何内容。"},
+    };
+    for (const char *language : {"English", "Chinese"}) {
+        setCurrentLanguage(QString::fromLatin1(language));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.name);
+            EXPECT_EQ(restore(c.file), c.outcome) << lastMessage().toStdString();
+            EXPECT_EQ(lastMessage(), QString::fromUtf8(QByteArray(language) == "English" ? c.english : c.chinese));
+            EXPECT_EQ(userIds(live()), QStringList{QStringLiteral("1")}) << "nothing of the log is restored";
+        }
+    }
+    setCurrentLanguage(QString());
 }
 
 // Backups of the schemas this program takes are restored with every row equal: the oldest as an
@@ -924,7 +1160,7 @@ TEST_F(RestoreTest, ASchemaFarLargerThanOursIsRefusedBeforeSqliteParsesIt)
     EXPECT_EQ(restore(file), RestoreOutcome::NotABackup) << lastMessage().toStdString();
     const qint64 peak = testsupport::peakMemoryBytes();
     EXPECT_EQ(lastMessage(),
-              QStringLiteral("所选文件不是本软件的数据库备份！\n备份的数据库结构超过 1048576 字节"
+              QStringLiteral("此备份无法恢复：\n备份的数据库结构超过 1048576 字节"
                              "（本软件的不到 100 KB），未恢复任何内容。"));
     if (testsupport::kPeakMemoryMeaningful) {
         EXPECT_LT(peak, qint64{200} << 20);
@@ -983,7 +1219,7 @@ TEST_F(RestoreTest, ARowBeyondTheCapIsRefusedBeforeItIsReadAndAPictureAtTheCapRe
     EXPECT_EQ(restore(wide), RestoreOutcome::NotABackup) << lastMessage().toStdString();
     const qint64 peak = testsupport::peakMemoryBytes();
     EXPECT_EQ(lastMessage(),
-              QStringLiteral("所选文件不是本软件的数据库备份！\n备份中 basepara 表的一行超过 17825792 字节，"
+              QStringLiteral("此备份无法恢复：\n备份中 basepara 表的一行超过 17825792 字节，"
                              "未恢复任何内容。"));
     if (testsupport::kPeakMemoryMeaningful) {
         EXPECT_LT(peak, qint64{200} << 20);

@@ -308,7 +308,8 @@ TEST_F(PgArchiveRowsTest, AFloodOfEntriesOrAFileThatIsNoArchiveIsRefusedUpFront)
         Kind kind;
     } files[] = {
         {"text", "not an archive\n", Kind::NotAnArchive},
-        {"a header cut short", real.left(40), Kind::NotAnArchive},
+        {"a header cut short", real.left(40), Kind::CutShort},
+        {"a table of contents cut short", real.left(entryCountOffset(real) + 200), Kind::CutShort},
         {"another archive format", QByteArray(real).replace(10, 1, "\x03"), Kind::NotAnArchive},
         {"an archive cut short in the rows", real.left(real.indexOf("MARKER-ROW")), Kind::ToolFailed},
     };

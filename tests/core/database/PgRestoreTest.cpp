@@ -165,7 +165,9 @@ protected:
 // afterwards keeps every punch and person.
 void PgRestoreTest::expectRefusedOrHarmless(const std::vector<Crafted> &cases)
 {
-    const QString refusedBox = QStringLiteral("所选文件不是本软件的数据库备份！\n");
+    // A file that is no archive of our database at all, or a backup of ours that cannot be restored.
+    const QString notOurs = QStringLiteral("所选文件不是本软件的数据库备份！\n");
+    const QString cannotRestore = QStringLiteral("此备份无法恢复：\n");
     for (const Crafted &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = write(c.archive());
@@ -174,7 +176,10 @@ void PgRestoreTest::expectRefusedOrHarmless(const std::vector<Crafted> &cases)
         EXPECT_FALSE(QFileInfo::exists(marker)) << "a payload ran";
         if (*c.cause) {
             EXPECT_EQ(outcome, RestoreOutcome::NotABackup) << lastMessage().toStdString();
-            EXPECT_TRUE(lastMessage().startsWith(refusedBox)) << lastMessage().toStdString();
+            const QString cause = QString::fromUtf8(c.cause);
+            const bool noneOfOurs = cause.startsWith(QStringLiteral("所选文件不是 pg_dump"))
+                || cause.startsWith(QStringLiteral("备份缺少本软件数据库中的"));
+            EXPECT_TRUE(lastMessage().startsWith(noneOfOurs ? notOurs : cannotRestore)) << lastMessage().toStdString();
             EXPECT_TRUE(lastMessage().contains(QString::fromUtf8(c.cause))) << lastMessage().toStdString();
             EXPECT_EQ(userIds(db), (QStringList{QStringLiteral("1"), QStringLiteral("9")}))
                 << "the live data is as it was";

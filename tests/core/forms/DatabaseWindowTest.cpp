@@ -619,6 +619,9 @@ struct RefusalWords {
     const char *notAnArchive;  // PostgreSQL: a text file
     const char *othersAtFault; // PostgreSQL: another workstation on the database
     const char *restored;
+    const char *cannotRestore; // a backup of ours cut to a third
+    const char *cutSqlite;     // the start of its cause
+    const char *cutPg;         // its cause
 };
 constexpr RefusalWords kRefusalWords[] = {
     {"English", "The chosen file is not a database backup of this program!",
@@ -626,12 +629,15 @@ constexpr RefusalWords kRefusalWords[] = {
      "The backup lacks table checkinout of this program's database: nothing was restored.",
      "The chosen file is not a pg_dump archive in the custom format: nothing was restored.",
      "Other workstations are using the database: the backup was not restored!",
-     "The database is restored. Please start the program again!"},
+     "The database is restored. Please start the program again!",
+     "This backup cannot be restored:", "The backup cannot be read: ",
+     "The backup ends before its table of contents does (the file is cut short): nothing was restored."},
     {"Chinese", "所选文件不是本软件的数据库备份！",
      "备份无法读取：文件不是数据库（SQLite：file is not a database），未恢复任何内容。",
      "备份缺少本软件数据库中的表 checkinout，未恢复任何内容。",
      "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。", "其他工作站正在使用数据库，未恢复备份！",
-     "恢复数据库完成，需要重新启动软件！"},
+     "恢复数据库完成，需要重新启动软件！", "此备份无法恢复：", "备份无法读取：",
+     "备份在其目录结束之前就已结束（文件被截断），未恢复任何内容。"},
 };
 
 TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEndsOnTheOutcome)
@@ -639,6 +645,14 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
     const QString good = backUp();
     ASSERT_TRUE(QFileInfo(good).isFile());
     folder.writeFile(QStringLiteral("notes.bak"), "Backup of 4 March\nnothing else\n");
+    QByteArray goodBytes;
+    {
+        QFile read(good);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        goodBytes = read.readAll();
+    }
+    folder.writeFile(QStringLiteral("cut.bak"), goodBytes.left(goodBytes.size() / 3));
+    const QString cutShort = folder.file(QStringLiteral("cut.bak"));
     const QString other = folder.file(QStringLiteral("other.db"));
     {
         const QString connection = QStringLiteral("other-program");
@@ -662,6 +676,13 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
                   fileAtFault + QLatin1Char('\n')
                       + QString::fromUtf8(sqlite() ? words.notADatabase : words.notAnArchive));
         windowEndsOn(fileAtFault);
+        // A backup of ours cut short: it is one, and it cannot be restored.
+        const QString cannotRestore = QString::fromUtf8(words.cannotRestore);
+        const QString cut = restore(cutShort);
+        EXPECT_TRUE(cut.startsWith(cannotRestore + QLatin1Char('\n')
+                                   + QString::fromUtf8(sqlite() ? words.cutSqlite : words.cutPg)))
+            << cut.toStdString();
+        windowEndsOn(cannotRestore);
         if (sqlite()) {
             EXPECT_EQ(restore(other), fileAtFault + QLatin1Char('\n') + QString::fromUtf8(words.tableMissing));
             windowEndsOn(fileAtFault);
