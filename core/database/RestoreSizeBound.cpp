@@ -160,9 +160,9 @@ qint64 pgValueBytes(const RestoreColumn &column, const QVariant &value)
     if (const qint64 bytes = storedBytes(value); bytes >= 0)
         return bytes < 127 ? 1 + bytes : 4 + 3 + bytes;
     if (column.kind == RestoreColumn::Kind::Integer) {
-        const qint64 width = column.minimum >= std::numeric_limits<qint16>::min()   ? 2
-            : column.minimum >= std::numeric_limits<qint32>::min()                 ? 4
-                                                                                    : 8;
+        const qint64 width = column.minimum >= std::numeric_limits<qint16>::min() ? 2
+            : column.minimum >= std::numeric_limits<qint32>::min()                ? 4
+                                                                                  : 8;
         return 2 * width - 1;
     }
     return 8 + 7;
@@ -277,7 +277,7 @@ qint64 RestoreSizeBound::sqliteRowCost(const BackupRow &row) const
         qint64 key = 9 + 1 + 8;
         for (const int column : index)
             key += column < 0 || size_t(column) >= row.size() ? kSqliteExpressionKey
-                                                               : sqliteValueBytes(row[size_t(column)]);
+                                                              : sqliteValueBytes(row[size_t(column)]);
         cost += kSqliteIndexFill * sqliteOnPages(key, m_pageSize);
     }
     return cost;

@@ -1016,16 +1016,16 @@ TEST_F(RestoreTest, PicturesSpacedByRowsWithoutOneAreLetGoOnceWritten)
     for (int picture = 0; picture < 24; ++picture) {
         for (int plain = 0; plain < picture; ++plain)
             statements << QStringLiteral("insert into Userinfo(Userid, Name) values('%1', 'Plain')").arg(++user);
-        statements << QStringLiteral("insert into Userinfo(Userid, Name, Picture) values('%1', 'Pictured', zeroblob(%2))")
+        statements << QStringLiteral(
+                          "insert into Userinfo(Userid, Name, Picture) values('%1', 'Pictured', zeroblob(%2))")
                           .arg(++user)
                           .arg(kMaxBackupValueBytes);
     }
     addUser(database.db(), QStringLiteral("1"));
     const BackupReport backup = backUp(database.info());
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
-    const QString pictures = changedCopy(
-        backup.file, database.folder().file(QStringLiteral("pictures.db")),
-        QStringList{QStringLiteral("delete from Userinfo")} + statements);
+    const QString pictures = changedCopy(backup.file, database.folder().file(QStringLiteral("pictures.db")),
+                                         QStringList{QStringLiteral("delete from Userinfo")} + statements);
     QFile::remove(backup.file);
 
     ASSERT_TRUE(testsupport::resetPeakMemory());

@@ -223,15 +223,17 @@ MeasuredCopy copyMeasured(testsupport::SchemaDatabase &live, const QString &file
         const QString size = QStringLiteral("select pg_database_size(current_database())");
         const QString lsn = QStringLiteral("select pg_current_wal_lsn()");
         const qint64 before = number(db, size);
-        const qint64 ours = number(db, QStringLiteral("select coalesce(sum(pg_total_relation_size(oid)), 0) from "
-                                                      "pg_class where relnamespace = 'public'::regnamespace and "
-                                                      "relkind in ('r', 'S', 'm')"));
+        const qint64 ours = number(db,
+                                   QStringLiteral("select coalesce(sum(pg_total_relation_size(oid)), 0) from "
+                                                  "pg_class where relnamespace = 'public'::regnamespace and "
+                                                  "relkind in ('r', 'S', 'm')"));
         const QString walBefore = queryRows(db, lsn).value(0);
         PgBackupRows rows(file, nullptr);
         const PgLiveCopy pgCopied = CopyPgArchiveIntoLive(live.info(), rows, {}, {}, &bound);
         copied.ok = pgCopied.ok;
         copied.refusal.logged = pgCopied.refusal ? pgCopied.refusal->logged : pgCopied.error;
-        const qint64 wal = number(db, QStringLiteral("select pg_wal_lsn_diff(pg_current_wal_lsn(), '%1')").arg(walBefore));
+        const qint64 wal =
+            number(db, QStringLiteral("select pg_wal_lsn_diff(pg_current_wal_lsn(), '%1')").arg(walBefore));
         // The relations the copy replaced stay on disk until it commits.
         measured.grown = number(db, size) - before + ours + wal;
     }
@@ -276,10 +278,11 @@ TEST_P(RestoreBoundsTest, TheRoomCountedCoversWhatTheDatabaseWritesForTextInAnyS
         const MeasuredCopy measured = copyMeasured(*live, file);
         ASSERT_TRUE(measured.ok) << measured.refusal.toStdString();
         // Each row's text as written, in its range.
-        EXPECT_EQ(queryRows(live->db(), QStringLiteral("select count(*), sum(length(Whys)), sum(length(OPname)), case "
-                                                       "when min(%1(Whys)) >= %2 then 1 else 0 end from CheckLog")
-                                            .arg(sqlite() ? QStringLiteral("unicode") : QStringLiteral("ascii"))
-                                            .arg(uint(c.first))),
+        EXPECT_EQ(queryRows(live->db(),
+                            QStringLiteral("select count(*), sum(length(Whys)), sum(length(OPname)), case "
+                                           "when min(%1(Whys)) >= %2 then 1 else 0 end from CheckLog")
+                                .arg(sqlite() ? QStringLiteral("unicode") : QStringLiteral("ascii"))
+                                .arg(uint(c.first))),
                   QStringList{QStringLiteral("40000|10000000|2000000|1")});
         EXPECT_GE(measured.counted, measured.grown);
         std::printf("%s rows: counted %lld KB, the database grew by %lld KB\n", c.name, measured.counted >> 10,
