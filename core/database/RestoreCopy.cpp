@@ -202,6 +202,8 @@ struct Copier {
             return broken(error);
         if (columns.empty())
             return true;
+        if (hooks.sizeBound)
+            hooks.sizeBound->startTable(live, liveName, columns);
         const std::unique_ptr<TableWriter> writer =
             (hooks.writer ? hooks.writer : sqliteWriter)(live, liveName, names, &error);
         if (!writer)
@@ -233,7 +235,7 @@ struct Copier {
                         return false;
                     }
                 }
-                if (hooks.sizeBound && !hooks.sizeBound->addRow(row, &result.refusal))
+                if (hooks.sizeBound && !hooks.sizeBound->addRow(typed, &result.refusal))
                     return false;
                 QString writeError;
                 const QByteArrayView line = copyText ? backup.copyTextLine() : QByteArrayView();

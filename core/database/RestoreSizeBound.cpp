@@ -8,23 +8,164 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <algorithm>
+#include <limits>
 
 namespace core {
 
 namespace {
 
-// A row's own bytes on disk beside its values (a PostgreSQL tuple's header and pointer).
-constexpr qint64 kRowOverhead = 28;
+// SQLite: a record's cell beside its payload (its length and row id as varints, its pointer on the
+// page), a page's header, and an index's pages filled about half by keys that come in any order.
+constexpr qint64 kSqliteCellExtra = 9 + 9 + 2;
+constexpr qint64 kSqlitePageHeader = 12;
+constexpr qint64 kSqliteIndexFill = 2;
+// PostgreSQL: a page and the room its header leaves; a row's pointer; the row size past which
+// its large values go beside it (TOAST) in chunks, each a row of its own with an index entry.
+constexpr qint64 kPgPage = 8192;
+constexpr qint64 kPgPageRoom = kPgPage - 24;
+constexpr qint64 kPgRowPointer = 4;
+constexpr qint64 kPgRowLimit = 2036;
+constexpr qint64 kPgToastChunk = 1996;
+constexpr qint64 kPgToastChunkOverhead = 24 + 12 + kPgRowPointer + 64;
+// An index entry's header, and its pages (filled to 90% when an index is made) over its entries.
+constexpr qint64 kPgIndexTupleHeader = 8;
+constexpr qint64 kPgIndexPagesNum = 9 * kPgPage, kPgIndexPagesDen = 8 * kPgPageRoom;
+// An index key the row does not give: an expression (a numeric cast of a text id) or a column
+// left to its default (a time's text).
+constexpr qint64 kPgExpressionKey = 24;
+constexpr qint64 kSqliteExpressionKey = 1 + 8;
+// A WAL segment the server may begin beyond those it has; each relation's first pages.
+constexpr qint64 kPgWalSegment = qint64{16} << 20;
+constexpr qint64 kPgRelationFiles = qint64{64} << 10;
 
-qint64 valueBytes(const QVariant &value)
+// The UTF-8 bytes of `text`, counted without converting it (a lone surrogate becomes U+FFFD).
+qint64 utf8Bytes(const QString &text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qint64 bytes = n;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80)
+            continue;
+        if (u < 0x800) {
+            bytes += 1;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            bytes += 2; // four bytes for the pair's two units
+            ++i;
+        } else {
+            bytes += 2;
+        }
+    }
+    return bytes;
+}
+
+// The bytes of a text or blob value; -1 for another.
+qint64 storedBytes(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: return utf8Bytes(*static_cast<const QString *>(value.constData()));
+    case QMetaType::QByteArray: return static_cast<const QByteArray *>(value.constData())->size();
+    default: return -1;
+    }
+}
+
+qint64 decodedValueBytes(const QVariant &value)
 {
     if (value.isNull())
         return 0;
-    switch (value.typeId()) {
-    case QMetaType::QString: return static_cast<const QString *>(value.constData())->size();
-    case QMetaType::QByteArray: return static_cast<const QByteArray *>(value.constData())->size();
-    default: return 8;
+    const qint64 bytes = storedBytes(value);
+    return bytes < 0 ? 8 : bytes;
+}
+
+int varintBytes(quint64 v)
+{
+    int bytes = 1;
+    while (v > 0x7f && bytes < 9) {
+        v >>= 7;
+        ++bytes;
     }
+    return bytes;
+}
+
+// An integer's body in a SQLite record.
+qint64 sqliteIntegerBytes(qint64 v)
+{
+    if (v == 0 || v == 1)
+        return 0;
+    const quint64 u = v < 0 ? ~quint64(v) : quint64(v);
+    if (u < (quint64{1} << 7))
+        return 1;
+    if (u < (quint64{1} << 15))
+        return 2;
+    if (u < (quint64{1} << 23))
+        return 3;
+    if (u < (quint64{1} << 31))
+        return 4;
+    if (u < (quint64{1} << 47))
+        return 6;
+    return 8;
+}
+
+// A value in a SQLite record: its type's varint in the header and its body.
+qint64 sqliteValueBytes(const QVariant &value)
+{
+    if (value.isNull())
+        return 1;
+    if (const qint64 bytes = storedBytes(value); bytes >= 0)
+        return varintBytes(quint64(bytes) * 2 + 13) + bytes;
+    if (value.typeId() == QMetaType::Double)
+        return 1 + 8;
+    return 1 + sqliteIntegerBytes(value.toLongLong());
+}
+
+// A record of `payload` bytes in its cell on the pages of `pageSize`: its share of a page, which
+// holds as many whole cells as fit, or the pages it has to itself with its overflow pages.
+qint64 sqliteOnPages(qint64 payload, qint64 pageSize)
+{
+    const qint64 cell = payload + varintBytes(quint64(payload)) + kSqliteCellExtra;
+    const qint64 room = pageSize - kSqlitePageHeader;
+    if (const qint64 perPage = room / cell; perPage > 0)
+        return (pageSize + perPage - 1) / perPage;
+    return ((cell + room - 1) / room + 1) * pageSize;
+}
+
+// A row of `bytes` with its pointer on PostgreSQL's pages: its share of a page, which holds as
+// many whole rows as fit.
+qint64 pgOnPages(qint64 bytes)
+{
+    const qint64 row = bytes + kPgRowPointer;
+    if (const qint64 perPage = kPgPageRoom / row; perPage > 0)
+        return (kPgPage + perPage - 1) / perPage;
+    return (row + kPgPageRoom - 1) / kPgPageRoom * kPgPage;
+}
+
+// A value of `bytes` kept beside its row (TOAST): its chunks with their index entries.
+qint64 pgToastBytes(qint64 bytes)
+{
+    const qint64 whole = bytes / kPgToastChunk, rest = bytes % kPgToastChunk;
+    return whole * (kPgPage / 4 + kPgToastChunkOverhead) + (rest ? pgOnPages(rest + 40) + kPgToastChunkOverhead : 0);
+}
+
+qint64 alignedTo(qint64 bytes, qint64 alignment)
+{
+    return (bytes + alignment - 1) / alignment * alignment;
+}
+
+// A value's bytes in a PostgreSQL row or index entry, with the padding its alignment may take.
+qint64 pgValueBytes(const RestoreColumn &column, const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    if (const qint64 bytes = storedBytes(value); bytes >= 0)
+        return bytes < 127 ? 1 + bytes : 4 + 3 + bytes;
+    if (column.kind == RestoreColumn::Kind::Integer) {
+        const qint64 width = column.minimum >= std::numeric_limits<qint16>::min() ? 2
+            : column.minimum >= std::numeric_limits<qint32>::min()                ? 4
+                                                                                  : 8;
+        return 2 * width - 1;
+    }
+    return 8 + 7;
 }
 
 QString megabytes(qint64 bytes)
@@ -63,32 +204,129 @@ void RestoreSizeBound::start(QSqlDatabase &live)
 {
     m_decoded = 0;
     m_written = 0;
+    m_columns.clear();
+    m_indexes.clear();
+    m_sqlite = Dialect::of(live).isSqlite();
     QString folder;
-    if (Dialect::of(live).isSqlite()) {
+    QSqlQuery q(live);
+    if (m_sqlite) {
         m_ratio = kSqliteUnpackRatio;
-        m_rowWeight = 2;
-        QSqlQuery q(live);
         const QFileInfo file(q.exec(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
                                      && q.next()
                                  ? q.value(0).toString()
                                  : QString());
         folder = file.filePath().isEmpty() ? QString() : file.absolutePath();
-        m_written = file.size(); // the rollback journal takes the live pages as they were
+        if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+            m_pageSize = std::max<qint64>(q.value(0).toLongLong(), 512);
+        // The rollback journal takes the live pages as they were; the new schema's pages are not
+        // written yet.
+        m_written = file.size();
+        if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE rootpage > 0")) && q.next())
+            m_written += q.value(0).toLongLong() * m_pageSize;
     } else {
         m_ratio = kPgUnpackRatio;
-        m_rowWeight = 3;
         folder = pgDataDirectory(live);
+        m_written = kPgWalSegment;
+        if (q.exec(QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace"))
+            && q.next())
+            m_written += q.value(0).toLongLong() * kPgRelationFiles;
     }
     m_room = folder.isEmpty() ? std::nullopt : m_roomOf(folder);
 }
 
+void RestoreSizeBound::startTable(QSqlDatabase &live, const QString &table, const std::vector<RestoreColumn> &columns)
+{
+    m_columns = columns;
+    m_indexes.clear();
+    // Each index's columns by name in order; a null name for an expression.
+    QSqlQuery q(live);
+    if (m_sqlite) {
+        q.prepare(QStringLiteral("SELECT l.name, x.name FROM pragma_index_list(:t) l, pragma_index_xinfo(l.name) x "
+                                 "WHERE x.key = 1 ORDER BY l.seq, x.seqno"));
+        q.bindValue(QStringLiteral(":t"), table);
+    } else {
+        q.prepare(QStringLiteral(
+            "SELECT i.indexrelid, a.attname FROM pg_index i CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH "
+            "ORDINALITY AS k(attnum, n) LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+            "WHERE i.indrelid = to_regclass(:t) ORDER BY i.indexrelid, k.n"));
+        q.bindValue(QStringLiteral(":t"), QStringLiteral("public.") + quotedIdentifier(table));
+    }
+    if (!q.exec())
+        return;
+    QString index;
+    while (q.next()) {
+        if (m_indexes.empty() || q.value(0).toString() != index)
+            m_indexes.emplace_back();
+        index = q.value(0).toString();
+        const QString column = q.value(1).isNull() ? QString() : q.value(1).toString().toLower();
+        const auto at = std::find_if(m_columns.begin(), m_columns.end(),
+                                     [&](const RestoreColumn &c) { return !column.isEmpty() && c.name == column; });
+        m_indexes.back().push_back(at == m_columns.end() ? -1 : int(at - m_columns.begin()));
+    }
+}
+
+// The record, a varint of its header's length first, and its entry in each index (its key and the
+// row id) on half-filled pages.
+qint64 RestoreSizeBound::sqliteRowCost(const BackupRow &row) const
+{
+    qint64 record = 9;
+    for (const QVariant &value : row)
+        record += sqliteValueBytes(value);
+    qint64 cost = sqliteOnPages(record, m_pageSize);
+    for (const std::vector<int> &index : m_indexes) {
+        qint64 key = 9 + 1 + 8;
+        for (const int column : index)
+            key += column < 0 || size_t(column) >= row.size() ? kSqliteExpressionKey
+                                                              : sqliteValueBytes(row[size_t(column)]);
+        cost += kSqliteIndexFill * sqliteOnPages(key, m_pageSize);
+    }
+    return cost;
+}
+
+// The row on the table's pages, its large values beside it, and its entry in each index; twice,
+// for the WAL, and an index's entries once more for the sort that makes it after the rows.
+qint64 RestoreSizeBound::pgRowCost(const BackupRow &row) const
+{
+    // The row's header with its map of nulls.
+    qint64 inRow = alignedTo(23 + (qint64(m_columns.size()) + 7) / 8, 8);
+    qint64 aside = 0;
+    // Long values the server moves beside a row that is too long, each leaving a pointer.
+    qint64 movable = 0, movableAside = 0, moved = 0;
+    constexpr qint64 pointer = 18 + 3;
+    for (size_t i = 0; i < row.size() && i < m_columns.size(); ++i) {
+        const qint64 bytes = row[i].isNull() ? -1 : storedBytes(row[i]);
+        if (bytes > kPgToastChunk) {
+            inRow += pointer;
+            aside += pgToastBytes(bytes);
+            continue;
+        }
+        const qint64 inRowBytes = pgValueBytes(m_columns[i], row[i]);
+        inRow += inRowBytes;
+        if (bytes >= 127) {
+            movable += inRowBytes;
+            movableAside += pgToastBytes(bytes);
+            ++moved;
+        }
+    }
+    const qint64 cost = inRow <= kPgRowLimit ? pgOnPages(inRow) + aside
+                                             : pgOnPages(inRow - movable + moved * pointer) + aside + movableAside;
+    qint64 indexes = 0;
+    for (const std::vector<int> &index : m_indexes) {
+        qint64 key = kPgIndexTupleHeader;
+        for (const int column : index)
+            key += column < 0 || size_t(column) >= row.size()
+                ? kPgExpressionKey
+                : pgValueBytes(m_columns[size_t(column)], row[size_t(column)]);
+        indexes += (alignedTo(key, 8) + kPgRowPointer) * kPgIndexPagesNum / kPgIndexPagesDen + 1;
+    }
+    return 2 * cost + 3 * indexes;
+}
+
 bool RestoreSizeBound::addRow(const BackupRow &row, RestoreRefusal *refusal)
 {
-    qint64 bytes = 0;
     for (const QVariant &value : row)
-        bytes += valueBytes(value);
-    m_decoded += bytes;
-    m_written += (bytes + kRowOverhead) * m_rowWeight;
+        m_decoded += decodedValueBytes(value);
+    m_written += m_sqlite ? sqliteRowCost(row) : pgRowCost(row);
     if (m_room && m_written + kRoomMargin > *m_room) {
         *refusal = {FormatLangText(GetLangText("Resource", "RestoreNoRoom",
                                                "数据库所在磁盘的空间不足以恢复此备份：可用 %s MB，恢复已需 %s "

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/database/BackupRows.h"
+#include "core/database/RestoreValues.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -27,11 +29,13 @@ inline constexpr qint64 kRoomMargin = qint64{64} << 20;
 
 // Bounds what a restore writes, counted as the rows stream in: the decoded rows against the
 // backup file's size (kSqliteUnpackRatio / kPgUnpackRatio), and what the rows cost on disk against
-// the room on the database's volume less kRoomMargin. A row costs its values and a row's overhead,
-// twice on SQLite (the row and its index entries) and three times on PostgreSQL (the row, its WAL,
-// and the indexes with theirs); SQLite's rollback journal counts the live file's size at the start.
-// The copies written before the rows (the backup's, the kept ".dat") are on the volume already
-// when the room is read.
+// the room on the database's volume less kRoomMargin. Values count as the database stores them:
+// text as its UTF-8 bytes, numbers at their width. A row costs its record and its entry in each of
+// the table's indexes, on the pages that hold them with the room a page leaves unused; on
+// PostgreSQL twice more for the WAL of each, and an index once more for the sort that makes it
+// again after the rows; SQLite's rollback journal counts the live file's size at the start. The
+// copies written before the rows (the backup's, the kept ".dat") are on the volume already when
+// the room is read.
 class RestoreSizeBound {
 public:
     RestoreSizeBound(qint64 backupFileSize, RoomProbe roomOf);
@@ -41,20 +45,33 @@ public:
     // this process may stat it (otherwise only the ratio holds).
     void start(QSqlDatabase &live);
 
-    // Counts one checked row; false with `refusal` (fault Room) once a bound is passed.
+    // The table whose rows come next, before its rows go in: `columns` in the order of the rows'
+    // values; its indexes are read from the live database.
+    void startTable(QSqlDatabase &live, const QString &table, const std::vector<RestoreColumn> &columns);
+
+    // Counts one checked row, its values typed for its column; false with `refusal` (fault Room)
+    // once a bound is passed.
     bool addRow(const BackupRow &row, RestoreRefusal *refusal);
 
     qint64 decodedBytes() const { return m_decoded; }
+    qint64 writtenBytes() const { return m_written; }
     std::optional<qint64> room() const { return m_room; }
 
 private:
+    qint64 sqliteRowCost(const BackupRow &row) const;
+    qint64 pgRowCost(const BackupRow &row) const;
+
     qint64 m_backupSize;
     RoomProbe m_roomOf;
+    bool m_sqlite = false;
     qint64 m_ratio = kPgUnpackRatio;
-    int m_rowWeight = 3;
+    qint64 m_pageSize = 8192;
     std::optional<qint64> m_room;
     qint64 m_decoded = 0;
     qint64 m_written = 0;
+    std::vector<RestoreColumn> m_columns;
+    // Each index of the table: the positions of its columns in the rows, -1 for an expression.
+    std::vector<std::vector<int>> m_indexes;
 };
 
 } // namespace core

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <span>
 #include <sqlite3.h>
 #include <vector>
 
@@ -137,6 +138,8 @@ private:
         const int rc = bindCode == SQLITE_OK ? sqlite3_step(statement) : bindCode;
         const qint64 written = rc == SQLITE_DONE || bindCode != SQLITE_OK ? 0 : sqlite3_changes64(m_db);
         sqlite3_reset(statement);
+        // The statement keeps no pointer into values that are let go.
+        sqlite3_clear_bindings(statement);
         if (rc == SQLITE_DONE)
             return true;
         m_failedRow = rowsBefore + written + 1;
@@ -146,13 +149,23 @@ private:
 
     qint64 firstHeldRow() const { return m_given - m_held; } // rows of the table before the held ones
 
+    // A written row's text and blobs are let go: a slot that a later row fills with a null or a
+    // number would otherwise hold them (a picture per slot) until the table ends.
+    void release(int rows)
+    {
+        for (BoundValue &v : std::span(m_values).first(size_t(rows) * size_t(m_columns)))
+            v.bytes = QByteArray();
+    }
+
     bool runBatch(QString *error)
     {
         const qint64 before = firstHeldRow();
         const int rows = m_held;
         m_held = 0;
         m_heldBytes = 0;
-        return run(m_batch, bind(m_batch, 0, rows), before, error);
+        const bool ok = run(m_batch, bind(m_batch, 0, rows), before, error);
+        release(rows);
+        return ok;
     }
 
     bool runSingly(QString *error)
@@ -161,10 +174,11 @@ private:
         const int rows = m_held;
         m_held = 0;
         m_heldBytes = 0;
-        for (int i = 0; i < rows; ++i)
-            if (!run(m_single, bind(m_single, i, 1), before + i, error))
-                return false;
-        return true;
+        bool ok = true;
+        for (int i = 0; i < rows && ok; ++i)
+            ok = run(m_single, bind(m_single, i, 1), before + i, error);
+        release(rows);
+        return ok;
     }
 
     sqlite3 *m_db;

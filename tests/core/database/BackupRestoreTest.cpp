@@ -25,6 +25,7 @@
 #include "support/BackupRestoreRuns.h"
 #include "support/PeakMemory.h"
 #include "support/QtPrinters.h"
+#include "support/QueryRows.h"
 #include "support/SchemaDatabase.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/SqliteFileEdit.h"
@@ -61,6 +62,7 @@ using testsupport::Backend;
 using testsupport::backUpWaiting;
 using testsupport::changedCopy;
 using testsupport::punchesAreKept;
+using testsupport::queryRows;
 using testsupport::restoreWaiting;
 using testsupport::sqliteFileWith;
 using testsupport::userIds;
@@ -1239,6 +1241,38 @@ TEST_F(RestoreTest, ARowBeyondTheCapIsRefusedBeforeItIsReadAndAPictureAtTheCapRe
     EXPECT_TRUE(q.exec(QStringLiteral("select length(Picture) from Userinfo")) && q.next());
     EXPECT_EQ(q.value(0).toLongLong(), kMaxBackupValueBytes);
     std::printf("peak: a refused wide row %lld MB, a picture at the cap %lld MB\n", peak >> 20, picturePeak >> 20);
+}
+
+// Pictures spaced by rows without one, each landing in another slot of the writer's batch: memory
+// stays that of one picture, not of every picture a slot ever held (before, about 478 MB).
+TEST_F(RestoreTest, PicturesSpacedByRowsWithoutOneAreLetGoOnceWritten)
+{
+    QStringList statements;
+    int user = 0;
+    for (int picture = 0; picture < 24; ++picture) {
+        for (int plain = 0; plain < picture; ++plain)
+            statements << QStringLiteral("insert into Userinfo(Userid, Name) values('%1', 'Plain')").arg(++user);
+        statements << QStringLiteral(
+                          "insert into Userinfo(Userid, Name, Picture) values('%1', 'Pictured', zeroblob(%2))")
+                          .arg(++user)
+                          .arg(kMaxBackupValueBytes);
+    }
+    addUser(database.db(), QStringLiteral("1"));
+    const BackupReport backup = backUp(database.info());
+    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
+    const QString pictures = changedCopy(backup.file, database.folder().file(QStringLiteral("pictures.db")),
+                                         QStringList{QStringLiteral("delete from Userinfo")} + statements);
+    QFile::remove(backup.file);
+
+    ASSERT_TRUE(testsupport::resetPeakMemory());
+    EXPECT_EQ(restore(pictures), RestoreOutcome::Restored) << lastMessage().toStdString();
+    const qint64 peak = testsupport::peakMemoryBytes();
+    if (testsupport::kPeakMemoryMeaningful) {
+        EXPECT_LT(peak, qint64{200} << 20);
+    }
+    EXPECT_EQ(queryRows(live(), QStringLiteral("select count(*), count(Picture), sum(length(Picture)) from Userinfo")),
+              (QStringList{QStringLiteral("%1|24|%2").arg(user).arg(qint64{24} * kMaxBackupValueBytes)}));
+    std::printf("peak: 24 pictures spaced by rows without one %lld MB\n", peak >> 20);
 }
 
 // A backup copied from a database in use has its last writes in the "-wal" beside it: they are

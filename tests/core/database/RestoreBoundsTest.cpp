@@ -4,10 +4,14 @@
 // leaves the live data as it was.
 
 #include "core/database/DbConnection.h"
+#include "core/database/PgBackupRows.h"
+#include "core/database/PgRestoreCopy.h"
 #include "core/database/PgTools.h"
+#include "core/database/RestoreCopy.h"
 #include "core/database/RestoreDatabase.h"
 #include "core/database/RestoreIdLimit.h"
 #include "core/database/RestoreSizeBound.h"
+#include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteFiles.h"
 #include "core/jobs/JobRunner.h"
 #include "core/language/LanguageTexts.h"
@@ -176,6 +180,113 @@ TEST_P(RestoreBoundsTest, RowsBeyondTheRoomOrUnpackingFarBeyondTheFileAreRefused
         EXPECT_EQ(restore(plain), RestoreOutcome::Restored) << lastMessage().toStdString();
         EXPECT_EQ(queryRows(live->db(), QStringLiteral("select count(*) from Checkinout")),
                   QStringList{QStringLiteral("50002")});
+    }
+}
+
+// What the database writes for rows, measured around the copy the restore runs: on SQLite the
+// file's growth and the rollback journal at its largest (just before the commit); on PostgreSQL the
+// new relations, the catalog's growth and the WAL written.
+struct MeasuredCopy {
+    bool ok = false;
+    QString refusal;
+    qint64 counted = 0;
+    qint64 grown = 0;
+};
+
+qint64 number(const QSqlDatabase &db, const QString &sql)
+{
+    const QStringList rows = queryRows(db, sql);
+    return rows.isEmpty() ? -1 : rows.first().toLongLong();
+}
+
+MeasuredCopy copyMeasured(testsupport::SchemaDatabase &live, const QString &file)
+{
+    MeasuredCopy measured;
+    RestoreSizeBound bound(QFileInfo(file).size(), [](const QString &) { return std::optional<qint64>(); });
+    RestoreCopyResult copied;
+    QSqlDatabase db = live.db();
+    if (live.backend() == Backend::Sqlite) {
+        const QString path = live.info().sqliteFilePath();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kRestoreCacheKiB)));
+        EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+        EXPECT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE"))) << q.lastError().text().toStdString();
+        const qint64 before = QFileInfo(path).size();
+        SqliteBackupRows rows(file);
+        RestoreCopyHooks hooks;
+        hooks.sizeBound = &bound;
+        copied = CopyBackupIntoLive(db, rows, hooks);
+        const qint64 journal = QFileInfo(path + QStringLiteral("-journal")).size();
+        EXPECT_TRUE(copied.ok ? db.commit() : db.rollback()) << db.lastError().text().toStdString();
+        measured.grown = QFileInfo(path).size() - before + journal;
+    } else {
+        const QString size = QStringLiteral("select pg_database_size(current_database())");
+        const QString lsn = QStringLiteral("select pg_current_wal_lsn()");
+        const qint64 before = number(db, size);
+        const qint64 ours = number(db,
+                                   QStringLiteral("select coalesce(sum(pg_total_relation_size(oid)), 0) from "
+                                                  "pg_class where relnamespace = 'public'::regnamespace and "
+                                                  "relkind in ('r', 'S', 'm')"));
+        const QString walBefore = queryRows(db, lsn).value(0);
+        PgBackupRows rows(file, nullptr);
+        const PgLiveCopy pgCopied = CopyPgArchiveIntoLive(live.info(), rows, {}, {}, &bound);
+        copied.ok = pgCopied.ok;
+        copied.refusal.logged = pgCopied.refusal ? pgCopied.refusal->logged : pgCopied.error;
+        const qint64 wal =
+            number(db, QStringLiteral("select pg_wal_lsn_diff(pg_current_wal_lsn(), '%1')").arg(walBefore));
+        // The relations the copy replaced stay on disk until it commits.
+        measured.grown = number(db, size) - before + ours + wal;
+    }
+    measured.ok = copied.ok;
+    measured.refusal = copied.refusal.logged;
+    measured.counted = bound.writtenBytes();
+    return measured;
+}
+
+// Text counts as the bytes the database stores, three for a Chinese character and four for one
+// beyond the 16-bit range, not as characters: the room a restore counts is at least what the
+// database grows by (before, Chinese rows on PostgreSQL counted about half of it, and filled a small
+// server's disk).
+TEST_P(RestoreBoundsTest, TheRoomCountedCoversWhatTheDatabaseWritesForTextInAnyScript)
+{
+    // Characters drawn from a range, each row other ones (PostgreSQL: each character), so that
+    // the archive packs them no better than real text.
+    struct Case {
+        const char *name;
+        char32_t first;
+        int span; // a power of two
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", U'a', 16},
+        {"Chinese", U'\u4E00', 16384},
+        {"beyond the 16-bit range", U'\U00020000', 16384},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rows = sqlite()
+            ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                             "INSERT INTO CheckLog(Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, OPname, "
+                             "DTime) SELECT i, '2026-03-04 08:00:00', 1, 2, 3, replace(hex(zeroblob(250)), '00', "
+                             "char(%1 + abs(random()) % %2)), replace(hex(zeroblob(50)), '00', char(%1 + abs(random()) "
+                             "% %2)), '2026-03-04 09:00:00' FROM n")
+            : QStringLiteral("insert into CheckLog(Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, OPname, "
+                             "DTime) select i::text, '2026-03-04 08:00:00', 1, 2, 3, (select string_agg(chr(%1 + "
+                             "(hashint4(i * 300 + k) & (%2 - 1))), '') from generate_series(1, 250) k), (select "
+                             "string_agg(chr(%1 + (hashint4(i * 300 + 250 + k) & (%2 - 1))), '') from "
+                             "generate_series(1, 50) k), '2026-03-04 09:00:00' from generate_series(1, 40000) i");
+        const QString file = backupWith({rows.arg(uint(c.first)).arg(c.span)});
+        const MeasuredCopy measured = copyMeasured(*live, file);
+        ASSERT_TRUE(measured.ok) << measured.refusal.toStdString();
+        // Each row's text as written, in its range.
+        EXPECT_EQ(queryRows(live->db(),
+                            QStringLiteral("select count(*), sum(length(Whys)), sum(length(OPname)), case "
+                                           "when min(%1(Whys)) >= %2 then 1 else 0 end from CheckLog")
+                                .arg(sqlite() ? QStringLiteral("unicode") : QStringLiteral("ascii"))
+                                .arg(uint(c.first))),
+                  QStringList{QStringLiteral("40000|10000000|2000000|1")});
+        EXPECT_GE(measured.counted, measured.grown);
+        std::printf("%s rows: counted %lld KB, the database grew by %lld KB\n", c.name, measured.counted >> 10,
+                    measured.grown >> 10);
     }
 }
 
