@@ -306,6 +306,32 @@ protected:
     }
     QString lastMessage() const { return ui.infos().empty() ? QString() : ui.infos().back().message; }
 
+    // A backup of the live database (user "1") copied while a connection still writes into it:
+    // `write` runs on that connection and its writes stay in the "-wal" beside the file until
+    // `closeWriter()`. Empty when the backup or the writer failed.
+    QString backupWithWritesInItsLog(const std::function<void(QSqlDatabase &)> &write)
+    {
+        addUser(database.db(), QStringLiteral("1"));
+        const BackupReport backup = backUp(database.info());
+        if (backup.outcome != BackupOutcome::Done)
+            return {};
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), logWriter);
+        db.setDatabaseName(backup.file);
+        QSqlQuery q(db);
+        if (!db.open() || !q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+            || !q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
+            return {};
+        write(db);
+        return backup.file;
+    }
+    void closeWriter() { closeDatabase(logWriter); }
+    void TearDown() override
+    {
+        closeWriter();
+        BackupTest::TearDown();
+    }
+    const QString logWriter = QStringLiteral("backup-log-writer");
+
     QString offeredFilter;
     bool closeOnRelease = true;
     int released = 0;
@@ -779,24 +805,14 @@ QByteArray walWithPageEdited(const QByteArray &wal, quint32 page, const std::fun
 // as what is at fault.
 TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
 {
-    addUser(database.db(), QStringLiteral("1"));
-    const BackupReport backup = backUp(database.info());
-    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
-    const QString writer = QStringLiteral("backup-writer");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
-        db.setDatabaseName(backup.file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
-        // The file grows: the log holds page 1 with the new page count.
-        ASSERT_TRUE(q.exec(QStringLiteral(
-            "insert into Userinfo(Userid, Name, Picture) values('2', 'Person 2', zeroblob(256 * 1024))")));
-    }
-    const auto closeWriter = qScopeGuard([&] { closeDatabase(writer); });
-    const QByteArray file = contents(backup.file);
-    const QByteArray log = contents(backup.file + QStringLiteral("-wal"));
+    // The file grows: the log holds page 1 with the new page count.
+    const QString backupFile = backupWithWritesInItsLog([](QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral(
+            "insert into Userinfo(Userid, Name, Picture) values('2', 'Person 2', zeroblob(256 * 1024))"));
+    });
+    ASSERT_FALSE(backupFile.isEmpty());
+    const QByteArray file = contents(backupFile);
+    const QByteArray log = contents(backupFile + QStringLiteral("-wal"));
     ASSERT_GT(log.size(), 0);
     const auto beside = [&](const char *name) {
         database.folder().writeFile(QString::fromLatin1(name), file);
@@ -1279,31 +1295,19 @@ TEST_F(RestoreTest, PicturesSpacedByRowsWithoutOneAreLetGoOnceWritten)
 // restored, and neither the chosen file nor its log is written.
 TEST_F(RestoreTest, ABackupWithItsWriteAheadLogBesideItRestoresTheLastWrites)
 {
-    addUser(database.db(), QStringLiteral("1"));
-    const BackupReport backup = backUp(database.info());
-    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
-    const QString writer = QStringLiteral("backup-writer");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
-        db.setDatabaseName(backup.file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
-        addUser(db, QStringLiteral("2"));
-    }
-    const auto closeWriter = qScopeGuard([&] { closeDatabase(writer); });
-    const QString log = backup.file + QStringLiteral("-wal");
+    const QString backupFile = backupWithWritesInItsLog([](QSqlDatabase &db) { addUser(db, QStringLiteral("2")); });
+    ASSERT_FALSE(backupFile.isEmpty());
+    const QString log = backupFile + QStringLiteral("-wal");
     ASSERT_GT(QFileInfo(log).size(), 0);
-    const QByteArray fileBefore = contents(backup.file);
+    const QByteArray fileBefore = contents(backupFile);
     const QByteArray logBefore = contents(log);
     const QString alone = database.folder().file(QStringLiteral("alone.db"));
-    ASSERT_TRUE(QFile::copy(backup.file, alone));
+    ASSERT_TRUE(QFile::copy(backupFile, alone));
     ASSERT_EQ(userIdsOfFile(alone), QStringList{QStringLiteral("1")}) << "person 2 is only in the log";
 
-    EXPECT_EQ(restore(backup.file), RestoreOutcome::Restored) << lastMessage().toStdString();
+    EXPECT_EQ(restore(backupFile), RestoreOutcome::Restored) << lastMessage().toStdString();
     EXPECT_EQ(userIds(live()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_EQ(contents(backup.file), fileBefore);
+    EXPECT_EQ(contents(backupFile), fileBefore);
     EXPECT_EQ(contents(log), logBefore);
     EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
                     .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)

@@ -8,15 +8,14 @@
 #include "core/forms/FrmMain.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
-#include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
-#include "core/settings/BaseSet.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/forms/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,15 +36,9 @@ class KilledRestoreStartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        startupHooks() = StartupHooks{};
-        LoginUser = TLoginUser{};
-        MainState = TMainState{};
-        Closing = false;
-        BaseSet = TBaseSet{};
-        setRightsCheck(nullptr);
-        auto ini = openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
-        ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
+        testsupport::resetProgramState();
+        testsupport::markStartedBefore();
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("English"));
     }
     void TearDown() override
     {
