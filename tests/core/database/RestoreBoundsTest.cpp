@@ -243,11 +243,16 @@ MeasuredCopy copyMeasured(testsupport::SchemaDatabase &live, const QString &file
     return measured;
 }
 
+// PostgreSQL writes one WAL for every database of the server, so what the copy writes can be told
+// only while no other test writes: ctest runs the suites named "RunsAlone" by themselves
+// (tests/CMakeLists.txt).
+class RestoreBoundsRunsAloneTest : public RestoreBoundsTest {};
+
 // Text counts as the bytes the database stores, three for a Chinese character and four for one
 // beyond the 16-bit range, not as characters: the room a restore counts is at least what the
 // database grows by (before, Chinese rows on PostgreSQL counted about half of it, and filled a small
 // server's disk).
-TEST_P(RestoreBoundsTest, TheRoomCountedCoversWhatTheDatabaseWritesForTextInAnyScript)
+TEST_P(RestoreBoundsRunsAloneTest, TheRoomCountedCoversWhatTheDatabaseWritesForTextInAnyScript)
 {
     // Characters drawn from a range, each row other ones (PostgreSQL: each character), so that
     // the archive packs them no better than real text.
@@ -418,6 +423,8 @@ TEST_P(RestoreBoundsTest, StopDuringTheRowsOrTheIndexesEndsTheRestoreAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, RestoreBoundsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testsupport::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Databases, RestoreBoundsRunsAloneTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          testsupport::BackendParamName);
 
 } // namespace
