@@ -324,6 +324,15 @@ protected:
         write(db);
         return backup.file;
     }
+    // A backup of the live database holding person "1" and a punch of his.
+    BackupReport backUpAPersonAndAPunch()
+    {
+        addUser(database.db(), QStringLiteral("1"));
+        QSqlQuery q(database.db());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-04 08:00:00')")));
+        return backUp(database.info());
+    }
     void closeWriter() { closeDatabase(logWriter); }
     void TearDown() override
     {
@@ -437,13 +446,7 @@ TEST_F(RestoreTest, ABackupReplacesTheDatabaseWhichIsKeptAsDat)
 // restored is our own schema with the backup's rows.
 TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
 {
-    addUser(database.db(), QStringLiteral("1"));
-    {
-        QSqlQuery q(database.db());
-        ASSERT_TRUE(
-            q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-04 08:00:00')")));
-    }
-    const BackupReport backup = backUp(database.info());
+    const BackupReport backup = backUpAPersonAndAPunch();
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
     const QByteArray whole = contents(backup.file);
     const QStringList ours = ourSchema(database.folder().file(QStringLiteral("ours.db")));
@@ -661,13 +664,7 @@ TEST_F(RestoreTest, CraftedBackupsAreRefusedWithTheirCauseOrRestoredHarmless)
 // SQLite's words.
 TEST_F(RestoreTest, ARefusedBackupIsCalledNoBackupOnlyWhenItIsNoneOfOursAndOurWordsAreNotSqlites)
 {
-    addUser(database.db(), QStringLiteral("1"));
-    {
-        QSqlQuery q(database.db());
-        ASSERT_TRUE(
-            q.exec(QStringLiteral("insert into Checkinout(Userid, Checktime) values('1', '2026-03-04 08:00:00')")));
-    }
-    const BackupReport backup = backUp(database.info());
+    const BackupReport backup = backUpAPersonAndAPunch();
     ASSERT_EQ(backup.outcome, BackupOutcome::Done);
     const QByteArray whole = contents(backup.file);
     const auto crafted = [&](const char *file, const QStringList &statements) {
