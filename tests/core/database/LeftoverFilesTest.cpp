@@ -153,6 +153,12 @@ void makeFiles(const QString &folder, int count)
     }
 }
 
+// The swept folder as the program makes it, also where the umask lets the group write (002).
+bool ownFolderWhateverTheUmask(const QString &folder)
+{
+    return ::chmod(local(folder).constData(), 0755) == 0;
+}
+
 int filesIn(const QString &folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());
@@ -321,6 +327,7 @@ TEST(LeftoverFiles, AMountInOrOnALeftoverFolderIsLeftWithAllBelowIt)
         makeFiles(photos, 50);
         makeFiles(photos + QStringLiteral("/sub"), 3);
         makeFiles(leftover, 2);
+        ASSERT_TRUE(ownFolderWhateverTheUmask(swept));
         const QString target = c.inside ? leftover + QStringLiteral("/bound") : leftover;
         ASSERT_TRUE(QDir().mkpath(target));
 
@@ -408,6 +415,7 @@ TEST(LeftoverFiles, AFolderIsRemovedThroughItsCheckedHandleNeverByItsName)
         makeFiles(elsewhere, 20);
         makeFiles(leftover + QStringLiteral("/inner"), 3);
         makeFiles(leftover, 3);
+        ASSERT_TRUE(ownFolderWhateverTheUmask(swept));
         if (c.link)
             ASSERT_TRUE(QFile::link(elsewhere, other));
         else
