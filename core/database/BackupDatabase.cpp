@@ -40,7 +40,7 @@ struct BackupRun {
 // in `error`, when it cannot be made.
 QString createPart(const QString &target, QString &error)
 {
-    if (!QDir().mkpath(backupFolder())) {
+    if (!MakeOwnFolder(backupFolder())) {
         error = QStringLiteral("cannot create the folder %1").arg(backupFolder());
         return {};
     }

@@ -1,6 +1,7 @@
 #include "core/database/DbConnection.h"
 
 #include "core/database/DriverHandle.h"
+#include "core/database/LeftoverFiles.h"
 #include "core/database/PgSessions.h"
 #include "core/database/RootDepartment.h"
 #include "core/database/SqlScript.h"
@@ -39,7 +40,7 @@ void makeOwnerOnly(const QString &dbFile)
 // Creates an empty owner-only file, so that SQLite gives its -wal and -shm files the same mode.
 bool createEmptyFile(const QString &path, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    MakeOwnFolder(QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
         *error = f.errorString();

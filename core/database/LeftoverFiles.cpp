@@ -1,18 +1,30 @@
 #include "core/database/LeftoverFiles.h"
 
 #include "core/database/BackupFiles.h"
+#include "core/logs/ErrLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Linux 5.8; older headers lack them.
+#ifndef STATX_MNT_ID
+#define STATX_MNT_ID 0x00001000U
+#endif
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
 
 namespace core {
 
@@ -111,10 +123,57 @@ int openOwnFolder(int parent, const QByteArray &name, struct stat &info)
     return -1;
 }
 
-// Everything inside the folder `folder`, reached through handles only, so that a name changed
-// meanwhile (a link put in a folder's place) leads nowhere outside it. Another file system
-// mounted inside is left.
-void emptyFolder(int folder, dev_t device)
+// Where an opened folder lies among the mounts, as far as the kernel tells: whether it is the root
+// of a mount, else the id of its mount. A bind mount of a folder of the same file system keeps
+// st_dev, so the device alone does not tell a mount.
+struct MountPlace {
+    std::optional<bool> root;
+    std::optional<quint64> id;
+};
+
+MountPlace mountPlace(int folder)
+{
+    MountPlace place;
+    struct statx info {};
+    if (::statx(folder, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) == 0) {
+        if (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+            place.root = (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        if (info.stx_mask & STATX_MNT_ID)
+            place.id = info.stx_mnt_id;
+    }
+    if (!place.root && !place.id) {
+        // Kernels before 5.8: the mount id comes with a file handle.
+        alignas(file_handle) unsigned char buffer[sizeof(file_handle) + MAX_HANDLE_SZ];
+        auto *handle = reinterpret_cast<file_handle *>(buffer);
+        handle->handle_bytes = MAX_HANDLE_SZ;
+        int id = 0;
+        if (::name_to_handle_at(folder, "", handle, &id, AT_EMPTY_PATH) == 0)
+            place.id = quint64(id);
+    }
+    return place;
+}
+
+// Whether the folder `inner`, opened inside a folder placed at `outer`, is another mount; also
+// when the kernel tells nothing, since then it cannot be known not to be one.
+bool anotherMount(int inner, const MountPlace &outer)
+{
+    const MountPlace place = mountPlace(inner);
+    if (place.root)
+        return *place.root;
+    return !place.id || !outer.id || *place.id != *outer.id;
+}
+
+// What a leftover folder's removal left inside it.
+struct LeftInside {
+    bool mount = false;
+    bool deep = false;
+};
+
+// Everything inside the folder `folder` (`depth` levels below the leftover folder), reached
+// through handles only, so that a name changed meanwhile (a link put in a folder's place) leads
+// nowhere outside it. A mount inside is left with all below it, and so are folders deeper than
+// LeftoverFolderDepth: a walk holds a handle and a stack frame a level.
+void emptyFolder(int folder, const struct stat &top, const MountPlace &mount, int depth, LeftInside &left)
 {
     for (const QByteArray &name : namesIn(folder)) {
         struct stat info {};
@@ -124,24 +183,70 @@ void emptyFolder(int folder, dev_t device)
             ::unlinkat(folder, name.constData(), 0);
             continue;
         }
+        if (depth >= LeftoverFolderDepth) {
+            left.deep = true;
+            continue;
+        }
         struct stat opened {};
         const Handle inner(openOwnFolder(folder, name, opened));
-        if (!inner.ok() || opened.st_dev != device || opened.st_ino != info.st_ino)
+        if (!inner.ok() || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
             continue;
-        emptyFolder(inner.fd(), device);
+        if (opened.st_dev != top.st_dev || anotherMount(inner.fd(), mount)) {
+            left.mount = true;
+            continue;
+        }
+        emptyFolder(inner.fd(), top, mount, depth + 1, left);
         ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
     }
 }
 
-void removeFolder(int parent, const QByteArray &name)
+// What a sweep has to say in err.log, each folder once in a run.
+class Notes {
+public:
+    void add(const QString &folder, const QString &what)
+    {
+        static QMutex mutex;
+        static QSet<QString> said;
+        const QMutexLocker lock(&mutex);
+        if (!said.contains(folder)) {
+            said.insert(folder);
+            m_lines << folder + QStringLiteral(": ") + what;
+        }
+    }
+    ~Notes()
+    {
+        if (!m_lines.isEmpty())
+            WriteErrLog(QStringLiteral("Leftovers"), m_lines.join(QStringLiteral("; ")));
+    }
+
+private:
+    QStringList m_lines;
+};
+
+void removeFolder(int parent, const MountPlace &parentMount, const QString &path, const QByteArray &name, Notes &notes)
 {
     struct stat opened {};
     const Handle folder(openOwnFolder(parent, name, opened));
     if (!folder.ok())
         return;
+    // A folder mounted under a leftover's name is not the leftover.
+    if (anotherMount(folder.fd(), parentMount)) {
+        notes.add(path, QStringLiteral("a mount under a leftover's name is left"));
+        return;
+    }
     if (removalProbe())
         removalProbe()(QFile::decodeName(name));
-    emptyFolder(folder.fd(), opened.st_dev);
+    LeftInside left;
+    emptyFolder(folder.fd(), opened, mountPlace(folder.fd()), 0, left);
+    if (left.mount || left.deep) {
+        QStringList what;
+        if (left.mount)
+            what << QStringLiteral("a mount inside it is left with all below it");
+        if (left.deep)
+            what << QStringLiteral("folders more than %1 levels down are left").arg(LeftoverFolderDepth);
+        notes.add(path, what.join(QStringLiteral(", ")) + QStringLiteral("; remove it by hand"));
+        return;
+    }
     // The name is let go only while it still names the folder just emptied.
     struct stat now {};
     if (::fstatat(parent, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev
@@ -201,19 +306,41 @@ void SweepLeftovers(const QStringList &folders)
         QStringLiteral("^\\..+\\.([0-9a-f]{8})-(\\d+)-(\\d+)\\.[0-9a-f]{12}\\.part(-wal|-shm|-journal)?$"));
     static const QRegularExpression folder(
         QStringLiteral("^palvenora-restore-([0-9a-f]{8})-(\\d+)-(\\d+)-[A-Za-z0-9]{6}$"));
+    Notes notes;
     for (const QString &path : folders) {
         const Handle dir(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat info {};
-        if (!dir.ok() || ::fstat(dir.fd(), &info) != 0 || !othersCannotRename(info))
+        if (!dir.ok() || ::fstat(dir.fd(), &info) != 0)
             continue;
+        if (!othersCannotRename(info)) {
+            notes.add(QDir::cleanPath(path),
+                      QStringLiteral("other users may write in this folder or own it: a killed run's copies here are "
+                                     "not removed"));
+            continue;
+        }
+        const MountPlace mount = mountPlace(dir.fd());
         for (const QByteArray &name : namesIn(dir.fd())) {
             const QString text = QFile::decodeName(name);
             if (const QRegularExpressionMatch m = copy.match(text); m.hasMatch() && runEnded(m))
                 removeFile(dir.fd(), name);
             else if (const QRegularExpressionMatch f = folder.match(text); f.hasMatch() && runEnded(f))
-                removeFolder(dir.fd(), name);
+                removeFolder(dir.fd(), mount, QDir::cleanPath(path) + QLatin1Char('/') + text, name, notes);
         }
     }
+}
+
+bool MakeOwnFolder(const QString &path)
+{
+    const QFileInfo folder(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (folder.isDir())
+        return true;
+    if (!QDir().mkpath(folder.absolutePath()))
+        return false;
+    // The umask may take away more, never give group or other write; a folder made meanwhile by
+    // another keeps its mode.
+    if (::mkdir(QFile::encodeName(folder.filePath()).constData(), 0755) != 0 && errno != EEXIST)
+        return false;
+    return QFileInfo(folder.filePath()).isDir();
 }
 
 void SetLeftoverRemovalProbe(std::function<void(const QString &name)> probe)

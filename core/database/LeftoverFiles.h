@@ -31,9 +31,20 @@ QStringList LeftoverFolders(const DbConnectionInfo &database);
 // folders "palvenora-restore-<mark>-XXXXXX", owned by this user, whose run on this computer has
 // ended. Nothing else: never a running program's copies, another computer's, another user's, or
 // other names. Only in a folder where no other user can rename this user's names (one of this
-// user's or root's that others may not write, or sticky): elsewhere nothing is removed. A folder
-// is removed through handles opened without following links, never by its path.
+// user's or root's that others may not write, or sticky): elsewhere nothing is removed, and err.log
+// says so once per folder in a run. A folder is removed through handles opened without following
+// links, never by its path; a mount inside it (a bind mount too) and folders more than
+// LeftoverFolderDepth levels down are left with all below them, and err.log names the leftover
+// folder once.
 void SweepLeftovers(const QStringList &folders);
+
+// How many levels of folders below a leftover folder the sweep walks: the program's own are flat.
+inline constexpr int LeftoverFolderDepth = 64;
+
+// Makes the folder `path` (and any missing folder above it) where a restore or backup writes its
+// copies: without group or other write whatever the umask, so that the sweep may remove a killed
+// run's copies there. An existing folder keeps its mode. False when it cannot be made.
+bool MakeOwnFolder(const QString &path);
 
 // Called with a leftover folder's name once its handle is open and checked, before anything in it
 // is removed: tests change the folder's name there. None in the program.

@@ -1,5 +1,7 @@
 #include "core/startup/WorkFolders.h"
 
+#include "core/database/LeftoverFiles.h"
+
 #include "platform/AppPaths.h"
 
 #include <QDir>
@@ -19,7 +21,10 @@ WorkFoldersResult CreateWorkFolders(const QStringList &names)
         const QString path = platform::appFile(name);
         if (QFileInfo(path).isDir())
             continue;
-        if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        // The database's folder is where a killed restore leaves its copies: made so that the
+        // sweep may remove them.
+        const bool made = name == QLatin1String(DatabaseFolderName) ? MakeOwnFolder(path) : QDir().mkpath(path);
+        if (!made || !QFileInfo(path).isDir())
             return {false, path};
     }
     return {};

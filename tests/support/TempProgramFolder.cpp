@@ -1,5 +1,6 @@
 #include "support/TempProgramFolder.h"
 
+#include "core/database/LeftoverFiles.h"
 #include "platform/AppPaths.h"
 #include "platform/Registry.h"
 
@@ -20,7 +21,10 @@ void copyTree(const QString &from, const QString &to)
         const QString src = it.next();
         const QString rel = QDir(from).relativeFilePath(src);
         const QString dst = to + QLatin1Char('/') + rel;
-        if (it.fileInfo().isDir())
+        // DB/ as the build lays it out: without group or other write whatever the umask.
+        if (it.fileInfo().isDir() && rel == QLatin1String("DB"))
+            core::MakeOwnFolder(dst);
+        else if (it.fileInfo().isDir())
             QDir().mkpath(dst);
         else
             QFile::copy(src, dst);

@@ -3,6 +3,8 @@
 // copies, another user's, and every other name stay.
 
 #include "core/database/LeftoverFiles.h"
+#include "platform/IniFile.h"
+#include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +12,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -146,6 +153,12 @@ void makeFiles(const QString &folder, int count)
     }
 }
 
+// The swept folder as the program makes it, also where the umask lets the group write (002).
+bool ownFolderWhateverTheUmask(const QString &folder)
+{
+    return ::chmod(local(folder).constData(), 0755) == 0;
+}
+
 int filesIn(const QString &folder)
 {
     return int(QDir(folder).entryList(QDir::Files).size());
@@ -174,6 +187,7 @@ TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGo
     };
     for (const Shared &c : cases) {
         SCOPED_TRACE(c.what);
+        const testsupport::TempProgramFolder program; // its err.log
         QTemporaryDir top;
         ASSERT_TRUE(top.isValid());
         ASSERT_TRUE(QFile::setPermissions(top.path(),
@@ -216,6 +230,166 @@ TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGo
         const bool leftoverKept =
             QFileInfo::exists(leftover + QStringLiteral("/copy")) || QFileInfo::exists(bait + QStringLiteral("/copy"));
         EXPECT_EQ(leftoverKept, c.othersRename) << "where others may rename, nothing is removed";
+        const platform::IniFile errLog(program.file(QStringLiteral("err.log")));
+        const QString said = errLog.readString(QStringLiteral("Leftovers"), QStringLiteral("err"));
+        EXPECT_EQ(said.contains(shared), c.othersRename) << said.toStdString();
+        EXPECT_EQ(errLog.readString(QStringLiteral("Leftovers"), QStringLiteral("lsttime")), QString())
+            << "said once, not at each sweep";
+    }
+}
+
+// What a child with mounts of its own reported.
+struct ChildRun {
+    bool ran = false;         // `act` ran and reported nothing wrong
+    bool noNamespace = false; // no mount namespace could be made here
+    std::string says;
+};
+
+constexpr int kNoNamespace = 77;
+
+bool writeProcFile(const char *path, const std::string &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// Runs `act` in a child process whose mounts are its own (a private mount namespace; for an
+// ordinary user, inside a user namespace that maps only that user), so that what it mounts ends
+// with it. `act` returns what went wrong, or nothing.
+template <typename Act> ChildRun inPrivateMounts(Act act)
+{
+    ChildRun run;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        run.says = "no pipe";
+        return run;
+    }
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        const auto end = [&](int code, const std::string &what) {
+            (void)!::write(report[1], what.data(), what.size());
+            ::_exit(code);
+        };
+        if (::unshare(CLONE_NEWNS) != 0) {
+            const std::string asRoot = std::strerror(errno);
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProcFile("/proc/self/setgroups", "deny")
+                || !writeProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1")
+                || !writeProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+                end(kNoNamespace,
+                    "no mount namespace can be made here (" + asRoot + "; in a user namespace: " + std::strerror(errno)
+                        + ")");
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            end(kNoNamespace, std::string("the mounts cannot be made private: ") + std::strerror(errno));
+        const std::string wrong = act();
+        end(wrong.empty() ? 0 : 1, wrong);
+    }
+    ::close(report[1]);
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        run.says.append(buffer, size_t(got));
+    ::close(report[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        run.says += " (the child did not end by itself)";
+        return run;
+    }
+    run.ran = WEXITSTATUS(status) == 0;
+    run.noNamespace = WEXITSTATUS(status) == kNoNamespace;
+    return run;
+}
+
+// One of the operator's folders bound into an ended run's leftover folder, or onto its name, is
+// a mount on the same file system (the same st_dev): it is left with every file below it, while
+// the leftover's own copies beside it go.
+TEST(LeftoverFiles, AMountInOrOnALeftoverFolderIsLeftWithAllBelowIt)
+{
+    const QString deadMark = endedRunMark();
+    ASSERT_FALSE(deadMark.isEmpty());
+    struct Bound {
+        const char *what;
+        bool inside;
+    };
+    for (const Bound &c : {Bound{"inside the leftover folder", true}, Bound{"onto the leftover's name", false}}) {
+        SCOPED_TRACE(c.what);
+        const testsupport::TempProgramFolder program; // its err.log
+        QTemporaryDir top;
+        ASSERT_TRUE(top.isValid());
+        const QString swept = top.filePath(QStringLiteral("swept"));
+        const QString photos = top.filePath(QStringLiteral("Photos"));
+        const QString leftover = swept + QStringLiteral("/palvenora-restore-%1-Lft0v3").arg(deadMark);
+        makeFiles(photos, 50);
+        makeFiles(photos + QStringLiteral("/sub"), 3);
+        makeFiles(leftover, 2);
+        ASSERT_TRUE(ownFolderWhateverTheUmask(swept));
+        const QString target = c.inside ? leftover + QStringLiteral("/bound") : leftover;
+        ASSERT_TRUE(QDir().mkpath(target));
+
+        const ChildRun run = inPrivateMounts([&]() -> std::string {
+            if (::mount(local(photos).constData(), local(target).constData(), nullptr, MS_BIND, nullptr) != 0)
+                return std::string("the bind mount failed: ") + std::strerror(errno);
+            SweepLeftovers({swept});
+            return {};
+        });
+        if (run.noNamespace)
+            GTEST_SKIP() << run.says;
+        ASSERT_TRUE(run.ran) << run.says;
+
+        EXPECT_EQ(filesIn(photos), 50);
+        EXPECT_EQ(filesIn(photos + QStringLiteral("/sub")), 3);
+        if (c.inside)
+            EXPECT_EQ(filesIn(leftover), 0) << "the leftover's own copies beside the mount";
+        const QString said = platform::IniFile(program.file(QStringLiteral("err.log")))
+                                 .readString(QStringLiteral("Leftovers"), QStringLiteral("err"));
+        EXPECT_TRUE(said.contains(leftover)) << said.toStdString();
+    }
+}
+
+// The walk through a leftover folder holds a handle and a stack frame a level: it goes
+// LeftoverFolderDepth levels down and no further. A deeper tree is left, and err.log names it once
+// however often the sweep meets it.
+TEST(LeftoverFiles, ALeftoverTreeDeeperThanTheWalkIsLeftAndNamedOnce)
+{
+    const QString deadMark = endedRunMark();
+    ASSERT_FALSE(deadMark.isEmpty());
+    struct Depth {
+        const char *what;
+        int levels;
+        bool left;
+    };
+    const Depth cases[] = {
+        {"as deep as the walk goes", LeftoverFolderDepth, false},
+        {"a level deeper", LeftoverFolderDepth + 1, true},
+        {"a thousand levels", 1000, true},
+    };
+    for (const Depth &c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::TempProgramFolder program; // its err.log
+        QTemporaryDir swept;
+        ASSERT_TRUE(swept.isValid());
+        const QString leftover = swept.filePath(QStringLiteral("palvenora-restore-%1-Lft0v3").arg(deadMark));
+        QString deepest = leftover;
+        for (int level = 0; level < c.levels; ++level)
+            deepest += QStringLiteral("/d");
+        makeFiles(deepest, 1);
+        makeFiles(leftover, 1);
+
+        for (int start = 0; start < 3; ++start)
+            SweepLeftovers({swept.path()});
+
+        EXPECT_EQ(QFileInfo::exists(leftover), c.left);
+        EXPECT_EQ(filesIn(deepest), c.left ? 1 : 0);
+        const platform::IniFile errLog(program.file(QStringLiteral("err.log")));
+        const QString said = errLog.readString(QStringLiteral("Leftovers"), QStringLiteral("err"));
+        EXPECT_EQ(said.contains(leftover), c.left) << said.toStdString();
+        EXPECT_EQ(errLog.readString(QStringLiteral("Leftovers"), QStringLiteral("lsttime")), QString())
+            << "said once, not at each sweep";
     }
 }
 
@@ -241,6 +415,7 @@ TEST(LeftoverFiles, AFolderIsRemovedThroughItsCheckedHandleNeverByItsName)
         makeFiles(elsewhere, 20);
         makeFiles(leftover + QStringLiteral("/inner"), 3);
         makeFiles(leftover, 3);
+        ASSERT_TRUE(ownFolderWhateverTheUmask(swept));
         if (c.link)
             ASSERT_TRUE(QFile::link(elsewhere, other));
         else
