@@ -220,6 +220,8 @@ TEST_F(KilledRestoreStartTest, TheNextStartOpensTheDatabaseAsItWasBeforeARestore
             EXPECT_FALSE(QFileInfo::exists(journal));
             EXPECT_EQ(restoreCopies(dbFolder), QStringList{});
         });
+        if (HasFatalFailure())
+            return; // the next restore would find the journal of this one
     }
     EXPECT_EQ(counted, 3) << "kills that left the file torn as it stands";
 }
