@@ -200,8 +200,9 @@ int imageOpen(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *file, int f
     auto *f = reinterpret_cast<ImageFile *>(file);
     f->base.pMethods = nullptr;
     // Temporary files of a statement are the real VFS's own (not beside the database).
-    if (!name || (flags & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_TRANSIENT_DB
-                           | SQLITE_OPEN_SUBJOURNAL)))
+    if (!name
+        || (flags
+            & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_SUBJOURNAL)))
         return realVfs()->xOpen(realVfs(), name, file, flags, outFlags);
     // Only the database itself, only to be read: no journal, log or anything else is made.
     if (!(flags & SQLITE_OPEN_MAIN_DB) || !(flags & SQLITE_OPEN_READONLY))

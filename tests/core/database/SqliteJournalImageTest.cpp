@@ -32,9 +32,11 @@ void killedWriter(const QString &path, const QByteArray &pragmas)
     {
         sqlite3 *db = nullptr;
         ASSERT_EQ(::sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        ASSERT_TRUE(exec(db, pragmas + "; CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT); "
-                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-                                       "INSERT INTO t(b) SELECT printf('old %0300d', i) FROM n"));
+        ASSERT_TRUE(exec(db,
+                         pragmas
+                             + "; CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT); "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                               "INSERT INTO t(b) SELECT printf('old %0300d', i) FROM n"));
         ::sqlite3_close(db);
     }
     const pid_t writer = ::fork();
@@ -42,10 +44,12 @@ void killedWriter(const QString &path, const QByteArray &pragmas)
     if (writer == 0) {
         sqlite3 *db = nullptr;
         if (::sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
-            || !exec(db, pragmas + "; PRAGMA cache_size=10; BEGIN IMMEDIATE; DROP TABLE t; "
-                                   "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT); "
-                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                                   "INSERT INTO t(b) SELECT printf('new %0300d', i) FROM n"))
+            || !exec(db,
+                     pragmas
+                         + "; PRAGMA cache_size=10; BEGIN IMMEDIATE; DROP TABLE t; "
+                           "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT); "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                           "INSERT INTO t(b) SELECT printf('new %0300d', i) FROM n"))
             ::_exit(1);
         ::raise(SIGKILL);
     }

@@ -43,7 +43,7 @@ namespace {
 using namespace core;
 using testsupport::queryRows;
 
-// The restore's page cache is 32 MiB: the backup's punches are about four times that.
+// The restore's page cache is 32 MiB: the backup's rows take about 110 MiB.
 constexpr int kBackupPeople = 1000;
 constexpr int kBackupPunches = 800000;
 
@@ -109,8 +109,9 @@ void makeOurDatabase(const QString &path, int people, int punches, const QString
 // What the program's database holds, in short: its people and its punches.
 QStringList summary(const QSqlDatabase &db)
 {
-    return queryRows(db, QStringLiteral("select group_concat(Userid, ',') from (select Userid from Userinfo order by "
-                                        "Userid)"))
+    return queryRows(db,
+                     QStringLiteral("select group_concat(Userid, ',') from (select Userid from Userinfo order by "
+                                    "Userid)"))
         + queryRows(db, QStringLiteral("select count(*), min(Checktime), max(Checktime) from Checkinout"));
 }
 
@@ -185,7 +186,7 @@ bool restoreKilledAt(const QString &programFolder, const QString &database, cons
 }
 
 // Killed at three moments of its row copy (the database grown by 8, 40 and 72 MiB of the backup's
-// 120, a later moment when one of them does not count), each time after the copy spilled and tore
+// about 110, a later moment when one of them does not count), each time after the copy spilled and tore
 // the file as it stands. A kill that left the file readable as it stands proves nothing of a torn
 // file and does not count.
 TEST_F(KilledRestoreStartTest, TheNextStartOpensTheDatabaseAsItWasBeforeARestoreKilledInItsRowCopy)
@@ -283,7 +284,8 @@ TEST_F(KilledRestoreStartTest, ADatabaseWithAHotJournalThatCannotBeTakenIsRefuse
                 ASSERT_TRUE(made.open());
                 QSqlQuery q(made);
                 ASSERT_TRUE(q.exec(QStringLiteral("create table Visitors(Userid text, Name text)")));
-                ASSERT_TRUE(q.exec(QStringLiteral("insert into Visitors(Userid, Name) values('1', 'One'), ('2', 'Two')")));
+                ASSERT_TRUE(
+                    q.exec(QStringLiteral("insert into Visitors(Userid, Name) values('1', 'One'), ('2', 'Two')")));
             }
             closeDatabase(QStringLiteral("made"));
         }
