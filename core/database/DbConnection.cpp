@@ -5,6 +5,7 @@
 #include "core/database/PgSessions.h"
 #include "core/database/RootDepartment.h"
 #include "core/database/SqlScript.h"
+#include "core/database/SqliteJournalImage.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace core {
@@ -60,17 +62,17 @@ bool exec(QSqlDatabase &db, const QString &sql, QString *error, ConnectFailure *
     return false;
 }
 
-// Whether the file opened read-only (left as it stands when `asItStands`: no journal read) has this
-// program's tables.
-bool probeSqliteFile(const QString &path, bool asItStands, DbOpenResult &result)
+// Whether the file opened read-only (as its journal's rollback would leave it when `beforeJournal`,
+// SqliteJournalImage) has this program's tables.
+bool probeSqliteFile(const QString &path, bool beforeJournal, DbOpenResult &result)
 {
     const QString name = QStringLiteral("palvenora-probe-") + QUuid::createUuid().toString(QUuid::Id128);
     bool ours = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         setExistingSqliteFile(db, path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"), true);
-        if (asItStands)
-            db.setDatabaseName(db.databaseName() + QStringLiteral("&immutable=1"));
+        if (beforeJournal)
+            db.setDatabaseName(db.databaseName() + QStringLiteral("&vfs=") + QLatin1String(sqliteJournalImageVfs()));
         if (!db.open()) {
             result.error = db.lastError().text();
             result.failure = sqliteConnectFailure(db.lastError());
@@ -92,6 +94,27 @@ bool hasJournal(const QString &path)
     return journal.isFile() && !journal.isSymLink() && journal.size() > 0;
 }
 
+// Rolls back the hot journal of a file of ours. Where the journal cannot be rolled back or removed
+// (the file, the journal or the folder read-only) the cause is read-only, not SQLite's I/O error.
+bool rollBackJournal(const QString &path, DbOpenResult &result)
+{
+    const QString name = QStringLiteral("palvenora-rollback-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        setExistingSqliteFile(db, path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            result.error = db.lastError().text();
+            result.failure = sqliteConnectFailure(db.lastError());
+        } else if (!exec(db, QStringLiteral("select count(*) from sqlite_master"), &result.error, &result.failure)) {
+            const int cause = sqlite3_system_errno(sqliteHandleOf(db));
+            if (cause == EACCES || cause == EPERM || cause == EROFS)
+                result.failure = ConnectFailure::ReadOnly;
+        }
+    }
+    closeDatabase(name);
+    return result.failure == ConnectFailure::None;
+}
+
 // An existing file is looked at read-only first, so that a file of another program (or a device, or
 // an empty file) is refused exactly as it was: no journal mode, no mode bits, no schema.
 bool checkExistingSqliteFile(const QString &path, DbOpenResult &result)
@@ -110,13 +133,12 @@ bool checkExistingSqliteFile(const QString &path, DbOpenResult &result)
     if (probeSqliteFile(path, false, result))
         return true;
     // A journal left by a killed restore is rolled back only by a read-write open, and a read-only
-    // one is refused for it. Whether the file is ours is read with the journal left aside; the
-    // open after this check rolls it back.
-    DbOpenResult asItStands;
-    if (result.failure != ConnectFailure::ReadOnly || !hasJournal(path) || !probeSqliteFile(path, true, asItStands))
+    // one is refused for it. The file as it stands may be torn (the restore remade every table), so
+    // whether it is ours is read from it as the rollback leaves it; only then is it rolled back.
+    if (result.failure != ConnectFailure::ReadOnly || !hasJournal(path) || !probeSqliteFile(path, true, result))
         return false;
     result = DbOpenResult{};
-    return true;
+    return rollBackJournal(path, result);
 }
 
 DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName, MissingSqliteFile missing)
