@@ -2,14 +2,19 @@
 """What a scripts/test run leaves behind, in a planted checkout whose steps are stubs: nothing
 outside its build folders, whether it passes or fails: its scratch folders (the runtime folder it
 made among them) go at its end, and python's bytecode of the checks' tests stays out of the checkout.
-And what the tests that take rights away from their files leave, run by an ordinary user: nothing."""
+Interrupted (Ctrl-C) while the tests run, it leaves neither their temporary folders nor the pipes of
+their LibreOffice. And what the tests that take rights away from their files leave, run by an
+ordinary user: nothing."""
 
 import os
 import shutil
+import signal
+import socket
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -34,6 +39,25 @@ STUBS = {
 SOFFICE = ('#!/bin/sh\nfor a; do case $a in -env:UserInstallation=file://*) '
            'mkdir -p "${a#-env:UserInstallation=file://}/user" ;; esac; done\n')
 BUILD_FOLDERS = ("build", "build-asan", "build-fuzz")
+# ctest's tests as Ctrl-C finds them: their temporary folders (one left read-only) and a pipe of
+# their LibreOffice bound in /tmp, which it makes there whatever TMPDIR says. Says where it runs.
+RUNNING_TESTS = """#!/usr/bin/env python3
+import os, pathlib, socket, time
+tmp = pathlib.Path(os.environ["TMPDIR"])
+test = tmp / "test_attendance-a1B2c3"
+(test / "DB").mkdir(parents=True)
+(test / "DB" / "Palvenora.db").write_text("data")
+(test / "DB").chmod(0o500)
+(tmp / "palvenora-runtime-d4E5f6").mkdir()
+socket.socket(socket.AF_UNIX).bind(os.environ["OFFICE_PIPE"])
+pathlib.Path(os.environ["RUNNING"]).write_text(str(tmp))
+time.sleep(120)
+"""
+
+
+def office_pipe():
+    """A free name of LibreOffice's kind for a pipe in /tmp; removed after the test."""
+    return Path(f"/tmp/OSL_PIPE_{os.getuid()}_SingleOfficeIPC_{os.urandom(16).hex()}")
 
 
 class PlantedRun(PlantedTree, unittest.TestCase):
@@ -57,14 +81,17 @@ class PlantedRun(PlantedTree, unittest.TestCase):
         return sorted(str(path.relative_to(self.checkout)) for path in self.checkout.rglob("*")
                       if path.relative_to(self.checkout).parts[0] not in BUILD_FOLDERS)
 
-    def run_test_script(self, **env):
+    def script_env(self, **env):
         clean = {key: value for key, value in os.environ.items()
                  if key not in ("BUILD_DIR", "ASAN_BUILD_DIR", "FUZZ_BUILD_DIR", "XDG_RUNTIME_DIR",
                                 "PYTHONDONTWRITEBYTECODE", "PYTHONPYCACHEPREFIX")}
         clean.update(TMPDIR=str(self.tmp), SEEN=str(self.seen), PALVENORA_SKIP_SANITIZE="1", PALVENORA_SKIP_FUZZ="1",
                      PATH=f"{self.root / 'stubs'}:{os.environ['PATH']}")
+        return dict(clean, **env)
+
+    def run_test_script(self, **env):
         return subprocess.run([self.checkout / "scripts" / "test"], capture_output=True, text=True,
-                              env=dict(clean, **env))
+                              env=self.script_env(**env))
 
     def test_a_run_leaves_nothing_outside_its_build_folders(self):
         before = self.files_outside_the_build_folders()
@@ -79,6 +106,34 @@ class PlantedRun(PlantedTree, unittest.TestCase):
                 self.assertFalse(made.exists(), "the runtime folder it made is removed")
                 self.assertEqual(list(self.tmp.iterdir()), [], "no scratch folder left")
                 self.assertEqual(self.files_outside_the_build_folders(), before)
+
+    def test_an_interrupted_run_leaves_nothing_of_its_tests(self):
+        self.write("stubs/ctest", RUNNING_TESTS)
+        (self.root / "stubs" / "ctest").chmod(0o755)
+        running, left_pipe, live_pipe = self.root / "running", office_pipe(), office_pipe()
+        for pipe in (left_pipe, live_pipe):
+            self.addCleanup(lambda pipe=pipe: pipe.unlink(missing_ok=True))
+        run = subprocess.Popen([self.checkout / "scripts" / "test"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               text=True, start_new_session=True,
+                               env=self.script_env(OFFICE_PIPE=str(left_pipe), RUNNING=str(running)))
+        self.addCleanup(lambda: run.poll() is None and os.killpg(run.pid, signal.SIGKILL))
+        deadline = time.monotonic() + 120
+        while not running.exists() and run.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(running.exists(), run.communicate()[0] if run.poll() is not None else "ctest never ran")
+        # Another LibreOffice, which runs on: its pipe stays.
+        live = socket.socket(socket.AF_UNIX)
+        self.addCleanup(live.close)
+        live.bind(str(live_pipe))
+        live.listen()
+        os.killpg(run.pid, signal.SIGINT)  # Ctrl-C
+        output = run.communicate(timeout=120)[0]
+        self.assertEqual(run.returncode, 130, output)
+        self.assertEqual(list(self.tmp.iterdir()), [], output)
+        self.assertFalse(left_pipe.exists(), "the killed LibreOffice's pipe is removed")
+        self.assertTrue(live_pipe.exists(), "a running LibreOffice's pipe is kept")
+        tests_tmp = Path(running.read_text())
+        self.assertTrue(tests_tmp.is_relative_to(self.tmp) and tests_tmp != self.tmp, tests_tmp)
 
     def test_a_given_runtime_folder_is_kept(self):
         given = self.root / "runtime"
