@@ -3,8 +3,8 @@
 outside its build folders, whether it passes or fails: its scratch folders (the runtime folder it
 made among them) go at its end, and python's bytecode of the checks' tests stays out of the checkout.
 Interrupted (Ctrl-C) while the tests run, it leaves neither their temporary folders nor the pipes of
-their LibreOffice. And what the tests that take rights away from their files leave, run by an
-ordinary user: nothing."""
+their LibreOffice. What the tests that take rights away from their files leave, run by an ordinary
+user: nothing. And a test that shows file dialogs writes nothing into the user's configuration."""
 
 import os
 import shutil
@@ -179,6 +179,37 @@ class TestsAsAnOrdinaryUser(unittest.TestCase):
                 left = sorted(f"{path.relative_to(tmp)} {stat.filemode(path.lstat().st_mode)}"
                               for path in tmp.rglob("*"))
                 self.assertEqual(left, [], "left in the temporary folder")
+
+
+class TestsKeepToAConfigurationOfTheirOwn(unittest.TestCase):
+    """The file dialogs keep their history in QtProject.conf in the configuration folder: a test that
+    shows them, run with a home folder of its own, whether or not the session names the home's
+    configuration folder, leaves that folder empty, and nothing in the temporary folder."""
+
+    def test_a_test_showing_file_dialogs_writes_nothing_into_the_users_configuration(self):
+        binary = BIN / "test_core_forms"
+        if not binary.exists():
+            self.skipTest(f"{binary} is not built")
+        for named in (True, False):
+            with self.subTest(xdg_config_home_named=named):
+                scratch = Path(tempfile.mkdtemp(prefix="test-leftovers-config-"))
+                self.addCleanup(shutil.rmtree, scratch)
+                tmp, home = scratch / "tmp", scratch / "home"
+                config = home / ".config"
+                for folder in (tmp, home, config):
+                    folder.mkdir()
+                clean = {key: value for key, value in os.environ.items()
+                         if key not in ("XDG_CONFIG_HOME", "XDG_RUNTIME_DIR")}
+                env = dict(clean, TMPDIR=str(tmp), HOME=str(home), QT_QPA_PLATFORM="offscreen", TZ="UTC")
+                if named:
+                    env["XDG_CONFIG_HOME"] = str(config)
+                result = subprocess.run([binary, "--gtest_filter=FileChooser.TheDialogsListsAreLabelledByTheirCaptions"],
+                                        capture_output=True, text=True, env=env, cwd=home)
+                output = result.stdout + result.stderr
+                self.assertEqual(result.returncode, 0, output)
+                self.assertIn("[  PASSED  ] 1 test", output, "the filter names the test")
+                self.assertEqual(sorted(str(path.relative_to(config)) for path in config.rglob("*")), [])
+                self.assertEqual(sorted(str(path.relative_to(tmp)) for path in tmp.rglob("*")), [])
 
 
 if __name__ == "__main__":
