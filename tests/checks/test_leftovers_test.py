@@ -42,7 +42,7 @@ BUILD_FOLDERS = ("build", "build-asan", "build-fuzz")
 # ctest's tests as Ctrl-C finds them: their temporary folders (one left read-only) and a pipe of
 # their LibreOffice bound in /tmp, which it makes there whatever TMPDIR says. Says where it runs.
 RUNNING_TESTS = """#!/usr/bin/env python3
-import os, pathlib, socket, time
+import os, pathlib, socket, subprocess, time
 tmp = pathlib.Path(os.environ["TMPDIR"])
 test = tmp / "test_attendance-a1B2c3"
 (test / "DB").mkdir(parents=True)
@@ -50,6 +50,9 @@ test = tmp / "test_attendance-a1B2c3"
 (test / "DB").chmod(0o500)
 (tmp / "palvenora-runtime-d4E5f6").mkdir()
 socket.socket(socket.AF_UNIX).bind(os.environ["OFFICE_PIPE"])
+if os.environ.get("BIND"):  # a folder of the user's bound inside, the mount left by the killed test
+    (tmp / "mounted").mkdir()
+    subprocess.run(["mount", "--bind", os.environ["BIND"], str(tmp / "mounted")], check=True)
 pathlib.Path(os.environ["RUNNING"]).write_text(str(tmp))
 time.sleep(120)
 """
@@ -107,33 +110,49 @@ class PlantedRun(PlantedTree, unittest.TestCase):
                 self.assertEqual(list(self.tmp.iterdir()), [], "no scratch folder left")
                 self.assertEqual(self.files_outside_the_build_folders(), before)
 
-    def test_an_interrupted_run_leaves_nothing_of_its_tests(self):
+    def interrupt_running_tests(self, command=(), **env):
+        """Starts the run (after `command`, if given), interrupts it (Ctrl-C) while ctest runs, with a
+        LibreOffice of another program running beside it; its output and the pipes of the killed
+        LibreOffice and of the running one."""
         self.write("stubs/ctest", RUNNING_TESTS)
         (self.root / "stubs" / "ctest").chmod(0o755)
         running, left_pipe, live_pipe = self.root / "running", office_pipe(), office_pipe()
         for pipe in (left_pipe, live_pipe):
             self.addCleanup(lambda pipe=pipe: pipe.unlink(missing_ok=True))
-        run = subprocess.Popen([self.checkout / "scripts" / "test"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               text=True, start_new_session=True,
-                               env=self.script_env(OFFICE_PIPE=str(left_pipe), RUNNING=str(running)))
+        run = subprocess.Popen([*command, self.checkout / "scripts" / "test"], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True, start_new_session=True,
+                               env=self.script_env(OFFICE_PIPE=str(left_pipe), RUNNING=str(running), **env))
         self.addCleanup(lambda: run.poll() is None and os.killpg(run.pid, signal.SIGKILL))
         deadline = time.monotonic() + 120
         while not running.exists() and run.poll() is None and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertTrue(running.exists(), run.communicate()[0] if run.poll() is not None else "ctest never ran")
-        # Another LibreOffice, which runs on: its pipe stays.
+        tests_tmp = Path(running.read_text())
         live = socket.socket(socket.AF_UNIX)
         self.addCleanup(live.close)
         live.bind(str(live_pipe))
         live.listen()
-        os.killpg(run.pid, signal.SIGINT)  # Ctrl-C
+        os.killpg(run.pid, signal.SIGINT)
         output = run.communicate(timeout=120)[0]
         self.assertEqual(run.returncode, 130, output)
+        self.assertTrue(tests_tmp.is_relative_to(self.tmp) and tests_tmp != self.tmp, tests_tmp)
+        return output, left_pipe, live_pipe
+
+    def test_an_interrupted_run_leaves_nothing_of_its_tests(self):
+        output, left_pipe, live_pipe = self.interrupt_running_tests()
         self.assertEqual(list(self.tmp.iterdir()), [], output)
         self.assertFalse(left_pipe.exists(), "the killed LibreOffice's pipe is removed")
         self.assertTrue(live_pipe.exists(), "a running LibreOffice's pipe is kept")
-        tests_tmp = Path(running.read_text())
-        self.assertTrue(tests_tmp.is_relative_to(self.tmp) and tests_tmp != self.tmp, tests_tmp)
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "needs root, to mount in a namespace")
+    def test_a_mount_left_inside_keeps_its_files(self):
+        kept = self.root / "users-folder"
+        kept.mkdir()
+        (kept / "notes.txt").write_text("mine")
+        # In a mount namespace of its own, so that the mount goes with the run's last process.
+        output, _, _ = self.interrupt_running_tests(["unshare", "-m", "--propagation", "private"], BIND=str(kept))
+        self.assertEqual((kept / "notes.txt").read_text(), "mine", output)
+        self.assertIn("holds a mount: left in place", output)
 
     def test_a_given_runtime_folder_is_kept(self):
         given = self.root / "runtime"
