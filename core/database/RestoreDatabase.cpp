@@ -97,12 +97,21 @@ QString withNote(const QString &text, const QString &note)
     return note.isEmpty() ? text : text + QLatin1Char('\n') + note;
 }
 
+// The window's headline and last log line: the one that heads a cause ("This backup cannot be
+// restored:") goes on with it, a blank after a Latin headline, as the box's text does.
+QString windowHeadline(RestoreFault fault, const QString &headline, const QString &cause)
+{
+    if (fault != RestoreFault::File || headline.isEmpty())
+        return headline;
+    return headline + (headline.back().unicode() < 0x2E80 ? QStringLiteral(" ") : QString()) + cause;
+}
+
 RestoreOutcome refuse(JobProgressWindow &window, const QString &chosen, const RestoreRefusal &refusal,
                       const QString &note = QString())
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), chosen + QStringLiteral(": ") + refusal.logged);
     const QString headline = refusalHeadline(refusal.fault);
-    window.showOutcome(headline);
+    window.showOutcome(windowHeadline(refusal.fault, headline, refusal.shown));
     ShowInfoBox(MsgCaption1, withNote(headline + QLatin1Char('\n') + refusal.shown, note), 3);
     return RestoreOutcome::NotABackup;
 }
@@ -146,7 +155,7 @@ RestoreOutcome fail(JobProgressWindow &window, const QString &reason, const QStr
 RestoreOutcome restored(JobProgressWindow &window, const QString &note = QString())
 {
     const QString text = GetLangText("Resource", "RestoreDBProcess2", "恢复数据库完成，需要重新启动软件！");
-    window.showOutcome(text);
+    window.showOutcome(text, JobProgressWindow::Bar::Full);
     ShowInfoBox(MsgCaption1, withNote(text, note), 1);
     return RestoreOutcome::Restored;
 }

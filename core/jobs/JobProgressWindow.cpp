@@ -5,6 +5,10 @@
 
 namespace core {
 
+namespace {
+constexpr int kRange = 100; // the bar's range: jobs report percents
+} // namespace
+
 // The posted job, wrapped so that the window ends before the job hands its result over.
 class JobProgressWindow::Shown : public Job {
 public:
@@ -97,10 +101,12 @@ bool JobProgressWindow::postNext(std::unique_ptr<Job> job, std::optional<DbConne
     return true;
 }
 
-void JobProgressWindow::showOutcome(const QString &text)
+void JobProgressWindow::showOutcome(const QString &text, Bar bar)
 {
     if (!open())
         return;
+    if (bar == Bar::Full)
+        operatorUi()->progressPosition(kRange);
     operatorUi()->progressStep(text);
     operatorUi()->progressLine(ProgressMemoLine(QString(), text));
 }
@@ -112,7 +118,7 @@ bool JobProgressWindow::open()
         return false;
     if (!m_open) {
         m_open = true;
-        ui->progressBegin(100);
+        ui->progressBegin(kRange);
         ui->progressCaption(m_caption);
     }
     return true;

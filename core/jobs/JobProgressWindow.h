@@ -29,8 +29,10 @@ public:
     // From a step's finished(): the next step in the same window, with its lines, OpRunning and a
     // Stop pressed meanwhile. False when the runner does not take it.
     bool postNext(std::unique_ptr<Job> job, std::optional<DbConnectionInfo> database = std::nullopt);
-    // From a step's finished(): what happened, as the window's step line and its last log line.
-    void showOutcome(const QString &text);
+    // From a step's finished(): what happened, as the window's step line and its last log line;
+    // Bar::Full fills the bar (the job's reports may stop short of the end).
+    enum class Bar { AsLeft, Full };
+    void showOutcome(const QString &text, Bar bar = Bar::AsLeft);
     JobRunner &runner() { return m_runner; }
 
 private:

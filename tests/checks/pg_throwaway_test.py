@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """scripts/checks/pg-throwaway interrupted (Ctrl-C, SIGINT to its process group), in each shell it
 runs the throwaway server in and at each moment of a server's life: while initdb makes its files and
-while the server answers. Its servers are stopped and their folders removed all the same."""
+while the server answers. Its servers are stopped and their folders removed all the same. And the
+throwaway server under a long temporary folder whose name has a blank: it answers, and pg_stop
+removes its folders, the socket's among them."""
 
 import glob
 import os
@@ -19,6 +21,11 @@ CHECK = ROOT / "scripts" / "checks" / "pg-throwaway"
 # waits, so that the server runs when the interrupt comes.
 PSQL = ('#!/bin/sh\ncalls=$(($(cat "$CALLS") + 1))\necho $calls >"$CALLS"\n'
         '[ "$calls" = "$SLOW_CALL" ] && sleep 60\nexec {psql} "$@"\n')
+
+
+def socket_folder(pid_file):
+    """The server's socket folder, from its pid file (the fifth line)."""
+    return Path(pid_file.read_text().splitlines()[4])
 
 
 def ends(pid):
@@ -65,6 +72,7 @@ class InterruptedCheck(unittest.TestCase):
                     break
                 if moment == "running" and pid_file.exists() and "ready" in pid_file.read_text():
                     postmaster = int(pid_file.read_text().split()[0])
+                    self.sockets.append(socket_folder(pid_file))
                     break
             time.sleep(0.01)
         else:
@@ -82,10 +90,42 @@ class InterruptedCheck(unittest.TestCase):
                     self.tmp = Path(tempfile.mkdtemp(prefix="pg-throwaway-"))
                     self.addCleanup(shutil.rmtree, self.tmp, True)
                     self.tmp.chmod(0o755)  # root's server runs as postgres, which must reach its folder
+                    self.sockets = []
                     postmaster, output = self.interrupt(nth_server, moment)
                     self.assertEqual(self.servers(), [], output)
+                    self.assertEqual([folder for folder in self.sockets if folder.exists()], [], output)
                     if postmaster is not None:
                         self.assertTrue(ends(postmaster), "the server was stopped")
+
+
+# Started in the shell, asked, stopped: prints the answer, the server's folder and its socket folder.
+SESSION = ('. "$1" && trap pg_stop EXIT && pg_start && psql -X -A -t -d postgres -c "select 1" && echo "$PGTMP" && '
+           'psql -X -A -t -d postgres -c "show unix_socket_directories" && pg_stop')
+
+
+@unittest.skipUnless(glob.glob("/usr/lib/postgresql/*/bin"), "PostgreSQL's server binaries are not installed")
+class LongTemporaryFolder(unittest.TestCase):
+    def test_a_long_temporary_folder_with_a_blank_serves_and_is_left_empty(self):
+        top = Path(tempfile.mkdtemp(prefix="pg throwaway "))
+        self.addCleanup(shutil.rmtree, top, True)
+        tmp = top / ("a long folder " + "x" * 80)
+        tmp.mkdir()
+        for folder in (top, tmp):
+            folder.chmod(0o755)  # root's server runs as postgres, which must reach its folder
+        self.assertGreater(len(str(tmp)), 100)
+        for shell in (["dash"], ["bash", "-euo", "pipefail"]):
+            with self.subTest(shell=shell[0]):
+                result = subprocess.run([*shell, "-c", SESSION, "sh", ROOT / "scripts" / "pg-throwaway.sh"],
+                                        env=dict(os.environ, TMPDIR=str(tmp)), capture_output=True, text=True,
+                                        timeout=180)
+                output = result.stdout + result.stderr
+                self.assertEqual(result.returncode, 0, output)
+                answer, server, sockets = result.stdout.splitlines()[:3]
+                self.assertEqual(answer, "1", output)
+                self.assertTrue(Path(server).is_relative_to(tmp), output)
+                self.assertFalse(Path(server).exists(), "the server's folder is removed")
+                self.assertFalse(Path(sockets).exists(), "the socket's folder is removed")
+                self.assertEqual(list(tmp.iterdir()), [])
 
 
 if __name__ == "__main__":

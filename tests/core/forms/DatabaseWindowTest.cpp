@@ -555,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, NewDatabaseFromThePageTest,
 
 // The data tab's restore through the main window, on each database: the box's first line names
 // what is at fault, what SQLite reports is said in the language shown with its own words after it,
-// and the progress window ends on the outcome, in that language.
+// and the progress window ends on the outcome, in that language, its bar full only on success.
 class RestoreWindowTest : public testsupport::MainWindowTest {
 protected:
     explicit RestoreWindowTest(Backend backend) : MainWindowTest(backend) {}
@@ -620,6 +620,7 @@ struct RefusalWords {
     const char *othersAtFault; // PostgreSQL: another workstation on the database
     const char *restored;
     const char *cannotRestore; // a backup of ours cut to a third
+    const char *cannotRestoreThen; // the window's headline for it, which goes on with the cause
     const char *cutSqlite;     // the start of its cause
     const char *cutPg;         // its cause
 };
@@ -630,13 +631,13 @@ constexpr RefusalWords kRefusalWords[] = {
      "The chosen file is not a pg_dump archive in the custom format: nothing was restored.",
      "Other workstations are using the database: the backup was not restored!",
      "The database is restored. Please start the program again!",
-     "This backup cannot be restored:", "The backup cannot be read: ",
+     "This backup cannot be restored:", "This backup cannot be restored: ", "The backup cannot be read: ",
      "The backup ends before its table of contents does (the file is cut short): nothing was restored."},
     {"Chinese", "所选文件不是本软件的数据库备份！",
      "备份无法读取：文件不是数据库（SQLite：file is not a database），未恢复任何内容。",
      "备份缺少本软件数据库中的表 checkinout，未恢复任何内容。",
      "所选文件不是 pg_dump 自定义格式的备份，未恢复任何内容。", "其他工作站正在使用数据库，未恢复备份！",
-     "恢复数据库完成，需要重新启动软件！", "此备份无法恢复：", "备份无法读取：",
+     "恢复数据库完成，需要重新启动软件！", "此备份无法恢复：", "此备份无法恢复：", "备份无法读取：",
      "备份在其目录结束之前就已结束（文件被截断），未恢复任何内容。"},
 };
 
@@ -682,7 +683,9 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
         EXPECT_TRUE(cut.startsWith(cannotRestore + QLatin1Char('\n')
                                    + QString::fromUtf8(sqlite() ? words.cutSqlite : words.cutPg)))
             << cut.toStdString();
-        windowEndsOn(cannotRestore);
+        // The window's headline goes on with the cause, as the box's text does.
+        windowEndsOn(QString::fromUtf8(words.cannotRestoreThen) + cut.section(QLatin1Char('\n'), 1, 1));
+        EXPECT_LT(ui.progressPositionValue, 100) << "the bar is full only on success";
         if (sqlite()) {
             EXPECT_EQ(restore(other), fileAtFault + QLatin1Char('\n') + QString::fromUtf8(words.tableMissing));
             windowEndsOn(fileAtFault);
@@ -710,4 +713,5 @@ TEST_P(RestoreWindowOnDatabaseTest, EveryRefusalNamesWhatIsAtFaultAndTheWindowEn
     const QString restored = QString::fromUtf8(kRefusalWords[1].restored);
     EXPECT_EQ(restore(good), restored);
     windowEndsOn(restored);
+    EXPECT_EQ(ui.progressPositionValue, 100);
 }
