@@ -4,6 +4,7 @@
 
 #include "core/database/LeftoverFiles.h"
 #include "platform/IniFile.h"
+#include "support/EndedRunMark.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -28,19 +29,7 @@
 namespace {
 
 using namespace core;
-
-// The mark of a process that ran and has ended.
-QString endedRunMark()
-{
-    QProcess ended;
-    ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    EXPECT_TRUE(ended.waitForStarted());
-    QString mark = RunMarkOf(ended.processId());
-    ended.kill();
-    ended.waitForFinished();
-    EXPECT_TRUE(RunMarkOf(ended.processId()).isEmpty());
-    return mark;
-}
+using testsupport::endedRunMark;
 
 TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
 {

@@ -13,6 +13,7 @@
 #include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "support/EndedRunMark.h"
 #include "support/BackupRestoreRuns.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using namespace core;
+using testsupport::endedRunMark;
 
 class OwnFoldersStartTest : public ::testing::Test {
 protected:
@@ -54,18 +56,6 @@ protected:
     platform::ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))};
     mode_t m_umask = 0;
 };
-
-// The mark of a process that ran and has ended.
-QString endedRunMark()
-{
-    QProcess ended;
-    ended.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    EXPECT_TRUE(ended.waitForStarted());
-    QString mark = RunMarkOf(ended.processId());
-    ended.kill();
-    ended.waitForFinished();
-    return mark;
-}
 
 mode_t modeOf(const QString &path)
 {
