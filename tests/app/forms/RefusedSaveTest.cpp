@@ -1,0 +1,404 @@
+// A save the database refuses never looks like one that worked: with the database refusing every
+// write underneath the program (SQLite's query_only on every connection, PostgreSQL's read-only
+// transactions on every session), each writing command of the window says that the save failed,
+// in the chosen language; no success message shows, before or after; what the operator typed stays.
+
+#include "WiredProgram.h"
+
+#include "core/database/DataModule.h"
+#include "core/forms/FrmMain.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/InitialPassword.h"
+#include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/FrmEditUser.h"
+#include "support/forms/WhenShown.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+using testsupport::Backend;
+
+// What the operator filled in, to be found again after the failure.
+class Typed {
+public:
+    void type(QWidget *root, const char *name, const QString &text)
+    {
+        auto *edit = root->findChild<QLineEdit *>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(text);
+        m_typed.push_back({root, QLatin1String(name), text});
+    }
+    // Every field typed into under root still shows its text.
+    void expectKept(QWidget *root)
+    {
+        for (const auto &t : m_typed)
+            if (t.root == root) {
+                const auto *edit = root->findChild<QLineEdit *>(t.name);
+                EXPECT_TRUE(edit && edit->text() == t.text) << qPrintable(t.name) << " lost what was typed";
+                t.checked = true;
+            }
+    }
+    bool allChecked() const
+    {
+        return std::all_of(m_typed.begin(), m_typed.end(), [](const auto &t) { return t.checked; });
+    }
+
+private:
+    struct Field {
+        QWidget *root;
+        QString name;
+        QString text;
+        mutable bool checked = false;
+    };
+    std::vector<Field> m_typed;
+};
+
+template <class T> T *child(QWidget &root, const char *name)
+{
+    auto *w = root.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void trigger(core::TFrmMain &window, const char *command)
+{
+    window.command(QLatin1String(command))->trigger();
+    QApplication::processEvents();
+}
+
+void click(QWidget &root, const char *button)
+{
+    if (auto *b = child<QPushButton>(root, button))
+        b->click();
+    QApplication::processEvents();
+}
+
+// Selects the row of a view whose first column reads text.
+void selectRow(QAbstractItemView *view, const QString &text)
+{
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data().toString() == text) {
+            view->setCurrentIndex(model->index(r, 0));
+            view->selectionModel()->select(model->index(r, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            emit view->clicked(model->index(r, 0));
+            return;
+        }
+    FAIL() << "no row " << qPrintable(text);
+}
+
+// Picks the combo's item that starts with prefix.
+void pick(QComboBox *combo, const QString &prefix)
+{
+    ASSERT_NE(combo, nullptr);
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith(prefix)) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    FAIL() << "no item " << qPrintable(prefix) << " in " << qPrintable(combo->objectName());
+}
+
+struct Text {
+    const char *section;
+    const char *key;
+};
+
+// The words of a text that say what it says: a "%s" text up to its first placeholder.
+QString lead(const Text &t)
+{
+    return core::GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString()).section(QStringLiteral("%"), 0, 0).trimmed();
+}
+
+// Texts that say a write worked (boxes and questions that start so).
+const Text kSuccessTexts[] = {
+    {"Resource", "Information18"}, {"Resource", "Information15"}, {"Resource", "Information5"},
+    {"Resource", "SaveUserPower"}, {"Resource", "EditPwdOK"},     {"Resource", "AddOK"},
+    {"Resource", "Information8"},  {"Message", "Msg157"},         {"Message", "Msg232"},
+    {"Message", "Msg100"},         {"Message", "Msg114"},
+};
+
+struct WriteCase {
+    const char *name;
+    std::function<void(core::TFrmMain &, apptest::WiredProgram &, Typed &)> act;
+    Text failed; // the text the failure is said with
+};
+
+const std::vector<WriteCase> &writeCases()
+{
+    static const std::vector<WriteCase> cases = {
+        {"change password",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ModifyPWD");
+             typed.type(&w, "OldPass", core::InitialOperatorPassword(w.attIni()));
+             typed.type(&w, "NewPass", QStringLiteral("n3w-pass"));
+             typed.type(&w, "RePass", QStringLiteral("n3w-pass"));
+             click(w, "Button6");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add terminal",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &typed) {
+             w.ribbon().setCurrentTab(2);
+             trigger(w, "S_AddC");
+             typed.type(&w, "E_ID", QStringLiteral("7"));
+             typed.type(&w, "E_SID", QStringLiteral("7"));
+             typed.type(&w, "E_Name", QStringLiteral("Gate7"));
+             child<QRadioButton>(w, "rb7")->setChecked(true);
+             typed.type(&w, "E_IP", QStringLiteral("10.0.0.7"));
+             program.ui().cancelUnscripted(); // a question here would be answered No and recorded
+             click(w, "btn17");
+         },
+         {"Message", "TerminalSaveFailed"}},
+        {"add operator group",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ManagerUser");
+             typed.type(&w, "E_Group", QStringLiteral("clerks"));
+             click(w, "Button30");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"save a group's rights",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_ManagerUser");
+             auto *groups = child<QListWidget>(w, "L_Group");
+             groups->setCurrentRow(0);
+             emit groups->itemClicked(groups->currentItem());
+             click(w, "Button34");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add operator",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ManagerUser");
+             auto *groups = child<QListWidget>(w, "L_Group");
+             groups->setCurrentRow(0);
+             emit groups->itemClicked(groups->currentItem());
+             typed.type(&w, "E_User3", QStringLiteral("bob"));
+             click(w, "Button35");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add department",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Dept");
+             auto *tree = child<QTreeView>(w, "cxTreeView3");
+             tree->setCurrentIndex(tree->model()->index(0, 0));
+             click(w, "U_Add");
+             typed.type(&w, "E_NewDept", QStringLiteral("Sales"));
+             click(w, "btn20");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"attendance rules",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_AttPara");
+             click(w, "Button3");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add leave",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Leave");
+             pick(child<QComboBox>(w, "U_Code"), QStringLiteral("1 "));
+             typed.type(&w, "U_why", QStringLiteral("dentist"));
+             click(w, "F_Add");
+         },
+         {"Resource", "LeaveSaveError"}},
+        {"change leave",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Leave");
+             click(w, "F_Search");
+             selectRow(child<QTableView>(w, "cxGridDBTableView14"), QStringLiteral("D2"));
+             typed.type(&w, "U_why", QStringLiteral("doctor"));
+             click(w, "F_Edit");
+         },
+         {"Resource", "LeaveSaveError"}},
+        {"delete leave",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_Leave");
+             click(w, "F_Search");
+             selectRow(child<QTableView>(w, "cxGridDBTableView14"), QStringLiteral("D2"));
+             program.ui().setNextAnswer(true);
+             click(w, "F_Del");
+         },
+         {"Resource", "LeaveSaveError"}},
+        {"add person",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             w.ribbon().setCurrentTab(1);
+             auto done = testsupport::whenShown<personnel::TFrmEditUser>([&typed](personnel::TFrmEditUser *form) {
+                 typed.type(form, "L_bh", QStringLiteral("77"));
+                 typed.type(form, "L_xm", QStringLiteral("Ann"));
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             trigger(w, "S_AddU");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "PersonSaveFailed"}},
+    };
+    return cases;
+}
+
+// The program's connections refuse every write, and so does each one opened after this.
+class RefusedWrites {
+public:
+    RefusedWrites(Backend backend, const testsupport::SchemaDatabase *server) : m_backend(backend), m_server(server)
+    {
+        if (backend == Backend::Sqlite) {
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(&queryOnly));
+            setOn(true);
+        } else {
+            alterDatabase(true);
+            setOn(true);
+        }
+    }
+    ~RefusedWrites()
+    {
+        setOn(false);
+        if (m_backend == Backend::Sqlite)
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&queryOnly));
+        else
+            alterDatabase(false);
+    }
+
+private:
+    static int queryOnly(sqlite3 *db, char **, const void *)
+    {
+        return sqlite3_exec(db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr);
+    }
+    void setOn(bool on)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        const QString sql = m_backend == Backend::Sqlite ? QStringLiteral("PRAGMA query_only=%1").arg(on ? 1 : 0)
+                                                        : QStringLiteral("SET default_transaction_read_only = %1").arg(on ? "on" : "off");
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    void alterDatabase(bool on)
+    {
+        const QString name = m_server->info().database;
+        {
+            QSqlDatabase admin = testsupport::addPgConnection(QStringLiteral("refused-writes"), testsupport::PgTestDatabase::serverInfo());
+            ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+            QSqlQuery q(admin);
+            const QString sql = on ? QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(name)
+                                   : QStringLiteral("ALTER DATABASE \"%1\" RESET default_transaction_read_only").arg(name);
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("refused-writes"));
+    }
+
+    Backend m_backend;
+    const testsupport::SchemaDatabase *m_server;
+};
+
+struct Param {
+    Backend backend;
+    const char *language;
+};
+
+class RefusedSave : public ::testing::TestWithParam<Param> {
+protected:
+    RefusedSave() : server(testsupport::schemaDatabaseIfGiven(GetParam().backend)) {}
+    std::unique_ptr<testsupport::SchemaDatabase> server;
+};
+
+void exec(const QString &sql)
+{
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+// Two departments, people in them, a period, a shift, a leave period: what the commands change.
+void fillData()
+{
+    for (const char *sql : {
+             "INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'D2', 1), (3, 'D3', 1)",
+             "INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Deptid) VALUES ('1', '1', 'P1', '', 2), ('2', '2', 'P2', '', 2), "
+             "('3', '3', 'P3', '', 3)",
+             "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, Latetime, Leavetime, "
+             "WorkDays, Longtime, Mustin, Mustout) VALUES (1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, "
+             "480, 1, 1)",
+             "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
+         })
+        exec(QLatin1String(sql));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    exec(QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES "
+                        "('1', '%1 08:00:00', '%1 12:00:00', 0, 'x')")
+             .arg(today));
+    core::OperatorStore store(core::DM->ADOConnection1());
+    ASSERT_TRUE(store.setOperatorDepts(core::LoginUser.OPid, {1, 2, 3}));
+    core::LoginUser.DeptList = store.deptList(core::LoginUser.OPid);
+    core::MainState.DeptTreesDirty = true;
+    core::runHook(core::startupHooks().refreshDeptTrees);
+}
+
+TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    apptest::WiredProgram::Options options;
+    options.language = QLatin1String(GetParam().language);
+    options.assembling = [this] {
+        if (server)
+            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                            core::storedFromConnectionString(server->connectionString()));
+    };
+    apptest::WiredProgram program(options);
+    ASSERT_TRUE(program.start());
+    core::TFrmMain &window = program.window();
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    for (const WriteCase &c : writeCases()) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedOperatorUi &ui = program.ui();
+        const size_t infosBefore = ui.infos().size(), questionsBefore = ui.questions().size();
+        Typed typed;
+        c.act(window, program, typed);
+        for (int i = 0; i < 20; ++i) // a job on a worker hands its end over
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ui.cancelUnscripted(false);
+        typed.expectKept(&window);
+        EXPECT_TRUE(typed.allChecked());
+
+        QStringList said;
+        for (size_t i = infosBefore; i < ui.infos().size(); ++i)
+            said << ui.infos()[i].message;
+        for (size_t i = questionsBefore; i < ui.questions().size(); ++i)
+            said << ui.questions()[i].message;
+        const QString failed = lead(c.failed);
+        ASSERT_FALSE(failed.isEmpty());
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.contains(failed); }))
+            << "no \"" << qPrintable(failed) << "\" among: " << qPrintable(said.join(QStringLiteral(" | ")));
+        for (const Text &success : kSuccessTexts)
+            for (const QString &m : said)
+                EXPECT_FALSE(m.startsWith(lead(success))) << "a success message: " << qPrintable(m);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, RefusedSave,
+                         ::testing::Values(Param{Backend::Sqlite, "English"}, Param{Backend::Postgres, "English"},
+                                           Param{Backend::Sqlite, "Chinese"}, Param{Backend::Postgres, "Chinese"}),
+                         [](const auto &info) {
+                             return testsupport::backendName(info.param.backend) + info.param.language;
+                         });
+
+} // namespace
