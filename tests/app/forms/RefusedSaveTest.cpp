@@ -7,6 +7,7 @@
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/Ribbon.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/InitialPassword.h"
 #include "core/operators/LoginUser.h"
@@ -216,7 +217,11 @@ const std::vector<WriteCase> &writeCases()
         {"add leave",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              trigger(w, "S_Leave");
-             pick(child<QComboBox>(w, "U_Code"), QStringLiteral("1 "));
+             auto *dept = child<QComboBox>(w, "U_Dept"); // the company, with the departments below it
+             dept->setCurrentIndex(0);
+             dept->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(dept->model()->index(0, 0))));
+             pick(child<QComboBox>(w, "U_Code"), QStringLiteral("2 ")); // person 1 has leave then
+             child<QComboBox>(w, "U_type")->setCurrentIndex(1); // the business trip
              typed.type(&w, "U_why", QStringLiteral("dentist"));
              click(w, "F_Add");
          },
@@ -224,6 +229,7 @@ const std::vector<WriteCase> &writeCases()
         {"change leave",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              trigger(w, "S_Leave");
+             pick(child<QComboBox>(w, "U_Code"), QStringLiteral("1 "));
              click(w, "F_Search");
              selectRow(child<QTableView>(w, "cxGridDBTableView14"), QStringLiteral("D2"));
              typed.type(&w, "U_why", QStringLiteral("doctor"));
@@ -233,6 +239,7 @@ const std::vector<WriteCase> &writeCases()
         {"delete leave",
          [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
              trigger(w, "S_Leave");
+             pick(child<QComboBox>(w, "U_Code"), QStringLiteral("1 "));
              click(w, "F_Search");
              selectRow(child<QTableView>(w, "cxGridDBTableView14"), QStringLiteral("D2"));
              program.ui().setNextAnswer(true);
