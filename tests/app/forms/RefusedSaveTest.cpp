@@ -6,6 +6,7 @@
 #include "WiredProgram.h"
 
 #include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/Ribbon.h"
 #include "core/language/LanguageTexts.h"
@@ -22,6 +23,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -122,6 +125,23 @@ void pick(QComboBox *combo, const QString &prefix)
     FAIL() << "no item " << qPrintable(prefix) << " in " << qPrintable(combo->objectName());
 }
 
+// The company in a department combo (a tree): its people and those of the departments below.
+void chooseCompany(QComboBox *combo)
+{
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(0);
+    combo->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(combo->model()->index(0, 0))));
+}
+
+void selectListItem(QListWidget *list, const QString &text)
+{
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << qPrintable(text);
+    list->setCurrentItem(found.front());
+    emit list->itemClicked(found.front());
+}
+
 struct Text {
     const char *section;
     const char *key;
@@ -217,9 +237,7 @@ const std::vector<WriteCase> &writeCases()
         {"add leave",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              trigger(w, "S_Leave");
-             auto *dept = child<QComboBox>(w, "U_Dept"); // the company, with the departments below it
-             dept->setCurrentIndex(0);
-             dept->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(dept->model()->index(0, 0))));
+             chooseCompany(child<QComboBox>(w, "U_Dept"));
              pick(child<QComboBox>(w, "U_Code"), QStringLiteral("2 ")); // person 1 has leave then
              child<QComboBox>(w, "U_type")->setCurrentIndex(1); // the business trip
              typed.type(&w, "U_why", QStringLiteral("dentist"));
@@ -246,6 +264,120 @@ const std::vector<WriteCase> &writeCases()
              click(w, "F_Del");
          },
          {"Resource", "LeaveSaveError"}},
+        {"change period",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ClassSet");
+             selectRow(child<QTableView>(w, "cxGridDBTableView9"), QStringLiteral("T1"));
+             typed.type(&w, "T_Name4", QStringLiteral("Day"));
+             click(w, "Time_Edit");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"change shift",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ClassSet");
+             selectRow(child<QTableView>(w, "cxGridDBTableView10"), QStringLiteral("S1"));
+             typed.type(&w, "B_name", QStringLiteral("Early"));
+             click(w, "Shift_Edit");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add leave class",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_LeaveClass");
+             typed.type(&w, "L_Name", QStringLiteral("Sick"));
+             click(w, "L_Add");
+         },
+         {"Resource", "SaveLeaveClassErr"}},
+        {"add work code",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_WorkCode");
+             typed.type(&w, "W_ID", QStringLiteral("9"));
+             typed.type(&w, "W_Name", QStringLiteral("Field"));
+             click(w, "W_Add");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add holiday",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Holiday");
+             typed.type(&w, "H_Name", QStringLiteral("Founders"));
+             click(w, "H_Add");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"door time zone",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_AccessSet");
+             click(w, "S_Save");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"door access group",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_AccessSet");
+             click(w, "S_Save2");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"forgotten punch",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_ForgetAtt");
+             chooseCompany(child<QComboBox>(w, "U_Dept2"));
+             pick(child<QComboBox>(w, "U_Code2"), QStringLiteral("1 "));
+             click(w, "Button7");
+         },
+         {"Resource", "AddPunchError"}},
+        {"collective late punch",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(5);
+             trigger(w, "S_GroupAtt");
+             auto *people = child<QTableView>(w, "cxGridDBTableView15");
+             ASSERT_GT(people->model()->rowCount(), 0);
+             people->selectAll();
+             program.ui().setNextAnswer(true);
+             click(w, "Button9");
+         },
+         {"Resource", "GroupAttFailed"}},
+        {"reset an operator's password",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ManagerUser");
+             selectListItem(child<QListWidget>(w, "L_Group"), QStringLiteral("spare"));
+             selectListItem(child<QListWidget>(w, "L_User"), QStringLiteral("bob2"));
+             program.ui().setNextAnswer(true);
+             click(w, "Button40");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"operator's departments",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_ManagerUser");
+             selectListItem(child<QListWidget>(w, "L_Group"), QStringLiteral("spare"));
+             selectListItem(child<QListWidget>(w, "L_User"), QStringLiteral("bob2"));
+             click(w, "Button37"); // every department
+             click(w, "Button39");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete operator",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ManagerUser");
+             selectListItem(child<QListWidget>(w, "L_Group"), QStringLiteral("spare"));
+             selectListItem(child<QListWidget>(w, "L_User"), QStringLiteral("bob2"));
+             program.ui().setNextAnswer(true);
+             click(w, "Button36");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete operator group",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ManagerUser");
+             selectListItem(child<QListWidget>(w, "L_Group"), QStringLiteral("empty"));
+             program.ui().setNextAnswer(true);
+             click(w, "Button31");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete person",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(1);
+             w.personnelSearch().name->setText(QStringLiteral("P"));
+             trigger(w, "S_SearchU");
+             selectRow(w.personnelArea().people, QStringLiteral("3"));
+             program.ui().setNextAnswer(true, false); // not from the terminals
+             trigger(w, "S_DelU");
+         },
+         {"Resource", "RemovePeopleFailed"}},
         {"add person",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              w.ribbon().setCurrentTab(1);
@@ -353,9 +485,23 @@ void fillData()
              .arg(today));
     core::OperatorStore store(core::DM->ADOConnection1());
     ASSERT_TRUE(store.setOperatorDepts(core::LoginUser.OPid, {1, 2, 3}));
+    const auto spare = store.addGroup(QStringLiteral("spare"), core::RightsMasks{});
+    ASSERT_TRUE(spare && store.addGroup(QStringLiteral("empty"), core::RightsMasks{}));
+    ASSERT_TRUE(store.addOperator(QStringLiteral("bob2"), *spare, QStringLiteral("x")));
     core::LoginUser.DeptList = store.deptList(core::LoginUser.OPid);
     core::MainState.DeptTreesDirty = true;
     core::runHook(core::startupHooks().refreshDeptTrees);
+}
+
+// A job on a worker (its own connection) ends and hands its end over.
+void waitForJobs()
+{
+    QDeadlineTimer deadline(30000);
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (core::OpRunning && !deadline.hasExpired());
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
@@ -378,10 +524,10 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
         SCOPED_TRACE(c.name);
         testsupport::ScriptedOperatorUi &ui = program.ui();
         const size_t infosBefore = ui.infos().size(), questionsBefore = ui.questions().size();
+        const qsizetype linesBefore = ui.progressLines.size();
         Typed typed;
         c.act(window, program, typed);
-        for (int i = 0; i < 20; ++i) // a job on a worker hands its end over
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        waitForJobs();
         ui.cancelUnscripted(false);
         typed.expectKept(&window);
         EXPECT_TRUE(typed.allChecked());
@@ -391,6 +537,8 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
             said << ui.infos()[i].message;
         for (size_t i = questionsBefore; i < ui.questions().size(); ++i)
             said << ui.questions()[i].message;
+        for (qsizetype i = linesBefore; i < ui.progressLines.size(); ++i) // a job's end, in its window
+            said << QString(ui.progressLines[i]).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *")));
         const QString failed = lead(c.failed);
         ASSERT_FALSE(failed.isEmpty());
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.contains(failed); }))
