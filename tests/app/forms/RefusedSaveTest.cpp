@@ -18,11 +18,16 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/scheduling/FrmSelClass.h"
+#include "terminals/forms/FrmNew.h"
+#include "terminals/list/MachineListModel.h"
 #include "support/forms/WhenShown.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -142,6 +147,17 @@ void selectListItem(QListWidget *list, const QString &text)
     emit list->itemClicked(found.front());
 }
 
+// The one terminal of the list, checked alone.
+void checkOnlyTerminal(core::TFrmMain &w)
+{
+    auto *shown = qobject_cast<QAbstractProxyModel *>(w.terminalListPanel().terminals->model());
+    ASSERT_NE(shown, nullptr);
+    auto *list = qobject_cast<terminals::MachineListModel *>(shown->sourceModel());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 1);
+    list->setChecked(0, true);
+}
+
 struct Text {
     const char *section;
     const char *key;
@@ -158,7 +174,8 @@ const Text kSuccessTexts[] = {
     {"Resource", "Information18"}, {"Resource", "Information15"}, {"Resource", "Information5"},
     {"Resource", "SaveUserPower"}, {"Resource", "EditPwdOK"},     {"Resource", "AddOK"},
     {"Resource", "Information8"},  {"Message", "Msg157"},         {"Message", "Msg232"},
-    {"Message", "Msg100"},         {"Message", "Msg114"},
+    {"Message", "Msg100"},         {"Message", "Msg114"},         {"Resource", "WizardShiftAssigned"},
+    {"Resource", "WizardPeriodAssigned"}, {"Resource", "ClearRecProcess5"}, {"Message", "Msg58"},
 };
 
 struct WriteCase {
@@ -378,6 +395,60 @@ const std::vector<WriteCase> &writeCases()
              trigger(w, "S_DelU");
          },
          {"Resource", "RemovePeopleFailed"}},
+        {"change terminal",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             w.ribbon().setCurrentTab(2);
+             checkOnlyTerminal(w);
+             auto done = testsupport::whenShown<terminals::TFrmNew>([&typed](terminals::TFrmNew *form) {
+                 typed.type(form, "E_Name", QStringLiteral("Door 9"));
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             trigger(w, "S_ModifyC");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "TerminalSaveFailed"}},
+        {"delete terminal",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(2);
+             checkOnlyTerminal(w);
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_DelC");
+         },
+         {"Message", "TerminalSaveFailed"}},
+        {"shift of the chosen people",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_ClassSet");
+             auto *staff = child<QTableWidget>(w, "cxGridDBTableView11");
+             ASSERT_GT(staff->rowCount(), 0);
+             staff->setCurrentCell(0, 0);
+             click(w, "T_All");
+             auto done = testsupport::whenShown<personnel::TFrmSelClass>([](personnel::TFrmSelClass *form) {
+                 pick(child<QComboBox>(*form, "C_bc"), QStringLiteral("S1"));
+                 click(*form, "C_Add");
+                 form->reject();
+             });
+             click(w, "T_shift");
+             EXPECT_TRUE(*done);
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete invalid punches",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(3);
+             w.command(QStringLiteral("S_ClearInvalid"))->setEnabled(true); // as after a query that listed some
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_ClearInvalid");
+         },
+         {"Message", "Msg26"}},
+        {"clear old data",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_DeleteDB");
+             child<QDateEdit>(w, "EDate4")->setDate(QDate::currentDate().addDays(-60));
+             program.ui().setNextAnswer(true);
+             click(w, "S_Clean");
+         },
+         {"Resource", "ClearDataError"}},
         {"add person",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              w.ribbon().setCurrentTab(1);
@@ -479,6 +550,9 @@ void fillData()
              "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
          })
         exec(QLatin1String(sql));
+    exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType) "
+                        "VALUES (1, '1', 'G1', 1, '127.0.0.1', '1', 0)"));
+    exec(QStringLiteral("INSERT INTO OpClient (OPid, ClientNumber) VALUES (%1, 1)").arg(core::LoginUser.OPid));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     exec(QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES "
                         "('1', '%1 08:00:00', '%1 12:00:00', 0, 'x')")
@@ -491,6 +565,7 @@ void fillData()
     core::LoginUser.DeptList = store.deptList(core::LoginUser.OPid);
     core::MainState.DeptTreesDirty = true;
     core::runHook(core::startupHooks().refreshDeptTrees);
+    core::runHook(core::startupHooks().fillMachineList);
 }
 
 // A job on a worker (its own connection) ends and hands its end over.
