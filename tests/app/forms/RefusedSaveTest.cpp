@@ -18,6 +18,8 @@
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/rights/FrmSdept.h"
+#include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/scheduling/FrmSelClass.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/list/MachineListModel.h"
@@ -40,6 +42,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -156,6 +159,15 @@ void checkOnlyTerminal(core::TFrmMain &w)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->rowCount(), 1);
     list->setChecked(0, true);
+}
+
+// Person `userid` alone chosen on the personnel grid.
+void choosePerson(core::TFrmMain &w, const QString &userid)
+{
+    w.ribbon().setCurrentTab(1);
+    w.personnelSearch().name->setText(QStringLiteral("P"));
+    trigger(w, "S_SearchU");
+    selectRow(w.personnelArea().people, userid);
 }
 
 struct Text {
@@ -387,10 +399,7 @@ const std::vector<WriteCase> &writeCases()
          {"Resource", "SaveRecordErr"}},
         {"delete person",
          [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
-             w.ribbon().setCurrentTab(1);
-             w.personnelSearch().name->setText(QStringLiteral("P"));
-             trigger(w, "S_SearchU");
-             selectRow(w.personnelArea().people, QStringLiteral("3"));
+             choosePerson(w, QStringLiteral("3"));
              program.ui().setNextAnswer(true, false); // not from the terminals
              trigger(w, "S_DelU");
          },
@@ -449,6 +458,63 @@ const std::vector<WriteCase> &writeCases()
              click(w, "S_Clean");
          },
          {"Resource", "ClearDataError"}},
+        {"person leaves",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             choosePerson(w, QStringLiteral("3"));
+             program.ui().setNextAnswer(true, false);
+             trigger(w, "S_Leaving");
+         },
+         {"Resource", "RemovePeopleFailed"}},
+        {"change person",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             choosePerson(w, QStringLiteral("3"));
+             auto done = testsupport::whenShown<personnel::TFrmEditUser>([&typed](personnel::TFrmEditUser *form) {
+                 typed.type(form, "L_xm", QStringLiteral("Pat"));
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             trigger(w, "S_ModifyU");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "PersonSaveFailed"}},
+        {"person's terminal rights",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             choosePerson(w, QStringLiteral("3"));
+             auto done = testsupport::whenShown<personnel::TFrmSetPower>([](personnel::TFrmSetPower *form) {
+                 auto *terminalsTree = child<QTreeWidget>(*form, "cxTreeView1");
+                 ASSERT_GT(terminalsTree->topLevelItemCount(), 0);
+                 ASSERT_GT(terminalsTree->topLevelItem(0)->childCount(), 0);
+                 terminalsTree->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+                 click(*form, "S_OK");
+                 form->reject();
+             });
+             trigger(w, "S_SetPower");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "RightsSaveFailed"}},
+        {"person to another department",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             choosePerson(w, QStringLiteral("3"));
+             auto done = testsupport::whenShown<personnel::TFrmSdept>([](personnel::TFrmSdept *form) {
+                 auto *tree = child<QTreeView>(*form, "cxTreeView1");
+                 const QModelIndex company = tree->model()->index(0, 0);
+                 tree->setCurrentIndex(tree->model()->index(0, 0, company)); // D2
+                 click(*form, "S_OK");
+                 if (form->isVisible())
+                     form->reject();
+             });
+             trigger(w, "S_Move");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "RightsSaveFailed"}},
+        {"add custom field",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_SystemPara");
+             typed.type(&w, "E_NewField", QStringLiteral("Badge"));
+             click(w, "S_AddField");
+         },
+         {"Resource", "SaveRecordErr"}},
         {"add person",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              w.ribbon().setCurrentTab(1);
@@ -550,8 +616,8 @@ void fillData()
              "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
          })
         exec(QLatin1String(sql));
-    exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType) "
-                        "VALUES (1, '1', 'G1', 1, '127.0.0.1', '1', 0)"));
+    exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType, FloorID) "
+                        "SELECT 1, '1', 'G1', 1, '127.0.0.1', '1', 0, MIN(devicegroupid) FROM DeviceGroup"));
     exec(QStringLiteral("INSERT INTO OpClient (OPid, ClientNumber) VALUES (%1, 1)").arg(core::LoginUser.OPid));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     exec(QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES "
@@ -569,12 +635,12 @@ void fillData()
 }
 
 // A job on a worker (its own connection) ends and hands its end over.
-void waitForJobs()
+void waitForJobs(core::TFrmMain &w)
 {
     QDeadlineTimer deadline(30000);
     do
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (core::OpRunning && !deadline.hasExpired());
+    while ((core::OpRunning || !w.personnelArea().people->isEnabled()) && !deadline.hasExpired());
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
@@ -599,10 +665,10 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
         SCOPED_TRACE(c.name);
         testsupport::ScriptedOperatorUi &ui = program.ui();
         const size_t infosBefore = ui.infos().size(), questionsBefore = ui.questions().size();
-        const qsizetype linesBefore = ui.progressLines.size();
+        ui.progressLines.clear(); // a progress window's lines of this row only
         Typed typed;
         c.act(window, program, typed);
-        waitForJobs();
+        waitForJobs(window);
         ui.cancelUnscripted(false);
         typed.expectKept(&window);
         EXPECT_TRUE(typed.allChecked());
@@ -612,8 +678,8 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
             said << ui.infos()[i].message;
         for (size_t i = questionsBefore; i < ui.questions().size(); ++i)
             said << ui.questions()[i].message;
-        for (qsizetype i = linesBefore; i < ui.progressLines.size(); ++i) // a job's end, in its window
-            said << QString(ui.progressLines[i]).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *")));
+        for (const QString &line : std::as_const(ui.progressLines)) // a job's end, in its window
+            said << QString(line).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *")));
         const QString failed = lead(c.failed);
         ASSERT_FALSE(failed.isEmpty());
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.contains(failed); }))
