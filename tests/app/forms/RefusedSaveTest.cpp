@@ -8,6 +8,7 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FrmMain.h"
+#include "core/forms/MainFrame.h"
 #include "core/forms/Ribbon.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/InitialPassword.h"
@@ -170,6 +171,17 @@ void choosePerson(core::TFrmMain &w, const QString &userid)
     selectRow(w.personnelArea().people, userid);
 }
 
+// A job on a worker (its own connection) ends and hands its end over.
+void waitForJobs(core::TFrmMain &w)
+{
+    QDeadlineTimer deadline(30000);
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while ((core::OpRunning || !w.personnelArea().people->isEnabled()) && !deadline.hasExpired());
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 struct Text {
     const char *section;
     const char *key;
@@ -188,6 +200,7 @@ const Text kSuccessTexts[] = {
     {"Resource", "Information8"},  {"Message", "Msg157"},         {"Message", "Msg232"},
     {"Message", "Msg100"},         {"Message", "Msg114"},         {"Resource", "WizardShiftAssigned"},
     {"Resource", "WizardPeriodAssigned"}, {"Resource", "ClearRecProcess5"}, {"Message", "Msg58"},
+    {"Resource", "SaveResultProcess4"},   {"Resource", "StatAttProcess3"},
 };
 
 struct WriteCase {
@@ -515,6 +528,20 @@ const std::vector<WriteCase> &writeCases()
              click(w, "S_AddField");
          },
          {"Resource", "SaveRecordErr"}},
+        {"save statistics results",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(4); // the results of the run before the database refused
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_SaveResult");
+         },
+         {"Resource", "SaveResultFailed"}},
+        {"attendance statistics",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(4);
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_Check");
+         },
+         {"Resource", "StatAttDbError"}},
         {"add person",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              w.ribbon().setCurrentTab(1);
@@ -614,6 +641,9 @@ void fillData()
              "WorkDays, Longtime, Mustin, Mustout) VALUES (1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, "
              "480, 1, 1)",
              "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
+             "INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1), (1, 2, 1), (1, 3, 1), (1, 4, 1), (1, 5, 1)",
+             "INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2024-01-01', '2099-12-31'), "
+             "('2', 1, '2024-01-01', '2099-12-31'), ('3', 1, '2024-01-01', '2099-12-31')",
          })
         exec(QLatin1String(sql));
     exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType, FloorID) "
@@ -634,15 +664,18 @@ void fillData()
     core::runHook(core::startupHooks().fillMachineList);
 }
 
-// A job on a worker (its own connection) ends and hands its end over.
-void waitForJobs(core::TFrmMain &w)
+// A statistics run over the last week, whose results the save is then asked to store.
+void runStatistics(apptest::WiredProgram &program)
 {
-    QDeadlineTimer deadline(30000);
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    while ((core::OpRunning || !w.personnelArea().people->isEnabled()) && !deadline.hasExpired());
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    core::TFrmMain &w = program.window();
+    w.ribbon().setCurrentTab(4);
+    const QDate today = QDate::currentDate();
+    w.statisticsBar().from->setDate(today.addDays(-7));
+    w.statisticsBar().to->setDate(today);
+    program.ui().setNextAnswer(true);
+    trigger(w, "S_Check");
+    waitForJobs(w);
+    ASSERT_FALSE(core::OpRunning);
 }
 
 TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
@@ -659,6 +692,7 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
     ASSERT_TRUE(program.start());
     core::TFrmMain &window = program.window();
     ASSERT_NO_FATAL_FAILURE(fillData());
+    ASSERT_NO_FATAL_FAILURE(runStatistics(program));
     RefusedWrites refused(GetParam().backend, server.get());
 
     for (const WriteCase &c : writeCases()) {
