@@ -18,7 +18,9 @@
 #include "core/settings/ConnectionString.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
+#include "personnel/forms/FrmDGroup.h"
 #include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/rights/FrmCopyPower.h"
 #include "personnel/forms/rights/FrmSdept.h"
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/scheduling/FrmSelClass.h"
@@ -28,6 +30,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -542,6 +545,39 @@ const std::vector<WriteCase> &writeCases()
              trigger(w, "S_Check");
          },
          {"Resource", "StatAttDbError"}},
+        {"add device group",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             w.ribbon().setCurrentTab(2);
+             auto done = testsupport::whenShown<personnel::TFrmDGroup>([&typed](personnel::TFrmDGroup *form) {
+                 typed.type(form, "Edit1", QStringLiteral("Lobby"));
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             w.findChild<QAction *>(QStringLiteral("S_Addgroup"))->trigger();
+             EXPECT_TRUE(*done);
+         },
+         {"FrmDGroup", "Info2"}},
+        {"copy rights",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &typed) {
+             choosePerson(w, QStringLiteral("3"));
+             auto done = testsupport::whenShown<personnel::TFrmCopyPower>([&typed, &program](personnel::TFrmCopyPower *form) {
+                 typed.type(form, "E_UID", QStringLiteral("1"));
+                 program.ui().setNextAnswer(true);
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             trigger(w, "S_Copypower");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "RightsSaveFailed"}},
+        {"people into a door access group",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_AccessSet");
+             click(w, "Button27"); // everybody listed outside the group
+         },
+         {"Resource", "SaveRecordErr"}},
         {"add person",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              w.ribbon().setCurrentTab(1);
@@ -649,6 +685,7 @@ void fillData()
     exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType, FloorID) "
                         "SELECT 1, '1', 'G1', 1, '127.0.0.1', '1', 0, MIN(devicegroupid) FROM DeviceGroup"));
     exec(QStringLiteral("INSERT INTO OpClient (OPid, ClientNumber) VALUES (%1, 1)").arg(core::LoginUser.OPid));
+    exec(QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES ('1', 1, 0)"));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     exec(QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES "
                         "('1', '%1 08:00:00', '%1 12:00:00', 0, 'x')")
