@@ -57,8 +57,7 @@ void TPasswordPage::Button6Click()
         for (QLineEdit *edit : {OldPass, NewPass, RePass})
             edit->clear();
         break;
-    case OperatorAdmin::PasswordChange::Failed:
-        break; // said; what was typed stays for another try
+    case OperatorAdmin::PasswordChange::Failed: break; // said; what was typed stays for another try
     }
 }
 

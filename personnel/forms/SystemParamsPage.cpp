@@ -358,7 +358,8 @@ bool TSystemParamsPage::saveFields(const QStringList &names)
 {
     QString error;
     if (!m_env.database || !SaveCustomFieldsText(m_env.database(), names, &error)) {
-        core::ShowInfoBox(core::MsgCaption1, GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + error, 2);
+        core::ShowInfoBox(core::MsgCaption1,
+                          GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + error, 2);
         L_CustomField->clear();
         L_CustomField->addItems(ListCustomFields()); // the list as stored
         return false;

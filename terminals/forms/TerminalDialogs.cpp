@@ -135,9 +135,12 @@ void openNetwork(const Context &c, int row)
                 if (machine.LinkMode == core::LinkMode::Serial)
                     return; // the address column holds the COM port
                 QString error;
-                if (core::DM && !StoreTerminalAddress(core::DM->ADOConnection1(), QString::number(machine.MachineNo), ip, &error))
-                    core::ShowInfoBox(core::MsgCaption1,
-                                      core::FormatLangText(core::messageText("TerminalSaveFailed", "终端保存失败：%s"), {error}), 2);
+                if (core::DM
+                    && !StoreTerminalAddress(core::DM->ADOConnection1(), QString::number(machine.MachineNo), ip,
+                                             &error))
+                    core::ShowInfoBox(
+                        core::MsgCaption1,
+                        core::FormatLangText(core::messageText("TerminalSaveFailed", "终端保存失败：%s"), {error}), 2);
                 const int r = c.list.rowOfClientNumber(clientNumber);
                 if (r >= 0 && machine.LinkMode == core::LinkMode::Tcp)
                     c.list.setSubItem(r, subitem::IPaddress, ip);

@@ -221,8 +221,9 @@ void MachineNumberClick(const LauncherContext &c, int row)
         dialog.onWritten = [&](quint32 number) {
             // The terminal has the number; a database that refused it is said.
             if (QString error; !StoreMachineNumber(database(), clientNumber, number, &error))
-                core::ShowInfoBox(core::MsgCaption1,
-                                  core::FormatLangText(core::messageText("TerminalSaveFailed", "终端保存失败：%s"), {error}), 2);
+                core::ShowInfoBox(
+                    core::MsgCaption1,
+                    core::FormatLangText(core::messageText("TerminalSaveFailed", "终端保存失败：%s"), {error}), 2);
             const int r = c.list.rowOfClientNumber(clientNumber);
             if (r >= 0) {
                 c.list.setSubItem(r, subitem::ClientID, QString::number(number));

@@ -233,7 +233,8 @@ void TerminalRegistryPanel::btn17Click()
         return;
     core::AddOpLog(core::GetLangText("Resource", "WriteOPLog16", "增加终端") + QLatin1Char(' ') + QString::number(r.clientNumber));
     if (core::AskSure(core::MsgCaption2,
-                      core::GetLangText("Message", "Msg157", "增加终端成功,是否要设置所有人员对该终端有权限？")) == 1) {
+                      core::GetLangText("Message", "Msg157", "增加终端成功,是否要设置所有人员对该终端有权限？"))
+        == 1) {
         QString error;
         if (!GrantTerminalToDepartments(db, r.clientNumber, DepartmentIds(core::LoginUser.DeptList), &error))
             core::ShowInfoBox(core::MsgCaption1, savedFailedText(error), 1);

@@ -283,7 +283,8 @@ bool DeleteTerminal(QSqlDatabase db, quint32 clientNumber, QString *error)
     return true;
 }
 
-bool GrantTerminalToDepartments(QSqlDatabase db, quint32 clientNumber, const std::vector<int> &departments, QString *error)
+bool GrantTerminalToDepartments(QSqlDatabase db, quint32 clientNumber, const std::vector<int> &departments,
+                                QString *error)
 {
     Transaction tx(db);
     QSqlError failure;

@@ -24,9 +24,9 @@
 #include "personnel/forms/rights/FrmSdept.h"
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/scheduling/FrmSelClass.h"
+#include "support/forms/WhenShown.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/list/MachineListModel.h"
-#include "support/forms/WhenShown.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -35,11 +35,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -193,17 +193,30 @@ struct Text {
 // The words of a text that say what it says: a "%s" text up to its first placeholder.
 QString lead(const Text &t)
 {
-    return core::GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString()).section(QStringLiteral("%"), 0, 0).trimmed();
+    return core::GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString())
+        .section(QStringLiteral("%"), 0, 0)
+        .trimmed();
 }
 
 // Texts that say a write worked (boxes and questions that start so).
 const Text kSuccessTexts[] = {
-    {"Resource", "Information18"}, {"Resource", "Information15"}, {"Resource", "Information5"},
-    {"Resource", "SaveUserPower"}, {"Resource", "EditPwdOK"},     {"Resource", "AddOK"},
-    {"Resource", "Information8"},  {"Message", "Msg157"},         {"Message", "Msg232"},
-    {"Message", "Msg100"},         {"Message", "Msg114"},         {"Resource", "WizardShiftAssigned"},
-    {"Resource", "WizardPeriodAssigned"}, {"Resource", "ClearRecProcess5"}, {"Message", "Msg58"},
-    {"Resource", "SaveResultProcess4"},   {"Resource", "StatAttProcess3"},
+    {"Resource", "Information18"},
+    {"Resource", "Information15"},
+    {"Resource", "Information5"},
+    {"Resource", "SaveUserPower"},
+    {"Resource", "EditPwdOK"},
+    {"Resource", "AddOK"},
+    {"Resource", "Information8"},
+    {"Message", "Msg157"},
+    {"Message", "Msg232"},
+    {"Message", "Msg100"},
+    {"Message", "Msg114"},
+    {"Resource", "WizardShiftAssigned"},
+    {"Resource", "WizardPeriodAssigned"},
+    {"Resource", "ClearRecProcess5"},
+    {"Message", "Msg58"},
+    {"Resource", "SaveResultProcess4"},
+    {"Resource", "StatAttProcess3"},
 };
 
 struct WriteCase {
@@ -284,7 +297,7 @@ const std::vector<WriteCase> &writeCases()
              trigger(w, "S_Leave");
              chooseCompany(child<QComboBox>(w, "U_Dept"));
              pick(child<QComboBox>(w, "U_Code"), QStringLiteral("2 ")); // person 1 has leave then
-             child<QComboBox>(w, "U_type")->setCurrentIndex(1); // the business trip
+             child<QComboBox>(w, "U_type")->setCurrentIndex(1);         // the business trip
              typed.type(&w, "U_why", QStringLiteral("dentist"));
              click(w, "F_Add");
          },
@@ -561,13 +574,14 @@ const std::vector<WriteCase> &writeCases()
         {"copy rights",
          [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &typed) {
              choosePerson(w, QStringLiteral("3"));
-             auto done = testsupport::whenShown<personnel::TFrmCopyPower>([&typed, &program](personnel::TFrmCopyPower *form) {
-                 typed.type(form, "E_UID", QStringLiteral("1"));
-                 program.ui().setNextAnswer(true);
-                 click(*form, "S_OK");
-                 typed.expectKept(form);
-                 form->reject();
-             });
+             auto done =
+                 testsupport::whenShown<personnel::TFrmCopyPower>([&typed, &program](personnel::TFrmCopyPower *form) {
+                     typed.type(form, "E_UID", QStringLiteral("1"));
+                     program.ui().setNextAnswer(true);
+                     click(*form, "S_OK");
+                     typed.expectKept(form);
+                     form->reject();
+                 });
              trigger(w, "S_Copypower");
              EXPECT_TRUE(*done);
          },
@@ -626,19 +640,22 @@ private:
     void setOn(bool on)
     {
         QSqlQuery q(core::DM->ADOConnection1());
-        const QString sql = m_backend == Backend::Sqlite ? QStringLiteral("PRAGMA query_only=%1").arg(on ? 1 : 0)
-                                                        : QStringLiteral("SET default_transaction_read_only = %1").arg(on ? "on" : "off");
+        const QString sql = m_backend == Backend::Sqlite
+            ? QStringLiteral("PRAGMA query_only=%1").arg(on ? 1 : 0)
+            : QStringLiteral("SET default_transaction_read_only = %1").arg(on ? "on" : "off");
         EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
     }
     void alterDatabase(bool on)
     {
         const QString name = m_server->info().database;
         {
-            QSqlDatabase admin = testsupport::addPgConnection(QStringLiteral("refused-writes"), testsupport::PgTestDatabase::serverInfo());
+            QSqlDatabase admin = testsupport::addPgConnection(QStringLiteral("refused-writes"),
+                                                              testsupport::PgTestDatabase::serverInfo());
             ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
             QSqlQuery q(admin);
-            const QString sql = on ? QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(name)
-                                   : QStringLiteral("ALTER DATABASE \"%1\" RESET default_transaction_read_only").arg(name);
+            const QString sql = on
+                ? QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(name)
+                : QStringLiteral("ALTER DATABASE \"%1\" RESET default_transaction_read_only").arg(name);
             EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
             admin.close();
         }
@@ -669,21 +686,23 @@ void exec(const QString &sql)
 // Two departments, people in them, a period, a shift, a leave period: what the commands change.
 void fillData()
 {
-    for (const char *sql : {
-             "INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'D2', 1), (3, 'D3', 1)",
-             "INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Deptid) VALUES ('1', '1', 'P1', '', 2), ('2', '2', 'P2', '', 2), "
-             "('3', '3', 'P3', '', 3)",
-             "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, Latetime, Leavetime, "
-             "WorkDays, Longtime, Mustin, Mustout) VALUES (1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, "
-             "480, 1, 1)",
-             "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
-             "INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1), (1, 2, 1), (1, 3, 1), (1, 4, 1), (1, 5, 1)",
-             "INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2024-01-01', '2099-12-31'), "
-             "('2', 1, '2024-01-01', '2099-12-31'), ('3', 1, '2024-01-01', '2099-12-31')",
-         })
+    for (
+        const char *sql : {
+            "INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'D2', 1), (3, 'D3', 1)",
+            "INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Deptid) VALUES ('1', '1', 'P1', '', 2), ('2', '2', 'P2', '', 2), "
+            "('3', '3', 'P3', '', 3)",
+            "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, Latetime, Leavetime, "
+            "WorkDays, Longtime, Mustin, Mustout) VALUES (1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, "
+            "480, 1, 1)",
+            "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
+            "INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1), (1, 2, 1), (1, 3, 1), (1, 4, 1), (1, 5, 1)",
+            "INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2024-01-01', '2099-12-31'), "
+            "('2', 1, '2024-01-01', '2099-12-31'), ('3', 1, '2024-01-01', '2099-12-31')",
+        })
         exec(QLatin1String(sql));
-    exec(QStringLiteral("INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType, FloorID) "
-                        "SELECT 1, '1', 'G1', 1, '127.0.0.1', '1', 0, MIN(devicegroupid) FROM DeviceGroup"));
+    exec(QStringLiteral(
+        "INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType, FloorID) "
+        "SELECT 1, '1', 'G1', 1, '127.0.0.1', '1', 0, MIN(devicegroupid) FROM DeviceGroup"));
     exec(QStringLiteral("INSERT INTO OpClient (OPid, ClientNumber) VALUES (%1, 1)").arg(core::LoginUser.OPid));
     exec(QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES ('1', 1, 0)"));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
