@@ -286,6 +286,26 @@ const std::vector<WriteCase> &writeCases()
              click(w, "btn20");
          },
          {"Resource", "SaveRecordErr"}},
+        {"rename department",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Dept");
+             auto *tree = child<QTreeView>(w, "cxTreeView3");
+             tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0))); // D2
+             click(w, "U_Edit");
+             typed.type(&w, "E_NewDept", QStringLiteral("Sales 2"));
+             click(w, "btn20");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete department",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_Dept");
+             click(w, "btn21"); // the editor of the row before closed
+             auto *tree = child<QTreeView>(w, "cxTreeView3");
+             tree->setCurrentIndex(tree->model()->index(1, 0, tree->model()->index(0, 0))); // D3
+             program.ui().setNextAnswer(true);
+             click(w, "U_Del");
+         },
+         {"Resource", "SaveRecordErr"}},
         {"attendance rules",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
              trigger(w, "S_AttPara");

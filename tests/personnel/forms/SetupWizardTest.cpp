@@ -574,30 +574,34 @@ TEST_F(WizardPagesTest, AStepWhoseSaveTheDatabaseRefusesSaysSoAndStays)
 {
     const auto refuse = [](bool on) {
         QSqlQuery q(WizardDatabase());
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA query_only=%1").arg(on ? 1 : 0))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA query_only=%1").arg(on ? 1 : 0)))
+            << q.lastError().text().toStdString();
     };
     struct RefusedStep {
         const char *what;
         int step;
-        std::function<void()> act;             // the save, with the database refusing
-        std::vector<const char *> typed;       // fields that keep their text
+        std::function<void()> act;       // the save, with the database refusing
+        std::vector<const char *> typed; // fields that keep their text
     };
     const QString failed = core::GetLangText("Resource", "SaveRecordErr", "保存失败！");
     const std::vector<RefusedStep> steps = {
-        {"departments", 3,
+        {"departments",
+         3,
          [&] {
              addDept(QStringLiteral("Sales"));
              wizard->btn1Click();
          },
          {}},
         {"attendance rules", 5, [&] { wizard->btn1Click(); }, {}},
-        {"time period", 6,
+        {"time period",
+         6,
          [&] {
              typePeriod({"Day", "08:00", "17:00", "07:00", "09:00", "16:00", "19:00", "540"});
              child<QPushButton>(*wizard, "Time_Add", "FrmPBset")->click();
          },
          {"T_Name4", "T_long"}},
-        {"terminal", 7,
+        {"terminal",
+         7,
          [&] {
              child<QLineEdit>(*wizard, "E_ID", "FrmSBset")->setText(QStringLiteral("1"));
              child<QLineEdit>(*wizard, "E_SID", "FrmSBset")->setText(QStringLiteral("7"));
@@ -624,7 +628,11 @@ TEST_F(WizardPagesTest, AStepWhoseSaveTheDatabaseRefusesSaysSoAndStays)
         EXPECT_TRUE(ui.infos().back().message.startsWith(failed)) << ui.infos().back().message.toStdString();
         EXPECT_TRUE(ui.questions().empty()) << "asked as if saved: " << ui.questions().back().message.toStdString();
         for (const char *name : s.typed)
-            EXPECT_FALSE(wizard->findChild<QLineEdit *>(QLatin1String(name))->text().remove(QLatin1Char(':')).trimmed().isEmpty())
+            EXPECT_FALSE(wizard->findChild<QLineEdit *>(QLatin1String(name))
+                             ->text()
+                             .remove(QLatin1Char(':'))
+                             .trimmed()
+                             .isEmpty())
                 << name << " lost what was typed";
     }
 }
