@@ -653,7 +653,7 @@ public:
     }
 
 private:
-    static int queryOnly(sqlite3 *db, char **, const void *)
+    static int queryOnly(sqlite3 *db, char **, const sqlite3_api_routines *)
     {
         return sqlite3_exec(db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr);
     }
