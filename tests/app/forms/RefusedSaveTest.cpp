@@ -7,6 +7,7 @@
 
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
+#include "core/forms/FileChooser.h"
 #include "core/forms/FrmMain.h"
 #include "core/forms/MainFrame.h"
 #include "core/forms/Ribbon.h"
@@ -35,6 +36,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -180,7 +182,7 @@ void waitForJobs(core::TFrmMain &w)
     QDeadlineTimer deadline(30000);
     do
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    while ((core::OpRunning || !w.personnelArea().people->isEnabled()) && !deadline.hasExpired());
+    while ((core::OpRunning || !w.personnelArea().people->isEnabled() || !w.ribbon().isEnabled()) && !deadline.hasExpired());
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
@@ -217,6 +219,7 @@ const Text kSuccessTexts[] = {
     {"Message", "Msg58"},
     {"Resource", "SaveResultProcess4"},
     {"Resource", "StatAttProcess3"},
+    {"Resource", "ImportRecordProcess2"},
 };
 
 struct WriteCase {
@@ -612,6 +615,20 @@ const std::vector<WriteCase> &writeCases()
              click(w, "Button27"); // everybody listed outside the group
          },
          {"Resource", "SaveRecordErr"}},
+        {"import punches from a file",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(3);
+             const QString path = program.folder().file(QStringLiteral("punches.txt"));
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QStringLiteral("1\t%1 08:00:00\t1\t0\r\n").arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate)).toLatin1());
+             file.close();
+             core::setFileChooser([path](const core::FileChoice &) { return path; });
+             trigger(w, "S_ImportRecord");
+             waitForJobs(w);
+             core::setFileChooser(nullptr);
+         },
+         {"Resource", "ImportRecordError"}},
         {"add person",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              w.ribbon().setCurrentTab(1);
@@ -776,6 +793,7 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
         testsupport::ScriptedOperatorUi &ui = program.ui();
         const size_t infosBefore = ui.infos().size(), questionsBefore = ui.questions().size();
         ui.progressLines.clear(); // a progress window's lines of this row only
+        ui.progressStepText.clear();
         Typed typed;
         c.act(window, program, typed);
         waitForJobs(window);
@@ -788,6 +806,7 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
             said << ui.infos()[i].message;
         for (size_t i = questionsBefore; i < ui.questions().size(); ++i)
             said << ui.questions()[i].message;
+        said << ui.progressStepText;
         for (const QString &line : std::as_const(ui.progressLines)) // a job's end, in its window
             said << QString(line).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *")));
         const QString failed = lead(c.failed);
