@@ -361,6 +361,15 @@ const std::vector<WriteCase> &writeCases()
              click(w, "Shift_Edit");
          },
          {"Resource", "SaveRecordErr"}},
+        {"attendance status name",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_Status");
+             auto *statuses = child<QTableWidget>(w, "cxGrid8");
+             ASSERT_GT(statuses->rowCount(), 0);
+             statuses->item(0, 2)->setText(QStringLiteral("Arrive"));
+             EXPECT_EQ(statuses->item(0, 2)->text(), QStringLiteral("Arrive")) << "what was typed stays";
+         },
+         {"Resource", "SaveRecordErr"}},
         {"add leave class",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
              trigger(w, "S_LeaveClass");
