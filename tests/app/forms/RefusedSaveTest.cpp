@@ -503,6 +503,20 @@ const std::vector<WriteCase> &writeCases()
              EXPECT_TRUE(*done);
          },
          {"Resource", "SaveRecordErr"}},
+        {"temporary schedule",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ClassSet");
+             auto *staff = child<QTableWidget>(w, "cxGridDBTableView11");
+             ASSERT_GT(staff->rowCount(), 0);
+             staff->setCurrentCell(0, 0);
+             click(w, "T_All");
+             program.ui().setNextAnswer(true);
+             click(w, "T_Set");
+             click(w, "T_Save");
+             EXPECT_TRUE(child<QPushButton>(w, "T_Save")->isEnabled()) << "the schedule being edited was left";
+             click(w, "T_Cancel");
+         },
+         {"Resource", "SaveRecordErr"}},
         {"delete invalid punches",
          [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
              w.ribbon().setCurrentTab(3);
