@@ -56,13 +56,17 @@ QString CleanUpBefore(QSqlDatabase db, const QDate &cutoff, const std::function<
     return {};
 }
 
-int DeleteInvalidPunches(QSqlDatabase db, const QDate &from, const QDate &to)
+int DeleteInvalidPunches(QSqlDatabase db, const QDate &from, const QDate &to, QString *error)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM Checkinout WHERE AttFlag = 128 AND Checktime >= ? AND Checktime <= ?"));
     q.addBindValue(DbDateTime::startOfDay(from).toDb());
     q.addBindValue(DbDateTime::startOfDay(to.addDays(1)).toDb());
-    return q.exec() ? q.numRowsAffected() : -1;
+    if (q.exec())
+        return q.numRowsAffected();
+    if (error)
+        *error = q.lastError().text();
+    return -1;
 }
 
 } // namespace attendance

@@ -17,7 +17,7 @@ bool CleanupCutoffAllowed(const QDate &today, const QDate &cutoff);
 QString CleanUpBefore(QSqlDatabase db, const QDate &cutoff, const std::function<void(int step)> &step = {});
 
 // Deletes the invalid punches (AttFlag 128) from `from` 00:00:00 to the midnight after `to`, both
-// included; gives how many went, -1 on a database error.
-int DeleteInvalidPunches(QSqlDatabase db, const QDate &from, const QDate &to);
+// included; gives how many went, -1 on a database error (its text in error).
+int DeleteInvalidPunches(QSqlDatabase db, const QDate &from, const QDate &to, QString *error = nullptr);
 
 } // namespace attendance

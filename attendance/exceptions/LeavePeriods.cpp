@@ -132,15 +132,19 @@ LeaveWriteOutcome RewriteLeavePeriod(QSqlDatabase db, qint64 lsh, const LeaveReq
     });
 }
 
-int DeleteLeavePeriods(QSqlDatabase db, const QList<qint64> &lshs)
+int DeleteLeavePeriods(QSqlDatabase db, const QList<qint64> &lshs, QString *error)
 {
     int deleted = 0;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM UserLeave WHERE Lsh = ?"));
     for (qint64 lsh : lshs) {
         q.addBindValue(lsh);
-        if (q.exec())
-            deleted += q.numRowsAffected() > 0 ? 1 : 0;
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            break;
+        }
+        deleted += q.numRowsAffected() > 0 ? 1 : 0;
     }
     return deleted;
 }

@@ -44,8 +44,9 @@ LeaveWriteOutcome AddLeavePeriods(QSqlDatabase db, const LeaveRequest &request);
 // Rewrites period `lsh` for the one person of the request; the overlap rule applies against the
 // person's other periods.
 LeaveWriteOutcome RewriteLeavePeriod(QSqlDatabase db, qint64 lsh, const LeaveRequest &request);
-// Deletes the periods; gives how many went.
-int DeleteLeavePeriods(QSqlDatabase db, const QList<qint64> &lshs);
+// Deletes the periods; gives how many went. A statement the database refuses ends the deletion,
+// its text in error.
+int DeleteLeavePeriods(QSqlDatabase db, const QList<qint64> &lshs, QString *error = nullptr);
 
 // One row of the leave list.
 struct LeaveRow {

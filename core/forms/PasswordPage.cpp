@@ -54,10 +54,10 @@ void TPasswordPage::Button6Click()
         NewPass->setFocus();
         break;
     case OperatorAdmin::PasswordChange::Done:
-    case OperatorAdmin::PasswordChange::Failed:
         for (QLineEdit *edit : {OldPass, NewPass, RePass})
             edit->clear();
         break;
+    case OperatorAdmin::PasswordChange::Failed: break; // said; what was typed stays for another try
     }
 }
 

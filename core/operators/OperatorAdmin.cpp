@@ -17,6 +17,13 @@ void tell(const QString &text, int icon = 1)
     ShowInfoBox(MsgCaption1, text, icon);
 }
 
+// A write the database refused, with its text; the page keeps what the operator typed.
+bool tellNotSaved(const OperatorStore &store)
+{
+    tell(GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + store.lastError(), 2);
+    return false;
+}
+
 bool askDelete()
 {
     return AskSure(MsgCaption2, GetLangText("Resource", "DeleteSelectedRecord", "确定要删除选中的记录吗？")) == 1;
@@ -44,8 +51,11 @@ std::optional<int> OperatorAdmin::addGroup(const QString &typedName, const QSet<
         return std::nullopt;
     }
     const auto id = m_store.addGroup(name, CollectRightsMasks(checkedBoxes));
-    if (id)
-        AddOpLog(GetLangText("Resource", "WriteOPLog18", "增加用户组") + QLatin1Char(' ') + name);
+    if (!id) {
+        tellNotSaved(m_store);
+        return std::nullopt;
+    }
+    AddOpLog(GetLangText("Resource", "WriteOPLog18", "增加用户组") + QLatin1Char(' ') + name);
     return id;
 }
 
@@ -55,8 +65,10 @@ bool OperatorAdmin::deleteGroup(int groupId, const QString &name)
         tell(GetLangText("Resource", "Information2", "该用户组下面有用户，不能删除！"), 2);
         return false;
     }
-    if (!askDelete() || !m_store.deleteGroup(groupId))
+    if (!askDelete())
         return false;
+    if (!m_store.deleteGroup(groupId))
+        return tellNotSaved(m_store);
     AddOpLog(GetLangText("Resource", "WriteOPLog19", "删除用户组") + QLatin1Char(' ') + name);
     return true;
 }
@@ -71,8 +83,10 @@ std::optional<OperatorAdmin::SavedRights> OperatorAdmin::saveGroupRights(int gro
     saved.own = false;
     for (const QString &member : m_store.groupMembers(groupId))
         saved.own = saved.own || isLoggedOn(member);
-    if (!m_store.setGroupMasks(groupId, saved.masks))
+    if (!m_store.setGroupMasks(groupId, saved.masks)) {
+        tellNotSaved(m_store);
         return std::nullopt;
+    }
     if (saved.own)
         LoginUser.Powers = saved.masks;
     tell(GetLangText("Resource", "SaveUserPower", "保存用户权限完成！"));
@@ -92,10 +106,13 @@ std::optional<int> OperatorAdmin::addOperator(const QString &typedName, int grou
     if (hash.isEmpty())
         return std::nullopt;
     const auto opid = m_store.addOperator(name, groupId, hash);
-    if (!opid)
+    if (!opid) {
+        tellNotSaved(m_store);
         return std::nullopt;
+    }
     AddOpLog(GetLangText("Resource", "WriteOPLog4", "增加管理员") + name);
-    m_store.setOperatorDepts(*opid, std::set<int>(checkedDepts.begin(), checkedDepts.end()));
+    if (!m_store.setOperatorDepts(*opid, std::set<int>(checkedDepts.begin(), checkedDepts.end())))
+        tellNotSaved(m_store); // the operator is added, without departments
     return opid;
 }
 
@@ -104,7 +121,7 @@ bool OperatorAdmin::deleteOperator(const QString &name)
     if (name.isEmpty() || isLoggedOn(name) || !askDelete())
         return false;
     if (!m_store.deleteOperator(name))
-        return false;
+        return tellNotSaved(m_store);
     AddOpLog(GetLangText("Resource", "WriteOPLog3", "删除管理员") + name);
     return true;
 }
@@ -116,8 +133,10 @@ bool OperatorAdmin::resetPassword(const QString &name)
     if (AskSure(MsgCaption2, GetLangText("Resource", "Information4", "确定要修改选中的用户的密码么？")) != 1)
         return false;
     const auto opid = m_store.operatorId(name);
-    if (!opid || !m_store.setPasswordHash(*opid, HashPassword(m_initialPassword)))
+    if (!opid)
         return false;
+    if (!m_store.setPasswordHash(*opid, HashPassword(m_initialPassword)))
+        return tellNotSaved(m_store);
     tell(GetLangText("Resource", "Information5", "操作完成！"));
     AddOpLog(GetLangText("Resource", "WriteOPLog13", "恢复管理员密码") + name);
     return true;
@@ -134,7 +153,7 @@ bool OperatorAdmin::applyDeptsAndClients(const QString &name, const QList<int> &
         return false;
     if (!m_store.setOperatorDepts(*opid, std::set<int>(deptIds.begin(), deptIds.end()))
         || !m_store.setOperatorClients(*opid, std::set<int>(clientNumbers.begin(), clientNumbers.end())))
-        return false;
+        return tellNotSaved(m_store);
     if (isLoggedOn(name))
         LoginUser.DeptList = m_store.deptList(*opid);
     tell(GetLangText("Resource", "SaveUserPower", "保存用户权限完成！"));
@@ -156,8 +175,10 @@ OperatorAdmin::PasswordChange OperatorAdmin::changeOwnPassword(const QString &ol
         tell(GetLangText("Resource", "EmptyPwd", "新密码不能为空！"));
         return PasswordChange::Empty;
     }
-    if (!m_store.setPasswordHash(LoginUser.OPid, HashPassword(newPassword)))
+    if (!m_store.setPasswordHash(LoginUser.OPid, HashPassword(newPassword))) {
+        tellNotSaved(m_store);
         return PasswordChange::Failed;
+    }
     tell(GetLangText("Resource", "EditPwdOK", "管理员密码修改成功！"));
     return PasswordChange::Done;
 }

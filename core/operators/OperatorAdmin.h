@@ -12,7 +12,8 @@ namespace core {
 
 // What the operators page and the own-password page do, apart from their widgets: groups and
 // their rights, operators with their departments and terminals, password reset and change. The
-// operator is told and asked through ShowInfoBox / AskSure; changes go to the operation log.
+// operator is told and asked through ShowInfoBox / AskSure; changes go to the operation log. A
+// write the database refuses is said ([Resource] SaveRecordErr and the database's text).
 class OperatorAdmin {
 public:
     OperatorAdmin(QSqlDatabase db, QString initialPassword);

@@ -1,5 +1,6 @@
 #include "core/operators/OperatorStore.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -33,6 +34,17 @@ QString cut(const QString &name)
 } // namespace
 
 OperatorStore::OperatorStore(QSqlDatabase db) : m_db(db), m_dialect(Dialect::of(m_db)) {}
+
+bool OperatorStore::failed(const QSqlError &error)
+{
+    m_lastError = error.text();
+    return false;
+}
+
+bool OperatorStore::run(QSqlQuery &q)
+{
+    return q.exec() || failed(q.lastError());
+}
 
 std::optional<OperatorRow> OperatorStore::findOperator(const QString &name) const
 {
@@ -85,8 +97,10 @@ std::optional<int> OperatorStore::addOperator(const QString &name, int groupId, 
     q.bindValue(QStringLiteral(":OPPwd"), passwordHash);
     q.bindValue(QStringLiteral(":OPGroupID"), groupId);
     const auto id = execReturningId(q);
-    if (!id)
+    if (!id) {
+        failed(q.lastError());
         return std::nullopt;
+    }
     return int(*id);
 }
 
@@ -96,16 +110,16 @@ bool OperatorStore::deleteOperator(const QString &name)
     if (!opid)
         return false;
     if (!m_db.transaction())
-        return false;
+        return failed(m_db.lastError());
     bool ok = true;
     for (const char *sql : {"DELETE FROM OpDept WHERE OPid=:OPid", "DELETE FROM OpClient WHERE OPid=:OPid", "DELETE FROM OPinfo WHERE OPid=:OPid"}) {
         QSqlQuery q(m_db);
         q.prepare(QLatin1String(sql));
         q.bindValue(QStringLiteral(":OPid"), *opid);
-        ok = ok && q.exec();
+        ok = ok && run(q);
     }
     if (ok)
-        return m_db.commit();
+        return m_db.commit() || failed(m_db.lastError());
     m_db.rollback();
     return false;
 }
@@ -118,7 +132,7 @@ bool OperatorStore::setPasswordHash(int opid, const QString &passwordHash)
     q.prepare(QStringLiteral("UPDATE OPinfo SET OPPwd=:OPPwd WHERE OPid=:OPid"));
     q.bindValue(QStringLiteral(":OPPwd"), passwordHash);
     q.bindValue(QStringLiteral(":OPid"), opid);
-    return q.exec() && q.numRowsAffected() == 1;
+    return run(q) && q.numRowsAffected() == 1;
 }
 
 bool OperatorStore::hasMissingPasswords() const
@@ -177,11 +191,11 @@ std::set<int> OperatorStore::operatorClients(const QString &name) const
 bool OperatorStore::replaceRows(const QString &table, const QString &column, int opid, const std::set<int> &values)
 {
     if (!m_db.transaction())
-        return false;
+        return failed(m_db.lastError());
     QSqlQuery del(m_db);
     del.prepare(QStringLiteral("DELETE FROM %1 WHERE OPid=:OPid").arg(table));
     del.bindValue(QStringLiteral(":OPid"), opid);
-    bool ok = del.exec();
+    bool ok = run(del);
     QSqlQuery ins(m_db);
     ins.prepare(m_dialect.insertIgnore(table, {QStringLiteral("OPid"), column}));
     for (const int value : values) {
@@ -189,11 +203,11 @@ bool OperatorStore::replaceRows(const QString &table, const QString &column, int
             break;
         ins.bindValue(QStringLiteral(":OPid"), opid);
         ins.bindValue(QLatin1Char(':') + column, value);
-        ok = ins.exec();
+        ok = run(ins);
     }
     ins.finish();
     if (ok)
-        return m_db.commit();
+        return m_db.commit() || failed(m_db.lastError());
     m_db.rollback();
     return false;
 }
@@ -265,8 +279,10 @@ std::optional<int> OperatorStore::addGroup(const QString &name, const RightsMask
     for (int n = 1; n <= 14; ++n)
         q.bindValue(placeholders[n - 1], masks[size_t(n - 1)]);
     const auto id = execReturningId(q);
-    if (!id)
+    if (!id) {
+        failed(q.lastError());
         return std::nullopt;
+    }
     return int(*id);
 }
 
@@ -275,7 +291,7 @@ bool OperatorStore::deleteGroup(int groupId)
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("DELETE FROM OPGroup WHERE OPGroupID=:OPGroupID"));
     q.bindValue(QStringLiteral(":OPGroupID"), groupId);
-    return q.exec();
+    return run(q);
 }
 
 bool OperatorStore::setGroupMasks(int groupId, const RightsMasks &masks)
@@ -288,7 +304,7 @@ bool OperatorStore::setGroupMasks(int groupId, const RightsMasks &masks)
     for (int n = 1; n <= 14; ++n)
         q.bindValue(QStringLiteral(":p") + QString::number(n), masks[size_t(n - 1)]);
     q.bindValue(QStringLiteral(":OPGroupID"), groupId);
-    return q.exec();
+    return run(q);
 }
 
 } // namespace core

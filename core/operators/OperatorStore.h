@@ -10,6 +10,9 @@
 #include <set>
 #include <vector>
 
+class QSqlError;
+class QSqlQuery;
+
 namespace core {
 
 using RightsMasks = std::array<int, 14>; // OPGroupPower1 .. OPGroupPower14
@@ -31,10 +34,13 @@ struct OperatorGroupRow {
 
 // The operators, their groups, departments and terminals (tables OPinfo, OPGroup, OpDept,
 // OpClient). Names compare without regard to case; every outside value is a bound parameter.
-// Functions returning bool report a database error as false.
+// Functions returning bool report a database error as false; lastError() then holds its text.
 class OperatorStore {
 public:
     explicit OperatorStore(QSqlDatabase db);
+
+    // The database's text for the last write that failed.
+    const QString &lastError() const { return m_lastError; }
 
     // --- operators
     std::optional<OperatorRow> findOperator(const QString &name) const;
@@ -73,8 +79,12 @@ public:
 private:
     bool replaceRows(const QString &table, const QString &column, int opid, const std::set<int> &values);
     std::set<int> idsOfOperator(const QString &table, const QString &column, const QString &name) const;
+    // Runs a prepared write; its error kept for lastError().
+    bool run(QSqlQuery &q);
+    bool failed(const QSqlError &error);
 
     QSqlDatabase m_db;
+    QString m_lastError;
     Dialect m_dialect;
 };
 

@@ -316,7 +316,8 @@ void TAttParamsPage::Button3Click()
     }
     QString error;
     if (!SaveBasePara(m_database(), *v, &error)) {
-        core::ShowInfoBox(core::MsgCaption1, error, 2);
+        core::ShowInfoBox(core::MsgCaption1,
+                          GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + error, 2);
         return;
     }
     T_gzr->setText(RateText(double(v->WOvertime)));
@@ -345,7 +346,8 @@ bool TAttParamsPage::saveShownRule(int index)
     rule.Showas = T_zf->text();
     QString error;
     if (!SaveStatRule(m_database(), index, rule, &error)) {
-        core::ShowInfoBox(core::MsgCaption1, error, 2);
+        core::ShowInfoBox(core::MsgCaption1,
+                          GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + error, 2);
         return false;
     }
     return true;

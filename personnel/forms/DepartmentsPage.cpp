@@ -57,7 +57,8 @@ void showFailure(const DeptEditResult &result)
         core::ShowInfoBox(core::MsgCaption1, GetLangText("Resource", "StaffDeptKept", "该部门接收被删除部门的员工，不能删除！"), 2);
         return;
     case DeptEditOutcome::DatabaseError:
-        core::ShowInfoBox(core::MsgCaption1, result.error, 2);
+        core::ShowInfoBox(core::MsgCaption1,
+                          GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + result.error, 2);
         return;
     }
 }

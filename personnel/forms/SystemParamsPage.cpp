@@ -354,17 +354,19 @@ QStringList TSystemParamsPage::fieldNames() const
     return names;
 }
 
-void TSystemParamsPage::saveFields(const QStringList &names)
+bool TSystemParamsPage::saveFields(const QStringList &names)
 {
     QString error;
     if (!m_env.database || !SaveCustomFieldsText(m_env.database(), names, &error)) {
-        core::ShowInfoBox(core::MsgCaption1, error, 2);
+        core::ShowInfoBox(core::MsgCaption1,
+                          GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + error, 2);
         L_CustomField->clear();
         L_CustomField->addItems(ListCustomFields()); // the list as stored
-        return;
+        return false;
     }
     L_CustomField->clear();
     L_CustomField->addItems(names);
+    return true;
 }
 
 void TSystemParamsPage::S_AddFieldClick()
@@ -384,8 +386,8 @@ void TSystemParamsPage::S_AddFieldClick()
         E_NewField->clear();
         break;
     case CustomFieldRefusal::None:
-        saveFields(fieldNames() << name);
-        E_NewField->clear();
+        if (saveFields(fieldNames() << name))
+            E_NewField->clear(); // a name not stored stays for another try
         break;
     }
     E_NewField->setFocus();

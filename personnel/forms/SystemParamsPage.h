@@ -71,7 +71,7 @@ public slots:
 private:
     QLineEdit *alarm(int i) const;
     QStringList fieldNames() const;
-    void saveFields(const QStringList &names);
+    bool saveFields(const QStringList &names);
 
     SystemParamsEnv m_env;
 };

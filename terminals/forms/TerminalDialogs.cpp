@@ -3,6 +3,7 @@
 #include "core/database/DataModule.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/MainFrame.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/SectionTexts.h"
 #include "core/operators/LoginUser.h"
@@ -133,8 +134,13 @@ void openNetwork(const Context &c, int row)
             dialog.onWritten = [&](const QString &ip, bool) {
                 if (machine.LinkMode == core::LinkMode::Serial)
                     return; // the address column holds the COM port
-                if (core::DM)
-                    StoreTerminalAddress(core::DM->ADOConnection1(), QString::number(machine.MachineNo), ip);
+                QString error;
+                if (core::DM
+                    && !StoreTerminalAddress(core::DM->ADOConnection1(), QString::number(machine.MachineNo), ip,
+                                             &error))
+                    core::ShowInfoBox(
+                        core::MsgCaption1,
+                        core::FormatLangText(core::messageText("TerminalSaveFailed", "终端保存失败：%s"), {error}), 2);
                 const int r = c.list.rowOfClientNumber(clientNumber);
                 if (r >= 0 && machine.LinkMode == core::LinkMode::Tcp)
                     c.list.setSubItem(r, subitem::IPaddress, ip);

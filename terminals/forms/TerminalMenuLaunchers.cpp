@@ -6,6 +6,7 @@
 #include "core/forms/MainFrame.h"
 #include "core/jobs/CallJob.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/SectionTexts.h"
@@ -218,7 +219,11 @@ void MachineNumberClick(const LauncherContext &c, int row)
             return ok;
         };
         dialog.onWritten = [&](quint32 number) {
-            StoreMachineNumber(database(), clientNumber, number);
+            // The terminal has the number; a database that refused it is said.
+            if (QString error; !StoreMachineNumber(database(), clientNumber, number, &error))
+                core::ShowInfoBox(
+                    core::MsgCaption1,
+                    core::FormatLangText(core::messageText("TerminalSaveFailed", "终端保存失败：%s"), {error}), 2);
             const int r = c.list.rowOfClientNumber(clientNumber);
             if (r >= 0) {
                 c.list.setSubItem(r, subitem::ClientID, QString::number(number));

@@ -227,16 +227,18 @@ void TerminalRegistryPanel::btn17Click()
     E_SID->setText(NormalizeMachineNumber(E_SID->text()));
     const TerminalFields fields = panelFields();
     QSqlDatabase db = database();
-    if (refuseInput(CheckNewTerminal(db, fields), E_ID))
-        return;
-    std::optional<std::vector<int>> rights;
-    if (core::AskSure(core::MsgCaption2,
-                      core::GetLangText("Message", "Msg157", "增加终端成功,是否要设置所有人员对该终端有权限？")) == 1)
-        rights = DepartmentIds(core::LoginUser.DeptList);
-    const RegistryResult r = AddTerminal(db, fields, core::LoginUser.OPid, rights);
+    // The question says the terminal is added: it is asked once it is stored.
+    const RegistryResult r = AddTerminal(db, fields, core::LoginUser.OPid, std::nullopt);
     if (refuseInput(r, E_ID))
         return;
     core::AddOpLog(core::GetLangText("Resource", "WriteOPLog16", "增加终端") + QLatin1Char(' ') + QString::number(r.clientNumber));
+    if (core::AskSure(core::MsgCaption2,
+                      core::GetLangText("Message", "Msg157", "增加终端成功,是否要设置所有人员对该终端有权限？"))
+        == 1) {
+        QString error;
+        if (!GrantTerminalToDepartments(db, r.clientNumber, DepartmentIds(core::LoginUser.DeptList), &error))
+            core::ShowInfoBox(core::MsgCaption1, savedFailedText(error), 1);
+    }
     afterChange(r.clientNumber, fields.deviceType == core::DeviceType::Face ? core::LinkMode::Tcp : fields.linkMode);
 }
 

@@ -1,5 +1,6 @@
 #include "terminals/registry/MachineNumberChange.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -14,13 +15,17 @@ bool MachineNumberTaken(QSqlDatabase db, quint32 number)
     return !q.exec() || !q.next() || q.value(0).toInt() > 0;
 }
 
-bool StoreMachineNumber(QSqlDatabase db, int clientNumber, quint32 number)
+bool StoreMachineNumber(QSqlDatabase db, int clientNumber, quint32 number, QString *error)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("update FingerClient set Clientid = :sid where ClientNumber = :cn"));
     q.bindValue(QStringLiteral(":sid"), QString::number(number));
     q.bindValue(QStringLiteral(":cn"), clientNumber);
-    return q.exec();
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
 }
 
 } // namespace terminals

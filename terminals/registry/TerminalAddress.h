@@ -6,6 +6,7 @@
 namespace terminals {
 
 // The address a terminal was given by the network dialog, stored for its machine number.
-bool StoreTerminalAddress(QSqlDatabase db, const QString &machineNo, const QString &ip);
+// False with the database's text in error when it refused.
+bool StoreTerminalAddress(QSqlDatabase db, const QString &machineNo, const QString &ip, QString *error = nullptr);
 
 } // namespace terminals

@@ -283,6 +283,18 @@ bool DeleteTerminal(QSqlDatabase db, quint32 clientNumber, QString *error)
     return true;
 }
 
+bool GrantTerminalToDepartments(QSqlDatabase db, quint32 clientNumber, const std::vector<int> &departments,
+                                QString *error)
+{
+    Transaction tx(db);
+    QSqlError failure;
+    if (tx.open() && grantRights(db, clientNumber, departments, &failure) && tx.commit())
+        return true;
+    if (error)
+        *error = failure.isValid() ? failure.text() : db.lastError().text();
+    return false;
+}
+
 bool GrantTerminalToEveryone(QSqlDatabase db, quint32 clientNumber, QString *error)
 {
     QSqlQuery q(db);

@@ -62,6 +62,11 @@ RegistryResult ModifyTerminal(QSqlDatabase db, const TerminalFields &fields);
 // records stay. False with the database's text on failure (nothing removed).
 bool DeleteTerminal(QSqlDatabase db, quint32 clientNumber, QString *error = nullptr);
 
+// Gives every person of the departments a right (flag 0) on the terminal, keeping the rights that
+// exist, in one transaction. False with the database's text on failure (nothing granted).
+bool GrantTerminalToDepartments(QSqlDatabase db, quint32 clientNumber, const std::vector<int> &departments,
+                                QString *error = nullptr);
+
 // Gives every person a right (flag 0) on the terminal, keeping the rights that exist; one statement.
 bool GrantTerminalToEveryone(QSqlDatabase db, quint32 clientNumber, QString *error = nullptr);
 

@@ -221,12 +221,14 @@ private:
                 ui->pumpEvents();
         });
         m_grid->setEnabled(true);
-        QString text = core::resourceText("Information5", "操作完成！");
-        if (!outcome.failed.isEmpty())
-            text += QStringLiteral("\n")
-                    + core::FormatLangText(core::resourceText("GroupAttFailed", "以下员工的记录未修改：%s"),
-                                           {outcome.failed.join(QStringLiteral(", "))});
-        core::ShowInfoBox(core::MsgCaption1, text, 1);
+        // "Done" only when every punch was stored; else who was left out.
+        if (outcome.failed.isEmpty())
+            core::ShowInfoBox(core::MsgCaption1, core::resourceText("Information5", "操作完成！"), 1);
+        else
+            core::ShowInfoBox(core::MsgCaption1,
+                              core::FormatLangText(core::resourceText("GroupAttFailed", "以下员工的记录未修改：%s"),
+                                                   {outcome.failed.join(QStringLiteral(", "))}),
+                              2);
     }
 
     QStandardItemModel *m_model;

@@ -37,7 +37,8 @@ void InstallClearInvalid(core::MainFrame &window)
         if (core::AskSure(core::MsgCaption2, core::messageText("Msg268", "Are you sure to delete the invalid records?")) != 1)
             return;
         const core::RecordsBar bar = window.recordsBar();
-        DeleteInvalidPunches(datapage::database(), bar.from->date(), bar.to->date());
+        if (QString error; DeleteInvalidPunches(datapage::database(), bar.from->date(), bar.to->date(), &error) < 0)
+            core::ShowInfoBox(core::MsgCaption1, core::messageText("Msg26", "删除失败") + QLatin1Char('\n') + error, 2);
         window.command(cmd::S_Search)->trigger();
         window.command(cmd::S_ClearInvalid)->setEnabled(false);
     });

@@ -276,6 +276,9 @@ private:
         case LeaveWriteOutcome::Result::InvalidPeriod:
             info(core::resourceText("LeaveTimeError", "请假的开始时间必须早于结束时间！"));
             return;
+        case LeaveWriteOutcome::Result::Failed:
+            info(core::FormatLangText(core::resourceText("LeaveSaveError", "保存请假记录失败：%s"), {outcome.error}));
+            return;
         default:
             info(core::resourceText("LeaveError", "选择的请假时间范围与已有的请假记录重复！"));
             return;
@@ -292,7 +295,10 @@ private:
         QList<qint64> lsh;
         for (const QVariant &v : values)
             lsh << v.toLongLong();
-        DeleteLeavePeriods(database(), lsh);
+        QString error;
+        DeleteLeavePeriods(database(), lsh, &error);
+        if (!error.isEmpty())
+            info(core::FormatLangText(core::resourceText("LeaveSaveError", "保存请假记录失败：%s"), {error}));
         F_SearchClick();
     }
 

@@ -470,6 +470,8 @@ void TStaffSchedulesPage::T_SaveClick()
     }
     QApplication::restoreOverrideCursor();
     showScheduleFailure(failure);
+    if (!failure.ok())
+        return; // the schedule being edited stays for another Save
     setEditing(false);
     ShowPersonSchedule();
 }

@@ -251,6 +251,11 @@ void TAccessPage::showDatabaseError(const QString &error) const
     core::ShowInfoBox(core::MsgCaption1, error, 2);
 }
 
+void TAccessPage::showSaveError(const QString &error) const
+{
+    showDatabaseError(GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + error);
+}
+
 void TAccessPage::listAccessTimes()
 {
     std::array<std::optional<QString>, access::kZoneCount + 1> names;
@@ -287,7 +292,7 @@ bool TAccessPage::saveAccessTime(int zone)
         row.times[i] = times[i]->text();
     QString error;
     if (!SaveAccessZone(m_database(), row, &error)) {
-        showDatabaseError(error);
+        showSaveError(error);
         return false;
     }
     // The group editor sees a renamed zone at once.
@@ -333,7 +338,7 @@ bool TAccessPage::saveAccessGroup(int group)
         row.zones[i] = std::max(0, C_Time[i]->currentIndex());
     QString error;
     if (!SaveAccessGroup(m_database(), row, &error)) {
-        showDatabaseError(error);
+        showSaveError(error);
         return false;
     }
     m_groupItems->setData(m_groupItems->index(group), AccessEntryText(group, row.name.left(20)));
@@ -442,7 +447,7 @@ void TAccessPage::move(const QStringList &userids, int group)
     cxGrid16->setEnabled(true);
     requeryPeople();
     if (!ok)
-        showDatabaseError(error);
+        showSaveError(error);
 }
 
 void TAccessPage::Button25Click()

@@ -77,6 +77,8 @@ private:
     bool confirmRemoval() const;
     std::vector<int> deptIds() const;
     void showDatabaseError(const QString &error) const;
+    // A write the database refused: [Resource] SaveRecordErr and its text.
+    void showSaveError(const QString &error) const;
 
     std::function<QSqlDatabase()> m_database;
     std::function<void()> m_updateTerminals;

@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -564,6 +565,76 @@ TEST_F(WizardPagesTest, CompanyDatabaseAndDepartmentsLandInTheNewDatabase)
     wizard->btn1Click();
     EXPECT_TRUE(wizard->completed());
     EXPECT_FALSE(wizard->isVisible());
+}
+
+// A database that refuses writes under the wizard: each step that stores what it shows says that the
+// save failed and stays, never a success; what the operator typed stays. The write is refused on the
+// wizard's connection only for the step's own save.
+TEST_F(WizardPagesTest, AStepWhoseSaveTheDatabaseRefusesSaysSoAndStays)
+{
+    const auto refuse = [](bool on) {
+        QSqlQuery q(WizardDatabase());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA query_only=%1").arg(on ? 1 : 0)))
+            << q.lastError().text().toStdString();
+    };
+    struct RefusedStep {
+        const char *what;
+        int step;
+        std::function<void()> act;       // the save, with the database refusing
+        std::vector<const char *> typed; // fields that keep their text
+    };
+    const QString failed = core::GetLangText("Resource", "SaveRecordErr", "保存失败！");
+    const std::vector<RefusedStep> steps = {
+        {"departments",
+         3,
+         [&] {
+             addDept(QStringLiteral("Sales"));
+             wizard->btn1Click();
+         },
+         {}},
+        {"attendance rules", 5, [&] { wizard->btn1Click(); }, {}},
+        {"time period",
+         6,
+         [&] {
+             typePeriod({"Day", "08:00", "17:00", "07:00", "09:00", "16:00", "19:00", "540"});
+             child<QPushButton>(*wizard, "Time_Add", "FrmPBset")->click();
+         },
+         {"T_Name4", "T_long"}},
+        {"terminal",
+         7,
+         [&] {
+             child<QLineEdit>(*wizard, "E_ID", "FrmSBset")->setText(QStringLiteral("1"));
+             child<QLineEdit>(*wizard, "E_SID", "FrmSBset")->setText(QStringLiteral("7"));
+             child<QLineEdit>(*wizard, "E_Name", "FrmSBset")->setText(QStringLiteral("Gate"));
+             child<QLineEdit>(*wizard, "E_IP", "FrmSBset")->setText(QStringLiteral("127.0.0.1"));
+             child<QPushButton>(*wizard, "btnS_OK")->click();
+         },
+         {"E_ID", "E_SID", "E_Name", "E_IP"}},
+    };
+    walkTo(3);
+    for (const RefusedStep &s : steps) {
+        SCOPED_TRACE(s.what);
+        while (wizard->currentStep() < s.step) {
+            const int before = wizard->currentStep();
+            wizard->btn1Click();
+            ASSERT_EQ(wizard->currentStep(), before + 1) << ui.infoMessages().join('\n').toStdString();
+        }
+        const size_t said = ui.infos().size();
+        refuse(true);
+        s.act();
+        refuse(false);
+        EXPECT_EQ(wizard->currentStep(), s.step);
+        ASSERT_GT(ui.infos().size(), said) << "nothing said";
+        EXPECT_TRUE(ui.infos().back().message.startsWith(failed)) << ui.infos().back().message.toStdString();
+        EXPECT_TRUE(ui.questions().empty()) << "asked as if saved: " << ui.questions().back().message.toStdString();
+        for (const char *name : s.typed)
+            EXPECT_FALSE(wizard->findChild<QLineEdit *>(QLatin1String(name))
+                             ->text()
+                             .remove(QLatin1Char(':'))
+                             .trimmed()
+                             .isEmpty())
+                << name << " lost what was typed";
+    }
 }
 
 // The wizard in English: what a person sees on each step.

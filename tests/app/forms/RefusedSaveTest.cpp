@@ -1,0 +1,852 @@
+// A save the database refuses never looks like one that worked: with the database refusing every
+// write underneath the program (SQLite's query_only on every connection, PostgreSQL's read-only
+// transactions on every session), each writing command of the window says that the save failed,
+// in the chosen language; no success message shows, before or after; what the operator typed stays.
+
+#include "WiredProgram.h"
+
+#include "core/database/DataModule.h"
+#include "core/dialogs/OperatorUi.h"
+#include "core/forms/FileChooser.h"
+#include "core/forms/FrmMain.h"
+#include "core/forms/MainFrame.h"
+#include "core/forms/Ribbon.h"
+#include "core/language/LanguageTexts.h"
+#include "core/operators/InitialPassword.h"
+#include "core/operators/LoginUser.h"
+#include "core/operators/OperatorStore.h"
+#include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
+#include "core/startup/AppState.h"
+#include "core/startup/StartupHooks.h"
+#include "personnel/forms/FrmDGroup.h"
+#include "personnel/forms/FrmEditUser.h"
+#include "personnel/forms/rights/FrmCopyPower.h"
+#include "personnel/forms/rights/FrmSdept.h"
+#include "personnel/forms/rights/FrmSetPower.h"
+#include "personnel/forms/scheduling/FrmSelClass.h"
+#include "support/forms/WhenShown.h"
+#include "terminals/forms/FrmNew.h"
+#include "terminals/list/MachineListModel.h"
+
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+using testsupport::Backend;
+
+// What the operator filled in, to be found again after the failure.
+class Typed {
+public:
+    void type(QWidget *root, const char *name, const QString &text)
+    {
+        auto *edit = root->findChild<QLineEdit *>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(text);
+        m_typed.push_back({root, QLatin1String(name), text});
+    }
+    // Every field typed into under root still shows its text.
+    void expectKept(QWidget *root)
+    {
+        for (const auto &t : m_typed)
+            if (t.root == root) {
+                const auto *edit = root->findChild<QLineEdit *>(t.name);
+                EXPECT_TRUE(edit && edit->text() == t.text) << qPrintable(t.name) << " lost what was typed";
+                t.checked = true;
+            }
+    }
+    bool allChecked() const
+    {
+        return std::all_of(m_typed.begin(), m_typed.end(), [](const auto &t) { return t.checked; });
+    }
+
+private:
+    struct Field {
+        QWidget *root;
+        QString name;
+        QString text;
+        mutable bool checked = false;
+    };
+    std::vector<Field> m_typed;
+};
+
+template <class T> T *child(QWidget &root, const char *name)
+{
+    auto *w = root.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void trigger(core::TFrmMain &window, const char *command)
+{
+    window.command(QLatin1String(command))->trigger();
+    QApplication::processEvents();
+}
+
+void click(QWidget &root, const char *button)
+{
+    if (auto *b = child<QPushButton>(root, button))
+        b->click();
+    QApplication::processEvents();
+}
+
+// Selects the row of a view whose first column reads text.
+void selectRow(QAbstractItemView *view, const QString &text)
+{
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data().toString() == text) {
+            view->setCurrentIndex(model->index(r, 0));
+            view->selectionModel()->select(model->index(r, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            emit view->clicked(model->index(r, 0));
+            return;
+        }
+    FAIL() << "no row " << qPrintable(text);
+}
+
+// Picks the combo's item that starts with prefix.
+void pick(QComboBox *combo, const QString &prefix)
+{
+    ASSERT_NE(combo, nullptr);
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith(prefix)) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    FAIL() << "no item " << qPrintable(prefix) << " in " << qPrintable(combo->objectName());
+}
+
+// The company in a department combo (a tree): its people and those of the departments below.
+void chooseCompany(QComboBox *combo)
+{
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(0);
+    combo->setProperty("deptNode", QVariant::fromValue(QPersistentModelIndex(combo->model()->index(0, 0))));
+}
+
+void selectListItem(QListWidget *list, const QString &text)
+{
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << qPrintable(text);
+    list->setCurrentItem(found.front());
+    emit list->itemClicked(found.front());
+}
+
+// The one terminal of the list, checked alone.
+void checkOnlyTerminal(core::TFrmMain &w)
+{
+    auto *shown = qobject_cast<QAbstractProxyModel *>(w.terminalListPanel().terminals->model());
+    ASSERT_NE(shown, nullptr);
+    auto *list = qobject_cast<terminals::MachineListModel *>(shown->sourceModel());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 1);
+    list->setChecked(0, true);
+}
+
+// Person `userid` alone chosen on the personnel grid.
+void choosePerson(core::TFrmMain &w, const QString &userid)
+{
+    w.ribbon().setCurrentTab(1);
+    w.personnelSearch().name->setText(QStringLiteral("P"));
+    trigger(w, "S_SearchU");
+    selectRow(w.personnelArea().people, userid);
+}
+
+// A job on a worker (its own connection) ends and hands its end over.
+void waitForJobs(core::TFrmMain &w)
+{
+    QDeadlineTimer deadline(30000);
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while ((core::OpRunning || !w.personnelArea().people->isEnabled() || !w.ribbon().isEnabled()) && !deadline.hasExpired());
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct Text {
+    const char *section;
+    const char *key;
+};
+
+// The words of a text that say what it says: a "%s" text up to its first placeholder.
+QString lead(const Text &t)
+{
+    return core::GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString())
+        .section(QStringLiteral("%"), 0, 0)
+        .trimmed();
+}
+
+// Texts that say a write worked (boxes and questions that start so).
+const Text kSuccessTexts[] = {
+    {"Resource", "Information18"},
+    {"Resource", "Information15"},
+    {"Resource", "Information5"},
+    {"Resource", "SaveUserPower"},
+    {"Resource", "EditPwdOK"},
+    {"Resource", "AddOK"},
+    {"Resource", "Information8"},
+    {"Message", "Msg157"},
+    {"Message", "Msg232"},
+    {"Message", "Msg100"},
+    {"Message", "Msg114"},
+    {"Resource", "WizardShiftAssigned"},
+    {"Resource", "WizardPeriodAssigned"},
+    {"Resource", "ClearRecProcess5"},
+    {"Message", "Msg58"},
+    {"Resource", "SaveResultProcess4"},
+    {"Resource", "StatAttProcess3"},
+    {"Resource", "ImportRecordProcess2"},
+};
+
+struct WriteCase {
+    const char *name;
+    std::function<void(core::TFrmMain &, apptest::WiredProgram &, Typed &)> act;
+    Text failed; // the text the failure is said with
+};
+
+const std::vector<WriteCase> &writeCases()
+{
+    static const std::vector<WriteCase> cases = {
+        {"change password",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ModifyPWD");
+             typed.type(&w, "OldPass", core::InitialOperatorPassword(w.attIni()));
+             typed.type(&w, "NewPass", QStringLiteral("n3w-pass"));
+             typed.type(&w, "RePass", QStringLiteral("n3w-pass"));
+             click(w, "Button6");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add terminal",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &typed) {
+             w.ribbon().setCurrentTab(2);
+             trigger(w, "S_AddC");
+             typed.type(&w, "E_ID", QStringLiteral("7"));
+             typed.type(&w, "E_SID", QStringLiteral("7"));
+             typed.type(&w, "E_Name", QStringLiteral("Gate7"));
+             child<QRadioButton>(w, "rb7")->setChecked(true);
+             typed.type(&w, "E_IP", QStringLiteral("10.0.0.7"));
+             program.ui().cancelUnscripted(); // a question here would be answered No and recorded
+             click(w, "btn17");
+         },
+         {"Message", "TerminalSaveFailed"}},
+        {"add operator group",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ManagerUser");
+             typed.type(&w, "E_Group", QStringLiteral("clerks"));
+             click(w, "Button30");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"save a group's rights",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_ManagerUser");
+             auto *groups = child<QListWidget>(w, "L_Group");
+             groups->setCurrentRow(0);
+             emit groups->itemClicked(groups->currentItem());
+             click(w, "Button34");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add operator",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ManagerUser");
+             auto *groups = child<QListWidget>(w, "L_Group");
+             groups->setCurrentRow(0);
+             emit groups->itemClicked(groups->currentItem());
+             typed.type(&w, "E_User3", QStringLiteral("bob"));
+             click(w, "Button35");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add department",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Dept");
+             auto *tree = child<QTreeView>(w, "cxTreeView3");
+             tree->setCurrentIndex(tree->model()->index(0, 0));
+             click(w, "U_Add");
+             typed.type(&w, "E_NewDept", QStringLiteral("Sales"));
+             click(w, "btn20");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"rename department",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Dept");
+             auto *tree = child<QTreeView>(w, "cxTreeView3");
+             tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0))); // D2
+             click(w, "U_Edit");
+             typed.type(&w, "E_NewDept", QStringLiteral("Sales 2"));
+             click(w, "btn20");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete department",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_Dept");
+             click(w, "btn21"); // the editor of the row before closed
+             auto *tree = child<QTreeView>(w, "cxTreeView3");
+             tree->setCurrentIndex(tree->model()->index(1, 0, tree->model()->index(0, 0))); // D3
+             program.ui().setNextAnswer(true);
+             click(w, "U_Del");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"attendance rules",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_AttPara");
+             click(w, "Button3");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add leave",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Leave");
+             chooseCompany(child<QComboBox>(w, "U_Dept"));
+             pick(child<QComboBox>(w, "U_Code"), QStringLiteral("2 ")); // person 1 has leave then
+             child<QComboBox>(w, "U_type")->setCurrentIndex(1);         // the business trip
+             typed.type(&w, "U_why", QStringLiteral("dentist"));
+             click(w, "F_Add");
+         },
+         {"Resource", "LeaveSaveError"}},
+        {"change leave",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Leave");
+             pick(child<QComboBox>(w, "U_Code"), QStringLiteral("1 "));
+             click(w, "F_Search");
+             selectRow(child<QTableView>(w, "cxGridDBTableView14"), QStringLiteral("D2"));
+             typed.type(&w, "U_why", QStringLiteral("doctor"));
+             click(w, "F_Edit");
+         },
+         {"Resource", "LeaveSaveError"}},
+        {"delete leave",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_Leave");
+             pick(child<QComboBox>(w, "U_Code"), QStringLiteral("1 "));
+             click(w, "F_Search");
+             selectRow(child<QTableView>(w, "cxGridDBTableView14"), QStringLiteral("D2"));
+             program.ui().setNextAnswer(true);
+             click(w, "F_Del");
+         },
+         {"Resource", "LeaveSaveError"}},
+        {"change period",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ClassSet");
+             selectRow(child<QTableView>(w, "cxGridDBTableView9"), QStringLiteral("T1"));
+             typed.type(&w, "T_Name4", QStringLiteral("Day"));
+             click(w, "Time_Edit");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"change shift",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_ClassSet");
+             selectRow(child<QTableView>(w, "cxGridDBTableView10"), QStringLiteral("S1"));
+             typed.type(&w, "B_name", QStringLiteral("Early"));
+             click(w, "Shift_Edit");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"attendance status name",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_Status");
+             auto *statuses = child<QTableWidget>(w, "cxGrid8");
+             ASSERT_GT(statuses->rowCount(), 0);
+             statuses->item(0, 2)->setText(QStringLiteral("Arrive"));
+             EXPECT_EQ(statuses->item(0, 2)->text(), QStringLiteral("Arrive")) << "what was typed stays";
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add leave class",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_LeaveClass");
+             typed.type(&w, "L_Name", QStringLiteral("Sick"));
+             click(w, "L_Add");
+         },
+         {"Resource", "SaveLeaveClassErr"}},
+        {"add work code",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_WorkCode");
+             typed.type(&w, "W_ID", QStringLiteral("9"));
+             typed.type(&w, "W_Name", QStringLiteral("Field"));
+             click(w, "W_Add");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"add holiday",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_Holiday");
+             typed.type(&w, "H_Name", QStringLiteral("Founders"));
+             click(w, "H_Add");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"door time zone",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_AccessSet");
+             click(w, "S_Save");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"door access group",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_AccessSet");
+             click(w, "S_Save2");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"forgotten punch",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_ForgetAtt");
+             chooseCompany(child<QComboBox>(w, "U_Dept2"));
+             pick(child<QComboBox>(w, "U_Code2"), QStringLiteral("1 "));
+             click(w, "Button7");
+         },
+         {"Resource", "AddPunchError"}},
+        {"collective late punch",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(5);
+             trigger(w, "S_GroupAtt");
+             auto *people = child<QTableView>(w, "cxGridDBTableView15");
+             ASSERT_GT(people->model()->rowCount(), 0);
+             people->selectAll();
+             program.ui().setNextAnswer(true);
+             click(w, "Button9");
+         },
+         {"Resource", "GroupAttFailed"}},
+        {"reset an operator's password",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ManagerUser");
+             selectListItem(child<QListWidget>(w, "L_Group"), QStringLiteral("spare"));
+             selectListItem(child<QListWidget>(w, "L_User"), QStringLiteral("bob2"));
+             program.ui().setNextAnswer(true);
+             click(w, "Button40");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"operator's departments",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_ManagerUser");
+             selectListItem(child<QListWidget>(w, "L_Group"), QStringLiteral("spare"));
+             selectListItem(child<QListWidget>(w, "L_User"), QStringLiteral("bob2"));
+             click(w, "Button37"); // every department
+             click(w, "Button39");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete operator",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ManagerUser");
+             selectListItem(child<QListWidget>(w, "L_Group"), QStringLiteral("spare"));
+             selectListItem(child<QListWidget>(w, "L_User"), QStringLiteral("bob2"));
+             program.ui().setNextAnswer(true);
+             click(w, "Button36");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete operator group",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ManagerUser");
+             selectListItem(child<QListWidget>(w, "L_Group"), QStringLiteral("empty"));
+             program.ui().setNextAnswer(true);
+             click(w, "Button31");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete person",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             choosePerson(w, QStringLiteral("3"));
+             program.ui().setNextAnswer(true, false); // not from the terminals
+             trigger(w, "S_DelU");
+         },
+         {"Resource", "RemovePeopleFailed"}},
+        {"change terminal",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             w.ribbon().setCurrentTab(2);
+             checkOnlyTerminal(w);
+             auto done = testsupport::whenShown<terminals::TFrmNew>([&typed](terminals::TFrmNew *form) {
+                 typed.type(form, "E_Name", QStringLiteral("Door 9"));
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             trigger(w, "S_ModifyC");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "TerminalSaveFailed"}},
+        {"delete terminal",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(2);
+             checkOnlyTerminal(w);
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_DelC");
+         },
+         {"Message", "TerminalSaveFailed"}},
+        {"shift of the chosen people",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_ClassSet");
+             auto *staff = child<QTableWidget>(w, "cxGridDBTableView11");
+             ASSERT_GT(staff->rowCount(), 0);
+             staff->setCurrentCell(0, 0);
+             click(w, "T_All");
+             auto done = testsupport::whenShown<personnel::TFrmSelClass>([](personnel::TFrmSelClass *form) {
+                 pick(child<QComboBox>(*form, "C_bc"), QStringLiteral("S1"));
+                 click(*form, "C_Add");
+                 form->reject();
+             });
+             click(w, "T_shift");
+             EXPECT_TRUE(*done);
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"temporary schedule",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ClassSet");
+             auto *staff = child<QTableWidget>(w, "cxGridDBTableView11");
+             ASSERT_GT(staff->rowCount(), 0);
+             staff->setCurrentCell(0, 0);
+             click(w, "T_All");
+             program.ui().setNextAnswer(true);
+             click(w, "T_Set");
+             click(w, "T_Save");
+             EXPECT_TRUE(child<QPushButton>(w, "T_Save")->isEnabled()) << "the schedule being edited was left";
+             click(w, "T_Cancel");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"delete invalid punches",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(3);
+             w.command(QStringLiteral("S_ClearInvalid"))->setEnabled(true); // as after a query that listed some
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_ClearInvalid");
+         },
+         {"Message", "Msg26"}},
+        {"clear old data",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_DeleteDB");
+             child<QDateEdit>(w, "EDate4")->setDate(QDate::currentDate().addDays(-60));
+             program.ui().setNextAnswer(true);
+             click(w, "S_Clean");
+         },
+         {"Resource", "ClearDataError"}},
+        {"person leaves",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             choosePerson(w, QStringLiteral("3"));
+             program.ui().setNextAnswer(true, false);
+             trigger(w, "S_Leaving");
+         },
+         {"Resource", "RemovePeopleFailed"}},
+        {"change person",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             choosePerson(w, QStringLiteral("3"));
+             auto done = testsupport::whenShown<personnel::TFrmEditUser>([&typed](personnel::TFrmEditUser *form) {
+                 typed.type(form, "L_xm", QStringLiteral("Pat"));
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             trigger(w, "S_ModifyU");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "PersonSaveFailed"}},
+        {"person's terminal rights",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             choosePerson(w, QStringLiteral("3"));
+             auto done = testsupport::whenShown<personnel::TFrmSetPower>([](personnel::TFrmSetPower *form) {
+                 auto *terminalsTree = child<QTreeWidget>(*form, "cxTreeView1");
+                 ASSERT_GT(terminalsTree->topLevelItemCount(), 0);
+                 ASSERT_GT(terminalsTree->topLevelItem(0)->childCount(), 0);
+                 terminalsTree->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+                 click(*form, "S_OK");
+                 form->reject();
+             });
+             trigger(w, "S_SetPower");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "RightsSaveFailed"}},
+        {"person to another department",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             choosePerson(w, QStringLiteral("3"));
+             auto done = testsupport::whenShown<personnel::TFrmSdept>([](personnel::TFrmSdept *form) {
+                 auto *tree = child<QTreeView>(*form, "cxTreeView1");
+                 const QModelIndex company = tree->model()->index(0, 0);
+                 tree->setCurrentIndex(tree->model()->index(0, 0, company)); // D2
+                 click(*form, "S_OK");
+                 if (form->isVisible())
+                     form->reject();
+             });
+             trigger(w, "S_Move");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "RightsSaveFailed"}},
+        {"add custom field",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             trigger(w, "S_SystemPara");
+             typed.type(&w, "E_NewField", QStringLiteral("Badge"));
+             click(w, "S_AddField");
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"save statistics results",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(4); // the results of the run before the database refused
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_SaveResult");
+         },
+         {"Resource", "SaveResultFailed"}},
+        {"attendance statistics",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(4);
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_Check");
+         },
+         {"Resource", "StatAttDbError"}},
+        {"add device group",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             w.ribbon().setCurrentTab(2);
+             auto done = testsupport::whenShown<personnel::TFrmDGroup>([&typed](personnel::TFrmDGroup *form) {
+                 typed.type(form, "Edit1", QStringLiteral("Lobby"));
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             w.findChild<QAction *>(QStringLiteral("S_Addgroup"))->trigger();
+             EXPECT_TRUE(*done);
+         },
+         {"FrmDGroup", "Info2"}},
+        {"copy rights",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &typed) {
+             choosePerson(w, QStringLiteral("3"));
+             auto done =
+                 testsupport::whenShown<personnel::TFrmCopyPower>([&typed, &program](personnel::TFrmCopyPower *form) {
+                     typed.type(form, "E_UID", QStringLiteral("1"));
+                     program.ui().setNextAnswer(true);
+                     click(*form, "S_OK");
+                     typed.expectKept(form);
+                     form->reject();
+                 });
+             trigger(w, "S_Copypower");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "RightsSaveFailed"}},
+        {"people into a door access group",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
+             trigger(w, "S_AccessSet");
+             click(w, "Button27"); // everybody listed outside the group
+         },
+         {"Resource", "SaveRecordErr"}},
+        {"import punches from a file",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(3);
+             const QString path = program.folder().file(QStringLiteral("punches.txt"));
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QStringLiteral("1\t%1 08:00:00\t1\t0\r\n").arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate)).toLatin1());
+             file.close();
+             core::setFileChooser([path](const core::FileChoice &) { return path; });
+             trigger(w, "S_ImportRecord");
+             waitForJobs(w);
+             core::setFileChooser(nullptr);
+         },
+         {"Resource", "ImportRecordError"}},
+        {"add person",
+         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+             w.ribbon().setCurrentTab(1);
+             auto done = testsupport::whenShown<personnel::TFrmEditUser>([&typed](personnel::TFrmEditUser *form) {
+                 typed.type(form, "L_bh", QStringLiteral("77"));
+                 typed.type(form, "L_xm", QStringLiteral("Ann"));
+                 click(*form, "S_OK");
+                 typed.expectKept(form);
+                 form->reject();
+             });
+             trigger(w, "S_AddU");
+             EXPECT_TRUE(*done);
+         },
+         {"Message", "PersonSaveFailed"}},
+    };
+    return cases;
+}
+
+// The program's connections refuse every write, and so does each one opened after this.
+class RefusedWrites {
+public:
+    RefusedWrites(Backend backend, const testsupport::SchemaDatabase *server) : m_backend(backend), m_server(server)
+    {
+        if (backend == Backend::Sqlite) {
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(&queryOnly));
+            setOn(true);
+        } else {
+            alterDatabase(true);
+            setOn(true);
+        }
+    }
+    ~RefusedWrites()
+    {
+        setOn(false);
+        if (m_backend == Backend::Sqlite)
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&queryOnly));
+        else
+            alterDatabase(false);
+    }
+
+private:
+    static int queryOnly(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        return sqlite3_exec(db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr);
+    }
+    void setOn(bool on)
+    {
+        QSqlQuery q(core::DM->ADOConnection1());
+        const QString sql = m_backend == Backend::Sqlite
+            ? QStringLiteral("PRAGMA query_only=%1").arg(on ? 1 : 0)
+            : QStringLiteral("SET default_transaction_read_only = %1").arg(on ? "on" : "off");
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    void alterDatabase(bool on)
+    {
+        const QString name = m_server->info().database;
+        {
+            QSqlDatabase admin = testsupport::addPgConnection(QStringLiteral("refused-writes"),
+                                                              testsupport::PgTestDatabase::serverInfo());
+            ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+            QSqlQuery q(admin);
+            const QString sql = on
+                ? QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(name)
+                : QStringLiteral("ALTER DATABASE \"%1\" RESET default_transaction_read_only").arg(name);
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("refused-writes"));
+    }
+
+    Backend m_backend;
+    const testsupport::SchemaDatabase *m_server;
+};
+
+struct Param {
+    Backend backend;
+    const char *language;
+};
+
+class RefusedSave : public ::testing::TestWithParam<Param> {
+protected:
+    RefusedSave() : server(testsupport::schemaDatabaseIfGiven(GetParam().backend)) {}
+    std::unique_ptr<testsupport::SchemaDatabase> server;
+};
+
+void exec(const QString &sql)
+{
+    QSqlQuery q(core::DM->ADOConnection1());
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+// Two departments, people in them, a period, a shift, a leave period: what the commands change.
+void fillData()
+{
+    for (
+        const char *sql : {
+            "INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (2, 'D2', 1), (3, 'D3', 1)",
+            "INSERT INTO Userinfo (Userid, UserCode, Name, Cardnum, Deptid) VALUES ('1', '1', 'P1', '', 2), ('2', '2', 'P2', '', 2), "
+            "('3', '3', 'P3', '', 3)",
+            "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, Latetime, Leavetime, "
+            "WorkDays, Longtime, Mustin, Mustout) VALUES (1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, "
+            "480, 1, 1)",
+            "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
+            "INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1), (1, 2, 1), (1, 3, 1), (1, 4, 1), (1, 5, 1)",
+            "INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2024-01-01', '2099-12-31'), "
+            "('2', 1, '2024-01-01', '2099-12-31'), ('3', 1, '2024-01-01', '2099-12-31')",
+        })
+        exec(QLatin1String(sql));
+    exec(QStringLiteral(
+        "INSERT INTO FingerClient (ClientNumber, Clientid, ClientName, LinkMode, IPaddress, CommPort, DeviceType, FloorID) "
+        "SELECT 1, '1', 'G1', 1, '127.0.0.1', '1', 0, MIN(devicegroupid) FROM DeviceGroup"));
+    exec(QStringLiteral("INSERT INTO OpClient (OPid, ClientNumber) VALUES (%1, 1)").arg(core::LoginUser.OPid));
+    exec(QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES ('1', 1, 0)"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    exec(QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES "
+                        "('1', '%1 08:00:00', '%1 12:00:00', 0, 'x')")
+             .arg(today));
+    core::OperatorStore store(core::DM->ADOConnection1());
+    ASSERT_TRUE(store.setOperatorDepts(core::LoginUser.OPid, {1, 2, 3}));
+    const auto spare = store.addGroup(QStringLiteral("spare"), core::RightsMasks{});
+    ASSERT_TRUE(spare && store.addGroup(QStringLiteral("empty"), core::RightsMasks{}));
+    ASSERT_TRUE(store.addOperator(QStringLiteral("bob2"), *spare, QStringLiteral("x")));
+    core::LoginUser.DeptList = store.deptList(core::LoginUser.OPid);
+    core::MainState.DeptTreesDirty = true;
+    core::runHook(core::startupHooks().refreshDeptTrees);
+    core::runHook(core::startupHooks().fillMachineList);
+}
+
+// A statistics run over the last week, whose results the save is then asked to store.
+void runStatistics(apptest::WiredProgram &program)
+{
+    core::TFrmMain &w = program.window();
+    w.ribbon().setCurrentTab(4);
+    const QDate today = QDate::currentDate();
+    w.statisticsBar().from->setDate(today.addDays(-7));
+    w.statisticsBar().to->setDate(today);
+    program.ui().setNextAnswer(true);
+    trigger(w, "S_Check");
+    waitForJobs(w);
+    ASSERT_FALSE(core::OpRunning);
+}
+
+TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    apptest::WiredProgram::Options options;
+    options.language = QLatin1String(GetParam().language);
+    options.assembling = [this] {
+        if (server)
+            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                            core::storedFromConnectionString(server->connectionString()));
+    };
+    apptest::WiredProgram program(options);
+    ASSERT_TRUE(program.start());
+    core::TFrmMain &window = program.window();
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    ASSERT_NO_FATAL_FAILURE(runStatistics(program));
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    for (const WriteCase &c : writeCases()) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedOperatorUi &ui = program.ui();
+        const size_t infosBefore = ui.infos().size(), questionsBefore = ui.questions().size();
+        ui.progressLines.clear(); // a progress window's lines of this row only
+        ui.progressStepText.clear();
+        Typed typed;
+        c.act(window, program, typed);
+        waitForJobs(window);
+        ui.cancelUnscripted(false);
+        typed.expectKept(&window);
+        EXPECT_TRUE(typed.allChecked());
+
+        QStringList said;
+        for (size_t i = infosBefore; i < ui.infos().size(); ++i)
+            said << ui.infos()[i].message;
+        for (size_t i = questionsBefore; i < ui.questions().size(); ++i)
+            said << ui.questions()[i].message;
+        said << ui.progressStepText;
+        for (const QString &line : std::as_const(ui.progressLines)) // a job's end, in its window
+            said << QString(line).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *")));
+        const QString failed = lead(c.failed);
+        ASSERT_FALSE(failed.isEmpty());
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.contains(failed); }))
+            << "no \"" << qPrintable(failed) << "\" among: " << qPrintable(said.join(QStringLiteral(" | ")));
+        for (const Text &success : kSuccessTexts)
+            for (const QString &m : said)
+                EXPECT_FALSE(m.startsWith(lead(success))) << "a success message: " << qPrintable(m);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, RefusedSave,
+                         ::testing::Values(Param{Backend::Sqlite, "English"}, Param{Backend::Postgres, "English"},
+                                           Param{Backend::Sqlite, "Chinese"}, Param{Backend::Postgres, "Chinese"}),
+                         [](const auto &info) {
+                             return testsupport::backendName(info.param.backend) + info.param.language;
+                         });
+
+} // namespace
