@@ -4,11 +4,13 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <algorithm>
 #include <limits>
+#include <sys/stat.h>
 
 namespace core {
 
@@ -204,6 +206,21 @@ QString pgDataDirectory(QSqlDatabase &live)
     return {};
 }
 
+// The folder pg_wal leads to where it lies on another volume than the data directory and this
+// process may look; empty otherwise.
+QString pgWalApart(const QString &dataDirectory)
+{
+    if (dataDirectory.isEmpty())
+        return {};
+    const QString wal = dataDirectory + QStringLiteral("/pg_wal");
+    struct stat data {};
+    struct stat log {};
+    if (::stat(QFile::encodeName(dataDirectory).constData(), &data) != 0
+        || ::stat(QFile::encodeName(wal).constData(), &log) != 0 || !S_ISDIR(log.st_mode) || log.st_dev == data.st_dev)
+        return {};
+    return QFileInfo(wal).canonicalFilePath();
+}
+
 } // namespace
 
 std::optional<qint64> roomOnVolume(const QString &folder)
@@ -226,6 +243,8 @@ void RestoreSizeBound::start(QSqlDatabase &live)
     m_decoded = 0;
     m_fixed = 0;
     m_rows = 0;
+    m_walRows = 0;
+    m_walRoom.reset();
     m_reusable = 0;
     m_largestIndex = 0;
     m_columns.clear();
@@ -254,10 +273,14 @@ void RestoreSizeBound::start(QSqlDatabase &live)
     } else {
         m_ratio = kPgUnpackRatio;
         folder = pgDataDirectory(live);
-        m_fixed = kPgWalSegment;
         if (q.exec(QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace"))
             && q.next())
             m_fixed += q.value(0).toLongLong() * kPgRelationFiles;
+        // The WAL counts on its own volume where pg_wal lies on another one, else with the files.
+        if (const QString wal = pgWalApart(folder); !wal.isEmpty())
+            m_walRoom = m_roomOf(wal);
+        if (!m_walRoom)
+            m_fixed += kPgWalSegment;
     }
     m_room = folder.isEmpty() ? std::nullopt : m_roomOf(folder);
 }
@@ -360,7 +383,17 @@ qint64 RestoreSizeBound::pgRowCost(const BackupRow &row)
         m_largestIndex = std::max(m_largestIndex, m_indexBytes[i]);
         indexes += entry;
     }
+    // Once in the files, once in the WAL, which may lie on a volume of its own.
+    if (m_walRoom) {
+        m_walRows += cost + indexes;
+        return cost + indexes;
+    }
     return 2 * (cost + indexes);
+}
+
+qint64 RestoreSizeBound::walWrittenBytes() const
+{
+    return m_walRoom ? kPgWalSegment + m_walRows : 0;
 }
 
 qint64 RestoreSizeBound::writtenBytes() const
@@ -373,19 +406,24 @@ bool RestoreSizeBound::addRow(const BackupRow &row, RestoreRefusal *refusal)
     for (const QVariant &value : row)
         m_decoded += decodedValueBytes(value);
     m_rows += m_sqlite ? sqliteRowCost(row) : pgRowCost(row);
-    const qint64 written = writtenBytes();
-    if (m_room && written + kRoomMargin > *m_room) {
+    const auto noRoom = [&](qint64 room, qint64 written, const char *volume) {
+        if (written + kRoomMargin <= room)
+            return false;
         *refusal = {FormatLangText(GetLangText("Resource", "RestoreNoRoom",
                                                "数据库所在磁盘的空间不足以恢复此备份：可用 %s MB，恢复已需 %s "
                                                "MB，另须留出 %s MB。未恢复任何内容。"),
-                                   {megabytes(*m_room), megabytes(written), megabytes(kRoomMargin)}),
-                    QStringLiteral("no room: %1 bytes free on the database's volume, %2 written, margin %3")
-                        .arg(*m_room)
+                                   {megabytes(room), megabytes(written), megabytes(kRoomMargin)}),
+                    QStringLiteral("no room: %1 bytes free on the %2 volume, %3 written, margin %4")
+                        .arg(room)
+                        .arg(QLatin1String(volume))
                         .arg(written)
                         .arg(kRoomMargin),
                     RestoreFault::Room};
+        return true;
+    };
+    if ((m_room && noRoom(*m_room, writtenBytes(), "database's"))
+        || (m_walRoom && noRoom(*m_walRoom, walWrittenBytes(), "WAL's")))
         return false;
-    }
     if (m_decoded > kUnpackFloor && m_decoded > m_ratio * m_backupSize) {
         *refusal = {
             FormatLangText(GetLangText("Resource", "RestoreOutOfProportion",

@@ -33,10 +33,11 @@ inline constexpr qint64 kRoomMargin = qint64{64} << 20;
 // text as its UTF-8 bytes, numbers at their width. A row costs its record and its entry in each of
 // the table's indexes, on the pages that hold them with the room a page leaves unused. On SQLite
 // the rollback journal counts the live file's size at the start, and the rows fill the pages the
-// dropped tables left before the file grows. On PostgreSQL rows and index entries count twice more
-// for the WAL, and the largest index once more for the sort that makes it again after the rows
-// (one index is made at a time). The copies written before the rows (the backup's, the kept ".dat")
-// are on the volume already when the room is read.
+// dropped tables left before the file grows. On PostgreSQL rows and index entries count once more
+// for the WAL (against the room of pg_wal's volume where it lies on another one and this process
+// may look), and the largest index once more for the sort that makes it again after the rows (one
+// index is made at a time). The copies written before the rows (the backup's, the kept ".dat") are
+// on the volume already when the room is read.
 class RestoreSizeBound {
 public:
     RestoreSizeBound(qint64 backupFileSize, RoomProbe roomOf);
@@ -56,6 +57,8 @@ public:
 
     qint64 decodedBytes() const { return m_decoded; }
     qint64 writtenBytes() const;
+    // PostgreSQL: what the WAL takes on a volume of its own; 0 where it counts with the files.
+    qint64 walWrittenBytes() const;
     std::optional<qint64> room() const { return m_room; }
 
 private:
@@ -73,6 +76,8 @@ private:
     qint64 m_rows = 0;     // the rows with their index entries
     qint64 m_reusable = 0; // SQLite: the free pages the rows take first
     qint64 m_largestIndex = 0;
+    std::optional<qint64> m_walRoom; // PostgreSQL: the room where pg_wal lies on another volume
+    qint64 m_walRows = 0;
     std::vector<qint64> m_indexBytes; // PostgreSQL: each index of the table, as the rows came
     std::vector<RestoreColumn> m_columns;
     // Each index of the table: the positions of its columns in the rows, -1 for an expression.

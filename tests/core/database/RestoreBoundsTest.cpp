@@ -26,8 +26,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -344,7 +347,7 @@ MeasuredCopy copyMeasured(testsupport::SchemaDatabase &live, const QString &file
     }
     measured.ok = copied.ok;
     measured.refusal = copied.refusal.logged;
-    measured.counted = bound.writtenBytes();
+    measured.counted = bound.writtenBytes() + bound.walWrittenBytes();
     return measured;
 }
 
@@ -436,6 +439,137 @@ TEST_P(RestoreBoundsRunsAloneTest, TheRoomCountedCoversWhatTheDatabaseWritesForT
         std::printf("%s: counted %lld KB, the database grew by %lld KB\n", c.name.c_str(), measured.counted >> 10,
                     measured.grown >> 10);
     }
+}
+
+// A PostgreSQL server of the test's own whose WAL lies on a small volume of its own (pg_wal a link
+// to it, as initdb's --waldir makes it), stopped and removed at the end. Needs root: the volume is
+// mounted, and the server runs as the user postgres. Empty `unmade` once it answers.
+class WalApartServer {
+public:
+    WalApartServer()
+    {
+        if (!m_base.isValid()) {
+            unmade = m_base.errorString();
+            return;
+        }
+        QStringList bins = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(bins.begin(), bins.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        m_bin = bins.isEmpty() ? QString() : QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(bins.last());
+        if (m_bin.isEmpty() || !QFileInfo::exists(m_bin + QStringLiteral("initdb"))) {
+            unmade = QStringLiteral("no PostgreSQL server binaries in /usr/lib/postgresql");
+            return;
+        }
+        m_volume = std::make_unique<SmallVolume>(m_base.filePath(QStringLiteral("wal")), qint64{256} << 20);
+        if (!m_volume->unmountable.isEmpty()) {
+            unmade = m_volume->unmountable;
+            return;
+        }
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+        probe.close();
+        if (!asPostgres(QStringLiteral("chown"),
+                        {QStringLiteral("-R"), QStringLiteral("postgres:postgres"), m_base.path()}, true)
+            || !asPostgres(m_bin + QStringLiteral("initdb"),
+                           {QStringLiteral("-D"), data(), QStringLiteral("-X"), walFolder(), QStringLiteral("-U"),
+                            QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"),
+                            QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")})
+            || !asPostgres(m_bin + QStringLiteral("pg_ctl"),
+                           {QStringLiteral("-D"), data(), QStringLiteral("-l"), m_base.filePath(QStringLiteral("log")),
+                            QStringLiteral("-w"), QStringLiteral("-o"),
+                            QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2").arg(port).arg(m_base.path()),
+                            QStringLiteral("start")}))
+            return;
+        m_started = true;
+    }
+    ~WalApartServer()
+    {
+        if (m_started)
+            asPostgres(m_bin + QStringLiteral("pg_ctl"),
+                       {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"),
+                        QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    QString data() const { return m_base.filePath(QStringLiteral("data")); }
+    QString walFolder() const { return m_base.filePath(QStringLiteral("wal/pg_wal")); }
+
+    QString unmade;
+    quint16 port = 0;
+
+private:
+    bool asPostgres(const QString &program, QStringList arguments, bool asRoot = false)
+    {
+        QProcess run;
+        if (!asRoot)
+            arguments = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program}
+                + arguments;
+        run.start(asRoot ? program : QStringLiteral("runuser"), arguments);
+        if (run.waitForFinished(120000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0)
+            return true;
+        unmade = program + QStringLiteral(": ")
+            + QString::fromLocal8Bit(run.readAllStandardError() + run.readAllStandardOutput());
+        return false;
+    }
+
+    QTemporaryDir m_base{QStringLiteral("/tmp/palvenora-walapart-XXXXXX")};
+    QString m_bin;
+    std::unique_ptr<SmallVolume> m_volume;
+    bool m_started = false;
+};
+
+// Where pg_wal lies on a volume of its own, the WAL counts against the room there: a backup whose
+// rows fit beside the data but whose WAL does not is refused naming the room, and with room on both
+// it restores (before, only the data directory's room was asked for).
+TEST(RestoreBoundsWalApartTest, TheWalCountsAgainstTheRoomOfItsOwnVolume)
+{
+    setCurrentLanguage(QString());
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a server whose WAL lies on a volume of its own needs root to be made";
+    WalApartServer server;
+    if (!server.unmade.isEmpty())
+        GTEST_SKIP() << server.unmade.toStdString();
+    const QByteArray host = qgetenv("PGHOST"), port = qgetenv("PGPORT"), user = qgetenv("PGUSER");
+    qputenv("PGHOST", "127.0.0.1");
+    qputenv("PGPORT", QByteArray::number(server.port));
+    qputenv("PGUSER", "postgres");
+    {
+        testsupport::ScriptedOperatorUi ui;
+        testsupport::SchemaDatabase source(Backend::Postgres), live(Backend::Postgres);
+        ASSERT_TRUE(source.ok() && live.ok()) << source.error().toStdString() << live.error().toStdString();
+        run(source.db(),
+            QStringLiteral("insert into Checkinout(Userid, Checktime) select (1 + i % 1000)::text, "
+                           "to_char(timestamp '2024-01-01' + i * interval '1 minute', 'YYYY-MM-DD "
+                           "HH24:MI:SS') from generate_series(0, 49999) i"));
+        const QString file = live.folder().file(QStringLiteral("backup.dat"));
+        const FileStepResult made = PgDump(source.info(), file);
+        ASSERT_TRUE(made.ok) << made.error.toStdString();
+        const QString wal = QFileInfo(server.walFolder()).canonicalFilePath();
+        for (const bool walRoom : {false, true}) {
+            SCOPED_TRACE(walRoom ? "room for the WAL" : "little room for the WAL");
+            QStringList asked;
+            RestoreEnvironment env;
+            env.serverIsLocal = [] { return true; };
+            env.chooseFile = [file](const QString &) { return file; };
+            env.releaseDatabase = [] {};
+            env.reopenDatabase = [] {};
+            env.roomOf = [&](const QString &folder) -> std::optional<qint64> {
+                asked << folder;
+                return folder == wal && !walRoom ? kRoomMargin + (qint64{2} << 20) : qint64{1} << 40;
+            };
+            const RestoreOutcome outcome = testsupport::restoreWaiting(live.info(), env);
+            EXPECT_TRUE(asked.contains(wal)) << asked.join(QLatin1Char(' ')).toStdString();
+            const QString said = ui.infos().empty() ? QString() : ui.infos().back().message;
+            if (walRoom) {
+                EXPECT_EQ(outcome, RestoreOutcome::Restored) << said.toStdString();
+            } else {
+                EXPECT_EQ(outcome, RestoreOutcome::NotABackup) << said.toStdString();
+                EXPECT_TRUE(said.contains(QStringLiteral("可用 66 MB"))) << said.toStdString();
+            }
+            EXPECT_EQ(queryRows(live.db(), QStringLiteral("select count(*) from Checkinout")),
+                      QStringList{walRoom ? QStringLiteral("50000") : QStringLiteral("0")});
+        }
+    }
+    for (const auto &[name, value] : {std::pair{"PGHOST", host}, {"PGPORT", port}, {"PGUSER", user}})
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 // A counter or an id at or near the limit of the program's ids: every later download would fail.
