@@ -38,6 +38,22 @@ int openSource(const QString &path, BackupSourceCheck *outcome, QString *error)
     return -1;
 }
 
+// Writes the whole block; 0, or the error of the write that failed.
+int writeAll(int fd, const QByteArray &block)
+{
+    for (qsizetype done = 0; done < block.size();) {
+        const ssize_t n = ::write(fd, block.constData() + done, size_t(block.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
 } // namespace
 
 BackupSourceCheck CheckBackupSource(const QString &path, qint64 maxSize, QString *error)
@@ -75,18 +91,26 @@ BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, q
         return BackupSourceCheck::Unreadable;
     }
 
-    QFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = QStringLiteral("cannot create %1: %2").arg(target, copy.errorString());
+    // Written by the file's own handle, so that a volume that fills is told from a write that fails.
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           S_IRUSR | S_IWUSR);
+    if (out < 0) {
+        *error = QStringLiteral("cannot create %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
         return BackupSourceCheck::Unreadable;
     }
     const qint64 size = qint64(info.st_size);
     qint64 copied = 0;
     QByteArray block;
+    bool outOpen = true;
     const auto giveUp = [&](BackupSourceCheck why) {
-        copy.close();
+        if (outOpen)
+            ::close(out);
         QFile::remove(target);
         return why;
+    };
+    const auto notWritten = [&](int why) {
+        *error = QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(why)));
+        return giveUp(why == ENOSPC || why == EDQUOT ? BackupSourceCheck::NoRoom : BackupSourceCheck::Unreadable);
     };
     while (copied < size) {
         if (context.stopRequested())
@@ -100,17 +124,14 @@ BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, q
                          .arg(source.errorString());
             return giveUp(BackupSourceCheck::Unreadable);
         }
-        if (copy.write(block) != block.size()) {
-            *error = QStringLiteral("cannot write %1: %2").arg(target, copy.errorString());
-            return giveUp(BackupSourceCheck::Unreadable);
-        }
+        if (const int why = writeAll(out, block))
+            return notWritten(why);
         copied += block.size();
         context.progressPercent(int(copied * 90 / size));
     }
-    if (!copy.flush()) {
-        *error = copy.errorString();
-        return giveUp(BackupSourceCheck::Unreadable);
-    }
+    outOpen = false;
+    if (::close(out) != 0)
+        return notWritten(errno);
     return BackupSourceCheck::Taken;
 }
 

@@ -11,6 +11,7 @@ enum class BackupSourceCheck {
     NotRegular, // a link, a pipe, a device, a folder, or missing
     TooLarge,   // over the size limit
     Unreadable, // it could not be read or the copy not written (the reason in `error`)
+    NoRoom,     // the copy did not fit on its volume (or in the user's quota there)
     Stopped,    // the operator stopped the copy
 };
 

@@ -21,6 +21,7 @@
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -174,6 +175,17 @@ std::optional<RestoreOutcome> checked(JobProgressWindow &window, const QString &
     return std::nullopt;
 }
 
+// What the box says of a private copy of the backup not made in `folder`; empty: the reason as it is.
+QString copyCause(BackupSourceCheck source, const QString &chosen, const QString &folder)
+{
+    if (source != BackupSourceCheck::NoRoom)
+        return {};
+    return FormatLangText(
+        GetLangText("Resource", "RestoreCopyNoRoom",
+                    "%s 所在磁盘的空间不足，放不下恢复所需的备份副本（%s MB），未恢复任何内容。"),
+        {QDir::toNativeSeparators(folder), QString::number((QFileInfo(chosen).size() + (1 << 20) - 1) >> 20)});
+}
+
 // A copy into the live database that did not commit: the database is opened again and the
 // operator told why.
 RestoreOutcome notRestored(JobProgressWindow &window, const RestoreEnvironment &env, const QString &chosen,
@@ -297,6 +309,7 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                     QStringLiteral("its -wal: ") + error, RestoreFault::File};
             } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
+                step.cause = copyCause(step.source, chosen, QFileInfo(copy).absolutePath());
             } else {
                 // A file that is no backup of ours is refused before the database is let go.
                 context.progressText(checking);
@@ -382,6 +395,7 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
                 step.stopped = true;
             } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
+                step.cause = copyCause(step.source, chosen, QDir::tempPath());
             } else {
                 // A file that is no backup of ours is refused before the database is let go.
                 context.progressText(checking);

@@ -4,21 +4,32 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <algorithm>
 #include <limits>
+#include <sys/stat.h>
 
 namespace core {
 
 namespace {
 
-// SQLite: a record's cell beside its payload (its length and row id as varints, its pointer on the
-// page), a page's header, and an index's pages filled about half by keys that come in any order.
-constexpr qint64 kSqliteCellExtra = 9 + 9 + 2;
+// SQLite: a record's header begins with its length, two bytes for any header of a table of ours.
+// A table's cell adds its payload's length and its row id as varints and its pointer on the page;
+// an index's cell its payload's length and its pointer, its record ending in the row id. A page
+// has its header. Cells come in key order to a table and in any order to an index, whose pages
+// hold at least two thirds of the keys they could (85-90 % seen for punches, in order or not).
+constexpr qint64 kSqliteRecordHeader = 2;
+constexpr qint64 kSqliteTableCellExtra = 9 + 2;
+constexpr qint64 kSqliteIndexCellExtra = 2;
+constexpr qint64 kSqliteIndexRowId = 1 + 8;
 constexpr qint64 kSqlitePageHeader = 12;
-constexpr qint64 kSqliteIndexFill = 2;
+constexpr qint64 kSqliteIndexFillNum = 3, kSqliteIndexFillDen = 2;
+// A rollback journal's page goes with its number and checksum; the journal's header takes a sector.
+constexpr qint64 kSqliteJournalPageExtra = 8;
+constexpr qint64 kSqliteJournalHeader = 64 << 10;
 // PostgreSQL: a page and the room its header leaves; a row's pointer; the row size past which
 // its large values go beside it (TOAST) in chunks, each a row of its own with an index entry.
 constexpr qint64 kPgPage = 8192;
@@ -119,22 +130,40 @@ qint64 sqliteValueBytes(const QVariant &value)
     return 1 + sqliteIntegerBytes(value.toLongLong());
 }
 
-// A record of `payload` bytes in its cell on the pages of `pageSize`: its share of a page, which
-// holds as many whole cells as fit, or the pages it has to itself with its overflow pages.
-qint64 sqliteOnPages(qint64 payload, qint64 pageSize)
+// A record of `payload` bytes in its cell (`cellExtra` beside the record and its length) on the
+// pages of `pageSize`: its share of a page, which holds as many whole cells as fit, or, beyond
+// `maxLocal`, the pages it has to itself with its overflow pages.
+qint64 sqliteOnPages(qint64 payload, qint64 cellExtra, qint64 maxLocal, qint64 pageSize)
 {
-    const qint64 cell = payload + varintBytes(quint64(payload)) + kSqliteCellExtra;
     const qint64 room = pageSize - kSqlitePageHeader;
-    if (const qint64 perPage = room / cell; perPage > 0)
-        return (pageSize + perPage - 1) / perPage;
-    return ((cell + room - 1) / room + 1) * pageSize;
+    if (payload <= maxLocal) {
+        const qint64 cell = payload + varintBytes(quint64(payload)) + cellExtra;
+        if (const qint64 perPage = room / cell; perPage > 0)
+            return (pageSize + perPage - 1) / perPage;
+    }
+    return ((payload + room - 1) / room + 1) * pageSize;
+}
+
+// The largest payload a cell keeps on its page (SQLite's maxLocal), in a table and in an index.
+qint64 sqliteTableLocal(qint64 pageSize)
+{
+    return pageSize - 35;
+}
+qint64 sqliteIndexLocal(qint64 pageSize)
+{
+    return (pageSize - 12) * 64 / 255 - 23;
+}
+
+qint64 alignedTo(qint64 bytes, qint64 alignment)
+{
+    return (bytes + alignment - 1) / alignment * alignment;
 }
 
 // A row of `bytes` with its pointer on PostgreSQL's pages: its share of a page, which holds as
 // many whole rows as fit.
 qint64 pgOnPages(qint64 bytes)
 {
-    const qint64 row = bytes + kPgRowPointer;
+    const qint64 row = alignedTo(bytes, 8) + kPgRowPointer;
     if (const qint64 perPage = kPgPageRoom / row; perPage > 0)
         return (kPgPage + perPage - 1) / perPage;
     return (row + kPgPageRoom - 1) / kPgPageRoom * kPgPage;
@@ -147,25 +176,19 @@ qint64 pgToastBytes(qint64 bytes)
     return whole * (kPgPage / 4 + kPgToastChunkOverhead) + (rest ? pgOnPages(rest + 40) + kPgToastChunkOverhead : 0);
 }
 
-qint64 alignedTo(qint64 bytes, qint64 alignment)
-{
-    return (bytes + alignment - 1) / alignment * alignment;
-}
-
-// A value's bytes in a PostgreSQL row or index entry, with the padding its alignment may take.
-qint64 pgValueBytes(const RestoreColumn &column, const QVariant &value)
+// Where a value ends in a PostgreSQL row or index entry that has come to `offset`: a number at its
+// width's alignment, a short text (one byte of length) where it is, a longer one at four.
+qint64 pgPlaced(qint64 offset, const RestoreColumn &column, const QVariant &value)
 {
     if (value.isNull())
-        return 0;
+        return offset;
     if (const qint64 bytes = storedBytes(value); bytes >= 0)
-        return bytes < 127 ? 1 + bytes : 4 + 3 + bytes;
-    if (column.kind == RestoreColumn::Kind::Integer) {
-        const qint64 width = column.minimum >= std::numeric_limits<qint16>::min() ? 2
-            : column.minimum >= std::numeric_limits<qint32>::min()                ? 4
-                                                                                  : 8;
-        return 2 * width - 1;
-    }
-    return 8 + 7;
+        return bytes < 127 ? offset + 1 + bytes : alignedTo(offset, 4) + 4 + bytes;
+    const qint64 width = column.kind != RestoreColumn::Kind::Integer ? 8
+        : column.minimum >= std::numeric_limits<qint16>::min()       ? 2
+        : column.minimum >= std::numeric_limits<qint32>::min()       ? 4
+                                                                     : 8;
+    return alignedTo(offset, width) + width;
 }
 
 QString megabytes(qint64 bytes)
@@ -181,6 +204,21 @@ QString pgDataDirectory(QSqlDatabase &live)
     if (q.exec(QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'data_directory'")) && q.next())
         return q.value(0).toString();
     return {};
+}
+
+// The folder pg_wal leads to where it lies on another volume than the data directory and this
+// process may look; empty otherwise.
+QString pgWalApart(const QString &dataDirectory)
+{
+    if (dataDirectory.isEmpty())
+        return {};
+    const QString wal = dataDirectory + QStringLiteral("/pg_wal");
+    struct stat data {};
+    struct stat log {};
+    if (::stat(QFile::encodeName(dataDirectory).constData(), &data) != 0
+        || ::stat(QFile::encodeName(wal).constData(), &log) != 0 || !S_ISDIR(log.st_mode) || log.st_dev == data.st_dev)
+        return {};
+    return QFileInfo(wal).canonicalFilePath();
 }
 
 } // namespace
@@ -203,9 +241,15 @@ RestoreSizeBound::RestoreSizeBound(qint64 backupFileSize, RoomProbe roomOf)
 void RestoreSizeBound::start(QSqlDatabase &live)
 {
     m_decoded = 0;
-    m_written = 0;
+    m_fixed = 0;
+    m_rows = 0;
+    m_walRows = 0;
+    m_walRoom.reset();
+    m_reusable = 0;
+    m_largestIndex = 0;
     m_columns.clear();
     m_indexes.clear();
+    m_indexBytes.clear();
     m_sqlite = Dialect::of(live).isSqlite();
     QString folder;
     QSqlQuery q(live);
@@ -218,18 +262,25 @@ void RestoreSizeBound::start(QSqlDatabase &live)
         folder = file.filePath().isEmpty() ? QString() : file.absolutePath();
         if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
             m_pageSize = std::max<qint64>(q.value(0).toLongLong(), 512);
-        // The rollback journal takes the live pages as they were; the new schema's pages are not
-        // written yet.
-        m_written = file.size();
+        // The rollback journal takes the live pages as they were (the dropped tables' pages are
+        // wiped, so each of them); the new schema's pages are not written yet. The rows then fill
+        // the pages the dropped tables left before the file grows.
+        m_fixed = file.size() + file.size() / m_pageSize * kSqliteJournalPageExtra + kSqliteJournalHeader;
         if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE rootpage > 0")) && q.next())
-            m_written += q.value(0).toLongLong() * m_pageSize;
+            m_fixed += q.value(0).toLongLong() * m_pageSize;
+        if (q.exec(QStringLiteral("PRAGMA freelist_count")) && q.next())
+            m_reusable = q.value(0).toLongLong() * m_pageSize;
     } else {
         m_ratio = kPgUnpackRatio;
         folder = pgDataDirectory(live);
-        m_written = kPgWalSegment;
         if (q.exec(QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace"))
             && q.next())
-            m_written += q.value(0).toLongLong() * kPgRelationFiles;
+            m_fixed += q.value(0).toLongLong() * kPgRelationFiles;
+        // The WAL counts on its own volume where pg_wal lies on another one, else with the files.
+        if (const QString wal = pgWalApart(folder); !wal.isEmpty())
+            m_walRoom = m_roomOf(wal);
+        if (!m_walRoom)
+            m_fixed += kPgWalSegment;
     }
     m_room = folder.isEmpty() ? std::nullopt : m_roomOf(folder);
 }
@@ -238,6 +289,7 @@ void RestoreSizeBound::startTable(QSqlDatabase &live, const QString &table, cons
 {
     m_columns = columns;
     m_indexes.clear();
+    m_indexBytes.clear();
     // Each index's columns by name in order; a null name for an expression.
     QSqlQuery q(live);
     if (m_sqlite) {
@@ -263,32 +315,36 @@ void RestoreSizeBound::startTable(QSqlDatabase &live, const QString &table, cons
                                      [&](const RestoreColumn &c) { return !column.isEmpty() && c.name == column; });
         m_indexes.back().push_back(at == m_columns.end() ? -1 : int(at - m_columns.begin()));
     }
+    m_indexBytes.assign(m_indexes.size(), 0);
 }
 
-// The record, a varint of its header's length first, and its entry in each index (its key and the
-// row id) on half-filled pages.
+// The record on the table's pages, and its entry in each index (its key and the row id) on pages
+// filled as keys in any order fill them.
 qint64 RestoreSizeBound::sqliteRowCost(const BackupRow &row) const
 {
-    qint64 record = 9;
+    qint64 record = kSqliteRecordHeader;
     for (const QVariant &value : row)
         record += sqliteValueBytes(value);
-    qint64 cost = sqliteOnPages(record, m_pageSize);
+    qint64 cost = sqliteOnPages(record, kSqliteTableCellExtra, sqliteTableLocal(m_pageSize), m_pageSize);
     for (const std::vector<int> &index : m_indexes) {
-        qint64 key = 9 + 1 + 8;
+        qint64 key = kSqliteRecordHeader + kSqliteIndexRowId;
         for (const int column : index)
             key += column < 0 || size_t(column) >= row.size() ? kSqliteExpressionKey
                                                               : sqliteValueBytes(row[size_t(column)]);
-        cost += kSqliteIndexFill * sqliteOnPages(key, m_pageSize);
+        cost += sqliteOnPages(key, kSqliteIndexCellExtra, sqliteIndexLocal(m_pageSize), m_pageSize)
+            * kSqliteIndexFillNum / kSqliteIndexFillDen;
     }
     return cost;
 }
 
 // The row on the table's pages, its large values beside it, and its entry in each index; twice,
-// for the WAL, and an index's entries once more for the sort that makes it after the rows.
-qint64 RestoreSizeBound::pgRowCost(const BackupRow &row) const
+// for the WAL. Each index's entries are added up for the sort that makes it after the rows.
+qint64 RestoreSizeBound::pgRowCost(const BackupRow &row)
 {
-    // The row's header with its map of nulls.
-    qint64 inRow = alignedTo(23 + (qint64(m_columns.size()) + 7) / 8, 8);
+    const auto isNull = [](const QVariant &value) { return value.isNull(); };
+    // The row's header, with its map of nulls where it has a null.
+    const bool nulls = std::any_of(row.begin(), row.end(), isNull);
+    qint64 inRow = alignedTo(23 + (nulls ? (qint64(m_columns.size()) + 7) / 8 : 0), 8);
     qint64 aside = 0;
     // Long values the server moves beside a row that is too long, each leaving a pointer.
     qint64 movable = 0, movableAside = 0, moved = 0;
@@ -300,45 +356,74 @@ qint64 RestoreSizeBound::pgRowCost(const BackupRow &row) const
             aside += pgToastBytes(bytes);
             continue;
         }
-        const qint64 inRowBytes = pgValueBytes(m_columns[i], row[i]);
-        inRow += inRowBytes;
+        const qint64 end = pgPlaced(inRow, m_columns[i], row[i]);
         if (bytes >= 127) {
-            movable += inRowBytes;
+            movable += end - inRow;
             movableAside += pgToastBytes(bytes);
             ++moved;
         }
+        inRow = end;
     }
     const qint64 cost = inRow <= kPgRowLimit ? pgOnPages(inRow) + aside
                                              : pgOnPages(inRow - movable + moved * pointer) + aside + movableAside;
     qint64 indexes = 0;
-    for (const std::vector<int> &index : m_indexes) {
-        qint64 key = kPgIndexTupleHeader;
+    for (size_t i = 0; i < m_indexes.size(); ++i) {
+        const std::vector<int> &index = m_indexes[i];
+        const bool keyNulls = std::any_of(index.begin(), index.end(), [&](int column) {
+            return column >= 0 && size_t(column) < row.size() && row[size_t(column)].isNull();
+        });
+        // The entry's header, with its map of nulls where a key is null.
+        qint64 key = alignedTo(kPgIndexTupleHeader + (keyNulls ? 4 : 0), 8);
         for (const int column : index)
-            key += column < 0 || size_t(column) >= row.size()
-                ? kPgExpressionKey
-                : pgValueBytes(m_columns[size_t(column)], row[size_t(column)]);
-        indexes += (alignedTo(key, 8) + kPgRowPointer) * kPgIndexPagesNum / kPgIndexPagesDen + 1;
+            key = column < 0 || size_t(column) >= row.size()
+                ? alignedTo(key, 8) + kPgExpressionKey
+                : pgPlaced(key, m_columns[size_t(column)], row[size_t(column)]);
+        const qint64 entry = (alignedTo(key, 8) + kPgRowPointer) * kPgIndexPagesNum / kPgIndexPagesDen + 1;
+        m_indexBytes[i] += entry;
+        m_largestIndex = std::max(m_largestIndex, m_indexBytes[i]);
+        indexes += entry;
     }
-    return 2 * cost + 3 * indexes;
+    // Once in the files, once in the WAL, which may lie on a volume of its own.
+    if (m_walRoom) {
+        m_walRows += cost + indexes;
+        return cost + indexes;
+    }
+    return 2 * (cost + indexes);
+}
+
+qint64 RestoreSizeBound::walWrittenBytes() const
+{
+    return m_walRoom ? kPgWalSegment + m_walRows : 0;
+}
+
+qint64 RestoreSizeBound::writtenBytes() const
+{
+    return m_fixed + std::max<qint64>(m_rows - m_reusable, 0) + m_largestIndex;
 }
 
 bool RestoreSizeBound::addRow(const BackupRow &row, RestoreRefusal *refusal)
 {
     for (const QVariant &value : row)
         m_decoded += decodedValueBytes(value);
-    m_written += m_sqlite ? sqliteRowCost(row) : pgRowCost(row);
-    if (m_room && m_written + kRoomMargin > *m_room) {
+    m_rows += m_sqlite ? sqliteRowCost(row) : pgRowCost(row);
+    const auto noRoom = [&](qint64 room, qint64 written, const char *volume) {
+        if (written + kRoomMargin <= room)
+            return false;
         *refusal = {FormatLangText(GetLangText("Resource", "RestoreNoRoom",
                                                "数据库所在磁盘的空间不足以恢复此备份：可用 %s MB，恢复已需 %s "
                                                "MB，另须留出 %s MB。未恢复任何内容。"),
-                                   {megabytes(*m_room), megabytes(m_written), megabytes(kRoomMargin)}),
-                    QStringLiteral("no room: %1 bytes free on the database's volume, %2 written, margin %3")
-                        .arg(*m_room)
-                        .arg(m_written)
+                                   {megabytes(room), megabytes(written), megabytes(kRoomMargin)}),
+                    QStringLiteral("no room: %1 bytes free on the %2 volume, %3 written, margin %4")
+                        .arg(room)
+                        .arg(QLatin1String(volume))
+                        .arg(written)
                         .arg(kRoomMargin),
                     RestoreFault::Room};
+        return true;
+    };
+    if ((m_room && noRoom(*m_room, writtenBytes(), "database's"))
+        || (m_walRoom && noRoom(*m_walRoom, walWrittenBytes(), "WAL's")))
         return false;
-    }
     if (m_decoded > kUnpackFloor && m_decoded > m_ratio * m_backupSize) {
         *refusal = {
             FormatLangText(GetLangText("Resource", "RestoreOutOfProportion",

@@ -31,11 +31,13 @@ inline constexpr qint64 kRoomMargin = qint64{64} << 20;
 // backup file's size (kSqliteUnpackRatio / kPgUnpackRatio), and what the rows cost on disk against
 // the room on the database's volume less kRoomMargin. Values count as the database stores them:
 // text as its UTF-8 bytes, numbers at their width. A row costs its record and its entry in each of
-// the table's indexes, on the pages that hold them with the room a page leaves unused; on
-// PostgreSQL twice more for the WAL of each, and an index once more for the sort that makes it
-// again after the rows; SQLite's rollback journal counts the live file's size at the start. The
-// copies written before the rows (the backup's, the kept ".dat") are on the volume already when
-// the room is read.
+// the table's indexes, on the pages that hold them with the room a page leaves unused. On SQLite
+// the rollback journal counts the live file's size at the start, and the rows fill the pages the
+// dropped tables left before the file grows. On PostgreSQL rows and index entries count once more
+// for the WAL (against the room of pg_wal's volume where it lies on another one and this process
+// may look), and the largest index once more for the sort that makes it again after the rows (one
+// index is made at a time). The copies written before the rows (the backup's, the kept ".dat") are
+// on the volume already when the room is read.
 class RestoreSizeBound {
 public:
     RestoreSizeBound(qint64 backupFileSize, RoomProbe roomOf);
@@ -54,12 +56,14 @@ public:
     bool addRow(const BackupRow &row, RestoreRefusal *refusal);
 
     qint64 decodedBytes() const { return m_decoded; }
-    qint64 writtenBytes() const { return m_written; }
+    qint64 writtenBytes() const;
+    // PostgreSQL: what the WAL takes on a volume of its own; 0 where it counts with the files.
+    qint64 walWrittenBytes() const;
     std::optional<qint64> room() const { return m_room; }
 
 private:
     qint64 sqliteRowCost(const BackupRow &row) const;
-    qint64 pgRowCost(const BackupRow &row) const;
+    qint64 pgRowCost(const BackupRow &row);
 
     qint64 m_backupSize;
     RoomProbe m_roomOf;
@@ -68,7 +72,13 @@ private:
     qint64 m_pageSize = 8192;
     std::optional<qint64> m_room;
     qint64 m_decoded = 0;
-    qint64 m_written = 0;
+    qint64 m_fixed = 0;    // written whatever the rows: SQLite's journal, PostgreSQL's new files and WAL segment
+    qint64 m_rows = 0;     // the rows with their index entries
+    qint64 m_reusable = 0; // SQLite: the free pages the rows take first
+    qint64 m_largestIndex = 0;
+    std::optional<qint64> m_walRoom; // PostgreSQL: the room where pg_wal lies on another volume
+    qint64 m_walRows = 0;
+    std::vector<qint64> m_indexBytes; // PostgreSQL: each index of the table, as the rows came
     std::vector<RestoreColumn> m_columns;
     // Each index of the table: the positions of its columns in the rows, -1 for an expression.
     std::vector<std::vector<int>> m_indexes;

@@ -104,6 +104,8 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
     if (!foldLog(target, context, error, &code)) {
         if (context.stopRequested())
             return giveUp(BackupSourceCheck::Stopped);
+        if ((code & 0xff) == SQLITE_FULL)
+            return giveUp(BackupSourceCheck::NoRoom);
         said = {SqliteBackupLog::State::Damaged, code, std::nullopt};
         return giveUp(BackupSourceCheck::Unreadable);
     }
