@@ -11,6 +11,7 @@
 #include "core/forms/FrmMain.h"
 #include "core/forms/MainFrame.h"
 #include "core/forms/Ribbon.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/InitialPassword.h"
 #include "core/operators/LoginUser.h"
@@ -25,6 +26,7 @@
 #include "personnel/forms/rights/FrmSdept.h"
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/scheduling/FrmSelClass.h"
+#include "platform/spreadsheet/XlsxWriter.h"
 #include "support/forms/WhenShown.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/list/MachineListModel.h"
@@ -200,6 +202,16 @@ QString lead(const Text &t)
         .trimmed();
 }
 
+// Where a text was said: its words with anything in place of each placeholder.
+QRegularExpression pattern(const Text &t)
+{
+    const QString text = core::GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString()).trimmed();
+    QStringList words;
+    for (const QString &piece : text.split(QRegularExpression(QStringLiteral("%[sd]"))))
+        words << QRegularExpression::escape(piece.trimmed());
+    return QRegularExpression(words.join(QStringLiteral(".*")), QRegularExpression::DotMatchesEverythingOption);
+}
+
 // Texts that say a write worked (boxes and questions that start so).
 const Text kSuccessTexts[] = {
     {"Resource", "Information18"},
@@ -227,6 +239,43 @@ struct WriteCase {
     std::function<void(core::TFrmMain &, apptest::WiredProgram &, Typed &)> act;
     Text failed; // the text the failure is said with
 };
+
+// A row chosen in a page's grid (cxGridDBTableView<grid>), a field typed over, a button: the
+// edits and deletes of the settings pages' rows; the failure said with a [Resource] text.
+struct GridEdit {
+    const char *name, *page;
+    int grid;
+    const char *row, *field, *text, *button, *failed;
+};
+
+const GridEdit kGridEdits[] = {
+    {"change period", "S_ClassSet", 9, "T1", "T_Name4", "Day", "Time_Edit", "SaveRecordErr"},
+    {"add period", "S_ClassSet", 9, "T1", "T_Name4", "Night", "Time_Add", "SaveRecordErr"},
+    {"delete period", "S_ClassSet", 9, "T2", nullptr, nullptr, "Time_Del", "SaveRecordErr"},
+    {"change shift", "S_ClassSet", 10, "S1", "B_name", "Early", "Shift_Edit", "SaveRecordErr"},
+    {"add shift", "S_ClassSet", 10, "S1", "B_name", "Late", "Shift_Add", "SaveRecordErr"},
+    {"delete shift", "S_ClassSet", 10, "S2", nullptr, nullptr, "Shift_Del", "SaveRecordErr"},
+    {"change leave class", "S_LeaveClass", 6, "Annual", "L_Name", "Yearly", "L_Edit", "SaveLeaveClassErr"},
+    {"delete leave class", "S_LeaveClass", 6, "Annual", nullptr, nullptr, "L_Del", "SaveRecordErr"},
+    {"change work code", "S_WorkCode", 7, "5", "W_Name", "Office", "W_edit", "SaveRecordErr"},
+    {"delete work code", "S_WorkCode", 7, "5", nullptr, nullptr, "W_del", "SaveRecordErr"},
+    {"change holiday", "S_Holiday", 8, "Founding", "H_Name", "Founders", "H_Edit", "SaveRecordErr"},
+    {"delete holiday", "S_Holiday", 8, "Founding", nullptr, nullptr, "H_Del", "SaveRecordErr"},
+};
+
+WriteCase gridEditCase(const GridEdit &e)
+{
+    return {e.name,
+            [e](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+                trigger(w, e.page);
+                const QByteArray grid = "cxGridDBTableView" + QByteArray::number(e.grid);
+                selectRow(child<QTableView>(w, grid.constData()), QLatin1String(e.row));
+                if (e.field)
+                    typed.type(&w, e.field, QLatin1String(e.text));
+                click(w, e.button);
+            },
+            {"Resource", e.failed}};
+}
 
 const std::vector<WriteCase> &writeCases()
 {
@@ -345,22 +394,6 @@ const std::vector<WriteCase> &writeCases()
              click(w, "F_Del");
          },
          {"Resource", "LeaveSaveError"}},
-        {"change period",
-         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
-             trigger(w, "S_ClassSet");
-             selectRow(child<QTableView>(w, "cxGridDBTableView9"), QStringLiteral("T1"));
-             typed.type(&w, "T_Name4", QStringLiteral("Day"));
-             click(w, "Time_Edit");
-         },
-         {"Resource", "SaveRecordErr"}},
-        {"change shift",
-         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
-             trigger(w, "S_ClassSet");
-             selectRow(child<QTableView>(w, "cxGridDBTableView10"), QStringLiteral("S1"));
-             typed.type(&w, "B_name", QStringLiteral("Early"));
-             click(w, "Shift_Edit");
-         },
-         {"Resource", "SaveRecordErr"}},
         {"attendance status name",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
              trigger(w, "S_Status");
@@ -597,6 +630,18 @@ const std::vector<WriteCase> &writeCases()
              trigger(w, "S_SaveResult");
          },
          {"Resource", "SaveResultFailed"}},
+        {"treat punches on the analysis page",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(4); // the results of the run before the database refused
+             auto *records = child<QTableView>(w, "cxGridDBTableView1");
+             ASSERT_GT(records->model()->rowCount(), 0);
+             records->selectAll();
+             program.ui().setNextAnswer(true);
+             click(w, "Button14"); // planned: delete
+             program.ui().setNextAnswer(true);
+             click(w, "Button16");
+         },
+         {"Resource", "TreatPunchFailed"}},
         {"attendance statistics",
          [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
              w.ribbon().setCurrentTab(4);
@@ -666,8 +711,51 @@ const std::vector<WriteCase> &writeCases()
              EXPECT_TRUE(*done);
          },
          {"Message", "PersonSaveFailed"}},
+        {"import people from a workbook",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             const QString path = program.folder().file(QStringLiteral("people.xlsx"));
+             {
+                 platform::spreadsheet::XlsxWriter book(path);
+                 book.addSheet(QStringLiteral("Sheet1"));
+                 const QStringList heading{QStringLiteral("Code"), QStringLiteral("Id"), QStringLiteral("Card"), QStringLiteral("Name")};
+                 const QStringList person{QStringLiteral("78"), QStringLiteral("78"), QString(), QStringLiteral("Ann")};
+                 for (int c = 0; c < heading.size(); ++c) {
+                     book.writeText(0, c, heading[c]);
+                     book.writeText(1, c, person[c]);
+                 }
+                 QString error;
+                 ASSERT_TRUE(book.close(&error)) << error.toStdString();
+             }
+             core::setFileChooser([path](const core::FileChoice &) { return path; });
+             program.ui().setNextAnswer(true); // the departments are complete
+             trigger(w, "S_ImportUser");
+             waitForJobs(w);
+             core::setFileChooser(nullptr);
+             EXPECT_EQ(program.ui().progressStepText,
+                       core::FormatLangText(core::GetLangText("Resource", "ImportUserProcess2", QString()), {1, 0}));
+         },
+         {"Resource", "ImportUserRowError"}},
+        {"undo a record change",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ModifyLog");
+             pick(child<QComboBox>(w, "U_Code6"), QStringLiteral("1 "));
+             click(w, "Button11");
+             selectRow(child<QTableView>(w, "cxGridDBTableView17"), QStringLiteral("D2"));
+             program.ui().setNextAnswer(true);
+             click(w, "Button12");
+         },
+         {"Resource", "RestoreRecordFailed"}},
     };
     return cases;
+}
+
+// The table's rows, then the grid edits.
+std::vector<WriteCase> allWriteCases()
+{
+    std::vector<WriteCase> rows = writeCases();
+    for (const GridEdit &e : kGridEdits)
+        rows.push_back(gridEditCase(e));
+    return rows;
 }
 
 // The program's connections refuse every write, and so does each one opened after this.
@@ -754,10 +842,16 @@ void fillData()
             "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, Latetime, Leavetime, "
             "WorkDays, Longtime, Mustin, Mustout) VALUES (1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, "
             "480, 1, 1)",
-            "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
+            "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, Latetime, Leavetime, "
+            "WorkDays, Longtime, Mustin, Mustout) VALUES (2, 'T2', '13:00', '22:00', '11:00', '16:00', '21:00', '23:59', 5, 5, 1, "
+            "480, 1, 1)",
+            "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1), (2, 'S2', 1, 1)",
             "INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1), (1, 2, 1), (1, 3, 1), (1, 4, 1), (1, 5, 1)",
             "INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2024-01-01', '2099-12-31'), "
             "('2', 1, '2024-01-01', '2099-12-31'), ('3', 1, '2024-01-01', '2099-12-31')",
+            "INSERT INTO LeaveClass (Classname) VALUES ('Annual')",
+            "INSERT INTO WorkCode (workid, workname) VALUES ('5', 'Desk')",
+            "INSERT INTO Holiday (Name, BDate, Days) VALUES ('Founding', '2020-05-04 00:00:00', 1)",
         })
         exec(QLatin1String(sql));
     exec(QStringLiteral(
@@ -769,6 +863,13 @@ void fillData()
     exec(QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES "
                         "('1', '%1 08:00:00', '%1 12:00:00', 0, 'x')")
              .arg(today));
+    // Yesterday's punch, for the analysis page, and its logged change of status, for the undo.
+    const QString punch = QDate::currentDate().addDays(-1).toString(Qt::ISODate) + QStringLiteral(" 08:30:00");
+    exec(QStringLiteral("INSERT INTO Checkinout (Userid, Checktime, Checktype, Sensorid) VALUES ('1', '%1', 0, 1)")
+             .arg(punch));
+    exec(QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, OPname) VALUES "
+                        "('1', '%1', 1, 1, 2, 'x', 'ADMIN')")
+             .arg(punch));
     core::OperatorStore store(core::DM->ADOConnection1());
     ASSERT_TRUE(store.setOperatorDepts(core::LoginUser.OPid, {1, 2, 3}));
     const auto spare = store.addGroup(QStringLiteral("spare"), core::RightsMasks{});
@@ -811,7 +912,7 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
     ASSERT_NO_FATAL_FAILURE(runStatistics(program));
     RefusedWrites refused(GetParam().backend, server.get());
 
-    for (const WriteCase &c : writeCases()) {
+    for (const WriteCase &c : allWriteCases()) {
         SCOPED_TRACE(c.name);
         testsupport::ScriptedOperatorUi &ui = program.ui();
         const size_t infosBefore = ui.infos().size(), questionsBefore = ui.questions().size();
@@ -832,10 +933,10 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
         said << ui.progressStepText;
         for (const QString &line : std::as_const(ui.progressLines)) // a job's end, in its window
             said << QString(line).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *")));
-        const QString failed = lead(c.failed);
-        ASSERT_FALSE(failed.isEmpty());
+        const QRegularExpression failed = pattern(c.failed);
+        ASSERT_GT(failed.pattern().size(), 2) << c.failed.key;
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.contains(failed); }))
-            << "no \"" << qPrintable(failed) << "\" among: " << qPrintable(said.join(QStringLiteral(" | ")));
+            << "no \"" << qPrintable(failed.pattern()) << "\" among: " << qPrintable(said.join(QStringLiteral(" | ")));
         for (const Text &success : kSuccessTexts)
             for (const QString &m : said)
                 EXPECT_FALSE(m.startsWith(lead(success))) << "a success message: " << qPrintable(m);
