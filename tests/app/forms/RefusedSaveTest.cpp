@@ -27,9 +27,13 @@
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/scheduling/FrmSelClass.h"
 #include "platform/spreadsheet/XlsxWriter.h"
+#include "support/GateTerminal.h"
 #include "support/forms/WhenShown.h"
+#include "support/simterminal/SimTcpServer.h"
+#include "support/simterminal/SimTerminal.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/protocol/Record.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -232,6 +236,9 @@ const Text kSuccessTexts[] = {
     {"Resource", "SaveResultProcess4"},
     {"Resource", "StatAttProcess3"},
     {"Resource", "ImportRecordProcess2"},
+    {"Message", "Msg16"},
+    {"Message", "Msg22"},
+    {"Resource", "CommProcess2"},
 };
 
 struct WriteCase {
@@ -758,6 +765,42 @@ std::vector<WriteCase> allWriteCases()
     return rows;
 }
 
+// A command of the terminal list on its one terminal, confirmed.
+void terminalCommand(core::TFrmMain &w, apptest::WiredProgram &program, const char *command)
+{
+    w.ribbon().setCurrentTab(2);
+    checkOnlyTerminal(w);
+    program.ui().setNextAnswer(true);
+    trigger(w, command);
+}
+
+// The commands that store what a terminal sends: punches and people.
+const std::vector<WriteCase> &terminalCases()
+{
+    static const std::vector<WriteCase> cases = {
+        {"download new punches",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             terminalCommand(w, program, "S_ReadNewRec");
+         },
+         {"Message", "RecordStoreFailed"}},
+        {"download all punches",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) { terminalCommand(w, program, "S_ReadRec"); },
+         {"Message", "RecordStoreFailed"}},
+        {"back up people with templates",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) { terminalCommand(w, program, "S_Backup"); },
+         {"Message", "Msg17"}},
+        {"back up people",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             checkOnlyTerminal(w);
+             w.ribbon().setCurrentTab(1);
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_DownUser");
+         },
+         {"Message", "Msg17"}},
+    };
+    return cases;
+}
+
 // The program's connections refuse every write, and so does each one opened after this.
 class RefusedWrites {
 public:
@@ -822,6 +865,18 @@ struct Param {
 class RefusedSave : public ::testing::TestWithParam<Param> {
 protected:
     RefusedSave() : server(testsupport::schemaDatabaseIfGiven(GetParam().backend)) {}
+    // The program in the language, on this test's database.
+    apptest::WiredProgram::Options options() const
+    {
+        apptest::WiredProgram::Options options;
+        options.language = QLatin1String(GetParam().language);
+        options.assembling = [this] {
+            if (server)
+                core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                                core::storedFromConnectionString(server->connectionString()));
+        };
+        return options;
+    }
     std::unique_ptr<testsupport::SchemaDatabase> server;
 };
 
@@ -895,24 +950,12 @@ void runStatistics(apptest::WiredProgram &program)
     ASSERT_FALSE(core::OpRunning);
 }
 
-TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
+// Runs each case against the refusing database: its failure said, no success said, what was
+// typed kept.
+void expectEachSaysTheSaveFailed(apptest::WiredProgram &program, const std::vector<WriteCase> &cases)
 {
-    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
-    apptest::WiredProgram::Options options;
-    options.language = QLatin1String(GetParam().language);
-    options.assembling = [this] {
-        if (server)
-            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
-                                            core::storedFromConnectionString(server->connectionString()));
-    };
-    apptest::WiredProgram program(options);
-    ASSERT_TRUE(program.start());
     core::TFrmMain &window = program.window();
-    ASSERT_NO_FATAL_FAILURE(fillData());
-    ASSERT_NO_FATAL_FAILURE(runStatistics(program));
-    RefusedWrites refused(GetParam().backend, server.get());
-
-    for (const WriteCase &c : allWriteCases()) {
+    for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScriptedOperatorUi &ui = program.ui();
         const size_t infosBefore = ui.infos().size(), questionsBefore = ui.questions().size();
@@ -931,8 +974,9 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
         for (size_t i = questionsBefore; i < ui.questions().size(); ++i)
             said << ui.questions()[i].message;
         said << ui.progressStepText;
-        for (const QString &line : std::as_const(ui.progressLines)) // a job's end, in its window
-            said << QString(line).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *")));
+        // A job's lines in its window, without their time and a terminal's caption ("1[Gate]").
+        for (const QString &line : std::as_const(ui.progressLines))
+            said << QString(line).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *([0-9]+\\[[^\\]]*\\])?")));
         const QRegularExpression failed = pattern(c.failed);
         ASSERT_GT(failed.pattern().size(), 2) << c.failed.key;
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.contains(failed); }))
@@ -941,6 +985,51 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
             for (const QString &m : said)
                 EXPECT_FALSE(m.startsWith(lead(success))) << "a success message: " << qPrintable(m);
     }
+}
+
+TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    apptest::WiredProgram program(options());
+    ASSERT_TRUE(program.start());
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    ASSERT_NO_FATAL_FAILURE(runStatistics(program));
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, allWriteCases()));
+}
+
+// A terminal's punches and people that the database refuses are said as not stored; no download
+// or backup is said to have worked.
+TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    simterminal::SimHost host; // outlives the program's links
+    auto sim = std::make_shared<simterminal::SimTerminal>();
+    simterminal::SimTcpServer *terminal = testsupport::startGateTerminal(host, sim);
+    ASSERT_NE(terminal, nullptr);
+    std::vector<terminals::AttendanceRecord> punches(3);
+    for (size_t i = 0; i < punches.size(); ++i) {
+        punches[i].userId = 1 + i;
+        punches[i].seconds = terminals::RecordSeconds(QDateTime(QDate::currentDate().addDays(-1), QTime(7, int(i))));
+        punches[i].verifyMode = 1;
+    }
+    sim->addRecords(punches);
+    sim->withState([](simterminal::SimState &st) {
+        st.users[30].id = 30;
+        st.users[30].name = QByteArray("Terminal only");
+    });
+
+    apptest::WiredProgram program(options());
+    ASSERT_TRUE(program.start());
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    exec(QStringLiteral("UPDATE FingerClient SET Clientid = '7', CommPort = '%1' WHERE ClientNumber = 1")
+             .arg(terminal->port()));
+    core::runHook(core::startupHooks().fillMachineList);
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, terminalCases()));
+    EXPECT_EQ(sim->snapshot().newRecordCount(), 3) << "the punches not stored stay new on the terminal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RefusedSave,
