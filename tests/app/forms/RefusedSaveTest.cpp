@@ -34,6 +34,7 @@
 #include "terminals/forms/FrmNew.h"
 #include "terminals/list/MachineListModel.h"
 #include "terminals/protocol/Record.h"
+#include "terminals/protocol/TemplateLayout.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -238,6 +239,7 @@ const Text kSuccessTexts[] = {
     {"Resource", "ImportRecordProcess2"},
     {"Message", "Msg16"},
     {"Message", "Msg22"},
+    {"Message", "Msg25"},
     {"Resource", "CommProcess2"},
 };
 
@@ -797,6 +799,14 @@ const std::vector<WriteCase> &terminalCases()
              trigger(w, "S_DownUser");
          },
          {"Message", "Msg17"}},
+        {"download a person's templates",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             checkOnlyTerminal(w);
+             choosePerson(w, QStringLiteral("1"));
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_DownFP");
+         },
+         {"Message", "Msg20"}},
     };
     return cases;
 }
@@ -1018,6 +1028,8 @@ TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
     sim->withState([](simterminal::SimState &st) {
         st.users[30].id = 30;
         st.users[30].name = QByteArray("Terminal only");
+        st.users[1].id = 1;
+        st.templates[{1, 1}] = QByteArray(terminals::kFingerTemplateBytes, 't');
     });
 
     apptest::WiredProgram program(options());
