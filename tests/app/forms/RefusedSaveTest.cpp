@@ -2,6 +2,7 @@
 // write underneath the program (SQLite's query_only on every connection, PostgreSQL's read-only
 // transactions on every session), each writing command of the window says that the save failed,
 // in the chosen language; no success message shows, before or after; what the operator typed stays.
+// The commands that store what a terminal sends run against the simulated terminal on 127.0.0.1.
 
 #include "WiredProgram.h"
 
