@@ -13,6 +13,7 @@ constexpr core::LangTextEntry<CommandTexts> kCommandTexts[] = {
     {&CommandTexts::Msg14, "Message", "Msg14", "设置考勤机参数成功"},
     {&CommandTexts::Msg15, "Message", "Msg15", "读取考勤记录失败"},
     {&CommandTexts::Msg16, "Message", "Msg16", "读取考勤记录完成，记录总数：%d ，读取成功：%d "},
+    {&CommandTexts::RecordStoreFailed, "Message", "RecordStoreFailed", "考勤记录保存到数据库失败：%s"},
     {&CommandTexts::Msg46, "Message", "Msg46", "获取终端参数失败"},
     {&CommandTexts::Msg47, "Message", "Msg47", "没有新记录"},
     {&CommandTexts::Msg48, "Message", "Msg48", "没有记录"},

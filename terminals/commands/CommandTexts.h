@@ -11,6 +11,7 @@ struct CommandTexts {
     QString Msg14;  // parameters set
     QString Msg15;  // reading records failed
     QString Msg16;  // reading records done, total %d, read %d
+    QString RecordStoreFailed; // the records read could not be stored: %s
     QString Msg46;  // reading the parameters failed
     QString Msg47;  // no new records
     QString Msg48;  // no records

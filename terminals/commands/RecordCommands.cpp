@@ -78,7 +78,8 @@ bool runDownload(const CommandContext &ctx, const DownloadPlan &plan, RecordSink
         if (!plan.quiet)
             ctx.line(text);
     };
-    auto storeFailedLine = [&] { line(ctx.texts.Msg15 + QStringLiteral(" (") + sink.lastError + QLatin1Char(')')); };
+    // The records came; the database refused them.
+    auto storeFailedLine = [&] { line(core::FormatLangText(ctx.texts.RecordStoreFailed, {sink.lastError})); };
     sink.RecTotal = plan.total;
     sink.RecRead = 0;
     if (plan.gauge && ctx.report)

@@ -58,7 +58,7 @@ bool readRecords(const CommandContext &ctx, RecordSink &sink, bool newOnly)
     sink.RecTotal = channel.RecTotal();
     sink.RecRead = channel.RecRead();
     if (storeFailed) {
-        line(ctx.texts.Msg15 + QStringLiteral(" (") + sink.lastError + QLatin1Char(')'));
+        line(core::FormatLangText(ctx.texts.RecordStoreFailed, {sink.lastError}));
         return false;
     }
     if (done(result)) {

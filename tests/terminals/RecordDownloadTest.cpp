@@ -287,7 +287,8 @@ TEST_P(RecordDownload, DatabaseFailureMidDownloadKeepsTheMark)
     EXPECT_TRUE(sim->requestsOf(cmd::ClearRecords).empty());
     EXPECT_EQ(simNewRecords(), 40);
     ASSERT_FALSE(report.lines.isEmpty());
-    EXPECT_TRUE(report.lines.last().contains(QStringLiteral("读取考勤记录失败"))) << report.lines.last().toStdString();
+    EXPECT_TRUE(report.lines.last().contains(QStringLiteral("考勤记录保存到数据库失败")))
+        << report.lines.last().toStdString();
     EXPECT_TRUE(report.lines.last().contains(QStringLiteral("disk full")));
 }
 
@@ -315,7 +316,7 @@ TEST_P(RecordDownload, AClashWithAnotherUniqueIndexStopsTheDownloadAndKeepsTheMa
     EXPECT_EQ(simNewRecords(), 1000);
     ASSERT_FALSE(report.lines.isEmpty());
     const QString last = report.lines.last();
-    EXPECT_TRUE(last.contains(QStringLiteral("读取考勤记录失败"))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("考勤记录保存到数据库失败"))) << last.toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("unique"), Qt::CaseInsensitive)) << last.toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("ix_one_punch"), Qt::CaseInsensitive)
                 || last.contains(QStringLiteral("Checkinout.Userid"), Qt::CaseInsensitive))

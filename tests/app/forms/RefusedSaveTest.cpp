@@ -2,6 +2,7 @@
 // write underneath the program (SQLite's query_only on every connection, PostgreSQL's read-only
 // transactions on every session), each writing command of the window says that the save failed,
 // in the chosen language; no success message shows, before or after; what the operator typed stays.
+// The commands that store what a terminal sends run against the simulated terminal on 127.0.0.1.
 
 #include "WiredProgram.h"
 
@@ -11,6 +12,7 @@
 #include "core/forms/FrmMain.h"
 #include "core/forms/MainFrame.h"
 #include "core/forms/Ribbon.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/operators/InitialPassword.h"
 #include "core/operators/LoginUser.h"
@@ -25,9 +27,15 @@
 #include "personnel/forms/rights/FrmSdept.h"
 #include "personnel/forms/rights/FrmSetPower.h"
 #include "personnel/forms/scheduling/FrmSelClass.h"
+#include "platform/spreadsheet/XlsxWriter.h"
+#include "support/GateTerminal.h"
 #include "support/forms/WhenShown.h"
+#include "support/simterminal/SimTcpServer.h"
+#include "support/simterminal/SimTerminal.h"
 #include "terminals/forms/FrmNew.h"
 #include "terminals/list/MachineListModel.h"
+#include "terminals/protocol/Record.h"
+#include "terminals/protocol/TemplateLayout.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -200,6 +208,16 @@ QString lead(const Text &t)
         .trimmed();
 }
 
+// Where a text was said: its words with anything in place of each placeholder.
+QRegularExpression pattern(const Text &t)
+{
+    const QString text = core::GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString()).trimmed();
+    QStringList words;
+    for (const QString &piece : text.split(QRegularExpression(QStringLiteral("%[sd]"))))
+        words << QRegularExpression::escape(piece.trimmed());
+    return QRegularExpression(words.join(QStringLiteral(".*")), QRegularExpression::DotMatchesEverythingOption);
+}
+
 // Texts that say a write worked (boxes and questions that start so).
 const Text kSuccessTexts[] = {
     {"Resource", "Information18"},
@@ -220,6 +238,10 @@ const Text kSuccessTexts[] = {
     {"Resource", "SaveResultProcess4"},
     {"Resource", "StatAttProcess3"},
     {"Resource", "ImportRecordProcess2"},
+    {"Message", "Msg16"},
+    {"Message", "Msg22"},
+    {"Message", "Msg25"},
+    {"Resource", "CommProcess2"},
 };
 
 struct WriteCase {
@@ -227,6 +249,43 @@ struct WriteCase {
     std::function<void(core::TFrmMain &, apptest::WiredProgram &, Typed &)> act;
     Text failed; // the text the failure is said with
 };
+
+// A row chosen in a page's grid (cxGridDBTableView<grid>), a field typed over, a button: the
+// edits and deletes of the settings pages' rows; the failure said with a [Resource] text.
+struct GridEdit {
+    const char *name, *page;
+    int grid;
+    const char *row, *field, *text, *button, *failed;
+};
+
+const GridEdit kGridEdits[] = {
+    {"change period", "S_ClassSet", 9, "T1", "T_Name4", "Day", "Time_Edit", "SaveRecordErr"},
+    {"add period", "S_ClassSet", 9, "T1", "T_Name4", "Night", "Time_Add", "SaveRecordErr"},
+    {"delete period", "S_ClassSet", 9, "T2", nullptr, nullptr, "Time_Del", "SaveRecordErr"},
+    {"change shift", "S_ClassSet", 10, "S1", "B_name", "Early", "Shift_Edit", "SaveRecordErr"},
+    {"add shift", "S_ClassSet", 10, "S1", "B_name", "Late", "Shift_Add", "SaveRecordErr"},
+    {"delete shift", "S_ClassSet", 10, "S2", nullptr, nullptr, "Shift_Del", "SaveRecordErr"},
+    {"change leave class", "S_LeaveClass", 6, "Annual", "L_Name", "Yearly", "L_Edit", "SaveLeaveClassErr"},
+    {"delete leave class", "S_LeaveClass", 6, "Annual", nullptr, nullptr, "L_Del", "SaveRecordErr"},
+    {"change work code", "S_WorkCode", 7, "5", "W_Name", "Office", "W_edit", "SaveRecordErr"},
+    {"delete work code", "S_WorkCode", 7, "5", nullptr, nullptr, "W_del", "SaveRecordErr"},
+    {"change holiday", "S_Holiday", 8, "Founding", "H_Name", "Founders", "H_Edit", "SaveRecordErr"},
+    {"delete holiday", "S_Holiday", 8, "Founding", nullptr, nullptr, "H_Del", "SaveRecordErr"},
+};
+
+WriteCase gridEditCase(const GridEdit &e)
+{
+    return {e.name,
+            [e](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
+                trigger(w, e.page);
+                const QByteArray grid = "cxGridDBTableView" + QByteArray::number(e.grid);
+                selectRow(child<QTableView>(w, grid.constData()), QLatin1String(e.row));
+                if (e.field)
+                    typed.type(&w, e.field, QLatin1String(e.text));
+                click(w, e.button);
+            },
+            {"Resource", e.failed}};
+}
 
 const std::vector<WriteCase> &writeCases()
 {
@@ -345,22 +404,6 @@ const std::vector<WriteCase> &writeCases()
              click(w, "F_Del");
          },
          {"Resource", "LeaveSaveError"}},
-        {"change period",
-         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
-             trigger(w, "S_ClassSet");
-             selectRow(child<QTableView>(w, "cxGridDBTableView9"), QStringLiteral("T1"));
-             typed.type(&w, "T_Name4", QStringLiteral("Day"));
-             click(w, "Time_Edit");
-         },
-         {"Resource", "SaveRecordErr"}},
-        {"change shift",
-         [](core::TFrmMain &w, apptest::WiredProgram &, Typed &typed) {
-             trigger(w, "S_ClassSet");
-             selectRow(child<QTableView>(w, "cxGridDBTableView10"), QStringLiteral("S1"));
-             typed.type(&w, "B_name", QStringLiteral("Early"));
-             click(w, "Shift_Edit");
-         },
-         {"Resource", "SaveRecordErr"}},
         {"attendance status name",
          [](core::TFrmMain &w, apptest::WiredProgram &, Typed &) {
              trigger(w, "S_Status");
@@ -597,6 +640,18 @@ const std::vector<WriteCase> &writeCases()
              trigger(w, "S_SaveResult");
          },
          {"Resource", "SaveResultFailed"}},
+        {"treat punches on the analysis page",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             w.ribbon().setCurrentTab(4); // the results of the run before the database refused
+             auto *records = child<QTableView>(w, "cxGridDBTableView1");
+             ASSERT_GT(records->model()->rowCount(), 0);
+             records->selectAll();
+             program.ui().setNextAnswer(true);
+             click(w, "Button14"); // planned: delete
+             program.ui().setNextAnswer(true);
+             click(w, "Button16");
+         },
+         {"Resource", "TreatPunchFailed"}},
         {"attendance statistics",
          [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
              w.ribbon().setCurrentTab(4);
@@ -666,6 +721,93 @@ const std::vector<WriteCase> &writeCases()
              EXPECT_TRUE(*done);
          },
          {"Message", "PersonSaveFailed"}},
+        {"import people from a workbook",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             const QString path = program.folder().file(QStringLiteral("people.xlsx"));
+             {
+                 platform::spreadsheet::XlsxWriter book(path);
+                 book.addSheet(QStringLiteral("Sheet1"));
+                 const QStringList heading{QStringLiteral("Code"), QStringLiteral("Id"), QStringLiteral("Card"), QStringLiteral("Name")};
+                 const QStringList person{QStringLiteral("78"), QStringLiteral("78"), QString(), QStringLiteral("Ann")};
+                 for (int c = 0; c < heading.size(); ++c) {
+                     book.writeText(0, c, heading[c]);
+                     book.writeText(1, c, person[c]);
+                 }
+                 QString error;
+                 ASSERT_TRUE(book.close(&error)) << error.toStdString();
+             }
+             core::setFileChooser([path](const core::FileChoice &) { return path; });
+             program.ui().setNextAnswer(true); // the departments are complete
+             trigger(w, "S_ImportUser");
+             waitForJobs(w);
+             core::setFileChooser(nullptr);
+             EXPECT_EQ(program.ui().progressStepText,
+                       core::FormatLangText(core::GetLangText("Resource", "ImportUserProcess2", QString()), {1, 0}));
+         },
+         {"Resource", "ImportUserRowError"}},
+        {"undo a record change",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             trigger(w, "S_ModifyLog");
+             pick(child<QComboBox>(w, "U_Code6"), QStringLiteral("1 "));
+             click(w, "Button11");
+             selectRow(child<QTableView>(w, "cxGridDBTableView17"), QStringLiteral("D2"));
+             program.ui().setNextAnswer(true);
+             click(w, "Button12");
+         },
+         {"Resource", "RestoreRecordFailed"}},
+    };
+    return cases;
+}
+
+// The table's rows, then the grid edits.
+std::vector<WriteCase> allWriteCases()
+{
+    std::vector<WriteCase> rows = writeCases();
+    for (const GridEdit &e : kGridEdits)
+        rows.push_back(gridEditCase(e));
+    return rows;
+}
+
+// A command of the terminal list on its one terminal, confirmed.
+void terminalCommand(core::TFrmMain &w, apptest::WiredProgram &program, const char *command)
+{
+    w.ribbon().setCurrentTab(2);
+    checkOnlyTerminal(w);
+    program.ui().setNextAnswer(true);
+    trigger(w, command);
+}
+
+// The commands that store what a terminal sends: punches and people.
+const std::vector<WriteCase> &terminalCases()
+{
+    static const std::vector<WriteCase> cases = {
+        {"download new punches",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             terminalCommand(w, program, "S_ReadNewRec");
+         },
+         {"Message", "RecordStoreFailed"}},
+        {"download all punches",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) { terminalCommand(w, program, "S_ReadRec"); },
+         {"Message", "RecordStoreFailed"}},
+        {"back up people with templates",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) { terminalCommand(w, program, "S_Backup"); },
+         {"Message", "Msg17"}},
+        {"back up people",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             checkOnlyTerminal(w);
+             w.ribbon().setCurrentTab(1);
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_DownUser");
+         },
+         {"Message", "Msg17"}},
+        {"download a person's templates",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             checkOnlyTerminal(w);
+             choosePerson(w, QStringLiteral("1"));
+             program.ui().setNextAnswer(true);
+             trigger(w, "S_DownFP");
+         },
+         {"Message", "Msg20"}},
     };
     return cases;
 }
@@ -734,6 +876,18 @@ struct Param {
 class RefusedSave : public ::testing::TestWithParam<Param> {
 protected:
     RefusedSave() : server(testsupport::schemaDatabaseIfGiven(GetParam().backend)) {}
+    // The program in the language, on this test's database.
+    apptest::WiredProgram::Options options() const
+    {
+        apptest::WiredProgram::Options options;
+        options.language = QLatin1String(GetParam().language);
+        options.assembling = [this] {
+            if (server)
+                core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                                core::storedFromConnectionString(server->connectionString()));
+        };
+        return options;
+    }
     std::unique_ptr<testsupport::SchemaDatabase> server;
 };
 
@@ -754,10 +908,16 @@ void fillData()
             "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, Latetime, Leavetime, "
             "WorkDays, Longtime, Mustin, Mustout) VALUES (1, 'T1', '09:00', '18:00', '07:00', '12:00', '17:00', '23:00', 5, 5, 1, "
             "480, 1, 1)",
-            "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1)",
+            "INSERT INTO TimeTable (Timeid, Timename, Intime, Outtime, Bintime, Eintime, Bouttime, Eouttime, Latetime, Leavetime, "
+            "WorkDays, Longtime, Mustin, Mustout) VALUES (2, 'T2', '13:00', '22:00', '11:00', '16:00', '21:00', '23:59', 5, 5, 1, "
+            "480, 1, 1)",
+            "INSERT INTO Schedule (Schid, Schname, Cycles, Units) VALUES (1, 'S1', 1, 1), (2, 'S2', 1, 1)",
             "INSERT INTO Schtime (Schid, BeginDay, Timeid) VALUES (1, 1, 1), (1, 2, 1), (1, 3, 1), (1, 4, 1), (1, 5, 1)",
             "INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES ('1', 1, '2024-01-01', '2099-12-31'), "
             "('2', 1, '2024-01-01', '2099-12-31'), ('3', 1, '2024-01-01', '2099-12-31')",
+            "INSERT INTO LeaveClass (Classname) VALUES ('Annual')",
+            "INSERT INTO WorkCode (workid, workname) VALUES ('5', 'Desk')",
+            "INSERT INTO Holiday (Name, BDate, Days) VALUES ('Founding', '2020-05-04 00:00:00', 1)",
         })
         exec(QLatin1String(sql));
     exec(QStringLiteral(
@@ -769,6 +929,13 @@ void fillData()
     exec(QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES "
                         "('1', '%1 08:00:00', '%1 12:00:00', 0, 'x')")
              .arg(today));
+    // Yesterday's punch, for the analysis page, and its logged change of status, for the undo.
+    const QString punch = QDate::currentDate().addDays(-1).toString(Qt::ISODate) + QStringLiteral(" 08:30:00");
+    exec(QStringLiteral("INSERT INTO Checkinout (Userid, Checktime, Checktype, Sensorid) VALUES ('1', '%1', 0, 1)")
+             .arg(punch));
+    exec(QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, OPname) VALUES "
+                        "('1', '%1', 1, 1, 2, 'x', 'ADMIN')")
+             .arg(punch));
     core::OperatorStore store(core::DM->ADOConnection1());
     ASSERT_TRUE(store.setOperatorDepts(core::LoginUser.OPid, {1, 2, 3}));
     const auto spare = store.addGroup(QStringLiteral("spare"), core::RightsMasks{});
@@ -794,24 +961,12 @@ void runStatistics(apptest::WiredProgram &program)
     ASSERT_FALSE(core::OpRunning);
 }
 
-TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
+// Runs each case against the refusing database: its failure said, no success said, what was
+// typed kept.
+void expectEachSaysTheSaveFailed(apptest::WiredProgram &program, const std::vector<WriteCase> &cases)
 {
-    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
-    apptest::WiredProgram::Options options;
-    options.language = QLatin1String(GetParam().language);
-    options.assembling = [this] {
-        if (server)
-            core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
-                                            core::storedFromConnectionString(server->connectionString()));
-    };
-    apptest::WiredProgram program(options);
-    ASSERT_TRUE(program.start());
     core::TFrmMain &window = program.window();
-    ASSERT_NO_FATAL_FAILURE(fillData());
-    ASSERT_NO_FATAL_FAILURE(runStatistics(program));
-    RefusedWrites refused(GetParam().backend, server.get());
-
-    for (const WriteCase &c : writeCases()) {
+    for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScriptedOperatorUi &ui = program.ui();
         const size_t infosBefore = ui.infos().size(), questionsBefore = ui.questions().size();
@@ -830,16 +985,64 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
         for (size_t i = questionsBefore; i < ui.questions().size(); ++i)
             said << ui.questions()[i].message;
         said << ui.progressStepText;
-        for (const QString &line : std::as_const(ui.progressLines)) // a job's end, in its window
-            said << QString(line).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *")));
-        const QString failed = lead(c.failed);
-        ASSERT_FALSE(failed.isEmpty());
+        // A job's lines in its window, without their time and a terminal's caption ("1[Gate]").
+        for (const QString &line : std::as_const(ui.progressLines))
+            said << QString(line).remove(QRegularExpression(QStringLiteral("^\\[[0-9:]+\\] *([0-9]+\\[[^\\]]*\\])?")));
+        const QRegularExpression failed = pattern(c.failed);
+        ASSERT_GT(failed.pattern().size(), 2) << c.failed.key;
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.contains(failed); }))
-            << "no \"" << qPrintable(failed) << "\" among: " << qPrintable(said.join(QStringLiteral(" | ")));
+            << "no \"" << qPrintable(failed.pattern()) << "\" among: " << qPrintable(said.join(QStringLiteral(" | ")));
         for (const Text &success : kSuccessTexts)
             for (const QString &m : said)
                 EXPECT_FALSE(m.startsWith(lead(success))) << "a success message: " << qPrintable(m);
     }
+}
+
+TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    apptest::WiredProgram program(options());
+    ASSERT_TRUE(program.start());
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    ASSERT_NO_FATAL_FAILURE(runStatistics(program));
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, allWriteCases()));
+}
+
+// A terminal's punches and people that the database refuses are said as not stored; no download
+// or backup is said to have worked.
+TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    simterminal::SimHost host; // outlives the program's links
+    auto sim = std::make_shared<simterminal::SimTerminal>();
+    simterminal::SimTcpServer *terminal = testsupport::startGateTerminal(host, sim);
+    ASSERT_NE(terminal, nullptr);
+    std::vector<terminals::AttendanceRecord> punches(3);
+    for (size_t i = 0; i < punches.size(); ++i) {
+        punches[i].userId = 1 + i;
+        punches[i].seconds = terminals::RecordSeconds(QDateTime(QDate::currentDate().addDays(-1), QTime(7, int(i))));
+        punches[i].verifyMode = 1;
+    }
+    sim->addRecords(punches);
+    sim->withState([](simterminal::SimState &st) {
+        st.users[30].id = 30;
+        st.users[30].name = QByteArray("Terminal only");
+        st.users[1].id = 1;
+        st.templates[{1, 1}] = QByteArray(terminals::kFingerTemplateBytes, 't');
+    });
+
+    apptest::WiredProgram program(options());
+    ASSERT_TRUE(program.start());
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    exec(QStringLiteral("UPDATE FingerClient SET Clientid = '7', CommPort = '%1' WHERE ClientNumber = 1")
+             .arg(terminal->port()));
+    core::runHook(core::startupHooks().fillMachineList);
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, terminalCases()));
+    EXPECT_EQ(sim->snapshot().newRecordCount(), 3) << "the punches not stored stay new on the terminal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RefusedSave,
