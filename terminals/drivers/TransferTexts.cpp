@@ -12,7 +12,7 @@ namespace terminals {
 // Where each text lives in the language file, and its built-in text.
 constexpr core::LangTextEntry<TransferTexts> kTransferTexts[] = {
     {&TransferTexts::Msg17, "Message", "Msg17", "备份人员失败"},
-    {&TransferTexts::Msg18, "Message", "Msg18", "备份人员资料完成，记录总数：%d ，读取成功：%d "},
+    {&TransferTexts::Msg18, "Message", "Msg18", "读取人员资料完成，记录总数：%d ，读取成功：%d "},
     {&TransferTexts::Msg19, "Message", "Msg19", "将人员写入到数据库，并判断是否备份人员指纹..."},
     {&TransferTexts::Msg20, "Message", "Msg20", "下载指纹 %d 失败"},
     {&TransferTexts::Msg22, "Message", "Msg22", "备份人员完成"},
