@@ -1,5 +1,6 @@
 #include "support/forms/ProgramState.h"
 
+#include "core/database/DbConnection.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/CaptionDialog.h"
 #include "core/forms/ExternalUrl.h"
@@ -15,6 +16,7 @@
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/ConnectionString.h"
 #include "core/settings/OversizedSettings.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
@@ -35,6 +37,8 @@
 #include "terminals/link/TrafficLog.h"
 #include "terminals/machine/CurrentMachine.h"
 #include "terminals/params/StatusList.h"
+
+#include <QFileInfo>
 
 namespace testsupport {
 
@@ -109,9 +113,16 @@ void resetProgramState()
     resetPersonnel();
 }
 
-void markStartedBefore()
+void markStartedBefore(bool withDatabase)
 {
     core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+    const std::optional<core::DbConnectionInfo> info = core::parseConnectionString(core::defaultConnectionString());
+    if (!withDatabase || !info || QFileInfo::exists(info->sqliteFilePath()))
+        return;
+    const QString made = QStringLiteral("started-before");
+    if (!core::openDatabase(*info, made, core::MissingSqliteFile::Create).ok)
+        qWarning("cannot make the database %s", qPrintable(info->sqliteFilePath()));
+    core::closeDatabase(made);
 }
 
 } // namespace testsupport

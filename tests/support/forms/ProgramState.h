@@ -15,7 +15,9 @@ namespace testsupport {
 // (EngineSchedulePreview) is made after the reset.
 void resetProgramState();
 
-// Marks the program folder as started before, so the start-up runs no first-run wizard.
-void markStartedBefore();
+// Marks the program folder as started before, so the start-up runs no first-run wizard. Such a
+// folder has its database: unless withDatabase is false, the default SQLite database is made when
+// missing (a later start never makes it: it refuses a database that has gone).
+void markStartedBefore(bool withDatabase = true);
 
 } // namespace testsupport
