@@ -253,9 +253,8 @@ bool TStartup::connectDatabase()
     // Only the program's first database is made here, at the first start ([System] firstTime not
     // yet recorded when it began); a database in use before whose file has gone, the default one as
     // a chosen one, is a failed connection, never an empty database in its place.
-    const MissingSqliteFile missing = m_settings.dbConnectionStored || !m_settings.firstRun
-        ? MissingSqliteFile::Refuse
-        : MissingSqliteFile::Create;
+    const MissingSqliteFile missing =
+        m_settings.dbConnectionStored || !m_settings.firstRun ? MissingSqliteFile::Refuse : MissingSqliteFile::Create;
     if (!DM->Connect(MainState.DBConnStr, missing))
         return false;
     MainState.DBConnected = true;

@@ -2,8 +2,8 @@
 // were there before, not while a connection still has the database open (they may be its), never a
 // -wal that holds anything.
 
-#include "core/database/DbConnection.h"
 #include "core/database/SqliteSideFiles.h"
+#include "core/database/DbConnection.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>

@@ -17,13 +17,11 @@
 #include "core/settings/BaseSet.h"
 #include "core/settings/ConnectionString.h"
 #include "core/settings/OversizedSettings.h"
-#include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "platform/Registry.h"
 #include "support/ChildLookup.h"
 #include "support/OrdinaryUserAccess.h"
 #include "support/PgPasswordRole.h"
@@ -100,16 +98,9 @@ protected:
     {
         testsupport::markStartedBefore();
         auto ini = openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("LastRunTime"), QStringLiteral("2026-03-01 17:00:00"));
+        ini->writeString(QStringLiteral("System"), QStringLiteral("LastRunTime"),
+                         QStringLiteral("2026-03-01 17:00:00"));
         ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), language);
-    }
-    // A first start: no firstTime; its language is the installer's (a language id in the registry).
-    void writeFirstStartSettings(const QString &language)
-    {
-        const QString lcid = QStringLiteral("9999");
-        platform::Registry::writeLocalMachine(QLatin1String(SettingsKeys::DefaultRegPath), QStringLiteral("Language"),
-                                              lcid);
-        openAttIni()->writeString(QLatin1String(SettingsKeys::LanguageId), lcid, language);
     }
     QString setting(const char *section, const char *key)
     {
@@ -140,7 +131,7 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
     const LanguageCase &c = GetParam();
     for (const char *name : {"Log", "DB", "Text"})
         QDir(folder.file(QLatin1String(name))).removeRecursively();
-    writeFirstStartSettings(QLatin1String(c.language));
+    testsupport::markFirstStart(QLatin1String(c.language));
 
     TDM dm;
     TFrmMain window;
@@ -297,7 +288,10 @@ QStringList listing(const QString &folder)
          QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         struct stat info {};
         if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &info) == 0)
-            entries << QStringLiteral("%1 %2 %3").arg(name).arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(info.st_size);
+            entries << QStringLiteral("%1 %2 %3")
+                           .arg(name)
+                           .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                           .arg(info.st_size);
     }
     return entries;
 }
@@ -349,7 +343,8 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         ASSERT_TRUE(taken.take(programDb, QFileDevice::ReadOwner));
         ASSERT_TRUE(taken.take(folder.file(QStringLiteral("DB")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         mend = [&] {
-            EXPECT_TRUE(QFile::setPermissions(folder.file(QStringLiteral("DB")), kWritableMode | QFileDevice::ExeOwner));
+            EXPECT_TRUE(
+                QFile::setPermissions(folder.file(QStringLiteral("DB")), kWritableMode | QFileDevice::ExeOwner));
             EXPECT_TRUE(QFile::setPermissions(programDb, kWritableMode));
         };
         break;
@@ -411,8 +406,9 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
     }
     ASSERT_EQ(ui.infos().size(), 1u);
     const QString message = ui.infos()[0].message;
-    EXPECT_EQ(message, QString::fromUtf8(c.firstLine) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named
-                           + QLatin1Char('\n') + QString::fromUtf8(c.cause).replace(QStringLiteral("%s"), causePath));
+    EXPECT_EQ(message,
+              QString::fromUtf8(c.firstLine) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named
+                  + QLatin1Char('\n') + QString::fromUtf8(c.cause).replace(QStringLiteral("%s"), causePath));
     EXPECT_FALSE(message.contains(QStringLiteral("Secret-Pw-42")));
     EXPECT_FALSE(message.contains(QStringLiteral("clerk")));
     if (role) {
@@ -464,42 +460,42 @@ constexpr const char *kChineseKept = "无法打开数据库，数据库保持原
 using U = UnopenedDatabaseCase;
 INSTANTIATE_TEST_SUITE_P(
     Databases, UnopenedDatabaseTest,
-    ::testing::Values(U{"EnglishDamagedFile", "English", U::DamagedFile, kEnglishKept,
-                        "Database: ", "Cause: the database file is damaged, or it is not a database file."},
-                      U{"EnglishGoneFile", "English", U::GoneFile, kEnglishKept,
-                        "Database: ", "Cause: the database file does not exist."},
-                      U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept, "Database: ",
-                        "Cause: the folder %s does not exist, so the database file in it cannot be found."},
-                      U{"EnglishReadOnly", "English", U::ReadOnly, kEnglishKept,
-                        "Database: ", "Cause: the database file or its folder is read-only."},
-                      U{"EnglishNoServer", "English", U::NoServer, kEnglishKept,
-                        "Database: ", "Cause: no database server answers at that address and port."},
-                      U{"EnglishWrongPassword", "English", U::WrongPassword, kEnglishCannotConnect,
-                        "Database: ", "Cause: the server refused the password."},
-                      U{"ChineseDamagedFile", "Chinese", U::DamagedFile, kChineseKept, "数据库：",
-                        "原因：数据库文件已损坏，或不是数据库文件。"},
-                      U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：",
-                        "原因：数据库文件不存在。"},
-                      U{"ChineseMissingFolder", "Chinese", U::MissingFolder, kChineseKept, "数据库：",
-                        "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"},
-                      U{"ChineseReadOnly", "Chinese", U::ReadOnly, kChineseKept, "数据库：",
-                        "原因：数据库文件或其所在文件夹是只读的。"},
-                      U{"ChineseNoServer", "Chinese", U::NoServer, kChineseKept, "数据库：",
-                        "原因：在该地址和端口上没有数据库服务器应答。"},
-                      U{"ChineseWrongPassword", "Chinese", U::WrongPassword, kChineseCannotConnect, "数据库：",
-                        "原因：服务器拒绝了密码。"},
-                      U{"EnglishReadOnlyFile", "English", U::ReadOnlyFile, kEnglishKept,
-                        "Database: ", "Cause: the database file or its folder is read-only."},
-                      U{"ChineseReadOnlyFile", "Chinese", U::ReadOnlyFile, kChineseKept, "数据库：",
-                        "原因：数据库文件或其所在文件夹是只读的。"},
-                      U{"EnglishUnwritableWal", "English", U::UnwritableWal, kEnglishKept,
-                        "Database: ", "Cause: the file %s beside the database is read-only."},
-                      U{"ChineseUnwritableShm", "Chinese", U::UnwritableShm, kChineseKept, "数据库：",
-                        "原因：数据库文件旁的文件 %s 是只读的。"},
-                      U{"EnglishDefaultMissingFolder", "English", U::DefaultMissingFolder, kEnglishKept, "Database: ",
-                        "Cause: the folder %s does not exist, so the database file in it cannot be found."},
-                      U{"ChineseDefaultGoneFile", "Chinese", U::DefaultGoneFile, kChineseKept, "数据库：",
-                        "原因：数据库文件不存在。"}),
+    ::testing::Values(
+        U{"EnglishDamagedFile", "English", U::DamagedFile, kEnglishKept,
+          "Database: ", "Cause: the database file is damaged, or it is not a database file."},
+        U{"EnglishGoneFile", "English", U::GoneFile, kEnglishKept,
+          "Database: ", "Cause: the database file does not exist."},
+        U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept,
+          "Database: ", "Cause: the folder %s does not exist, so the database file in it cannot be found."},
+        U{"EnglishReadOnly", "English", U::ReadOnly, kEnglishKept,
+          "Database: ", "Cause: the database file or its folder is read-only."},
+        U{"EnglishNoServer", "English", U::NoServer, kEnglishKept,
+          "Database: ", "Cause: no database server answers at that address and port."},
+        U{"EnglishWrongPassword", "English", U::WrongPassword, kEnglishCannotConnect,
+          "Database: ", "Cause: the server refused the password."},
+        U{"ChineseDamagedFile", "Chinese", U::DamagedFile, kChineseKept, "数据库：",
+          "原因：数据库文件已损坏，或不是数据库文件。"},
+        U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：", "原因：数据库文件不存在。"},
+        U{"ChineseMissingFolder", "Chinese", U::MissingFolder, kChineseKept, "数据库：",
+          "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"},
+        U{"ChineseReadOnly", "Chinese", U::ReadOnly, kChineseKept, "数据库：",
+          "原因：数据库文件或其所在文件夹是只读的。"},
+        U{"ChineseNoServer", "Chinese", U::NoServer, kChineseKept, "数据库：",
+          "原因：在该地址和端口上没有数据库服务器应答。"},
+        U{"ChineseWrongPassword", "Chinese", U::WrongPassword, kChineseCannotConnect, "数据库：",
+          "原因：服务器拒绝了密码。"},
+        U{"EnglishReadOnlyFile", "English", U::ReadOnlyFile, kEnglishKept,
+          "Database: ", "Cause: the database file or its folder is read-only."},
+        U{"ChineseReadOnlyFile", "Chinese", U::ReadOnlyFile, kChineseKept, "数据库：",
+          "原因：数据库文件或其所在文件夹是只读的。"},
+        U{"EnglishUnwritableWal", "English", U::UnwritableWal, kEnglishKept,
+          "Database: ", "Cause: the file %s beside the database is read-only."},
+        U{"ChineseUnwritableShm", "Chinese", U::UnwritableShm, kChineseKept, "数据库：",
+          "原因：数据库文件旁的文件 %s 是只读的。"},
+        U{"EnglishDefaultMissingFolder", "English", U::DefaultMissingFolder, kEnglishKept,
+          "Database: ", "Cause: the folder %s does not exist, so the database file in it cannot be found."},
+        U{"ChineseDefaultGoneFile", "Chinese", U::DefaultGoneFile, kChineseKept, "数据库：",
+          "原因：数据库文件不存在。"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, NobodyLoggingOnOrLeavingTheWizardEndsTheProgramWithAnExitCode)

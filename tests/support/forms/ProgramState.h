@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace testsupport {
 
 // Puts the program's process-wide state back as a fresh start finds it: every global the program
@@ -19,5 +21,9 @@ void resetProgramState();
 // folder has its database: unless withDatabase is false, the default SQLite database is made when
 // missing (a later start never makes it: it refuses a database that has gone).
 void markStartedBefore(bool withDatabase = true);
+
+// Marks the program folder as never started: no firstTime, and the installer's language (a language
+// id in the registry) is `language`, the language the first start takes.
+void markFirstStart(const QString &language);
 
 } // namespace testsupport
