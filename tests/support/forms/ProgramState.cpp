@@ -126,7 +126,8 @@ void markStartedBefore(bool withDatabase)
     // As the start made it: the administrator has the initial password.
     const QString made = QStringLiteral("started-before");
     if (core::openDatabase(*info, made, core::MissingSqliteFile::Create).ok)
-        core::ProvisionMissingPasswords(QSqlDatabase::database(made), core::InitialOperatorPassword(*core::openAttIni()));
+        core::ProvisionMissingPasswords(QSqlDatabase::database(made),
+                                        core::InitialOperatorPassword(*core::openAttIni()));
     else
         qWarning("cannot make the database %s", qPrintable(info->sqliteFilePath()));
     core::closeDatabase(made);
