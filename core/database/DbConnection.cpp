@@ -161,11 +161,11 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
             result.failure = ConnectFailure::NoAccess;
             return result;
         }
-    } else if (const QString file = unwritableSqliteSideFile(path); !file.isEmpty()) {
+    } else if (const QStringList files = unwritableSqliteSideFiles(path); !files.isEmpty()) {
         // The database would open and no save would succeed.
-        result.error = QStringLiteral("%1 is read-only").arg(file);
+        result.error = QStringLiteral("read-only: %1").arg(files.join(QStringLiteral(", ")));
         result.failure = ConnectFailure::ReadOnly;
-        result.file = file;
+        result.files = files;
         return result;
     } else if (!checkExistingSqliteFile(path, result)) {
         sideFiles.removeMade();

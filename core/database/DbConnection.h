@@ -14,7 +14,7 @@ struct DbOpenResult {
     bool created = false; // a new SQLite file was made from the creation script
     QString error;        // technical reason when !ok; never holds the password
     ConnectFailure failure = ConnectFailure::None; // the reason as the operator is told it
-    QString file; // the file at fault when it is not the database itself (ReadOnly: a -wal or -shm)
+    QStringList files; // the files at fault when not the database itself (ReadOnly: its -wal, -shm)
 };
 
 // The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".
@@ -30,7 +30,7 @@ enum class MissingSqliteFile { Create, Refuse };
 // created and filled from the creation script; with Refuse a missing file fails. An existing file
 // must be a regular, non-empty file that holds this program's tables, checked read-only before
 // anything is changed; a -wal or -shm beside it that cannot be written is refused (ReadOnly, named in
-// `file`), and a refused file's folder is left as it was found (SqliteSideFiles); then every
+// `files`), and a refused file's folder is left as it was found (SqliteSideFiles); then every
 // connection uses WAL,
 // synchronous=NORMAL and a 5 s busy timeout, and the database with its -wal/-shm files is made
 // owner-only.

@@ -63,9 +63,10 @@ bool anyLockOn(const std::vector<ino_t> &inodes)
 
 } // namespace
 
-QString unwritableSqliteSideFile(const QString &database)
+QStringList unwritableSqliteSideFiles(const QString &database)
 {
     const QString base = realPath(database);
+    QStringList unwritable;
     for (const QString &file : {base + kWal, base + kShm}) {
         if (!statOf(file, true))
             continue;
@@ -73,9 +74,9 @@ QString unwritableSqliteSideFile(const QString &database)
         const QByteArray name = QFile::encodeName(file);
         if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0
             && (errno == EACCES || errno == EROFS || errno == EPERM))
-            return file;
+            unwritable << file;
     }
-    return {};
+    return unwritable;
 }
 
 SqliteSideFiles::SqliteSideFiles(const QString &database) : m_database(realPath(database))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
@@ -9,9 +10,8 @@ namespace core {
 // that could not write leaves them behind: beside a read-only database they are read-only, and once
 // the database may be written again every save fails on them.
 
-// The first -wal or -shm beside `database` that is there and that this process may not write;
-// empty when there is none.
-QString unwritableSqliteSideFile(const QString &database);
+// The -wal and -shm beside `database` that are there and that this process may not write.
+QStringList unwritableSqliteSideFiles(const QString &database);
 
 // Notes which of the -wal and -shm beside `database` are missing when it is made. removeMade() takes
 // away again those of them that are there now, so that a database looked at and refused is left as

@@ -268,12 +268,13 @@ struct UnopenedDatabaseCase {
         ReadOnlyFile,
         UnwritableWal,
         UnwritableShm,
+        UnwritableWalAndShm,
         DefaultGoneFile,
         DefaultMissingFolder,
     } fault;
     const char *firstLine;
     const char *where;
-    const char *cause; // "%s": the missing folder, or the file that cannot be written
+    const char *cause; // "%s": the missing folder, or the files that cannot be written in turn
 };
 
 constexpr QFileDevice::Permissions kReadOnlyMode =
@@ -319,7 +320,7 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
     QTemporaryDir elsewhere;
     const QString programDb = folder.file(QStringLiteral("DB/Palvenora.db"));
     QString named = programDb;
-    QString causePath;
+    QStringList causePaths;
     std::unique_ptr<testsupport::PgPasswordRole> role;
     std::unique_ptr<testsupport::OrdinaryUserAccess> asUser;
     testsupport::TakenRights taken; // given back before the folder goes
@@ -335,7 +336,7 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
     case U::MissingFolder:
         storeConnection(sqliteFile(programDb));
         ASSERT_TRUE(QDir(folder.file(QStringLiteral("DB"))).removeRecursively());
-        causePath = folder.file(QStringLiteral("DB"));
+        causePaths = {folder.file(QStringLiteral("DB"))};
         break;
     case U::ReadOnly: {
         storeConnection(sqliteFile(programDb));
@@ -376,20 +377,29 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         mend = [&] { EXPECT_TRUE(QFile::setPermissions(programDb, kWritableMode)); }; // chmod 644
         break;
     case U::UnwritableWal:
-    case U::UnwritableShm: // beside a database that may be written, as a refused start used to leave them
+    case U::UnwritableShm:
+    case U::UnwritableWalAndShm: // beside a database that may be written, as a refused start used to leave them
         asUser = std::make_unique<testsupport::OrdinaryUserAccess>(folder.path());
-        causePath = programDb + (c.fault == U::UnwritableWal ? QStringLiteral("-wal") : QStringLiteral("-shm"));
-        folder.writeFile(QDir(folder.path()).relativeFilePath(causePath),
-                         c.fault == U::UnwritableWal ? QByteArray() : QByteArray(32768, '\0'));
-        ASSERT_TRUE(QFile::setPermissions(causePath, kReadOnlyMode));
-        mend = [&] { EXPECT_TRUE(QFile::setPermissions(causePath, kWritableMode)); };
+        if (c.fault != U::UnwritableShm)
+            causePaths << programDb + QStringLiteral("-wal");
+        if (c.fault != U::UnwritableWal)
+            causePaths << programDb + QStringLiteral("-shm");
+        for (const QString &file : causePaths) {
+            folder.writeFile(QDir(folder.path()).relativeFilePath(file),
+                             file.endsWith(QStringLiteral("-wal")) ? QByteArray() : QByteArray(32768, '\0'));
+            ASSERT_TRUE(QFile::setPermissions(file, kReadOnlyMode));
+        }
+        mend = [&] {
+            for (const QString &file : causePaths)
+                EXPECT_TRUE(QFile::setPermissions(file, kWritableMode));
+        };
         break;
     case U::DefaultGoneFile: // no stored connection: the default database of a program that has run before
         ASSERT_TRUE(QFile::remove(programDb));
         break;
     case U::DefaultMissingFolder:
         ASSERT_TRUE(QDir(folder.file(QStringLiteral("DB"))).removeRecursively());
-        causePath = folder.file(QStringLiteral("DB"));
+        causePaths = {folder.file(QStringLiteral("DB"))};
         break;
     }
     const bool onServer = c.fault == U::NoServer || c.fault == U::WrongPassword;
@@ -406,9 +416,12 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
     }
     ASSERT_EQ(ui.infos().size(), 1u);
     const QString message = ui.infos()[0].message;
+    QString cause = QString::fromUtf8(c.cause);
+    for (const QString &path : causePaths)
+        cause.replace(cause.indexOf(QStringLiteral("%s")), 2, path);
     EXPECT_EQ(message,
               QString::fromUtf8(c.firstLine) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named
-                  + QLatin1Char('\n') + QString::fromUtf8(c.cause).replace(QStringLiteral("%s"), causePath));
+                  + QLatin1Char('\n') + cause);
     EXPECT_FALSE(message.contains(QStringLiteral("Secret-Pw-42")));
     EXPECT_FALSE(message.contains(QStringLiteral("clerk")));
     if (role) {
@@ -492,6 +505,10 @@ INSTANTIATE_TEST_SUITE_P(
           "Database: ", "Cause: the file %s beside the database is read-only."},
         U{"ChineseUnwritableShm", "Chinese", U::UnwritableShm, kChineseKept, "数据库：",
           "原因：数据库文件旁的文件 %s 是只读的。"},
+        U{"EnglishUnwritableWalAndShm", "English", U::UnwritableWalAndShm, kEnglishKept,
+          "Database: ", "Cause: the files %s and %s beside the database are read-only."},
+        U{"ChineseUnwritableWalAndShm", "Chinese", U::UnwritableWalAndShm, kChineseKept, "数据库：",
+          "原因：数据库文件旁的文件 %s 和 %s 是只读的。"},
         U{"EnglishDefaultMissingFolder", "English", U::DefaultMissingFolder, kEnglishKept,
           "Database: ", "Cause: the folder %s does not exist, so the database file in it cannot be found."},
         U{"ChineseDefaultGoneFile", "Chinese", U::DefaultGoneFile, kChineseKept, "数据库：",
