@@ -68,7 +68,7 @@ bool keepsTheDatabase(ConnectFailure failure)
     }
 }
 
-QString connectFailureText(ConnectFailure failure, const QString &folder)
+QString connectFailureText(ConnectFailure failure, const QStringList &paths)
 {
     switch (failure) {
     case ConnectFailure::None:
@@ -78,13 +78,21 @@ QString connectFailureText(ConnectFailure failure, const QString &folder)
     case ConnectFailure::FolderMissing:
         return FormatLangText(
             GetLangText("Resource", "LinkDBCauseFolderMissing", "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"),
-            {folder});
+            {paths.value(0)});
     case ConnectFailure::NotAFile:
         return GetLangText("Resource", "LinkDBCauseNotAFile", "原因：数据库的路径不是一个文件。");
     case ConnectFailure::EmptyFile: return GetLangText("Resource", "LinkDBCauseEmptyFile", "原因：数据库文件是空的。");
     case ConnectFailure::Damaged:
         return GetLangText("Resource", "LinkDBCauseDamaged", "原因：数据库文件已损坏，或不是数据库文件。");
     case ConnectFailure::ReadOnly:
+        if (paths.size() == 1)
+            return FormatLangText(
+                GetLangText("Resource", "LinkDBCauseReadOnlyFile", "原因：数据库文件旁的文件 %s 是只读的。"),
+                {paths[0]});
+        if (paths.size() > 1)
+            return FormatLangText(
+                GetLangText("Resource", "LinkDBCauseReadOnlyFiles", "原因：数据库文件旁的文件 %s 和 %s 是只读的。"),
+                {paths[0], paths[1]});
         return GetLangText("Resource", "LinkDBCauseReadOnly", "原因：数据库文件或其所在文件夹是只读的。");
     case ConnectFailure::NoAccess:
         return GetLangText("Resource", "LinkDBCauseNoAccess", "原因：程序无权打开数据库文件或其所在文件夹。");

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
@@ -36,8 +37,9 @@ ConnectFailure postgresConnectFailure(const QSqlError &error);
 // or on a server out of reach, and may hold data (a new, empty one in its place would hide it).
 bool keepsTheDatabase(ConnectFailure failure);
 
-// The cause as one sentence in the operator's language ([Resource] "LinkDBCause..."); `folder`
-// names the missing folder for FolderMissing. Empty for None and Other.
-QString connectFailureText(ConnectFailure failure, const QString &folder = {});
+// The cause as one sentence in the operator's language ([Resource] "LinkDBCause..."); `paths`
+// names the missing folder for FolderMissing, and for ReadOnly the one or two files beside the
+// database that cannot be written (none: the database file or its folder). Empty for None and Other.
+QString connectFailureText(ConnectFailure failure, const QStringList &paths = {});
 
 } // namespace core

@@ -52,6 +52,7 @@ bool TDM::Connect(const QString &dbConnStr, MissingSqliteFile missing)
         Disconnect();
         m_lastError = QStringLiteral("the connection string cannot be read");
         m_lastFailure = ConnectFailure::Other;
+        m_lastFailureFiles.clear();
         return false;
     }
     return ConnectTo(*info, missing);
@@ -63,6 +64,7 @@ bool TDM::ConnectTo(const DbConnectionInfo &info, MissingSqliteFile missing)
     const DbOpenResult r = openDatabase(info, m_connectionName, missing);
     m_lastError = r.error;
     m_lastFailure = r.failure;
+    m_lastFailureFiles = r.files;
     m_created = r.created;
     if (!r.ok)
         return false;

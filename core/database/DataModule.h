@@ -38,6 +38,8 @@ public:
     const QString &lastError() const { return m_lastError; }
     // Why the last connect failed, as the operator is told it (None after a success).
     ConnectFailure lastFailure() const { return m_lastFailure; }
+    // The files that cause names when not the database itself (DbOpenResult::files).
+    const QStringList &lastFailureFiles() const { return m_lastFailureFiles; }
     // The last successful connect made a new SQLite database from the creation script.
     bool databaseCreated() const { return m_created; }
     QSqlDatabase ADOConnection1() const;
@@ -84,6 +86,7 @@ private:
     bool m_created = false;
     QString m_lastError;
     ConnectFailure m_lastFailure = ConnectFailure::None;
+    QStringList m_lastFailureFiles;
     std::function<void(QSqlDatabase &)> m_createdHook;
     LangTextFunction m_langText;
 };

@@ -6,6 +6,7 @@
 #include "core/database/RootDepartment.h"
 #include "core/database/SqlScript.h"
 #include "core/database/SqliteJournalImage.h"
+#include "core/database/SqliteSideFiles.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
@@ -153,12 +154,21 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
                                                                            : ConnectFailure::FolderMissing;
         return result;
     }
+    // The -wal and -shm that looking at the file makes go again when it is refused.
+    const SqliteSideFiles sideFiles(path);
     if (fresh) {
         if (!createEmptyFile(path, &result.error)) {
             result.failure = ConnectFailure::NoAccess;
             return result;
         }
+    } else if (const QStringList files = unwritableSqliteSideFiles(path); !files.isEmpty()) {
+        // The database would open and no save would succeed.
+        result.error = QStringLiteral("read-only: %1").arg(files.join(QStringLiteral(", ")));
+        result.failure = ConnectFailure::ReadOnly;
+        result.files = files;
+        return result;
     } else if (!checkExistingSqliteFile(path, result)) {
+        sideFiles.removeMade();
         return result;
     }
 
@@ -168,6 +178,7 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     setExistingSqliteFile(db, path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     const auto giveUp = [&] {
         db.close();
+        sideFiles.removeMade();
         if (fresh)
             QFile::remove(path); // nothing again next time, not a half-made database
         return result;

@@ -14,6 +14,7 @@ struct DbOpenResult {
     bool created = false; // a new SQLite file was made from the creation script
     QString error;        // technical reason when !ok; never holds the password
     ConnectFailure failure = ConnectFailure::None; // the reason as the operator is told it
+    QStringList files; // the files at fault when not the database itself (ReadOnly: its -wal, -shm)
 };
 
 // The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".
@@ -28,7 +29,9 @@ enum class MissingSqliteFile { Create, Refuse };
 // SQLite: when the file is missing and missing is Create, the folder and the file (owner-only) are
 // created and filled from the creation script; with Refuse a missing file fails. An existing file
 // must be a regular, non-empty file that holds this program's tables, checked read-only before
-// anything is changed; then every connection uses WAL,
+// anything is changed; a -wal or -shm beside it that cannot be written is refused (ReadOnly, named in
+// `files`), and a refused file's folder is left as it was found (SqliteSideFiles); then every
+// connection uses WAL,
 // synchronous=NORMAL and a 5 s busy timeout, and the database with its -wal/-shm files is made
 // owner-only.
 // PostgreSQL: QPSQL with the host, port, user and password of the settings.

@@ -43,14 +43,14 @@ QString dbText(const DbTexts::Text &t)
 // the operator's words (the driver's own words only when the cause is none the program knows).
 // A database that is there and may hold data is not met with "configure the database again",
 // which would lead to an empty one made in its place.
-QString cannotConnectText(const QString &dbConnStr, ConnectFailure failure, const QString &missingFolder,
+QString cannotConnectText(const QString &dbConnStr, ConnectFailure failure, const QStringList &causePaths,
                           const QString &driverWords)
 {
     const std::optional<DbConnectionInfo> info = parseConnectionString(dbConnStr);
     QString message = dbText(keepsTheDatabase(failure) ? DbTexts::LinkDBErrorKept : DbTexts::LinkDBError);
     if (info)
         message += QLatin1Char('\n') + FormatLangText(dbText(DbTexts::LinkDBErrorWhere), {databaseLocation(*info)});
-    if (const QString cause = connectFailureText(failure, missingFolder); !cause.isEmpty()) {
+    if (const QString cause = connectFailureText(failure, causePaths); !cause.isEmpty()) {
         message += QLatin1Char('\n') + cause;
     } else if (!driverWords.isEmpty()) {
         QString words = driverWords.trimmed();
@@ -222,8 +222,11 @@ std::optional<int> TStartup::FormCreate()
         if (failure == ConnectFailure::FileMissing && !missingDbFolder.isEmpty())
             failure = ConnectFailure::FolderMissing;
         const QString driverWords = DM ? DM->lastError() : QString();
+        const QStringList causePaths = failure == ConnectFailure::FolderMissing
+            ? QStringList{missingDbFolder}
+            : (DM ? DM->lastFailureFiles() : QStringList());
         WriteErrLog(QStringLiteral("Database"), driverWords);
-        ShowInfoBox(MsgCaption1, cannotConnectText(MainState.DBConnStr, failure, missingDbFolder, driverWords), 2);
+        ShowInfoBox(MsgCaption1, cannotConnectText(MainState.DBConnStr, failure, causePaths, driverWords), 2);
         return std::nullopt;
     }
     // The database is open elsewhere: a database folder that cannot be made is said, and the
@@ -248,10 +251,11 @@ bool TStartup::connectDatabase()
     if (!DM)
         return false;
     DM->Disconnect();
-    // Only the program's first database is made here; a chosen database whose file has gone is a
-    // failed connection, never an empty database in its place.
+    // Only the program's first database is made here, at the first start ([System] firstTime not
+    // yet recorded when it began); a database in use before whose file has gone, the default one as
+    // a chosen one, is a failed connection, never an empty database in its place.
     const MissingSqliteFile missing =
-        m_settings.dbConnectionStored ? MissingSqliteFile::Refuse : MissingSqliteFile::Create;
+        m_settings.dbConnectionStored || !m_settings.firstRun ? MissingSqliteFile::Refuse : MissingSqliteFile::Create;
     if (!DM->Connect(MainState.DBConnStr, missing))
         return false;
     MainState.DBConnected = true;

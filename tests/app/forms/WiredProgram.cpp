@@ -35,17 +35,17 @@ WiredProgram::WiredProgram(const Options &options)
         const QString lcid = QStringLiteral("9999");
         platform::Registry::writeLocalMachine(QLatin1String(core::SettingsKeys::DefaultRegPath), QStringLiteral("Language"), lcid);
         core::openAttIni()->writeString(QLatin1String(core::SettingsKeys::LanguageId), lcid, options.language);
-    } else {
-        testsupport::markStartedBefore();
     }
-    core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), options.language);
-    if (!options.usbDiskAttached)
-        m_usbDisk.detach();
     if (!options.database.isEmpty()) {
         const QString target = m_folder.file(QStringLiteral("DB/Palvenora.db"));
         if (!QDir().mkpath(m_folder.file(QStringLiteral("DB"))) || !QFile::copy(options.database, target))
             qFatal("cannot copy %s to %s", qPrintable(options.database), qPrintable(target));
     }
+    if (!options.firstRun)
+        testsupport::markStartedBefore(); // after the copy: the database made only where none was given
+    core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), options.language);
+    if (!options.usbDiskAttached)
+        m_usbDisk.detach();
     if (options.assembling)
         options.assembling();
     m_program = std::make_unique<app::ProgramAssembly>(app::ProgramSeams{.faceServer = nullptr,

@@ -293,29 +293,34 @@ TEST(OpenDatabase, ADatabaseThatCannotBeOpenedOrIsNotOursLeavesTheProgramWithout
 }
 
 // Whatever the settings name is looked at read-only first: a file that is not this program's
-// database keeps its bytes and its mode, and gets no -wal file, no schema and no chmod.
+// database keeps its bytes and its mode, and gets no -wal or -shm file (one in WAL mode neither: the
+// look makes them, the refusal removes them), no schema and no chmod.
 TEST(OpenDatabase, AFileThatIsNotOursKeepsItsBytesAndMode)
 {
     testsupport::TempProgramFolder folder;
     const QString foreign = folder.file("DB/foreign.db");
-    {
+    const QString foreignWal = folder.file("DB/foreign-wal.db");
+    for (const QString &file : {foreign, foreignWal}) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "make-foreign");
-        db.setDatabaseName(foreign);
+        db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
+        if (file == foreignWal)
+            QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
         QSqlQuery(db).exec("create table Notes (x int)");
         QSqlQuery(db).exec("insert into Notes values (1)");
         db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("make-foreign");
     }
-    QSqlDatabase::removeDatabase("make-foreign");
     folder.writeFile("DB/empty.db", "");
     const QString fifo = folder.file("DB/fifo.db");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const auto openMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
         | QFile::ReadOther;
-    for (const QString &file : {foreign, folder.file("DB/empty.db")})
+    for (const QString &file : {foreign, foreignWal, folder.file("DB/empty.db")})
         ASSERT_TRUE(QFile::setPermissions(file, openMode));
 
-    for (const QString &file : {foreign, folder.file("DB/empty.db"), fifo}) {
+    for (const QString &file : {foreign, foreignWal, folder.file("DB/empty.db"), fifo}) {
         SCOPED_TRACE(file.toStdString());
         QByteArray before;
         if (QFileInfo(file).isFile()) {
@@ -332,6 +337,7 @@ TEST(OpenDatabase, AFileThatIsNotOursKeepsItsBytesAndMode)
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_EQ(QFileInfo(file).permissions(), mode);
         EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(file + "-shm"));
         if (QFileInfo(file).isFile()) {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));

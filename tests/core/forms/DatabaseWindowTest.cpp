@@ -28,6 +28,7 @@
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "support/forms/MainWindowTest.h"
+#include "support/forms/ProgramState.h"
 #include "support/forms/WhenShown.h"
 
 #include <QAction>
@@ -481,7 +482,7 @@ TEST_F(DatabaseWindowTest, TheFirstStartsDatabaseNamesItsRootDepartmentInTheLang
         reopen();
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(folder.file(QStringLiteral("DB/Palvenora.db") + suffix));
-        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QLatin1String(c.language));
+        testsupport::markFirstStart(QLatin1String(c.language)); // only the first start makes it
         ASSERT_NO_FATAL_FAILURE(startUp());
         ASSERT_TRUE(DM->databaseCreated());
         EXPECT_EQ(departments(DM->ADOConnection1()),

@@ -31,6 +31,7 @@
 #include "support/TakenRights.h"
 #include "support/TempProgramFolder.h"
 #include "support/forms/MainWindowTest.h"
+#include "support/forms/ProgramState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,13 +40,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,11 +93,13 @@ protected:
         QCoreApplication::exec();
     }
 
-    // Settings of a program that has run before, in a language.
+    // Settings of a program that has run before, in a language, and the database it made.
     void writeSettings(const QString &language)
     {
+        testsupport::markStartedBefore();
         auto ini = openAttIni();
-        ini->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+        ini->writeString(QStringLiteral("System"), QStringLiteral("LastRunTime"),
+                         QStringLiteral("2026-03-01 17:00:00"));
         ini->writeString(QStringLiteral("System"), QStringLiteral("Language"), language);
     }
     QString setting(const char *section, const char *key)
@@ -123,7 +131,7 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
     const LanguageCase &c = GetParam();
     for (const char *name : {"Log", "DB", "Text"})
         QDir(folder.file(QLatin1String(name))).removeRecursively();
-    writeSettings(QLatin1String(c.language));
+    testsupport::markFirstStart(QLatin1String(c.language));
 
     TDM dm;
     TFrmMain window;
@@ -131,6 +139,7 @@ TEST_P(StartupInLanguageTest, AFreshFolderGetsItsFoldersAndDatabaseAndExitSavesT
     for (const char *name : {"Log", "DB", "Text"})
         EXPECT_TRUE(QFileInfo(folder.file(QLatin1String(name))).isDir()) << name;
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("DB/Palvenora.db"))).isFile());
+    EXPECT_EQ(setting("System", "firstTime"), QStringLiteral("2026-03-04 05:06:07")) << "the first start is over";
     EXPECT_TRUE(MainState.DBConnected);
     EXPECT_TRUE(MainState.LoggedOn);
     EXPECT_TRUE(MainState.ProvisionalLogin); // no login dialog wired: the administrator
@@ -242,19 +251,51 @@ TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsClea
 // SQLite file, or the server, port and database, never the user or the password) and why it cannot
 // be opened. A database that is there, or on a server that does not answer, and may hold data is
 // not met with "configure the database again", which leads to an empty one made over it. After the
-// box the window opens with nobody logged on; the failed start leaves the operator's files as they
-// were (a read-only file keeps its mode, a missing folder is not made).
+// box the window opens with nobody logged on; the failed start leaves the database's folder as it
+// was (a read-only file keeps its mode, a missing folder or file is not made, no -wal or -shm is
+// left), also for the default database of a program that has run before. A read-only cause,
+// mended as the box says, leaves a database the next start opens and saves to.
 struct UnopenedDatabaseCase {
     const char *name;
     const char *language;
-    enum { DamagedFile, GoneFile, MissingFolder, ReadOnly, NoServer, WrongPassword, ReadOnlyFile } fault;
+    enum {
+        DamagedFile,
+        GoneFile,
+        MissingFolder,
+        ReadOnly,
+        NoServer,
+        WrongPassword,
+        ReadOnlyFile,
+        UnwritableWal,
+        UnwritableShm,
+        UnwritableWalAndShm,
+        DefaultGoneFile,
+        DefaultMissingFolder,
+    } fault;
     const char *firstLine;
     const char *where;
-    const char *cause; // "%s": the missing folder
+    const char *cause; // "%s": the missing folder, or the files that cannot be written in turn
 };
 
 constexpr QFileDevice::Permissions kReadOnlyMode =
     QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions kWritableMode = kReadOnlyMode | QFileDevice::WriteOwner;
+
+// What a folder holds: each name with its mode and size; nothing when the folder is not there.
+QStringList listing(const QString &folder)
+{
+    QStringList entries;
+    for (const QString &name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &info) == 0)
+            entries << QStringLiteral("%1 %2 %3")
+                           .arg(name)
+                           .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                           .arg(info.st_size);
+    }
+    return entries;
+}
 
 class UnopenedDatabaseTest : public StartupSequenceTest, public ::testing::WithParamInterface<UnopenedDatabaseCase> {
 protected:
@@ -273,38 +314,43 @@ protected:
 
 TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
 {
+    using U = UnopenedDatabaseCase;
     const UnopenedDatabaseCase &c = GetParam();
     writeSettings(QLatin1String(c.language));
     QTemporaryDir elsewhere;
     const QString programDb = folder.file(QStringLiteral("DB/Palvenora.db"));
     QString named = programDb;
-    QString cause = QString::fromUtf8(c.cause);
+    QStringList causePaths;
     std::unique_ptr<testsupport::PgPasswordRole> role;
     std::unique_ptr<testsupport::OrdinaryUserAccess> asUser;
     testsupport::TakenRights taken; // given back before the folder goes
+    std::function<void()> mend;     // what the operator does about a read-only cause
     switch (c.fault) {
-    case UnopenedDatabaseCase::DamagedFile:
+    case U::DamagedFile:
         folder.writeFile(QStringLiteral("DB/Palvenora.db"), QByteArray(4096, 'x')); // not a database
         break;
-    case UnopenedDatabaseCase::GoneFile:
+    case U::GoneFile:
         named = elsewhere.filePath(QStringLiteral("Gone.db"));
         storeConnection(sqliteFile(named));
         break;
-    case UnopenedDatabaseCase::MissingFolder:
+    case U::MissingFolder:
         storeConnection(sqliteFile(programDb));
         ASSERT_TRUE(QDir(folder.file(QStringLiteral("DB"))).removeRecursively());
-        cause.replace(QStringLiteral("%s"), folder.file(QStringLiteral("DB")));
+        causePaths = {folder.file(QStringLiteral("DB"))};
         break;
-    case UnopenedDatabaseCase::ReadOnly: {
+    case U::ReadOnly: {
         storeConnection(sqliteFile(programDb));
-        ASSERT_TRUE(openDatabase(sqliteFile(programDb), QStringLiteral("made"), MissingSqliteFile::Create).ok);
-        closeDatabase(QStringLiteral("made"));
         asUser = std::make_unique<testsupport::OrdinaryUserAccess>(folder.path());
         ASSERT_TRUE(taken.take(programDb, QFileDevice::ReadOwner));
         ASSERT_TRUE(taken.take(folder.file(QStringLiteral("DB")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        mend = [&] {
+            EXPECT_TRUE(
+                QFile::setPermissions(folder.file(QStringLiteral("DB")), kWritableMode | QFileDevice::ExeOwner));
+            EXPECT_TRUE(QFile::setPermissions(programDb, kWritableMode));
+        };
         break;
     }
-    case UnopenedDatabaseCase::NoServer: {
+    case U::NoServer: {
         QTcpServer probe; // a port of this machine where nothing listens
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         const DbConnectionInfo info{DbConnectionInfo::Kind::Postgres, QStringLiteral("attendance"),
@@ -315,7 +361,7 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         storeConnection(info);
         break;
     }
-    case UnopenedDatabaseCase::WrongPassword: {
+    case U::WrongPassword: {
         PALVENORA_REQUIRE_POSTGRES();
         role = std::make_unique<testsupport::PgPasswordRole>();
         ASSERT_TRUE(role->ok()) << role->error().toStdString();
@@ -324,23 +370,55 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         storeConnection(info);
         break;
     }
-    case UnopenedDatabaseCase::ReadOnlyFile: // in a folder the program may write
+    case U::ReadOnlyFile: // in a folder the program may write
         storeConnection(sqliteFile(programDb));
-        ASSERT_TRUE(openDatabase(sqliteFile(programDb), QStringLiteral("made"), MissingSqliteFile::Create).ok);
-        closeDatabase(QStringLiteral("made"));
         asUser = std::make_unique<testsupport::OrdinaryUserAccess>(folder.path());
         ASSERT_TRUE(QFile::setPermissions(programDb, kReadOnlyMode));
+        mend = [&] { EXPECT_TRUE(QFile::setPermissions(programDb, kWritableMode)); }; // chmod 644
+        break;
+    case U::UnwritableWal:
+    case U::UnwritableShm:
+    case U::UnwritableWalAndShm: // beside a database that may be written, as a refused start used to leave them
+        asUser = std::make_unique<testsupport::OrdinaryUserAccess>(folder.path());
+        if (c.fault != U::UnwritableShm)
+            causePaths << programDb + QStringLiteral("-wal");
+        if (c.fault != U::UnwritableWal)
+            causePaths << programDb + QStringLiteral("-shm");
+        for (const QString &file : causePaths) {
+            folder.writeFile(QDir(folder.path()).relativeFilePath(file),
+                             file.endsWith(QStringLiteral("-wal")) ? QByteArray() : QByteArray(32768, '\0'));
+            ASSERT_TRUE(QFile::setPermissions(file, kReadOnlyMode));
+        }
+        mend = [&] {
+            for (const QString &file : causePaths)
+                EXPECT_TRUE(QFile::setPermissions(file, kWritableMode));
+        };
+        break;
+    case U::DefaultGoneFile: // no stored connection: the default database of a program that has run before
+        ASSERT_TRUE(QFile::remove(programDb));
+        break;
+    case U::DefaultMissingFolder:
+        ASSERT_TRUE(QDir(folder.file(QStringLiteral("DB"))).removeRecursively());
+        causePaths = {folder.file(QStringLiteral("DB"))};
         break;
     }
+    const bool onServer = c.fault == U::NoServer || c.fault == U::WrongPassword;
+    const QString databaseFolder = QFileInfo(named).absolutePath();
+    const QStringList before = onServer ? QStringList() : listing(databaseFolder);
     bool loginAsked = false;
     startupHooks().login = [&] { return loginAsked = true; };
 
-    TDM dm;
-    TFrmMain window;
-    ASSERT_EQ(window.FormCreate(), std::nullopt);
-    asUser.reset();
+    auto dm = std::make_unique<TDM>();
+    auto window = std::make_unique<TFrmMain>();
+    ASSERT_EQ(window->FormCreate(), std::nullopt);
+    if (!onServer) {
+        EXPECT_EQ(listing(databaseFolder), before) << "the database's folder is left as it was";
+    }
     ASSERT_EQ(ui.infos().size(), 1u);
     const QString message = ui.infos()[0].message;
+    QString cause = QString::fromUtf8(c.cause);
+    for (const QString &path : causePaths)
+        cause.replace(cause.indexOf(QStringLiteral("%s")), 2, path);
     EXPECT_EQ(message,
               QString::fromUtf8(c.firstLine) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named
                   + QLatin1Char('\n') + cause);
@@ -350,23 +428,40 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         EXPECT_FALSE(message.contains(role->info({}).user));
     }
     EXPECT_EQ(ui.infos()[0].icon, 2);
-    window.show();
     EXPECT_FALSE(MainState.DBConnected);
     EXPECT_FALSE(MainState.LoggedOn);
     EXPECT_FALSE(loginAsked);
-    if (c.fault == UnopenedDatabaseCase::ReadOnly) {
+    if (c.fault == U::ReadOnly) {
         EXPECT_GT(QFileInfo(programDb).size(), 0) << "the database is left as it was";
     }
-    if (c.fault == UnopenedDatabaseCase::ReadOnlyFile) {
+    if (c.fault == U::ReadOnlyFile) {
         EXPECT_EQ(QFileInfo(programDb).permissions()
                       & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                   kReadOnlyMode)
             << "the operator's mode is kept";
     }
-    if (c.fault == UnopenedDatabaseCase::MissingFolder) {
+    if (c.fault == U::MissingFolder || c.fault == U::DefaultMissingFolder) {
         EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("DB"))))
             << "no empty folder in its place, which the next start would take for a missing file";
     }
+    if (c.fault == U::DefaultGoneFile) {
+        EXPECT_FALSE(QFileInfo::exists(programDb)) << "no empty database in its place";
+    }
+    if (mend) {
+        window.reset();
+        dm.reset();
+        mend();
+        dm = std::make_unique<TDM>();
+        window = std::make_unique<TFrmMain>();
+        ASSERT_EQ(window->FormCreate(), std::nullopt);
+        EXPECT_EQ(ui.infos().size(), 1u) << "no box after the cause was mended";
+        ASSERT_TRUE(MainState.DBConnected);
+        QSqlQuery save(DM->ADOConnection1());
+        EXPECT_TRUE(save.exec(QStringLiteral("insert into Userinfo (Userid, Name) values ('77', 'Mended')")))
+            << save.lastError().text().toStdString();
+    }
+    asUser.reset();
+    window->show();
 }
 
 constexpr const char *kEnglishCannotConnect = "Cannot connect to the database. Please configure the database again!";
@@ -378,34 +473,46 @@ constexpr const char *kChineseKept = "无法打开数据库，数据库保持原
 using U = UnopenedDatabaseCase;
 INSTANTIATE_TEST_SUITE_P(
     Databases, UnopenedDatabaseTest,
-    ::testing::Values(U{"EnglishDamagedFile", "English", U::DamagedFile, kEnglishKept,
-                        "Database: ", "Cause: the database file is damaged, or it is not a database file."},
-                      U{"EnglishGoneFile", "English", U::GoneFile, kEnglishKept,
-                        "Database: ", "Cause: the database file does not exist."},
-                      U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept, "Database: ",
-                        "Cause: the folder %s does not exist, so the database file in it cannot be found."},
-                      U{"EnglishReadOnly", "English", U::ReadOnly, kEnglishKept,
-                        "Database: ", "Cause: the database file or its folder is read-only."},
-                      U{"EnglishNoServer", "English", U::NoServer, kEnglishKept,
-                        "Database: ", "Cause: no database server answers at that address and port."},
-                      U{"EnglishWrongPassword", "English", U::WrongPassword, kEnglishCannotConnect,
-                        "Database: ", "Cause: the server refused the password."},
-                      U{"ChineseDamagedFile", "Chinese", U::DamagedFile, kChineseKept, "数据库：",
-                        "原因：数据库文件已损坏，或不是数据库文件。"},
-                      U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：",
-                        "原因：数据库文件不存在。"},
-                      U{"ChineseMissingFolder", "Chinese", U::MissingFolder, kChineseKept, "数据库：",
-                        "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"},
-                      U{"ChineseReadOnly", "Chinese", U::ReadOnly, kChineseKept, "数据库：",
-                        "原因：数据库文件或其所在文件夹是只读的。"},
-                      U{"ChineseNoServer", "Chinese", U::NoServer, kChineseKept, "数据库：",
-                        "原因：在该地址和端口上没有数据库服务器应答。"},
-                      U{"ChineseWrongPassword", "Chinese", U::WrongPassword, kChineseCannotConnect, "数据库：",
-                        "原因：服务器拒绝了密码。"},
-                      U{"EnglishReadOnlyFile", "English", U::ReadOnlyFile, kEnglishKept,
-                        "Database: ", "Cause: the database file or its folder is read-only."},
-                      U{"ChineseReadOnlyFile", "Chinese", U::ReadOnlyFile, kChineseKept, "数据库：",
-                        "原因：数据库文件或其所在文件夹是只读的。"}),
+    ::testing::Values(
+        U{"EnglishDamagedFile", "English", U::DamagedFile, kEnglishKept,
+          "Database: ", "Cause: the database file is damaged, or it is not a database file."},
+        U{"EnglishGoneFile", "English", U::GoneFile, kEnglishKept,
+          "Database: ", "Cause: the database file does not exist."},
+        U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept,
+          "Database: ", "Cause: the folder %s does not exist, so the database file in it cannot be found."},
+        U{"EnglishReadOnly", "English", U::ReadOnly, kEnglishKept,
+          "Database: ", "Cause: the database file or its folder is read-only."},
+        U{"EnglishNoServer", "English", U::NoServer, kEnglishKept,
+          "Database: ", "Cause: no database server answers at that address and port."},
+        U{"EnglishWrongPassword", "English", U::WrongPassword, kEnglishCannotConnect,
+          "Database: ", "Cause: the server refused the password."},
+        U{"ChineseDamagedFile", "Chinese", U::DamagedFile, kChineseKept, "数据库：",
+          "原因：数据库文件已损坏，或不是数据库文件。"},
+        U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：", "原因：数据库文件不存在。"},
+        U{"ChineseMissingFolder", "Chinese", U::MissingFolder, kChineseKept, "数据库：",
+          "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"},
+        U{"ChineseReadOnly", "Chinese", U::ReadOnly, kChineseKept, "数据库：",
+          "原因：数据库文件或其所在文件夹是只读的。"},
+        U{"ChineseNoServer", "Chinese", U::NoServer, kChineseKept, "数据库：",
+          "原因：在该地址和端口上没有数据库服务器应答。"},
+        U{"ChineseWrongPassword", "Chinese", U::WrongPassword, kChineseCannotConnect, "数据库：",
+          "原因：服务器拒绝了密码。"},
+        U{"EnglishReadOnlyFile", "English", U::ReadOnlyFile, kEnglishKept,
+          "Database: ", "Cause: the database file or its folder is read-only."},
+        U{"ChineseReadOnlyFile", "Chinese", U::ReadOnlyFile, kChineseKept, "数据库：",
+          "原因：数据库文件或其所在文件夹是只读的。"},
+        U{"EnglishUnwritableWal", "English", U::UnwritableWal, kEnglishKept,
+          "Database: ", "Cause: the file %s beside the database is read-only."},
+        U{"ChineseUnwritableShm", "Chinese", U::UnwritableShm, kChineseKept, "数据库：",
+          "原因：数据库文件旁的文件 %s 是只读的。"},
+        U{"EnglishUnwritableWalAndShm", "English", U::UnwritableWalAndShm, kEnglishKept,
+          "Database: ", "Cause: the files %s and %s beside the database are read-only."},
+        U{"ChineseUnwritableWalAndShm", "Chinese", U::UnwritableWalAndShm, kChineseKept, "数据库：",
+          "原因：数据库文件旁的文件 %s 和 %s 是只读的。"},
+        U{"EnglishDefaultMissingFolder", "English", U::DefaultMissingFolder, kEnglishKept,
+          "Database: ", "Cause: the folder %s does not exist, so the database file in it cannot be found."},
+        U{"ChineseDefaultGoneFile", "Chinese", U::DefaultGoneFile, kChineseKept, "数据库：",
+          "原因：数据库文件不存在。"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, NobodyLoggingOnOrLeavingTheWizardEndsTheProgramWithAnExitCode)

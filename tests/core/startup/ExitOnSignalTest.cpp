@@ -2,6 +2,7 @@
 // the exit sequence runs without questions, so Att.ini is written and the lock file goes. The
 // program runs as a child process from a copy of the program folder.
 
+#include "core/database/DbConnection.h"
 #include "core/startup/ExitSignals.h"
 #include "core/startup/SingleInstance.h"
 #include "platform/IniFile.h"
@@ -45,6 +46,11 @@ TEST(ExitOnSignal, TheProgramRunsItsExitSequence)
         ASSERT_TRUE(QFile::copy(QStringLiteral(PALVENORA_PROGRAM_DIR "/palvenora"), program));
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
         folder.writeFile(QStringLiteral("Att.ini"), "[System]\nfirstTime=2026-01-01 00:00:00\n"); // no first-run wizard
+        // A folder that has run before has its database: the start opens it and goes to the login.
+        core::DbConnectionInfo database;
+        database.database = folder.file(QStringLiteral("DB/Palvenora.db"));
+        ASSERT_TRUE(core::openDatabase(database, QStringLiteral("made"), core::MissingSqliteFile::Create).ok);
+        core::closeDatabase(QStringLiteral("made"));
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -17,7 +17,7 @@ MainWindowTest::MainWindowTest(Backend backend)
 void MainWindowTest::SetUp()
 {
     resetProgramState();
-    markStartedBefore();
+    markStartedBefore(!server); // a server's database is made by its fixture
     dm = std::make_unique<core::TDM>();
     window = std::make_unique<core::TFrmMain>();
 }

@@ -1,5 +1,6 @@
 #include "support/forms/ProgramState.h"
 
+#include "core/database/DbConnection.h"
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/CaptionDialog.h"
 #include "core/forms/ExternalUrl.h"
@@ -10,12 +11,16 @@
 #include "core/language/Syshint.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/DepartmentChecklist.h"
+#include "core/operators/InitialPassword.h"
+#include "core/operators/Login.h"
 #include "core/operators/LoginUser.h"
 #include "core/operators/TerminalChecklist.h"
 #include "core/rights/HasRight.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/BaseSet.h"
+#include "core/settings/ConnectionString.h"
 #include "core/settings/OversizedSettings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/shutdown/ClosingFlag.h"
 #include "core/startup/AppState.h"
 #include "core/startup/StartupHooks.h"
@@ -29,12 +34,15 @@
 #include "personnel/schedule/SchedulePreview.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeFormat.h"
+#include "platform/Registry.h"
 #include "platform/TextCodec.h"
 #include "terminals/face/FaceControl.h"
 #include "terminals/link/ServerPeerLink.h"
 #include "terminals/link/TrafficLog.h"
 #include "terminals/machine/CurrentMachine.h"
 #include "terminals/params/StatusList.h"
+
+#include <QFileInfo>
 
 namespace testsupport {
 
@@ -109,9 +117,30 @@ void resetProgramState()
     resetPersonnel();
 }
 
-void markStartedBefore()
+void markStartedBefore(bool withDatabase)
 {
     core::openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("firstTime"), QStringLiteral("2026-01-01 00:00:00"));
+    const std::optional<core::DbConnectionInfo> info = core::parseConnectionString(core::defaultConnectionString());
+    if (!withDatabase || !info || QFileInfo::exists(info->sqliteFilePath()))
+        return;
+    // As the start made it: the administrator has the initial password.
+    const QString made = QStringLiteral("started-before");
+    if (core::openDatabase(*info, made, core::MissingSqliteFile::Create).ok)
+        core::ProvisionMissingPasswords(QSqlDatabase::database(made),
+                                        core::InitialOperatorPassword(*core::openAttIni()));
+    else
+        qWarning("cannot make the database %s", qPrintable(info->sqliteFilePath()));
+    core::closeDatabase(made);
+}
+
+void markFirstStart(const QString &language)
+{
+    auto ini = core::openAttIni();
+    ini->deleteKey(QStringLiteral("System"), QStringLiteral("firstTime"));
+    const QString lcid = QStringLiteral("9999");
+    platform::Registry::writeLocalMachine(QLatin1String(core::SettingsKeys::DefaultRegPath), QStringLiteral("Language"),
+                                          lcid);
+    ini->writeString(QLatin1String(core::SettingsKeys::LanguageId), lcid, language);
 }
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace testsupport {
 
 // Puts the program's process-wide state back as a fresh start finds it: every global the program
@@ -15,7 +17,13 @@ namespace testsupport {
 // (EngineSchedulePreview) is made after the reset.
 void resetProgramState();
 
-// Marks the program folder as started before, so the start-up runs no first-run wizard.
-void markStartedBefore();
+// Marks the program folder as started before, so the start-up runs no first-run wizard. Such a
+// folder has its database: unless withDatabase is false, the default SQLite database is made when
+// missing (a later start never makes it: it refuses a database that has gone).
+void markStartedBefore(bool withDatabase = true);
+
+// Marks the program folder as never started: no firstTime, and the installer's language (a language
+// id in the registry) is `language`, the language the first start takes.
+void markFirstStart(const QString &language);
 
 } // namespace testsupport
