@@ -832,7 +832,7 @@ void expectNothingStored(apptest::WiredProgram &program, const char *tally, std:
     const QString lines = program.ui().progressLines.join(QLatin1Char('\n'));
     for (int total : totals)
         EXPECT_TRUE(lines.contains(core::FormatLangText(pattern, {total, 0}))) << tally << " " << total << " in:\n"
-                                                                             << qPrintable(lines);
+                                                                               << qPrintable(lines);
 }
 
 // The commands that store what a USB disk holds: punches and people.
@@ -1057,6 +1057,25 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
     ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, allWriteCases()));
 }
 
+// Yesterday's punches of people 1 to 3 on the simulated terminal.
+void addPunches(simterminal::SimTerminal &sim)
+{
+    std::vector<terminals::AttendanceRecord> punches(3);
+    for (size_t i = 0; i < punches.size(); ++i) {
+        punches[i].userId = 1 + i;
+        punches[i].seconds = terminals::RecordSeconds(QDateTime(QDate::currentDate().addDays(-1), QTime(7, int(i))));
+        punches[i].verifyMode = 1;
+    }
+    sim.addRecords(punches);
+}
+
+// The program's terminal 1 is the simulated one, machine number 7.
+void useTerminal(quint16 port)
+{
+    exec(QStringLiteral("UPDATE FingerClient SET Clientid = '7', CommPort = '%1' WHERE ClientNumber = 1").arg(port));
+    core::runHook(core::startupHooks().fillMachineList);
+}
+
 // A terminal's punches and people that the database refuses are said as not stored; no download
 // or backup is said to have worked.
 TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
@@ -1066,13 +1085,7 @@ TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
     auto sim = std::make_shared<simterminal::SimTerminal>();
     simterminal::SimTcpServer *terminal = testsupport::startGateTerminal(host, sim);
     ASSERT_NE(terminal, nullptr);
-    std::vector<terminals::AttendanceRecord> punches(3);
-    for (size_t i = 0; i < punches.size(); ++i) {
-        punches[i].userId = 1 + i;
-        punches[i].seconds = terminals::RecordSeconds(QDateTime(QDate::currentDate().addDays(-1), QTime(7, int(i))));
-        punches[i].verifyMode = 1;
-    }
-    sim->addRecords(punches);
+    addPunches(*sim);
     sim->withState([](simterminal::SimState &st) {
         st.users[30].id = 30;
         st.users[30].name = QByteArray("Terminal only");
@@ -1083,13 +1096,40 @@ TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
     apptest::WiredProgram program(options());
     ASSERT_TRUE(program.start());
     ASSERT_NO_FATAL_FAILURE(fillData());
-    exec(QStringLiteral("UPDATE FingerClient SET Clientid = '7', CommPort = '%1' WHERE ClientNumber = 1")
-             .arg(terminal->port()));
-    core::runHook(core::startupHooks().fillMachineList);
+    ASSERT_NO_FATAL_FAILURE(useTerminal(terminal->port()));
     RefusedWrites refused(GetParam().backend, server.get());
 
     ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, terminalCases()));
     EXPECT_EQ(sim->snapshot().newRecordCount(), 3) << "the punches not stored stay new on the terminal";
+}
+
+// The punches of a date range, asked of a model that answers the query ("K8 PRO": the other rows'
+// "K8" is refused it before anything is read), are said as not stored.
+TEST_P(RefusedSave, QueriedPunchesAreSaidNotStored)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    simterminal::SimHost host; // outlives the program's links
+    auto sim = std::make_shared<simterminal::SimTerminal>();
+    simterminal::SimTcpServer *terminal = testsupport::startGateTerminal(host, sim);
+    ASSERT_NE(terminal, nullptr);
+    sim->withState([](simterminal::SimState &st) { st.model = QStringLiteral("K8 PRO"); });
+    addPunches(*sim);
+
+    apptest::WiredProgram program(options());
+    ASSERT_TRUE(program.start());
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    ASSERT_NO_FATAL_FAILURE(useTerminal(terminal->port()));
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    const WriteCase query = {"download the punches of a date range",
+                             [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+                                 const core::TerminalRecordQuery range = w.terminalRecordQuery();
+                                 range.from->setDate(QDate::currentDate().addDays(-1));
+                                 range.to->setDate(QDate::currentDate());
+                                 terminalCommand(w, program, "S_ReadRecord");
+                             },
+                             {"Message", "RecordStoreFailed"}};
+    ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, {query}));
 }
 
 // Punches and people on a USB disk that the database refuses are said as not stored; the disk
@@ -1110,7 +1150,8 @@ TEST_P(RefusedSave, WhatAUsbDiskHoldsIsSaidNotStored)
     disk.write(QStringLiteral("records.csv"),
                "h1,h2\n1,1,3,P3,1," + yesterday.toString(Qt::ISODate).toLatin1() + ",07:02:00\n");
     disk.write(QStringLiteral("BAK.YG5"),
-               Disk::userFile(Disk::UserLayout::Yg5, {{1, {}, {}, QStringLiteral("P1 new")}, {40, {}, {}, QStringLiteral("Disk only")}}));
+               Disk::userFile(Disk::UserLayout::Yg5,
+                              {{1, {}, {}, QStringLiteral("P1 new")}, {40, {}, {}, QStringLiteral("Disk only")}}));
     disk.write(QStringLiteral("BAK.ZW"),
                Disk::templateFile(Disk::TemplateLayout::Finger338,
                                   {{40, 0, Disk::templateBytes(Disk::TemplateLayout::Finger338, 't')}}));

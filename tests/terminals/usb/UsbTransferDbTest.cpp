@@ -140,7 +140,8 @@ protected:
         exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF NEW.Userid = '%2' THEN "
                             "RAISE EXCEPTION 'refused by a rule'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
                  .arg(name, userid));
-        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, table));
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                 .arg(name, table));
     }
     void addTemplate(const QString &id, int finger, const QByteArray &bytes)
     {
@@ -559,10 +560,12 @@ TEST_P(UsbTransferDb, RefusedPeopleEndTheRestoreAsFailed)
 {
     refuseInserts(QStringLiteral("Userinfo"), QStringLiteral("41"));
     refuseInserts(QStringLiteral("UserFinger"), QStringLiteral("42"));
-    disk.write(QStringLiteral("BAK.YG5"), Fixture::userFile(Fixture::UserLayout::Yg5, {{40, {}, {}, QStringLiteral("Ann")},
-                                                                                       {41, {}, {}, QStringLiteral("Bo")}}));
+    disk.write(QStringLiteral("BAK.YG5"),
+               Fixture::userFile(Fixture::UserLayout::Yg5,
+                                 {{40, {}, {}, QStringLiteral("Ann")}, {41, {}, {}, QStringLiteral("Bo")}}));
     const QByteArray bytes = Fixture::templateBytes(Fixture::TemplateLayout::Finger338, 't');
-    disk.write(QStringLiteral("BAK.ZW"), Fixture::templateFile(Fixture::TemplateLayout::Finger338, {{40, 0, bytes}, {42, 0, bytes}}));
+    disk.write(QStringLiteral("BAK.ZW"),
+               Fixture::templateFile(Fixture::TemplateLayout::Finger338, {{40, 0, bytes}, {42, 0, bytes}}));
 
     EXPECT_EQ(RestorePeopleFromDisk(disk.root(), run()), UsbOutcome::Failed);
     EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = '40'")).toString(), QStringLiteral("Ann"));
