@@ -131,8 +131,7 @@ void ImportUserFile(const QString &path, UserFileLayout layout, const UsbRun &ru
         else if (storeUser(run.db, content.users[i], error))
             ++counters.imported;
         else
-            run.refusal(core::FormatLangText(run.texts.databaseError, {error}) + QLatin1Char(' ')
-                        + QString::number(content.users[i].userId));
+            run.storeRefused(error, QString::number(content.users[i].userId));
         run.gauge(qint64(i) + 1, content.announced);
     }
     EndFile(run, run.texts.usersSummary, counters, content.shortOfCount() && !run.stopped(), content.announced,
@@ -159,7 +158,7 @@ void ImportTemplateFile(const QString &path, TemplateFileLayout layout, const Us
         if (t.fingerId >= 0 && storeTemplate(run.db, t, error))
             ++counters.imported;
         else if (t.fingerId >= 0)
-            run.refusal(core::FormatLangText(run.texts.databaseError, {error}) + QLatin1Char(' ') + QString::number(t.userId));
+            run.storeRefused(error, QString::number(t.userId));
         run.gauge(qint64(i) + 1, content.announced);
     }
     EndFile(run, run.texts.templatesSummary, counters, content.shortOfCount() && !run.stopped(), content.announced,
@@ -205,9 +204,7 @@ UsbOutcome RestorePeopleFromDisk(const QString &root, const UsbRun &run)
             if (const QString p = present(name); !p.isEmpty() && !run.stopped())
                 ImportTemplateFile(p, TemplateLayoutOfPath(p), run);
     }
-    if (run.stopped())
-        return UsbOutcome::Stopped;
-    return found ? UsbOutcome::Completed : UsbOutcome::NothingFound;
+    return EndImport(run, found, run.texts.peopleNotStored);
 }
 
 } // namespace terminals::usb

@@ -57,8 +57,7 @@ public:
             if (one.ok)
                 report({p}, one);
             else
-                m_run.refusal(core::FormatLangText(m_run.texts.databaseError, {one.error}) + QLatin1Char(' ') + p.Userid
-                              + QLatin1Char(' ') + p.Checktime.text());
+                m_run.storeRefused(one.error, p.Userid + QLatin1Char(' ') + p.Checktime.text());
         }
     }
 
@@ -198,9 +197,7 @@ UsbOutcome ReadRecordsFromDisk(const QString &root, const UsbRun &run)
         ImportRecordCsv(csv, run);
         run.gauge(100, 100);
     }
-    if (run.stopped())
-        return UsbOutcome::Stopped;
-    return found ? UsbOutcome::Completed : UsbOutcome::NothingFound;
+    return EndImport(run, found, run.texts.recordsNotStored);
 }
 
 } // namespace terminals::usb

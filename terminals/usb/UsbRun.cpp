@@ -53,6 +53,13 @@ void UsbRun::endRefusals() const
     refusalsOfFile = 0;
 }
 
+void UsbRun::storeRefused(const QString &error, const QString &item) const
+{
+    if (storeError.isEmpty())
+        storeError = error.isEmpty() ? QStringLiteral("?") : error;
+    refusal(core::FormatLangText(texts.databaseError, {error}) + QLatin1Char(' ') + item);
+}
+
 qint64 UsbCsvMaxBytes()
 {
     const auto ini = core::openAttIni();
@@ -120,6 +127,17 @@ void EndFile(const UsbRun &run, const QString &summaryPattern, const ImportCount
         return;
     }
     run.stampedLine(core::FormatLangText(summaryPattern, {counters.total, counters.imported}));
+}
+
+UsbOutcome EndImport(const UsbRun &run, bool found, const QString &notStored)
+{
+    if (!run.storeError.isEmpty())
+        run.stampedLine(core::FormatLangText(notStored, {run.storeError}));
+    if (run.stopped())
+        return UsbOutcome::Stopped;
+    if (!run.storeError.isEmpty())
+        return UsbOutcome::Failed;
+    return found ? UsbOutcome::Completed : UsbOutcome::NothingFound;
 }
 
 } // namespace terminals::usb

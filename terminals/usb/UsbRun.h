@@ -45,8 +45,11 @@ struct UsbRun {
     // file are written, the rest counted; endRefusals() writes "... and N more lines refused".
     void refusal(const QString &text) const;
     void endRefusals() const;
+    // An item the database refused: its memo line, and the first such error kept for the end.
+    void storeRefused(const QString &error, const QString &item) const;
 
     mutable int refusalsOfFile = 0;
+    mutable QString storeError; // the first database refusal of the run
 };
 
 // [CommSetting] "UsbCsvMaxMB" of Att.ini (read on the user-interface thread), in bytes.
@@ -69,5 +72,8 @@ void RefuseFile(const UsbRun &run, const QString &path);
 // The end of a file: its summary, or the note that the count promised more than it holds.
 void EndFile(const UsbRun &run, const QString &summaryPattern, const ImportCounters &counters, bool shortOfCount,
              quint32 announced, qsizetype present);
+// How a transfer into the database ends: when the database refused an item, notStored (%s its
+// first error) is said last and the transfer failed, whatever else it read.
+UsbOutcome EndImport(const UsbRun &run, bool found, const QString &notStored);
 
 } // namespace terminals::usb

@@ -38,6 +38,8 @@ constexpr core::LangTextEntry<UsbTexts> kUsbTexts[] = {
     {&UsbTexts::badUserid, "Message", "PersonBadUserid", "人员编号只能是1到12位数字！"},
     {&UsbTexts::badNameText, "Message", "PersonBadNameText", "人员姓名含有无法识别的字符！"},
     {&UsbTexts::nameTooLong, "Message", "PersonNameTooLong", "人员姓名最多50个字符！"},
+    {&UsbTexts::recordsNotStored, "Message", "RecordStoreFailed", "考勤记录保存到数据库失败：%s"},
+    {&UsbTexts::peopleNotStored, "Message", "UsbPeopleStoreFailed", "人员资料保存到数据库失败：%s"},
 };
 
 UsbTexts UsbTexts::load()

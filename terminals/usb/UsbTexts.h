@@ -38,6 +38,8 @@ struct UsbTexts {
     QString badUserid;       // PersonBadUserid
     QString badNameText;     // PersonBadNameText
     QString nameTooLong;     // PersonNameTooLong
+    QString recordsNotStored; // RecordStoreFailed, %s the database's error
+    QString peopleNotStored;  // UsbPeopleStoreFailed, %s the database's error
 
     static UsbTexts load(); // from the language file
 };

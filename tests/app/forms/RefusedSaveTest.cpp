@@ -2,7 +2,8 @@
 // write underneath the program (SQLite's query_only on every connection, PostgreSQL's read-only
 // transactions on every session), each writing command of the window says that the save failed,
 // in the chosen language; no success message shows, before or after; what the operator typed stays.
-// The commands that store what a terminal sends run against the simulated terminal on 127.0.0.1.
+// The commands that store what a terminal sends run against the simulated terminal on 127.0.0.1;
+// those that store what a USB disk holds, against a folder of the test's that is left as it was.
 
 #include "WiredProgram.h"
 
@@ -29,6 +30,7 @@
 #include "personnel/forms/scheduling/FrmSelClass.h"
 #include "platform/spreadsheet/XlsxWriter.h"
 #include "support/GateTerminal.h"
+#include "support/UsbDiskFixture.h"
 #include "support/forms/WhenShown.h"
 #include "support/simterminal/SimTcpServer.h"
 #include "support/simterminal/SimTerminal.h"
@@ -58,6 +60,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -242,6 +245,7 @@ const Text kSuccessTexts[] = {
     {"Message", "Msg22"},
     {"Message", "Msg25"},
     {"Resource", "CommProcess2"},
+    {"Message", "Msg201"},
 };
 
 struct WriteCase {
@@ -812,6 +816,46 @@ const std::vector<WriteCase> &terminalCases()
     return cases;
 }
 
+// A USB-disk command of the terminal tab, confirmed and run to its end.
+void usbCommand(core::TFrmMain &w, apptest::WiredProgram &program, const char *command)
+{
+    w.ribbon().setCurrentTab(2);
+    program.ui().setNextAnswer(true);
+    trigger(w, command);
+    waitForJobs(w);
+}
+
+// Each file's tally ("%d read, %d stored") counts what it read and stores none of it.
+void expectNothingStored(apptest::WiredProgram &program, const char *tally, std::initializer_list<int> totals)
+{
+    const QString pattern = core::GetLangText(QStringLiteral("Message"), QLatin1String(tally), QString());
+    const QString lines = program.ui().progressLines.join(QLatin1Char('\n'));
+    for (int total : totals)
+        EXPECT_TRUE(lines.contains(core::FormatLangText(pattern, {total, 0}))) << tally << " " << total << " in:\n"
+                                                                               << qPrintable(lines);
+}
+
+// The commands that store what a USB disk holds: punches and people.
+const std::vector<WriteCase> &usbDiskCases()
+{
+    static const std::vector<WriteCase> cases = {
+        {"records from a USB disk",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             usbCommand(w, program, "U_Record");
+             expectNothingStored(program, "Msg208", {2, 1}); // the terminal's file, then records.csv
+         },
+         {"Message", "RecordStoreFailed"}},
+        {"people from a USB disk",
+         [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+             usbCommand(w, program, "U_Restore");
+             expectNothingStored(program, "Msg210", {2});
+             expectNothingStored(program, "Msg212", {1});
+         },
+         {"Message", "UsbPeopleStoreFailed"}},
+    };
+    return cases;
+}
+
 // The program's connections refuse every write, and so does each one opened after this.
 class RefusedWrites {
 public:
@@ -992,9 +1036,12 @@ void expectEachSaysTheSaveFailed(apptest::WiredProgram &program, const std::vect
         ASSERT_GT(failed.pattern().size(), 2) << c.failed.key;
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &m) { return m.contains(failed); }))
             << "no \"" << qPrintable(failed.pattern()) << "\" among: " << qPrintable(said.join(QStringLiteral(" | ")));
+        // A success text opens with its words and holds the rest of them: a tally that only shares
+        // the opening ("考勤记录总数：%d ；读取成功：%d" beside "考勤记录总数：%d ；导入成功：%d") is another.
         for (const Text &success : kSuccessTexts)
             for (const QString &m : said)
-                EXPECT_FALSE(m.startsWith(lead(success))) << "a success message: " << qPrintable(m);
+                EXPECT_FALSE(m.startsWith(lead(success)) && m.contains(pattern(success)))
+                    << "a success message: " << qPrintable(m);
     }
 }
 
@@ -1010,6 +1057,25 @@ TEST_P(RefusedSave, EveryWritingCommandSaysTheSaveFailedAndKeepsWhatWasTyped)
     ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, allWriteCases()));
 }
 
+// Yesterday's punches of people 1 to 3 on the simulated terminal.
+void addPunches(simterminal::SimTerminal &sim)
+{
+    std::vector<terminals::AttendanceRecord> punches(3);
+    for (size_t i = 0; i < punches.size(); ++i) {
+        punches[i].userId = 1 + i;
+        punches[i].seconds = terminals::RecordSeconds(QDateTime(QDate::currentDate().addDays(-1), QTime(7, int(i))));
+        punches[i].verifyMode = 1;
+    }
+    sim.addRecords(punches);
+}
+
+// The program's terminal 1 is the simulated one, machine number 7.
+void useTerminal(quint16 port)
+{
+    exec(QStringLiteral("UPDATE FingerClient SET Clientid = '7', CommPort = '%1' WHERE ClientNumber = 1").arg(port));
+    core::runHook(core::startupHooks().fillMachineList);
+}
+
 // A terminal's punches and people that the database refuses are said as not stored; no download
 // or backup is said to have worked.
 TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
@@ -1019,13 +1085,7 @@ TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
     auto sim = std::make_shared<simterminal::SimTerminal>();
     simterminal::SimTcpServer *terminal = testsupport::startGateTerminal(host, sim);
     ASSERT_NE(terminal, nullptr);
-    std::vector<terminals::AttendanceRecord> punches(3);
-    for (size_t i = 0; i < punches.size(); ++i) {
-        punches[i].userId = 1 + i;
-        punches[i].seconds = terminals::RecordSeconds(QDateTime(QDate::currentDate().addDays(-1), QTime(7, int(i))));
-        punches[i].verifyMode = 1;
-    }
-    sim->addRecords(punches);
+    addPunches(*sim);
     sim->withState([](simterminal::SimState &st) {
         st.users[30].id = 30;
         st.users[30].name = QByteArray("Terminal only");
@@ -1036,13 +1096,75 @@ TEST_P(RefusedSave, WhatATerminalSendsIsSaidNotStored)
     apptest::WiredProgram program(options());
     ASSERT_TRUE(program.start());
     ASSERT_NO_FATAL_FAILURE(fillData());
-    exec(QStringLiteral("UPDATE FingerClient SET Clientid = '7', CommPort = '%1' WHERE ClientNumber = 1")
-             .arg(terminal->port()));
-    core::runHook(core::startupHooks().fillMachineList);
+    ASSERT_NO_FATAL_FAILURE(useTerminal(terminal->port()));
     RefusedWrites refused(GetParam().backend, server.get());
 
     ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, terminalCases()));
     EXPECT_EQ(sim->snapshot().newRecordCount(), 3) << "the punches not stored stay new on the terminal";
+}
+
+// The punches of a date range, asked of a model that answers the query ("K8 PRO": the other rows'
+// "K8" is refused it before anything is read), are said as not stored.
+TEST_P(RefusedSave, QueriedPunchesAreSaidNotStored)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    simterminal::SimHost host; // outlives the program's links
+    auto sim = std::make_shared<simterminal::SimTerminal>();
+    simterminal::SimTcpServer *terminal = testsupport::startGateTerminal(host, sim);
+    ASSERT_NE(terminal, nullptr);
+    sim->withState([](simterminal::SimState &st) { st.model = QStringLiteral("K8 PRO"); });
+    addPunches(*sim);
+
+    apptest::WiredProgram program(options());
+    ASSERT_TRUE(program.start());
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    ASSERT_NO_FATAL_FAILURE(useTerminal(terminal->port()));
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    const WriteCase query = {"download the punches of a date range",
+                             [](core::TFrmMain &w, apptest::WiredProgram &program, Typed &) {
+                                 const core::TerminalRecordQuery range = w.terminalRecordQuery();
+                                 range.from->setDate(QDate::currentDate().addDays(-1));
+                                 range.to->setDate(QDate::currentDate());
+                                 terminalCommand(w, program, "S_ReadRecord");
+                             },
+                             {"Message", "RecordStoreFailed"}};
+    ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, {query}));
+}
+
+// Punches and people on a USB disk that the database refuses are said as not stored; the disk
+// keeps every file as it was.
+TEST_P(RefusedSave, WhatAUsbDiskHoldsIsSaidNotStored)
+{
+    PALVENORA_REQUIRE_BACKEND(GetParam().backend);
+    using Disk = testsupport::UsbDiskFixture;
+    apptest::WiredProgram::Options withDisk = options();
+    withDisk.usbDiskAttached = true;
+    apptest::WiredProgram program(withDisk);
+    ASSERT_TRUE(program.start());
+    ASSERT_NO_FATAL_FAILURE(fillData());
+    const Disk &disk = program.usbDisk();
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    disk.write(QStringLiteral("7/BAK.KQ"),
+               Disk::recordsFile({{1, QDateTime(yesterday, QTime(7, 0))}, {2, QDateTime(yesterday, QTime(7, 1))}}));
+    disk.write(QStringLiteral("records.csv"),
+               "h1,h2\n1,1,3,P3,1," + yesterday.toString(Qt::ISODate).toLatin1() + ",07:02:00\n");
+    disk.write(QStringLiteral("BAK.YG5"),
+               Disk::userFile(Disk::UserLayout::Yg5,
+                              {{1, {}, {}, QStringLiteral("P1 new")}, {40, {}, {}, QStringLiteral("Disk only")}}));
+    disk.write(QStringLiteral("BAK.ZW"),
+               Disk::templateFile(Disk::TemplateLayout::Finger338,
+                                  {{40, 0, Disk::templateBytes(Disk::TemplateLayout::Finger338, 't')}}));
+    std::map<QString, QByteArray> before;
+    for (const QString &file : disk.allFiles())
+        before[file] = disk.read(file).value_or(QByteArray());
+    RefusedWrites refused(GetParam().backend, server.get());
+
+    ASSERT_NO_FATAL_FAILURE(expectEachSaysTheSaveFailed(program, usbDiskCases()));
+    std::map<QString, QByteArray> after;
+    for (const QString &file : disk.allFiles())
+        after[file] = disk.read(file).value_or(QByteArray());
+    EXPECT_TRUE(after == before) << "the disk's files changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, RefusedSave,

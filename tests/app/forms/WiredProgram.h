@@ -43,6 +43,7 @@ public:
     std::vector<platform::AbstractMemTable *> memoryTables() { return m_program->memoryTables(); }
     testsupport::ScriptedOperatorUi &ui() { return m_ui; }
     testsupport::TempProgramFolder &folder() { return m_folder; }
+    testsupport::UsbDiskFixture &usbDisk() { return m_usbDisk; }
 
 private:
     testsupport::TempProgramFolder m_folder;

@@ -1,8 +1,8 @@
 // The disk transfers against a real database (SQLite and PostgreSQL) and a temporary folder as the
 // disk: records in (unknown people, duplicates, terminal numbers, records.csv), people and
 // templates through a backup and a restore into an empty database, refused files that store
-// nothing, other database errors told as themselves, and a stopped backup that leaves the old
-// files.
+// nothing, other database errors told as themselves and ending the transfer as failed, and a
+// stopped backup that leaves the old files.
 
 #include "core/jobs/JobProgress.h"
 #include "support/QtPrinters.h"
@@ -79,6 +79,8 @@ UsbTexts texts()
     t.badUserid = QStringLiteral("BAD-USERID");
     t.badNameText = QStringLiteral("BAD-NAME");
     t.nameTooLong = QStringLiteral("NAME-TOO-LONG");
+    t.recordsNotStored = QStringLiteral("RECORDS-NOT-STORED %s");
+    t.peopleNotStored = QStringLiteral("PEOPLE-NOT-STORED %s");
     return t;
 }
 
@@ -124,6 +126,22 @@ protected:
         exec(QStringLiteral("INSERT INTO Userinfo (Userid, UserCode, Name, Pwd, Cardnum, MgFlag, UserFlag, Groupid) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
              {id, id, name, pwd, card, mgFlag, userFlag, group});
+    }
+    // A rule of the database that refuses the rows of table for one person.
+    void refuseInserts(const QString &table, const QString &userid)
+    {
+        const QString name = QStringLiteral("refuse_") + table + userid;
+        if (GetParam() == Backend::Sqlite) {
+            exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN NEW.Userid = '%3' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused by a rule'); END")
+                     .arg(name, table, userid));
+            return;
+        }
+        exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF NEW.Userid = '%2' THEN "
+                            "RAISE EXCEPTION 'refused by a rule'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                 .arg(name, userid));
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                 .arg(name, table));
     }
     void addTemplate(const QString &id, int finger, const QByteArray &bytes)
     {
@@ -516,27 +534,50 @@ TEST_P(UsbTransferDb, FailedBackupLeavesTheOldFiles)
 }
 
 // Other database errors are told as what they are, not as duplicates, and the batch's other
-// punches are still stored.
+// punches are still stored; the reading ends as failed, its last line naming the error.
 TEST_P(UsbTransferDb, OtherDatabaseErrorsAreNotCalledDuplicates)
 {
-    if (GetParam() == Backend::Sqlite)
-        exec(QStringLiteral("CREATE TRIGGER refuse_15 BEFORE INSERT ON Checkinout WHEN NEW.Userid = '15' "
-                            "BEGIN SELECT RAISE(ABORT, 'refused by a rule'); END"));
-    else {
-        exec(QStringLiteral("CREATE FUNCTION refuse_15() RETURNS trigger AS $$ BEGIN IF NEW.Userid = '15' THEN "
-                            "RAISE EXCEPTION 'refused by a rule'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
-        exec(QStringLiteral("CREATE TRIGGER refuse_15 BEFORE INSERT ON Checkinout FOR EACH ROW EXECUTE FUNCTION refuse_15()"));
-    }
+    refuseInserts(QStringLiteral("Checkinout"), QStringLiteral("15"));
     for (const char *id : {"14", "15", "16"})
         addPerson(QString::fromLatin1(id), QStringLiteral("P"), {}, {});
     disk.write(QStringLiteral("3/bak.kq"), Fixture::recordsFile({{14, at(2, 8)}, {15, at(2, 8)}, {16, at(2, 8)}, {14, at(2, 8)}}));
 
-    EXPECT_EQ(ReadRecordsFromDisk(disk.root(), run()), UsbOutcome::Completed);
+    EXPECT_EQ(ReadRecordsFromDisk(disk.root(), run()), UsbOutcome::Failed);
     EXPECT_EQ(count(QStringLiteral("Checkinout")), 2);
     EXPECT_TRUE(progress.has(QStringLiteral("refused by a rule")));
     EXPECT_TRUE(progress.has(QStringLiteral("DUPLICATE 14 2026-03-02 08:00:00")));
     EXPECT_FALSE(progress.has(QStringLiteral("DUPLICATE 15")));
     EXPECT_TRUE(progress.has(QStringLiteral("RECORDS 4/2")));
+    ASSERT_FALSE(progress.lines.isEmpty());
+    EXPECT_TRUE(progress.lines.last().contains(QStringLiteral("RECORDS-NOT-STORED"))
+                && progress.lines.last().contains(QStringLiteral("refused by a rule")))
+        << progress.lines.last().toStdString();
+}
+
+// A person or template the database refuses: the others are stored, the restore ends as failed
+// and its last line names the error.
+TEST_P(UsbTransferDb, RefusedPeopleEndTheRestoreAsFailed)
+{
+    refuseInserts(QStringLiteral("Userinfo"), QStringLiteral("41"));
+    refuseInserts(QStringLiteral("UserFinger"), QStringLiteral("42"));
+    disk.write(QStringLiteral("BAK.YG5"),
+               Fixture::userFile(Fixture::UserLayout::Yg5,
+                                 {{40, {}, {}, QStringLiteral("Ann")}, {41, {}, {}, QStringLiteral("Bo")}}));
+    const QByteArray bytes = Fixture::templateBytes(Fixture::TemplateLayout::Finger338, 't');
+    disk.write(QStringLiteral("BAK.ZW"),
+               Fixture::templateFile(Fixture::TemplateLayout::Finger338, {{40, 0, bytes}, {42, 0, bytes}}));
+
+    EXPECT_EQ(RestorePeopleFromDisk(disk.root(), run()), UsbOutcome::Failed);
+    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Userinfo WHERE Userid = '40'")).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(count(QStringLiteral("Userinfo")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM UserFinger WHERE Userid = '40'")).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("UserFinger")), 1);
+    EXPECT_TRUE(progress.has(QStringLiteral("USERS 2/1")));
+    EXPECT_TRUE(progress.has(QStringLiteral("TEMPLATES 2/1")));
+    ASSERT_FALSE(progress.lines.isEmpty());
+    EXPECT_TRUE(progress.lines.last().contains(QStringLiteral("PEOPLE-NOT-STORED"))
+                && progress.lines.last().contains(QStringLiteral("refused by a rule")))
+        << progress.lines.last().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UsbTransferDb, ::testing::Values(Backend::Sqlite, Backend::Postgres),
