@@ -332,8 +332,9 @@ TEST(LeftoverFiles, AMountInOrOnALeftoverFolderIsLeftWithAllBelowIt)
 
         EXPECT_EQ(filesIn(photos), 50);
         EXPECT_EQ(filesIn(photos + QStringLiteral("/sub")), 3);
-        if (c.inside)
+        if (c.inside) {
             EXPECT_EQ(filesIn(leftover), 0) << "the leftover's own copies beside the mount";
+        }
         const QString said = platform::IniFile(program.file(QStringLiteral("err.log")))
                                  .readString(QStringLiteral("Leftovers"), QStringLiteral("err"));
         EXPECT_TRUE(said.contains(leftover)) << said.toStdString();
