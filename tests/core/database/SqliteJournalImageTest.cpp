@@ -85,8 +85,9 @@ QByteArray rolledBackCopy(const QString &path, const QString &folder)
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral("-journal"));
     EXPECT_TRUE(QFile::copy(path, copy));
-    if (QFile::exists(path + QStringLiteral("-journal")))
+    if (QFile::exists(path + QStringLiteral("-journal"))) {
         EXPECT_TRUE(QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+    }
     sqlite3 *db = nullptr;
     EXPECT_EQ(::sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
     EXPECT_TRUE(exec(db, "SELECT count(*) FROM sqlite_master"));
