@@ -62,6 +62,7 @@ bool keepsTheDatabase(ConnectFailure failure)
     case ConnectFailure::ReadOnly:
     case ConnectFailure::NoAccess:
     case ConnectFailure::Busy:
+    case ConnectFailure::ForeignJournal:
     // The server may hold the data: it is only out of reach now.
     case ConnectFailure::ServerUnreachable: return true;
     default: return false;
@@ -99,6 +100,11 @@ QString connectFailureText(ConnectFailure failure, const QStringList &paths)
     case ConnectFailure::Busy: return GetLangText("Resource", "LinkDBCauseBusy", "原因：数据库文件被另一个程序锁定。");
     case ConnectFailure::NotOurs:
         return GetLangText("Resource", "LinkDBCauseNotOurs", "原因：该数据库中没有本程序的数据表。");
+    case ConnectFailure::ForeignJournal:
+        return FormatLangText(GetLangText("Resource", "LinkDBCauseForeignJournal",
+                                          "原因：数据库文件旁的日志文件 %s（所有者：%s）不是本程序生成的，未被使用。"
+                                          "请查明其来历并将其移走，或由其所有者启动本程序。"),
+                              {paths.value(0), paths.value(1)});
     case ConnectFailure::PasswordRefused:
         return GetLangText("Resource", "LinkDBCausePassword", "原因：服务器拒绝了密码。");
     case ConnectFailure::ServerUnreachable:

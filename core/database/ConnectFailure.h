@@ -21,6 +21,7 @@ enum class ConnectFailure {
     NoAccess,              // SQLite may not open the file at all
     Busy,                  // another program holds the SQLite file locked
     NotOurs,               // the database opens but holds none of this program's tables
+    ForeignJournal,        // the rollback journal beside the SQLite file is not one this program made
     PasswordRefused,       // the server refused the password
     ServerUnreachable,     // nothing answers at the server's address and port
     ServerDatabaseMissing, // the server has no database of that name
@@ -38,8 +39,9 @@ ConnectFailure postgresConnectFailure(const QSqlError &error);
 bool keepsTheDatabase(ConnectFailure failure);
 
 // The cause as one sentence in the operator's language ([Resource] "LinkDBCause..."); `paths`
-// names the missing folder for FolderMissing, and for ReadOnly the one or two files beside the
-// database that cannot be written (none: the database file or its folder). Empty for None and Other.
+// names the missing folder for FolderMissing, for ReadOnly the one or two files beside the
+// database that cannot be written (none: the database file or its folder), and for ForeignJournal
+// the journal and its owner. Empty for None and Other.
 QString connectFailureText(ConnectFailure failure, const QStringList &paths = {});
 
 } // namespace core

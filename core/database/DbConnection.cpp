@@ -5,6 +5,7 @@
 #include "core/database/PgSessions.h"
 #include "core/database/RootDepartment.h"
 #include "core/database/SqlScript.h"
+#include "core/database/SqliteJournalCheck.h"
 #include "core/database/SqliteJournalImage.h"
 #include "core/database/SqliteSideFiles.h"
 #include "platform/AppPaths.h"
@@ -154,6 +155,17 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
                                                                            : ConnectFailure::FolderMissing;
         return result;
     }
+    // Opening rolls back a hot journal: one that this program cannot have left is refused before
+    // SQLite opens anything, and stays as it is with the database and whatever it names.
+    if (!fresh) {
+        if (const SqliteJournalCheck journal = checkSqliteJournal(path); !journal.acceptable) {
+            result.error = QStringLiteral("the journal %1 (owner %2) was not made by this program")
+                               .arg(journal.journal, journal.owner);
+            result.failure = ConnectFailure::ForeignJournal;
+            result.files = {journal.journal, journal.owner};
+            return result;
+        }
+    }
     // The -wal and -shm that looking at the file makes go again when it is refused.
     const SqliteSideFiles sideFiles(path);
     if (fresh) {
@@ -194,6 +206,16 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
         result.failure = ConnectFailure::ReadOnly;
         return giveUp();
     }
+    // Nothing is written to a file that is not ours, the journal mode (bytes 18 and 19 of its header)
+    // included: an existing file is read first.
+    const auto ours = [&] {
+        if (isOurDatabase(db, &result.error))
+            return true;
+        result.failure = ConnectFailure::NotOurs;
+        return false;
+    };
+    if (!fresh && !ours())
+        return giveUp();
     if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), &result.error, &result.failure)
         || !exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), &result.error, &result.failure)
         || !exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error, &result.failure))
@@ -204,10 +226,8 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
             return giveUp();
         }
         result.created = true;
-    }
-    if (!isOurDatabase(db, &result.error)) {
-        result.failure = ConnectFailure::NotOurs;
-        return giveUp();
+        if (!ours())
+            return giveUp();
     }
     makeOwnerOnly(path);
     result.ok = true;

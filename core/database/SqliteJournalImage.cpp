@@ -195,6 +195,17 @@ const sqlite3_io_methods kImageMethods = {
     nullptr,
 };
 
+// The page size SQLite opens the file with: its header's, or the default when that is none.
+quint32 pageSizeOf(sqlite3_file *real)
+{
+    unsigned char header[100] = {};
+    const int rc = real->pMethods->xRead(real, header, sizeof header, 0);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return 4096;
+    const quint32 size = (quint32(header[16]) << 8) | (quint32(header[17]) << 16);
+    return powerOfTwoIn(size, 512, 65536) ? size : 4096;
+}
+
 int imageOpen(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
 {
     auto *f = reinterpret_cast<ImageFile *>(file);
@@ -214,10 +225,10 @@ int imageOpen(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *file, int f
         return rc;
     auto *state = new ImageState;
     const QByteArray journalName = QByteArray(name) + "-journal";
-    state->journalFd = ::open(journalName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    state->journalFd = ::open(journalName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat journalStat {};
     if (state->journalFd >= 0 && ::fstat(state->journalFd, &journalStat) == 0 && S_ISREG(journalStat.st_mode))
-        state->journal = readRollbackJournal(state->journalFd, journalStat.st_size);
+        state->journal = readRollbackJournal(state->journalFd, journalStat.st_size, pageSizeOf(f->real));
     else if (state->journalFd < 0 && errno != ENOENT) {
         // A journal that is there but cannot be read: what the file holds is not known.
         delete state;
@@ -294,40 +305,70 @@ int imageCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *now)
 
 } // namespace
 
-RollbackJournal readRollbackJournal(int journalFd, qint64 journalSize)
+QByteArray superJournalName(int journalFd, qint64 journalSize)
 {
-    // As SQLite's rollback of a hot journal (pager_playback): headers at sector boundaries, each
-    // followed by its count of records (all that fit when the count is 0xffffffff); the page and
-    // sector size and the page count come from the first header.
+    // As SQLite's readSuperJournal: from the end, the name's length, its checksum (a sum of its bytes
+    // as signed chars) and the magic; a name that fails any of it is no name.
+    unsigned char tail[16];
+    if (journalSize < qint64(sizeof tail) || !readAt(journalFd, tail, sizeof tail, journalSize - qint64(sizeof tail)))
+        return {};
+    const quint32 length = be32(tail);
+    quint32 checksum = be32(tail + 4);
+    if (length == 0 || length >= quint32(realVfs()->mxPathname + 1) || length > journalSize - qint64(sizeof tail)
+        || std::memcmp(tail + 8, kJournalMagic, sizeof kJournalMagic) != 0)
+        return {};
+    QByteArray name(qsizetype(length), '\0');
+    if (!readAt(journalFd, name.data(), length, journalSize - qint64(sizeof tail) - length))
+        return {};
+    for (const char c : std::as_const(name))
+        checksum -= quint32(qint32(static_cast<signed char>(c)));
+    if (checksum != 0)
+        return {};
+    return QByteArray(name.constData()); // up to its first NUL, as SQLite reads it
+}
+
+RollbackJournal readRollbackJournal(int journalFd, qint64 journalSize, quint32 databasePageSize)
+{
+    // As SQLite's rollback of a hot journal (pager_playback): a journal that names a super-journal
+    // which is not there is dropped unplayed; then headers at sector boundaries, each followed by its
+    // count of records (all that fit when the count is 0xffffffff); the page and sector size and the
+    // page count come from the first header. The first header is read only from a journal of at
+    // least the pager's own sector (512 bytes, the file system being power-safe).
     RollbackJournal journal;
-    quint32 sectorSize = 0;
+    if (const QByteArray super = superJournalName(journalFd, journalSize); !super.isEmpty()) {
+        int exists = 0;
+        if (realVfs()->xAccess(realVfs(), super.constData(), SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK || !exists)
+            return journal;
+    }
+    quint32 sectorSize = 512;
     qint64 offset = 0;
     QByteArray record;
     for (;;) {
         if (offset > 0)
             offset = ((offset - 1) / sectorSize + 1) * sectorSize;
-        if (journal.valid && offset + sectorSize > journalSize)
+        if (offset + sectorSize > journalSize)
             return journal;
         unsigned char header[28];
-        if (offset + qint64(sizeof header) > journalSize || !readAt(journalFd, header, sizeof header, offset)
+        if (!readAt(journalFd, header, sizeof header, offset)
             || std::memcmp(header, kJournalMagic, sizeof kJournalMagic) != 0)
             return journal;
         qint64 count = be32(header + 8);
         const quint32 nonce = be32(header + 12);
         if (!journal.valid) {
             sectorSize = be32(header + 20);
-            const quint32 pageSize = be32(header + 24);
-            if (!powerOfTwoIn(sectorSize, 32, 0x10000) || !powerOfTwoIn(pageSize, 512, 65536)
-                || sectorSize > journalSize)
+            quint32 pageSize = be32(header + 24);
+            if (pageSize == 0)
+                pageSize = databasePageSize;
+            if (!powerOfTwoIn(sectorSize, 32, 0x10000) || !powerOfTwoIn(pageSize, 512, 65536))
                 return journal;
             journal.pageSize = pageSize;
             journal.pageCount = be32(header + 16);
-            journal.valid = true;
+            journal.valid = true; // the file is cut to the page count, whatever records follow
         }
         offset += sectorSize;
         const qint64 recordSize = qint64(journal.pageSize) + 8;
         if (count == 0xffffffff)
-            count = (journalSize - offset) / recordSize;
+            count = (journalSize - sectorSize) / recordSize;
         const quint32 lockPage = quint32(kPendingByte / journal.pageSize) + 1;
         record.resize(recordSize);
         auto *data = reinterpret_cast<unsigned char *>(record.data());
@@ -335,11 +376,14 @@ RollbackJournal readRollbackJournal(int journalFd, qint64 journalSize)
             if (offset + recordSize > journalSize || !readAt(journalFd, data, recordSize, offset))
                 return journal;
             const quint32 page = be32(data);
-            if (page == 0 || page == lockPage
-                || pageChecksum(nonce, data + 4, journal.pageSize) != be32(data + 4 + journal.pageSize))
+            if (page == 0 || page == lockPage)
                 return journal;
-            if (page <= journal.pageCount)
-                journal.offsets.insert(page, offset + 4);
+            // A page past the starting size is skipped unchecked, as the rollback skips it.
+            if (page > journal.pageCount)
+                continue;
+            if (pageChecksum(nonce, data + 4, journal.pageSize) != be32(data + 4 + journal.pageSize))
+                return journal;
+            journal.offsets.insert(page, offset + 4);
         }
     }
 }

@@ -1,9 +1,13 @@
 // The database read through its hot journal is, byte for byte, what SQLite's own rollback makes of
-// it, for the journals SQLite writes and for one whose record went bad.
+// it, for the journals SQLite writes, for one whose record went bad, and for journals planted to
+// make the two part: records skipped unchecked, super-journals, headers at the journal's end.
 
 #include "core/database/SqliteJournalImage.h"
+#include "support/CraftedJournal.h"
+#include "support/SqliteFileEdit.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -162,6 +166,78 @@ TEST(SqliteJournalImageTest, WithoutAJournalTheFileIsReadAsItStands)
     ASSERT_TRUE(exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1)"));
     ::sqlite3_close(db);
     EXPECT_EQ(throughImage(path), contents(path));
+}
+
+// Journals no writer of SQLite's leaves, planted beside a file: the image still follows the rollback
+// record by record.
+TEST(SqliteJournalImageTest, APlantedJournalReadsAsSqlitesOwnRollbackLeavesIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString before = testsupport::sqliteFileWith(
+        folder.filePath(QStringLiteral("before.db")),
+        {QStringLiteral("create table t(a integer primary key, b text)"),
+         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
+                        "insert into t(b) select printf('before %0300d', i) from n")});
+    const QString after =
+        testsupport::changedCopy(before, folder.filePath(QStringLiteral("after.db")),
+                                 {QStringLiteral("update t set b = printf('after %0300d', a) where a % 3 = 0"),
+                                  QStringLiteral("create table u(c)")});
+    const QString existingSuper = folder.filePath(QStringLiteral("super"));
+    const auto writeSuper = [&] {
+        QFile super(existingSuper);
+        ASSERT_TRUE(super.open(QIODevice::WriteOnly));
+        super.write("no journal of ours\0");
+    };
+    const testsupport::CraftedJournal turning = testsupport::journalTurning(before, after);
+
+    struct Case {
+        const char *name;
+        testsupport::CraftedJournal journal;
+        qsizetype cutTo;     // the journal's length, when cut short
+        bool played;         // whether the file changes
+        bool longer = false; // pages past its end that the rollback cuts
+    };
+    testsupport::CraftedJournal badPastCount = turning;
+    badPastCount.badRecordPastCount = true;
+    testsupport::CraftedJournal missingSuper = turning;
+    missingSuper.superJournal = QFile::encodeName(folder.filePath(QStringLiteral("gone")));
+    testsupport::CraftedJournal presentSuper = turning;
+    presentSuper.superJournal = QFile::encodeName(existingSuper);
+    testsupport::CraftedJournal wideSector = turning;
+    wideSector.sectorSize = 8192;
+    wideSector.pageCount = quint32(QFileInfo(before).size() / turning.pageSize);
+    const Case cases[] = {
+        {"a record past the starting size with a bad checksum is skipped", badPastCount, -1, true},
+        {"a super-journal that is not there: nothing is played", missingSuper, -1, false},
+        {"a super-journal that is there: played", presentSuper, -1, true},
+        {"a journal shorter than a sector: nothing is played", turning, 300, false},
+        {"a header whose sector passes the journal's end: the file is only cut", wideSector, 600, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("live.db"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(before, path));
+        if (c.longer) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(QByteArray(2 * qsizetype(turning.pageSize), 'x'));
+        }
+        writeSuper();
+        const QString journal = path + QStringLiteral("-journal");
+        {
+            QFile file(journal);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray bytes = c.journal.bytes();
+            file.write(c.cutTo < 0 ? bytes : bytes.left(c.cutTo));
+        }
+        const QByteArray asItStands = contents(path);
+
+        const QByteArray image = throughImage(path);
+        EXPECT_EQ(image, rolledBackCopy(path, folder.filePath(QStringLiteral("."))));
+        EXPECT_EQ(image != asItStands, c.played);
+    }
 }
 
 } // namespace

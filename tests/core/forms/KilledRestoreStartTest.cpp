@@ -319,4 +319,33 @@ TEST_F(KilledRestoreStartTest, ADatabaseWithAHotJournalThatCannotBeTakenIsRefuse
     }
 }
 
+// A journal this program cannot have made (here a link to a killed run's real journal) is not rolled
+// back: the start says which journal it is and whose, not that the folder is read-only.
+TEST_F(KilledRestoreStartTest, APlantedJournalIsNamedWithItsOwnerAndLeftAsItIs)
+{
+    makeOurDatabase(database(), 2, 10, QStringLiteral("2020-01-01"));
+    killWriter(database(), "Userinfo");
+    const QString journal = database() + QStringLiteral("-journal");
+    const QString elsewhere = folder.file(QStringLiteral("elsewhere-journal"));
+    ASSERT_TRUE(QFile::rename(journal, elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, journal));
+    const QByteArray killedFile = contents(database());
+    const QByteArray killedJournal = contents(elsewhere);
+
+    const std::size_t boxesBefore = ui.infos().size();
+    start([&] {
+        EXPECT_FALSE(MainState.DBConnected);
+        ASSERT_EQ(ui.infos().size(), boxesBefore + 1);
+        const QString box = ui.infos().back().message;
+        const QString owner = QString::number(::geteuid());
+        EXPECT_TRUE(box.contains(QStringLiteral("Cause: the journal %1 beside the database (owner: ").arg(journal)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(owner + QLatin1Char(')'))) << box.toStdString();
+        EXPECT_FALSE(box.contains(connectFailureText(ConnectFailure::ReadOnly))) << box.toStdString();
+    });
+    EXPECT_EQ(contents(database()), killedFile);
+    EXPECT_EQ(contents(elsewhere), killedJournal);
+    EXPECT_TRUE(QFileInfo(journal).isSymLink());
+}
+
 } // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// Whether the rollback journal beside a SQLite database ("<file>-journal") is one this program
+// could have left: a regular file with one link, owned by this process's user or by the database
+// file's owner, that names no super-journal (the program never writes a transaction over several
+// databases). Opening a database rolls back its hot journal, and a journal that someone else placed
+// in a folder they may write would change the database, delete the file it names as super-journal,
+// or (a FIFO) hang the open; such a journal must be refused before SQLite opens anything.
+struct SqliteJournalCheck {
+    bool acceptable = true; // no journal at all, or one of ours
+    QString journal;        // its path, when refused
+    QString owner;          // its owner's name (or number), when refused
+};
+
+// Looks at the journal with lstat, then through a descriptor opened without following a link or
+// waiting on a FIFO; nothing is changed. The journal sits beside the file the database path leads
+// to, as SQLite resolves it.
+SqliteJournalCheck checkSqliteJournal(const QString &database);
+
+} // namespace core

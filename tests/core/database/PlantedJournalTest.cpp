@@ -1,0 +1,243 @@
+// Opening a SQLite database rolls back the journal beside it. A journal that this program cannot
+// have left there (another user's, a FIFO, a link, one that names a super-journal) is refused
+// before SQLite opens anything, and the database, the journal and whatever it names keep their
+// bytes; the journal's owner is named. Another program's file whose planted journal would not make
+// it ours keeps its bytes, its header included.
+
+#include "core/database/ConnectFailure.h"
+#include "core/database/DbConnection.h"
+#include "support/CraftedJournal.h"
+#include "support/QueryRows.h"
+#include "support/SqliteFileEdit.h"
+#include "support/TempProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace core;
+using testsupport::CraftedJournal;
+
+constexpr uid_t kNobody = 65534;
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+DbOpenResult openAt(const QString &path, const QString &connection = QStringLiteral("planted"))
+{
+    DbConnectionInfo info;
+    info.database = path;
+    DbOpenResult result = openDatabase(info, connection, MissingSqliteFile::Refuse);
+    return result;
+}
+
+class PlantedJournal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DbConnectionInfo info;
+        info.database = database;
+        ASSERT_TRUE(openDatabase(info, QStringLiteral("made"), MissingSqliteFile::Create).ok);
+        {
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("made")));
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Deptid) values('1', 'Alice', 1)")));
+        }
+        closeDatabase(QStringLiteral("made"));
+        // The journal's pages in rollback mode: a page 1 in WAL mode is not read through the journal.
+        ours = testsupport::changedCopy(database, folder.file(QStringLiteral("ours.db")),
+                                        {QStringLiteral("PRAGMA journal_mode=DELETE")});
+        renamed = testsupport::changedCopy(ours, folder.file(QStringLiteral("renamed.db")),
+                                           {QStringLiteral("update Userinfo set Name = 'Mallory' where Userid = '1'")});
+    }
+    void TearDown() override { closeDatabase(QStringLiteral("planted")); }
+
+    QStringList name(const QString &connection = QStringLiteral("planted")) const
+    {
+        return testsupport::queryRows(QSqlDatabase::database(connection),
+                                      QStringLiteral("select Name from Userinfo where Userid = '1'"));
+    }
+
+    // A journal whose rollback would rename person 1 to "Mallory".
+    CraftedJournal renaming() const { return testsupport::journalTurning(database, renamed); }
+
+    // The refusal: the journal and its owner named, nothing opened, nothing beside the file made.
+    void expectRefused(const DbOpenResult &r, const QString &owner) const
+    {
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, ConnectFailure::ForeignJournal) << r.error.toStdString();
+        ASSERT_EQ(r.files.size(), 2);
+        EXPECT_EQ(r.files[0], journal);
+        EXPECT_TRUE(r.files[1].contains(owner)) << r.files[1].toStdString();
+        const QString cause = connectFailureText(r.failure, r.files);
+        EXPECT_TRUE(cause.contains(journal) && cause.contains(owner)) << cause.toStdString();
+        for (const char *side : {"-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(database + QLatin1String(side))) << side;
+    }
+
+    testsupport::TempProgramFolder folder;
+    const QString database = folder.file(QStringLiteral("DB/Palvenora.db"));
+    const QString journal = database + QStringLiteral("-journal");
+    QString ours; // the database, in rollback mode
+    QString renamed;
+};
+
+// A folder any user may write (1777): another user's journal beside root's database is refused, though
+// it would be rolled back as root's own.
+TEST_F(PlantedJournal, AnotherUsersJournalIsRefusedAndTheOwnersOwnIsRolledBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hand the journal to another user";
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.file(QStringLiteral("DB"))).constData(), 01777), 0);
+    renaming().writeTo(journal);
+    ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), kNobody, kNobody), 0);
+    const QByteArray file = contents(database);
+    const QByteArray planted = contents(journal);
+
+    expectRefused(openAt(database), QString::number(kNobody));
+    EXPECT_EQ(contents(database), file);
+    EXPECT_EQ(contents(journal), planted);
+
+    // The journal of the database's owner (here the user who starts) is rolled back: it was a real one.
+    ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), 0, 0), 0);
+    const DbOpenResult r = openAt(database);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(name(), QStringList{QStringLiteral("Mallory")});
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+// Journals of the user's own that no start of this program can have left.
+TEST_F(PlantedJournal, AJournalThisProgramCannotHaveMadeIsRefusedAndKept)
+{
+    const QString super = folder.file(QStringLiteral("super-journal"));
+    const QString elsewhere = folder.file(QStringLiteral("elsewhere-journal"));
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"naming a super-journal of the test's own",
+         [&] {
+             CraftedJournal j = renaming();
+             j.superJournal = QFile::encodeName(super);
+             j.writeTo(journal);
+         }},
+        {"naming a super-journal that is not there",
+         [&] {
+             CraftedJournal j = renaming();
+             j.superJournal = QFile::encodeName(folder.file(QStringLiteral("gone")));
+             j.writeTo(journal);
+         }},
+        {"a symbolic link to a journal",
+         [&] {
+             renaming().writeTo(elsewhere);
+             ASSERT_TRUE(QFile::link(elsewhere, journal));
+         }},
+        {"a second link of a journal",
+         [&] {
+             renaming().writeTo(elsewhere);
+             ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(journal).constData()), 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(journal);
+        QFile::remove(elsewhere);
+        {
+            QFile file(super);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QFile::encodeName(journal) + '\0');
+        }
+        c.plant();
+        const QByteArray file = contents(database);
+        const QByteArray planted = contents(journal);
+        const QByteArray superBefore = contents(super);
+        const bool link = QFileInfo(journal).isSymLink();
+
+        expectRefused(openAt(database), QString::number(::geteuid()));
+        EXPECT_EQ(contents(database), file);
+        EXPECT_EQ(contents(journal), planted);
+        EXPECT_EQ(QFileInfo(journal).isSymLink(), link);
+        EXPECT_EQ(contents(super), superBefore);
+    }
+}
+
+// A FIFO where the journal goes: the open would wait for a writer for good.
+TEST_F(PlantedJournal, AFifoInPlaceOfTheJournalIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    const QByteArray file = contents(database);
+    auto opened = std::async(std::launch::async, [&] {
+        DbOpenResult r = openAt(database, QStringLiteral("planted-fifo"));
+        closeDatabase(QStringLiteral("planted-fifo"));
+        return r;
+    });
+    // Far above any honest refusal, which reads nothing; a hung open is let go so the test ends.
+    if (opened.wait_for(std::chrono::minutes(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the open waits on the FIFO";
+        ::close(::open(QFile::encodeName(journal).constData(), O_WRONLY | O_NONBLOCK));
+    }
+    expectRefused(opened.get(), QString::number(::geteuid()));
+    EXPECT_EQ(contents(database), file);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Another program's file with a journal that the look through the journal took for one making it
+// ours, where SQLite's rollback does not: nothing is rolled back, and no journal mode is written.
+TEST_F(PlantedJournal, AnotherProgramsFileKeepsItsBytesWhenItsJournalDoesNotMakeItOurs)
+{
+    // Another program's file, with more pages than ours.
+    const QString theirs = testsupport::sqliteFileWith(
+        folder.file(QStringLiteral("theirs.db")),
+        {QStringLiteral("create table Visitors(Userid text, Name text)"),
+         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                        "insert into Visitors select i, printf('%0400d', i) from n")});
+    struct Case {
+        const char *name;
+        QString file; // the file as it stands
+        CraftedJournal planted;
+        ConnectFailure cause;
+    };
+    CraftedJournal trailer = testsupport::journalTurning(theirs, ours);
+    trailer.superJournal = QFile::encodeName(folder.file(QStringLiteral("gone")));
+    CraftedJournal badPastCount = testsupport::journalTurning(ours, theirs);
+    badPastCount.badRecordPastCount = true;
+    const Case cases[] = {
+        // Not played, as its super-journal is not there.
+        {"a super-journal trailer", theirs, trailer, ConnectFailure::ForeignJournal},
+        // The rollback skips the bad record and puts back the other program's pages.
+        {"a bad record past the page count before page 1", ours, badPastCount, ConnectFailure::NotOurs},
+    };
+    const QString path = folder.file(QStringLiteral("DB/planted.db"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(c.file, path));
+        c.planted.writeTo(path + QStringLiteral("-journal"));
+        const QByteArray file = contents(path);
+        const QByteArray planted = contents(path + QStringLiteral("-journal"));
+
+        const DbOpenResult r = openAt(path);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, c.cause) << r.error.toStdString();
+        EXPECT_EQ(contents(path).left(100).toHex().toStdString(), file.left(100).toHex().toStdString())
+            << "the header, its journal mode included";
+        EXPECT_EQ(contents(path), file);
+        EXPECT_EQ(contents(path + QStringLiteral("-journal")), planted);
+    }
+}
+
+} // namespace
