@@ -28,7 +28,7 @@ public:
         switch (control) {
         case Control::Begin: ok = m_db.transaction(); break;
         case Control::Commit: ok = m_db.commit(); break;
-        case Control::Rollback: ok = m_db.rollback(); break;
+        case Control::Rollback: return m_db.rollback(); // the failure before it stays the error
         case Control::Savepoint: return exec(QStringLiteral("SAVEPOINT punch_group"));
         case Control::RollbackToSavepoint: return exec(QStringLiteral("ROLLBACK TO SAVEPOINT punch_group"));
         }

@@ -18,6 +18,9 @@ public:
 
     virtual ~PunchStatements() = default;
     virtual bool prepared() const = 0;
+    // Rollback ends a transaction after a failure and leaves error() to that failure: the database
+    // may have ended the transaction itself on it (a full disk), and what the rollback then says
+    // would hide why.
     virtual bool run(Control control) = 0;
     virtual Insert insert(const PunchRecord &punch) = 0;
     virtual QString error() const = 0;

@@ -99,7 +99,16 @@ bool SqlitePunchStatements::step(sqlite3_stmt *statement)
 bool SqlitePunchStatements::run(Control control)
 {
     sqlite3_stmt *statement = m_controls[size_t(control)];
-    return statement && step(statement);
+    if (control != Control::Rollback)
+        return statement && step(statement);
+    // SQLite ends the whole transaction itself on some failures (SQLITE_FULL, SQLITE_IOERR):
+    // nothing is left to roll back.
+    if (sqlite3_get_autocommit(m_db))
+        return true;
+    const QString failure = m_error;
+    const bool ok = statement && step(statement);
+    m_error = failure;
+    return ok;
 }
 
 PunchStatements::Insert SqlitePunchStatements::insert(const PunchRecord &p)

@@ -3,6 +3,7 @@
 
 #include "CommandTestSupport.h"
 #include "core/database/DbConnection.h"
+#include "support/FullDisk.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 #include "terminals/commands/RecordCommands.h"
@@ -502,6 +503,35 @@ INSTANTIATE_TEST_SUITE_P(, RecordDownload,
                          [](const ::testing::TestParamInfo<Param> &info) {
                              return std::get<0>(info.param).name + "_" + testsupport::backendName(std::get<1>(info.param));
                          });
+
+// The full disks are SQLite's.
+class RecordDownloadOnSqlite : public RecordDownload {};
+
+// A download onto a full disk gives the database's own reason, wherever it meets the disk. SQLite
+// has then ended the transaction itself; the rollback after it, which finds none, says nothing.
+TEST_P(RecordDownloadOnSqlite, AFullDiskIsSaidFullAndKeepsTheMarks)
+{
+    for (const testsupport::FullDiskWay &way : testsupport::fullDiskWays()) {
+        SCOPED_TRACE(way.name);
+        startAfresh();
+        sim->addRecords(punches(500));
+        const std::shared_ptr<void> full = way.fill(database->db());
+        RecordSink s = sink();
+        EXPECT_FALSE(ReadAllRecords(*ctx, s));
+        EXPECT_TRUE(sim->requestsOf(cmd::ClearRecords).empty());
+        EXPECT_EQ(simNewRecords(), 500);
+        ASSERT_FALSE(report.lines.isEmpty());
+        const QString last = report.lines.last();
+        EXPECT_TRUE(last.contains(QStringLiteral("考勤记录保存到数据库失败"))) << last.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("database or disk is full"))) << last.toStdString();
+        EXPECT_FALSE(last.contains(QStringLiteral("rollback"))) << last.toStdString();
+        store.reset(); // its connection, opened on the full disk
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, RecordDownloadOnSqlite,
+                         ::testing::Combine(::testing::ValuesIn(exchangerKinds()), ::testing::Values(Backend::Sqlite)),
+                         [](const ::testing::TestParamInfo<Param> &info) { return std::get<0>(info.param).name; });
 
 TEST(RecordQueryData, FieldsToBytes)
 {

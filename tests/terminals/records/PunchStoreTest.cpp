@@ -1,6 +1,8 @@
 // Storing downloaded punches: one short transaction per batch, duplicates skipped.
 
 #include "terminals/records/PunchStore.h"
+#include "core/database/DbConnection.h"
+#include "support/FullDisk.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
 
@@ -133,6 +135,49 @@ TEST_P(PunchStoreTest, ARefusedBatchInAGroupLeavesTheRestOfTheGroupAsItWas)
             }
         }
         EXPECT_EQ(rows, t.rows);
+    }
+}
+
+// A full disk, met at an insert that needs a new page or at the commit that writes the cached
+// pages to the log. SQLite may end the whole transaction itself on it; the rollback the writer
+// runs then finds none. What the writer says is the database's first reason, alone or in a group.
+TEST(PunchStoreOnAFullDisk, SaysTheDiskIsFullNotThatTheRollbackFoundNothing)
+{
+    std::vector<PunchRecord> batch;
+    batch.reserve(1000);
+    for (int i = 0; i < 1000; ++i)
+        batch.push_back(punch(QString::number(i), "2024-03-01 08:00:00"));
+    for (const testsupport::FullDiskWay &way : testsupport::fullDiskWays()) {
+        for (const bool grouped : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (grouped ? ", in a group" : ", in its own transaction"));
+            testsupport::SchemaDatabase s(Backend::Sqlite);
+            ASSERT_TRUE(s.ok()) << s.error().toStdString();
+            const std::shared_ptr<void> full = way.fill(s.db());
+            const QString connection = s.connectionName() + "-full";
+            ASSERT_TRUE(core::openSiblingDatabase(s.connectionName(), connection).ok);
+            std::vector<std::pair<const char *, QString>> said; // where, what
+            {
+                PunchWriter writer(QSqlDatabase::database(connection, false));
+                if (grouped) {
+                    ASSERT_TRUE(writer.beginGroup()) << writer.lastError().toStdString();
+                }
+                const PunchBatchResult r = writer.store(batch);
+                if (!r.ok)
+                    said = {{"the batch", r.error}, {"the writer after it", writer.lastError()}};
+                if (grouped) {
+                    EXPECT_FALSE(writer.commitGroup());
+                    said.emplace_back("the writer after the group", writer.lastError());
+                } else {
+                    EXPECT_FALSE(r.ok);
+                }
+            }
+            core::closeDatabase(connection);
+            for (const auto &[where, error] : said) {
+                EXPECT_TRUE(error.contains("database or disk is full")) << where << ": " << error.toStdString();
+                EXPECT_FALSE(error.contains("rollback")) << where << ": " << error.toStdString();
+            }
+            EXPECT_EQ(count(s.db()), 0);
+        }
     }
 }
 
