@@ -17,20 +17,29 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 CHECK = ROOT / "scripts" / "checks" / "pg-throwaway"
+# Waits for what must happen (a server ready, the check ended) end when it happens; this bound, far
+# above any honest run on a loaded machine, only keeps a hung one from holding the run for ever.
+HUNG_AFTER = 30 * 60
+# The clean-up lets the check's traps stop its servers for this long, then ends them itself.
+KILL_AFTER = 60
 # The check asks each server once with psql: the call named in $SLOW_CALL (1 in dash, 2 in bash)
-# waits, so that the server runs when the interrupt comes.
+# waits for the interrupt, so that the server runs when it comes.
 PSQL = ('#!/bin/sh\ncalls=$(($(cat "$CALLS") + 1))\necho $calls >"$CALLS"\n'
-        '[ "$calls" = "$SLOW_CALL" ] && sleep 60\nexec {psql} "$@"\n')
+        f'[ "$calls" = "$SLOW_CALL" ] && sleep {HUNG_AFTER}\nexec {{psql}} "$@"\n')
 
 
-def socket_folder(pid_file):
-    """The server's socket folder, from its pid file (the fifth line)."""
-    return Path(pid_file.read_text().splitlines()[4])
+def pid_file_lines(pid_file):
+    """The whole lines of a server's pid file; none while there is none. initdb's backends make and
+    remove one each, and the server adds its lines while it starts."""
+    try:
+        return pid_file.read_text().split("\n")[:-1]
+    except FileNotFoundError:
+        return []
 
 
-def ends(pid):
+def ends(pid, within=HUNG_AFTER):
     """Whether the process ends (a stopped server's last moments are its own)."""
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + within
     while time.monotonic() < deadline:
         try:
             os.kill(pid, 0)
@@ -38,6 +47,46 @@ def ends(pid):
             return True
         time.sleep(0.05)
     return False
+
+
+def end_check(check):
+    """Ends the check and waits for it: an interrupt to its group first, so that its traps stop its
+    servers, then a kill."""
+    for sig, wait in ((signal.SIGINT, KILL_AFTER), (signal.SIGKILL, None)):
+        if check.poll() is not None:
+            break
+        os.killpg(check.pid, sig)
+        try:
+            check.communicate(timeout=wait)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+def stop_servers(tmp, sockets):
+    """Stops each throwaway server under tmp that still runs and removes its folders: the socket
+    folders named in its pid file, added to `sockets`, and any other named there."""
+    for pid_file in tmp.glob("palvenora-pg.*/data/postmaster.pid"):
+        lines = pid_file_lines(pid_file)
+        if len(lines) > 4 and lines[4]:
+            sockets.add(Path(lines[4]))
+        if lines and lines[0].isdigit():
+            stop_postmaster(int(lines[0]), pid_file.parent)
+    for folder in sockets:
+        shutil.rmtree(folder, True)
+
+
+def stop_postmaster(pid, data):
+    """Stops the postmaster of `data` as pg_ctl's immediate mode does (SIGQUIT), else kills it; the
+    pid is taken only while it is that server (the postmaster works in its data folder)."""
+    try:
+        if os.readlink(f"/proc/{pid}/cwd") != str(data):
+            return
+        os.kill(pid, signal.SIGQUIT)
+        if not ends(pid, KILL_AFTER):
+            os.kill(pid, signal.SIGKILL)
+            ends(pid)
+    except OSError:  # ended meanwhile, or not ours
+        pass
 
 
 @unittest.skipUnless(glob.glob("/usr/lib/postgresql/*/bin"), "PostgreSQL's server binaries are not installed")
@@ -58,29 +107,41 @@ class InterruptedCheck(unittest.TestCase):
         env = dict(os.environ, TMPDIR=str(self.tmp), CALLS=str(self.stubs / "calls"),
                    SLOW_CALL=str(nth_server) if moment == "running" else "0",
                    PATH=f"{self.stubs}:{os.environ['PATH']}")
-        check = subprocess.Popen([CHECK], env=env, start_new_session=True, stdout=subprocess.PIPE,
-                                 stderr=subprocess.STDOUT, text=True)
-        self.addCleanup(lambda: check.poll() is None and os.killpg(check.pid, signal.SIGKILL))
-        seen, postmaster = set(), None
-        deadline = time.monotonic() + 120
-        while time.monotonic() < deadline and check.poll() is None:
-            seen.update(self.servers())
+        # Started with SIGINT ignored (a background job of a script), the check could not trap it.
+        self.check = subprocess.Popen([CHECK], env=env, start_new_session=True, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, text=True,
+                                      preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+        # In the order they came: the shells run their servers one after the other.
+        seen, postmaster = [], None
+        deadline = time.monotonic() + HUNG_AFTER
+        while time.monotonic() < deadline and self.check.poll() is None:
+            seen += [folder for folder in self.servers() if folder not in seen]
             if len(seen) == nth_server:
-                folder = sorted(seen, key=lambda path: path.stat().st_mtime if path.exists() else 0)[-1]
-                pid_file = folder / "data" / "postmaster.pid"
-                if moment == "initdb" and (folder / "data").exists() and not pid_file.exists():
+                data = seen[-1] / "data"
+                lines = pid_file_lines(data / "postmaster.pid")
+                if len(lines) > 4 and lines[4]:
+                    self.sockets.add(Path(lines[4]))
+                if moment == "initdb" and data.exists() and not lines:
                     break
-                if moment == "running" and pid_file.exists() and "ready" in pid_file.read_text():
-                    postmaster = int(pid_file.read_text().split()[0])
-                    self.sockets.append(socket_folder(pid_file))
+                if moment == "running" and len(lines) > 7 and lines[7].strip() == "ready":
+                    postmaster = int(lines[0])
                     break
             time.sleep(0.01)
         else:
-            self.fail(f"the moment never came: {check.communicate()[0]}")
-        os.killpg(check.pid, signal.SIGINT)
-        output = check.communicate(timeout=120)[0]
-        self.assertNotEqual(check.returncode, 0, output)
+            ended = self.check.poll() is not None
+            self.fail(f"the moment never came: {self.check.communicate()[0] if ended else 'the check still runs'}")
+        os.killpg(self.check.pid, signal.SIGINT)
+        output = self.check.communicate(timeout=HUNG_AFTER)[0]
+        self.assertNotEqual(self.check.returncode, 0, output)
         return postmaster, output
+
+    def leave_nothing(self):
+        """Whatever the check left, after a failure: the check ended and waited for, its servers
+        stopped, their socket folders and the test's folder removed."""
+        if self.check is not None:
+            end_check(self.check)
+        stop_servers(self.tmp, self.sockets)
+        shutil.rmtree(self.tmp, True)
 
     def test_an_interrupt_leaves_no_server_and_no_folder(self):
         for shell, nth_server in (("dash", 1), ("bash", 2)):
@@ -88,14 +149,16 @@ class InterruptedCheck(unittest.TestCase):
                 with self.subTest(shell=shell, moment=moment):
                     (self.stubs / "calls").write_text("0\n")
                     self.tmp = Path(tempfile.mkdtemp(prefix="pg-throwaway-"))
-                    self.addCleanup(shutil.rmtree, self.tmp, True)
                     self.tmp.chmod(0o755)  # root's server runs as postgres, which must reach its folder
-                    self.sockets = []
-                    postmaster, output = self.interrupt(nth_server, moment)
-                    self.assertEqual(self.servers(), [], output)
-                    self.assertEqual([folder for folder in self.sockets if folder.exists()], [], output)
-                    if postmaster is not None:
-                        self.assertTrue(ends(postmaster), "the server was stopped")
+                    self.check, self.sockets = None, set()
+                    try:
+                        postmaster, output = self.interrupt(nth_server, moment)
+                        self.assertEqual(self.servers(), [], output)
+                        self.assertEqual([folder for folder in self.sockets if folder.exists()], [], output)
+                        if postmaster is not None:
+                            self.assertTrue(ends(postmaster), "the server was stopped")
+                    finally:
+                        self.leave_nothing()
 
 
 # Started in the shell, asked, stopped: prints the answer, the server's folder and its socket folder.
@@ -110,6 +173,7 @@ class LongTemporaryFolder(unittest.TestCase):
         self.addCleanup(shutil.rmtree, top, True)
         tmp = top / ("a long folder " + "x" * 80)
         tmp.mkdir()
+        self.addCleanup(stop_servers, tmp, set())  # after a failure on the way
         for folder in (top, tmp):
             folder.chmod(0o755)  # root's server runs as postgres, which must reach its folder
         self.assertGreater(len(str(tmp)), 100)
@@ -117,7 +181,7 @@ class LongTemporaryFolder(unittest.TestCase):
             with self.subTest(shell=shell[0]):
                 result = subprocess.run([*shell, "-c", SESSION, "sh", ROOT / "scripts" / "pg-throwaway.sh"],
                                         env=dict(os.environ, TMPDIR=str(tmp)), capture_output=True, text=True,
-                                        timeout=180)
+                                        timeout=HUNG_AFTER)
                 output = result.stdout + result.stderr
                 self.assertEqual(result.returncode, 0, output)
                 answer, server, sockets = result.stdout.splitlines()[:3]

@@ -117,6 +117,7 @@ class PlantedRun(PlantedTree, unittest.TestCase):
         self.write("stubs/ctest", RUNNING_TESTS)
         (self.root / "stubs" / "ctest").chmod(0o755)
         running, left_pipe, live_pipe = self.root / "running", office_pipe(), office_pipe()
+        running.unlink(missing_ok=True)  # an earlier run's
         for pipe in (left_pipe, live_pipe):
             self.addCleanup(lambda pipe=pipe: pipe.unlink(missing_ok=True))
         run = subprocess.Popen([*command, self.checkout / "scripts" / "test"], stdout=subprocess.PIPE,
@@ -148,11 +149,17 @@ class PlantedRun(PlantedTree, unittest.TestCase):
     def test_a_mount_left_inside_keeps_its_files(self):
         kept = self.root / "users-folder"
         kept.mkdir()
-        (kept / "notes.txt").write_text("mine")
-        # In a mount namespace of its own, so that the mount goes with the run's last process.
-        output, _, _ = self.interrupt_running_tests(["unshare", "-m", "--propagation", "private"], BIND=str(kept))
-        self.assertEqual((kept / "notes.txt").read_text(), "mine", output)
-        self.assertIn("holds a mount: left in place", output)
+        # The kernel lists a mount point with a blank, a tab or a backslash in octal escapes.
+        for name in ("tmp", "t mp", "t\tmp", "t\\mp"):
+            with self.subTest(tmpdir=name):
+                (kept / "notes.txt").write_text("mine")
+                self.tmp = self.root / name
+                self.tmp.mkdir(exist_ok=True)
+                # In a mount namespace of its own, so that the mount goes with the run's last process.
+                output, _, _ = self.interrupt_running_tests(["unshare", "-m", "--propagation", "private"],
+                                                            BIND=str(kept))
+                self.assertEqual((kept / "notes.txt").read_text(), "mine", output)
+                self.assertIn("holds a mount: left in place", output)
 
     def test_a_given_runtime_folder_is_kept(self):
         given = self.root / "runtime"

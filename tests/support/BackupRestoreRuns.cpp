@@ -1,6 +1,7 @@
 #include "support/BackupRestoreRuns.h"
 
 #include "core/jobs/JobRunner.h"
+#include "support/EndBound.h"
 #include "support/QueryRows.h"
 
 #include <QTest>
@@ -10,16 +11,43 @@
 namespace testsupport {
 
 namespace {
-constexpr int kWaitMs = 120000;
-}
+
+// The last progress a job reported: what a run that never ends was doing.
+class LastProgress {
+public:
+    explicit LastProgress(core::JobRunner &runner)
+    {
+        QObject::connect(&runner, &core::JobRunner::progressText, [this](const QString &text) { m_text = text; });
+        QObject::connect(&runner, &core::JobRunner::progressLine, [this](const QString &line) { m_line = line; });
+        QObject::connect(&runner, &core::JobRunner::progressPercent, [this](int percent) { m_percent = percent; });
+    }
+    std::string said(const core::JobRunner &runner) const
+    {
+        return QStringLiteral("%1 after %2 min; last progress: \"%3\", \"%4\", %5 %")
+            .arg(runner.isBusy() ? QStringLiteral("the job is still running") : QStringLiteral("the job has ended"))
+            .arg(kHungAfterMs / 60000)
+            .arg(m_text, m_line)
+            .arg(m_percent)
+            .toStdString();
+    }
+
+private:
+    QString m_text;
+    QString m_line;
+    int m_percent = -1;
+};
+
+} // namespace
 
 core::BackupReport backUpWaiting(platform::IniFile &ini, const core::BackupRequest &request)
 {
     std::optional<core::BackupReport> report;
     {
         core::JobRunner runner(QStringLiteral("backup-test"));
+        const LastProgress progress(runner);
         core::BackupDatabase(runner, ini, request, [&](const core::BackupReport &done) { report = done; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return report.has_value(); }, kWaitMs)) << "the backup did not end";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return report.has_value(); }, kHungAfterMs))
+            << "the backup did not end: " << progress.said(runner);
     } // a backup still running is waited for and never reported
     return report.value_or(core::BackupReport{});
 }
@@ -29,8 +57,10 @@ core::RestoreOutcome restoreWaiting(const core::DbConnectionInfo &database, cons
     std::optional<core::RestoreOutcome> outcome;
     {
         core::JobRunner runner(QStringLiteral("restore-test"));
+        const LastProgress progress(runner);
         core::RestoreDatabase(runner, database, env, [&](core::RestoreOutcome done) { outcome = done; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs)) << "the restore did not end";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kHungAfterMs))
+            << "the restore did not end: " << progress.said(runner);
     }
     return outcome.value_or(core::RestoreOutcome::Failed);
 }

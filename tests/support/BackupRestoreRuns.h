@@ -11,7 +11,8 @@
 namespace testsupport {
 
 // The program's backup and restore, each run on a job runner of its own; the test's thread waits
-// for the report (a run that does not end within two minutes is a test failure).
+// for the report (a run that has not ended after kHungAfterMs is a hung one: a test failure that
+// says the job's last progress).
 core::BackupReport backUpWaiting(platform::IniFile &ini, const core::BackupRequest &request);
 core::RestoreOutcome restoreWaiting(const core::DbConnectionInfo &database, const core::RestoreEnvironment &env);
 

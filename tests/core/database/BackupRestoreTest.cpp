@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "support/BackupRestoreRuns.h"
+#include "support/EndBound.h"
 #include "support/PeakMemory.h"
 #include "support/QtPrinters.h"
 #include "support/QueryRows.h"
@@ -1052,7 +1053,7 @@ TEST_F(RestoreTest, StopWhileTheBackupIsCopiedKeepsTheDatabase)
         EXPECT_TRUE(ui.progressShown) << "the copy runs under the progress window";
         EXPECT_EQ(ui.progressCaptionText, QStringLiteral("Restore database"));
         ui.pressStop();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, testsupport::kHungAfterMs));
     }
     EXPECT_EQ(*outcome, RestoreOutcome::Stopped);
     EXPECT_TRUE(ui.progressEnded);
@@ -1096,10 +1097,11 @@ TEST_F(RestoreTest, StopWhileTheRowsAreCopiedKeepsTheDatabase)
     {
         JobRunner runner(QStringLiteral("restore-stop-rows-test"));
         RestoreDatabase(runner, database.info(), env, [&](RestoreOutcome done) { outcome = done; });
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return ui.progressStepText == QStringLiteral("Checkinout") || outcome; }, 60000));
+        // The backup is copied and checked before its rows go in: long in the sanitizer build.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ui.progressStepText == QStringLiteral("Checkinout") || outcome; }, testsupport::kHungAfterMs));
         ui.pressStop();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, testsupport::kHungAfterMs));
     }
     EXPECT_EQ(*outcome, RestoreOutcome::Stopped);
     EXPECT_EQ(released, 1);
