@@ -88,19 +88,14 @@ public:
 
 // The program's own link to a simulated terminal: the terminal runs on the simulator's thread (TCP
 // server or serial line), the test thread drives a connected TerminalSession with short timings.
-// The reply wait is longer than the link tests' 300 ms: a download here makes hundreds of
-// exchanges, and in the sanitized build on a busy machine one of them once took longer than that.
 class SimLinkExchanger : public terminals::IPacketExchanger {
 public:
     enum class Way { Tcp, Serial };
     static constexpr int kComNumber = 3;
-    static constexpr int kReplyWaitMs = 2000;
 
     SimLinkExchanger(const std::shared_ptr<simterminal::SimTerminal> &terminal, Way way)
     {
         terminals::SessionOptions options = linktest::fastOptions();
-        options.env.timings.netRespTimeoutMs = kReplyWaitMs;
-        options.env.timings.comRespTimeoutMs = kReplyWaitMs;
         m_machine.MachineNo = terminal->machineNo();
         if (way == Way::Tcp) {
             simterminal::SimTcpServer *server = m_host.startTcpServer(terminal);

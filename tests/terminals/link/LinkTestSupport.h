@@ -7,13 +7,18 @@
 
 namespace linktest {
 
+// How long a reply is waited for. A test that waits out a silence waits this long for each attempt;
+// a shorter wait (300 ms) was passed by replies of the simulated terminal in the sanitizer build on
+// a loaded machine.
+inline constexpr int kReplyWaitMs = 2000;
+
 inline terminals::SessionOptions fastOptions()
 {
     terminals::SessionOptions o;
     terminals::ExchangeTimings &t = o.env.timings;
     t.connectTimeoutMs = 1000;
-    t.netRespTimeoutMs = 300;
-    t.comRespTimeoutMs = 300;
+    t.netRespTimeoutMs = kReplyWaitMs;
+    t.comRespTimeoutMs = kReplyWaitMs;
     t.delayMs = 0;
     t.rs485DelayMs = 5;
     t.tcpReconnectPauseMs = 0;

@@ -101,7 +101,8 @@ TEST_F(UsbDrive, ReplyThatNeverShowsTheCommandFails)
     QByteArray reply;
     EXPECT_FALSE(session.ExchangePacket(BuildRequest(9, cmd::ReadModel), reply));
     EXPECT_GE(clock.elapsed(), 3 * 300);
-    EXPECT_GT(usb->reads, 3 * 10) << "reads repeat until the reply wait is over";
+    // How many reads fit into the wait depends on the machine's load: more than one per attempt.
+    EXPECT_GT(usb->reads, 3 * 2) << "reads repeat until the reply wait is over";
 
     terminal->clearFaults();
     terminal->addFault({cmd::ReadModel, SimFault::BadChecksum});

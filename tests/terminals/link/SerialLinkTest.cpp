@@ -112,7 +112,7 @@ TEST_F(SerialLine, RetriesStayOnTheOpenLine)
     EXPECT_EQ(countOf(*terminal, cmd::ReadModel), 6);
 
     // A reply that comes after its time-out is not taken for the next request's.
-    terminal->addFault({cmd::ReadParamPage2, SimFault::Delay, 450});
+    terminal->addFault({cmd::ReadParamPage2, SimFault::Delay, kReplyWaitMs + 150});
     EXPECT_TRUE(session.Command(cmd::ReadParamPage2)) << "the second attempt's reply";
     // Both replies to 0x32 are on the line before the next request: the late one and the second
     // attempt's, whichever of them the exchange took.
