@@ -15,6 +15,7 @@
 #include "core/startup/StartupHooks.h"
 #include "platform/IniFile.h"
 #include "support/CraftedZip.h"
+#include "support/EndBound.h"
 #include "support/GateTerminal.h"
 #include "support/QtPrinters.h"
 #include "support/StoredZip.h"
@@ -91,7 +92,13 @@ protected:
     }
     QTreeView *view() const { return window->terminalListPanel().terminals; }
     QAction *menuItem(const char *name) const { return menu->findChild<QAction *>(QLatin1String(name)); }
-    bool idle() { return QTest::qWaitFor([&] { return !core::OpRunning && !worker.isBusy() && !runner.busy(); }, 10000); }
+    // The dialogs' jobs run on the terminal worker against the simulated terminal; in the sanitizer
+    // build on a loaded machine one took over 8 s. The waits are for their end.
+    bool idle()
+    {
+        return QTest::qWaitFor([&] { return !core::OpRunning && !worker.isBusy() && !runner.busy(); },
+                               testsupport::kHungAfterMs);
+    }
 
     // Opens a list-menu item's dialog and waits until the dialog was handled and the terminal is free.
     ::testing::AssertionResult runMenuDialog(const char *item, const std::shared_ptr<bool> &handled)
@@ -100,7 +107,7 @@ protected:
         if (!menuItem(item)->isEnabled())
             return ::testing::AssertionFailure() << item << " is disabled";
         menuItem(item)->trigger();
-        if (!QTest::qWaitFor([&] { return *handled; }, 10000))
+        if (!QTest::qWaitFor([&] { return *handled; }, testsupport::kHungAfterMs))
             return ::testing::AssertionFailure() << "the dialog of " << item << " was not handled";
         if (!idle())
             return ::testing::AssertionFailure() << "the terminal stayed busy after " << item;
@@ -148,8 +155,8 @@ TEST_F(TerminalDialogsWindow, ParameterDialogSendsTheChangedVolume)
     });
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     window->command(QStringLiteral("S_Set"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, testsupport::kHungAfterMs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
 
     const QByteArray page1 = sim->snapshot().page1;
@@ -186,8 +193,8 @@ TEST_F(TerminalDialogsWindow, ParameterDialogAsksTheModelAndReadsEachPageOnce)
         });
         QSignalSpy finished(&runner, &TerminalJobRunner::finished);
         window->command(QStringLiteral("S_Set"))->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-        ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, testsupport::kHungAfterMs));
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(testsupport::kHungAfterMs));
         ASSERT_TRUE(idle());
         EXPECT_EQ(list.subItem(0, subitem::Model), QStringLiteral("LJ82"));
         EXPECT_EQ(list.subItem(0, subitem::DeviceInfo), QStringLiteral("V1.00.00"));
@@ -217,7 +224,7 @@ TEST_F(TerminalDialogsWindow, AFailedParameterReadKeepsOkDisabledUntilTheOperato
         dialog->S_Exit->click();
     });
     window->command(QStringLiteral("S_Set"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
     EXPECT_EQ(sim->requestsOf(cmd::WriteParamPage1).size(), 0u) << "Cancel sends nothing";
     EXPECT_FALSE(platform::IniFile(MachineInfoPath()).sectionExists("TCParam"));
@@ -258,7 +265,7 @@ TEST_F(TerminalDialogsWindow, ParameterDialogCombosSpeakTheLanguageWithOneWordFo
             dialog->S_Exit->click();
         });
         window->command(QStringLiteral("S_Set"))->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, testsupport::kHungAfterMs));
         ASSERT_TRUE(idle());
     }
     core::setCurrentLanguage(QString());
@@ -283,8 +290,8 @@ TEST_F(TerminalDialogsWindow, ParameterDialogOnAFaceTerminalSendsItsLevelAndPass
     });
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     window->command(QStringLiteral("S_Set"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, testsupport::kHungAfterMs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
 
     EXPECT_EQ(device.identifyThreshold, 35);
@@ -303,7 +310,7 @@ TEST_F(TerminalDialogsWindow, FaceParameterReadFailureKeepsOkDisabled)
         dialog->S_Exit->click();
     });
     window->command(QStringLiteral("S_Set"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
     for (const auto &call : faceServer.calls())
         EXPECT_NE(call.dispatch, 130) << "nothing was written";
@@ -328,7 +335,7 @@ TEST_F(TerminalDialogsWindow, UnitInfoOfAFaceTerminalShowsWhatItKeeps)
         dialog->S_Exit->click();
     });
     menuItem("S_UnitInfo")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
     // Users, templates, (no passwords, cards or new records), all records, firmware, serial.
     EXPECT_EQ(shown->texts, QStringList({"3", "2", "", "", "", "5", "F1.2", "FACE-7"}));
@@ -342,7 +349,7 @@ TEST_F(TerminalDialogsWindow, UnitInfoOfAFaceTerminalShowsWhatItKeeps)
         dialog->S_Exit->click();
     });
     menuItem("S_UnitInfo")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->done; }, testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos()[0].message, QStringLiteral("获取终端信息失败！"));
@@ -362,14 +369,14 @@ TEST_F(TerminalDialogsWindow, AFaceTerminalsCommandsSayThatThisBuildHasNoFaceSer
     emit menu->aboutToShow();
     ASSERT_TRUE(menuItem("S_UnitInfo")->isEnabled());
     menuItem("S_UnitInfo")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, testsupport::kHungAfterMs));
     EXPECT_EQ(ui.infos().back().message, missing);
     ASSERT_TRUE(idle());
 
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     ui.setNextAnswer(true);
     window->command(QStringLiteral("S_ReadNewRec"))->trigger();
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(testsupport::kHungAfterMs));
     EXPECT_EQ(ui.progressLines.filter(missing).size(), 1) << ui.progressLines.join('|').toStdString();
     EXPECT_EQ(ui.progressStepText, QStringLiteral("Failed: no terminal completed it (see the lines above)"));
     EXPECT_EQ(list.subItem(0, subitem::Online), QStringLiteral("0"));
@@ -393,7 +400,7 @@ TEST_F(TerminalDialogsWindow, DoubleClickOpensTheDoorOnlyWhenTheRowAllowsIt)
 
     core::LoginUser.Powers[9] |= 1 << 8;
     doubleClickRow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, testsupport::kHungAfterMs));
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("软件开门成功"));
     EXPECT_EQ(sim->snapshot().doorsOpened, 1);
     ASSERT_TRUE(idle());
@@ -508,7 +515,7 @@ TEST_F(TerminalDialogsWindow, FirmwareFromTheListMenuIsSentAndTheTerminalRestart
     ASSERT_TRUE(menuItem("S_updatever")->isEnabled());
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     menuItem("S_updatever")->trigger();
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
     core::setFileChooser(nullptr);
 
@@ -561,7 +568,7 @@ TEST_F(TerminalDialogsWindow, ARefusedFirmwareFileNeverReachesTheTerminal)
         menuItem("S_updatever")->trigger();
         core::setFileChooser(nullptr);
         EXPECT_EQ(ui.infos().size(), before) << "checked on a runner, not in the command";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.infos().size() > before; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.infos().size() > before; }, testsupport::kHungAfterMs));
         ASSERT_TRUE(idle());
         ASSERT_EQ(ui.infos().size(), before + 1);
         EXPECT_TRUE(ui.infos().back().message.contains(c.cause)) << ui.infos().back().message.toStdString();
@@ -590,8 +597,8 @@ TEST_F(TerminalDialogsWindow, BellDialogSendsTheListClearsFreedSlotsAndSavesIt)
     });
     QSignalSpy finished(&runner, &TerminalJobRunner::finished);
     window->command(QStringLiteral("S_SetRing"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, 10000));
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *handled; }, testsupport::kHungAfterMs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
 
     const simterminal::SimState s = sim->snapshot();
@@ -622,8 +629,8 @@ TEST_F(TerminalDialogsWindow, ARecordOfWhatWasSentThatCannotBeWrittenIsSaid)
         dialog->S_OK->click();
     });
     window->command(QStringLiteral("S_SetRing"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *bells; }, 10000));
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *bells; }, testsupport::kHungAfterMs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
     EXPECT_EQ(sim->snapshot().bells[0].left(2), QByteArray::fromHex("0c00")) << "sent all the same";
     EXPECT_EQ(ui.infoMessages().filter(said).size(), 1) << ui.infoMessages().join('|').toStdString();
@@ -635,8 +642,8 @@ TEST_F(TerminalDialogsWindow, ARecordOfWhatWasSentThatCannotBeWrittenIsSaid)
         dialog->S_OK->click();
     });
     window->command(QStringLiteral("S_Set"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *parameters; }, 10000));
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *parameters; }, testsupport::kHungAfterMs));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
     EXPECT_EQ(quint8(sim->snapshot().page1[12]), 1) << "sent all the same";
     EXPECT_EQ(ui.progressLines.filter(said).size(), 1) << ui.progressLines.join('|').toStdString();
@@ -682,14 +689,14 @@ TEST_F(TerminalDialogsWindow, StatusSwitchingOpensTheDialogTheModelsFeatureChoos
         dialog->S_Exit->click();
     });
     menuItem("S_switchstatus")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *bySlot; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *bySlot; }, testsupport::kHungAfterMs));
     ASSERT_TRUE(idle());
 
     // A model without either feature is refused before any dialog.
     sim->withState([](simterminal::SimState &s) { s.model = QStringLiteral("K8"); });
     list.setSubItem(0, subitem::Model, QString());
     menuItem("S_switchstatus")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.infos().empty(); }, testsupport::kHungAfterMs));
     EXPECT_TRUE(ui.infos().back().message.endsWith(QStringLiteral("该机型无此功能")));
     ASSERT_TRUE(idle());
 }
