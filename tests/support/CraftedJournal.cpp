@@ -63,7 +63,8 @@ void CraftedJournal::writeTo(const QString &journal) const
 {
     QFile file(journal);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << journal.toStdString();
-    ASSERT_EQ(file.write(bytes()), bytes().size());
+    const QByteArray all = bytes();
+    ASSERT_EQ(file.write(all), all.size());
 }
 
 CraftedJournal journalTurning(const QString &from, const QString &to)
