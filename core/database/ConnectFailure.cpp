@@ -17,6 +17,20 @@ bool saysAny(const QString &text, std::initializer_list<const char *> phrases)
     return false;
 }
 
+// What is wrong with a journal of the user's own, by the word SqliteJournalCheck gives it.
+QString journalFaultText(const QString &word)
+{
+    if (word == QLatin1String("link"))
+        return GetLangText("Resource", "JournalFaultLink", "是一个符号链接");
+    if (word == QLatin1String("not-a-file"))
+        return GetLangText("Resource", "JournalFaultNotAFile", "不是普通文件（而是管道、设备、套接字或文件夹）");
+    if (word == QLatin1String("second-name"))
+        return GetLangText("Resource", "JournalFaultSecondName", "有多个名称（硬链接）");
+    if (word == QLatin1String("super-journal"))
+        return GetLangText("Resource", "JournalFaultSuperJournal", "指向多个数据库共同事务的总日志");
+    return GetLangText("Resource", "JournalFaultUnreadable", "无法读取");
+}
+
 } // namespace
 
 ConnectFailure sqliteConnectFailure(const QSqlError &error)
@@ -63,6 +77,9 @@ bool keepsTheDatabase(ConnectFailure failure)
     case ConnectFailure::NoAccess:
     case ConnectFailure::Busy:
     case ConnectFailure::ForeignJournal:
+    case ConnectFailure::UnusableJournal:
+    case ConnectFailure::FolderOpenToOthers:
+    case ConnectFailure::FolderOfAnotherUser:
     // The server may hold the data: it is only out of reach now.
     case ConnectFailure::ServerUnreachable: return true;
     default: return false;
@@ -105,6 +122,18 @@ QString connectFailureText(ConnectFailure failure, const QStringList &paths)
                                           "原因：数据库文件旁的日志文件 %s（所有者：%s）不是本程序生成的，未被使用。"
                                           "请查明其来历并将其移走，或由其所有者启动本程序。"),
                               {paths.value(0), paths.value(1)});
+    case ConnectFailure::UnusableJournal:
+        return FormatLangText(GetLangText("Resource", "LinkDBCauseOwnJournal",
+                                          "原因：数据库文件旁的日志文件 %s %s，不是本程序生成的日志，未被使用。请查明其来历并将其移走。"),
+                              {paths.value(0), journalFaultText(paths.value(1))});
+    case ConnectFailure::FolderOpenToOthers:
+        return FormatLangText(GetLangText("Resource", "LinkDBCauseOpenFolder",
+                                          "原因：其他用户可以写入文件夹 %s（权限 %s，所有者：%s），他们可以在数据库旁放入会被当作数据库一部分读取的文件，因此数据库未被打开。请执行 chmod go-w %s，或将数据库移到只属于您自己的文件夹中。"),
+                              {paths.value(0), paths.value(1), paths.value(2), paths.value(0)});
+    case ConnectFailure::FolderOfAnotherUser:
+        return FormatLangText(GetLangText("Resource", "LinkDBCauseForeignFolder",
+                                          "原因：文件夹 %s（权限 %s，所有者：%s）属于另一个用户，该用户可以在数据库旁放入会被当作数据库一部分读取的文件，因此数据库未被打开。请由该文件夹的所有者启动本程序，或将数据库移到只属于您自己的文件夹中。"),
+                              {paths.value(0), paths.value(1), paths.value(2)});
     case ConnectFailure::PasswordRefused:
         return GetLangText("Resource", "LinkDBCausePassword", "原因：服务器拒绝了密码。");
     case ConnectFailure::ServerUnreachable:

@@ -21,7 +21,11 @@ enum class ConnectFailure {
     NoAccess,              // SQLite may not open the file at all
     Busy,                  // another program holds the SQLite file locked
     NotOurs,               // the database opens but holds none of this program's tables
-    ForeignJournal,        // the rollback journal beside the SQLite file is not one this program made
+    ForeignJournal,        // the rollback journal beside the SQLite file is another user's
+    UnusableJournal,       // the rollback journal beside the SQLite file is the user's own, but not one
+                           // this program makes (a link, a pipe, a second name, unreadable, ...)
+    FolderOpenToOthers,    // another user may write a folder on the SQLite file's way (FolderRule)
+    FolderOfAnotherUser,   // a folder (or link) on the SQLite file's way belongs to another user
     PasswordRefused,       // the server refused the password
     ServerUnreachable,     // nothing answers at the server's address and port
     ServerDatabaseMissing, // the server has no database of that name
@@ -40,8 +44,10 @@ bool keepsTheDatabase(ConnectFailure failure);
 
 // The cause as one sentence in the operator's language ([Resource] "LinkDBCause..."); `paths`
 // names the missing folder for FolderMissing, for ReadOnly the one or two files beside the
-// database that cannot be written (none: the database file or its folder), and for ForeignJournal
-// the journal and its owner. Empty for None and Other.
+// database that cannot be written (none: the database file or its folder), for ForeignJournal
+// the journal and its owner, for UnusableJournal the journal and what is wrong with it (one of the
+// JournalFault words of SqliteJournalCheck), for the folder causes the folder, its mode and its
+// owner (FolderRuleResult::said). Empty for None and Other.
 QString connectFailureText(ConnectFailure failure, const QStringList &paths = {});
 
 } // namespace core

@@ -69,6 +69,9 @@ bool TDM::ConnectTo(const DbConnectionInfo &info, MissingSqliteFile missing)
     if (!r.ok)
         return false;
     m_info = info;
+    // Other threads open the file this connection resolved to, not whatever the path leads to later.
+    if (info.isSqlite() && !r.sqliteFile.isEmpty())
+        m_info.database = r.sqliteFile;
     QSqlDatabase db = ADOConnection1();
     m_dialect = Dialect::of(db);
     if (m_created && m_createdHook)

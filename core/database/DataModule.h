@@ -44,7 +44,8 @@ public:
     bool databaseCreated() const { return m_created; }
     QSqlDatabase ADOConnection1() const;
     Dialect dialect() const { return m_dialect; }
-    // The settings of the open connection, for the connections of other threads.
+    // The settings of the open connection, for the connections of other threads (a SQLite file by the
+    // path it resolved to when opened).
     const DbConnectionInfo &connectionInfo() const { return m_info; }
 
     // Called once right after a new database was made, before anything else uses it (the

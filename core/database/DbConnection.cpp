@@ -1,6 +1,7 @@
 #include "core/database/DbConnection.h"
 
 #include "core/database/DriverHandle.h"
+#include "core/database/FolderRule.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/database/PgSessions.h"
 #include "core/database/RootDepartment.h"
@@ -143,10 +144,56 @@ bool checkExistingSqliteFile(const QString &path, DbOpenResult &result)
     return rollBackJournal(path, result);
 }
 
+// Whether the folders on the way to the SQLite file pass FolderRule; when they do not, the
+// refusal as the operator is told it.
+bool foldersPass(const FolderRuleResult &rule, DbOpenResult &result)
+{
+    switch (rule.fault) {
+    case FolderRuleResult::Fault::None: return true;
+    case FolderRuleResult::Fault::OthersMayWrite:
+        result.failure = ConnectFailure::FolderOpenToOthers;
+        result.error = QStringLiteral("other users may write in the folder %1 (mode %2, owner %3)");
+        break;
+    case FolderRuleResult::Fault::AnotherOwner:
+        result.failure = ConnectFailure::FolderOfAnotherUser;
+        result.error = QStringLiteral("the folder %1 (mode %2, owner %3) belongs to another user");
+        break;
+    case FolderRuleResult::Fault::Unreadable:
+        result.failure = ConnectFailure::NoAccess;
+        result.error = QStringLiteral("%1: %2").arg(rule.folder, rule.error);
+        return false;
+    }
+    result.error = result.error.arg(rule.folder, rule.mode, rule.owner);
+    result.files = rule.said();
+    return false;
+}
+
+// The journal check's refusal as the operator is told it: another user's journal by its owner, one
+// of the user's own by what is wrong with it.
+DbOpenResult journalRefused(const SqliteJournalCheck &journal)
+{
+    DbOpenResult result;
+    if (journal.ownersOwn && journal.fault != SqliteJournalCheck::Fault::AnotherOwner) {
+        result.error = QStringLiteral("the journal %1 cannot be one of this program's (%2)")
+                           .arg(journal.journal, journalFaultWord(journal.fault));
+        result.failure = ConnectFailure::UnusableJournal;
+        result.files = {journal.journal, journalFaultWord(journal.fault)};
+        return result;
+    }
+    result.error = QStringLiteral("the journal %1 (owner %2) was not made by this program").arg(journal.journal, journal.owner);
+    result.failure = ConnectFailure::ForeignJournal;
+    result.files = {journal.journal, journal.owner};
+    return result;
+}
+
 DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName, MissingSqliteFile missing)
 {
     DbOpenResult result;
-    const QString path = info.sqliteFilePath();
+    // The path is resolved once, and every open below is given what it resolved to: a link changed
+    // meanwhile changes nothing.
+    FolderRuleResult rule = checkFileFolders(info.sqliteFilePath());
+    const QString path = rule.resolved;
+    result.sqliteFile = path;
     // Only a file that did not exist is made here (the operator named a new one, or the first start).
     const bool fresh = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
     if (fresh && missing == MissingSqliteFile::Refuse) {
@@ -155,20 +202,30 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
                                                                            : ConnectFailure::FolderMissing;
         return result;
     }
+    // SQLite reads whatever lies beside the file as part of it: where another user may put files
+    // there, nothing is opened and nothing in the folder changes.
+    if (!foldersPass(rule, result))
+        return result;
     // Opening rolls back a hot journal: one that this program cannot have left is refused before
     // SQLite opens anything, and stays as it is with the database and whatever it names.
     if (!fresh) {
         if (const SqliteJournalCheck journal = checkSqliteJournal(path); !journal.acceptable) {
-            result.error = QStringLiteral("the journal %1 (owner %2) was not made by this program")
-                               .arg(journal.journal, journal.owner);
-            result.failure = ConnectFailure::ForeignJournal;
-            result.files = {journal.journal, journal.owner};
-            return result;
+            DbOpenResult refused = journalRefused(journal);
+            refused.sqliteFile = path;
+            return refused;
         }
     }
     // The -wal and -shm that looking at the file makes go again when it is refused.
     const SqliteSideFiles sideFiles(path);
     if (fresh) {
+        // Folders made just now are looked at too before the file is made in them.
+        if (!MakeOwnFolder(QFileInfo(path).absolutePath()) || !foldersPass(rule = checkFileFolders(path), result)) {
+            if (result.failure == ConnectFailure::None) {
+                result.error = QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+                result.failure = ConnectFailure::NoAccess;
+            }
+            return result;
+        }
         if (!createEmptyFile(path, &result.error)) {
             result.failure = ConnectFailure::NoAccess;
             return result;
@@ -208,12 +265,7 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     }
     // Nothing is written to a file that is not ours, the journal mode (bytes 18 and 19 of its header)
     // included: an existing file is read first.
-    const auto ours = [&] {
-        if (isOurDatabase(db, &result.error))
-            return true;
-        result.failure = ConnectFailure::NotOurs;
-        return false;
-    };
+    const auto ours = [&] { return holdsOurTables(db, &result.error, &result.failure); };
     if (!fresh && !ours())
         return giveUp();
     if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), &result.error, &result.failure)
@@ -268,6 +320,28 @@ bool isSqliteUri(const QSqlDatabase &db)
         || db.databaseName() == QLatin1String(":memory:");
 }
 
+// The file a QSQLITE connection opens (as setExistingSqliteFile wrote it): empty for an in-memory
+// database or another driver.
+QString sqliteFileOf(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return {};
+    QString name = db.databaseName();
+    if (name.isEmpty() || name == QLatin1String(":memory:"))
+        return {};
+    if (!db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_URI")) || !name.startsWith(QLatin1String("file:")))
+        return name;
+    name = name.mid(5);
+    if (const qsizetype query = name.indexOf(QLatin1Char('?')); query >= 0) {
+        if (name.mid(query).contains(QLatin1String("mode=memory")))
+            return {};
+        name.truncate(query);
+    }
+    return name.replace(QLatin1String("%3F"), QLatin1String("?"))
+        .replace(QLatin1String("%23"), QLatin1String("#"))
+        .replace(QLatin1String("%25"), QLatin1String("%"));
+}
+
 } // namespace
 
 void setExistingSqliteFile(QSqlDatabase &db, const QString &path, const QString &options, bool readOnly)
@@ -306,6 +380,24 @@ bool isOurDatabase(QSqlDatabase &db, QString *error)
     return true;
 }
 
+bool holdsOurTables(QSqlDatabase &db, QString *error, ConnectFailure *failure)
+{
+    // A file that cannot be read at all (locked, read-only, an I/O error) says so; only a file that
+    // reads and has none of our tables is another program's.
+    if (!exec(db, QStringLiteral("select count(*) from sqlite_master"), error, failure)) {
+        const int cause = sqlite3_system_errno(sqliteHandleOf(db));
+        if (cause == EACCES || cause == EPERM || cause == EROFS)
+            *failure = ConnectFailure::ReadOnly;
+        else if (*failure == ConnectFailure::None)
+            *failure = ConnectFailure::Other;
+        return false;
+    }
+    if (isOurDatabase(db, error))
+        return true;
+    *failure = ConnectFailure::NotOurs;
+    return false;
+}
+
 QString creationScriptPath(bool sqlite)
 {
     return platform::appFile(sqlite ? QStringLiteral("sql/createdb_sqlite.sql") : QStringLiteral("sql/createdb.sql"));
@@ -332,15 +424,20 @@ DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &
         QSqlDatabase db = QSqlDatabase::cloneDatabase(otherConnection, connectionName);
         if (db.driverName() == QLatin1String("QSQLITE") && !isSqliteUri(db))
             setExistingSqliteFile(db, db.databaseName(), db.connectOptions());
+        // The file's folders are looked at again before each open: they may have changed since.
+        const QString file = sqliteFileOf(db);
         if (db.driverName() == QLatin1String("QPSQL"))
             db.setConnectOptions(pgConnectOptions(connectionName));
-        if (!db.open())
+        if (!file.isEmpty() && !foldersPass(checkFileFolders(file), result)) {
+            // refused: nothing is opened
+        } else if (!db.open()) {
             result.error = db.lastError().text();
-        else if (db.driverName() == QLatin1String("QSQLITE"))
+        } else if (db.driverName() == QLatin1String("QSQLITE")) {
             result.ok = exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), &result.error)
                 && exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error);
-        else
+        } else {
             result.ok = exec(db, QStringLiteral("SET client_min_messages TO WARNING"), &result.error);
+        }
     }
     if (!result.ok)
         closeDatabase(connectionName);

@@ -15,6 +15,7 @@ struct DbOpenResult {
     QString error;        // technical reason when !ok; never holds the password
     ConnectFailure failure = ConnectFailure::None; // the reason as the operator is told it
     QStringList files; // the files at fault when not the database itself (ReadOnly: its -wal, -shm)
+    QString sqliteFile; // SQLite: the database file with every link resolved, the path every open is given
 };
 
 // The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".
@@ -26,7 +27,10 @@ QString creationScriptPath(bool sqlite);
 enum class MissingSqliteFile { Create, Refuse };
 
 // Opens a connection under connectionName (replacing one of that name).
-// SQLite: when the file is missing and missing is Create, the folder and the file (owner-only) are
+// SQLite: the file's path is resolved once (sqliteFile), and the folder that holds it and every one
+// above it must pass FolderRule (checkFileFolders), else nothing is opened or made
+// (FolderOpenToOthers, FolderOfAnotherUser); a rollback journal beside it that this program cannot
+// have left is refused (ForeignJournal, UnusableJournal). When the file is missing and missing is Create, the folder and the file (owner-only) are
 // created and filled from the creation script; with Refuse a missing file fails. An existing file
 // must be a regular, non-empty file that holds this program's tables, checked read-only before
 // anything is changed; a -wal or -shm beside it that cannot be written is refused (ReadOnly, named in
@@ -51,10 +55,15 @@ void setExistingSqliteFile(QSqlDatabase &db, const QString &path, const QString 
 const QStringList &ourTableNames();
 bool isOurDatabase(QSqlDatabase &db, QString *error);
 
+// Whether an open SQLite connection holds this program's tables. When it does not, `failure` says
+// why: the first read's own cause (Busy, ReadOnly, Damaged, ...) when the file could not be read,
+// NotOurs only when it was read and has none of our tables.
+bool holdsOurTables(QSqlDatabase &db, QString *error, ConnectFailure *failure);
+
 // Opens, on the calling thread, a second connection to the database of the open connection
 // otherConnection (its driver and settings), under connectionName, with this program's SQLite
 // settings. For a thread that works beside the owner of otherConnection. A SQLite file that has
-// gone meanwhile is a failed open, never made again.
+// gone meanwhile is a failed open, never made again; its folders must still pass FolderRule.
 DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &connectionName);
 
 // Closes and removes a connection. Every QSqlQuery on it must be gone.

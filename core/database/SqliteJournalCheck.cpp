@@ -1,39 +1,51 @@
 #include "core/database/SqliteJournalCheck.h"
 
+#include "core/database/FolderRule.h"
 #include "core/database/SqliteJournalImage.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace core {
 
 namespace {
 
-QString userName(uid_t uid)
-{
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(found->pw_name)).arg(uid);
-    return QString::number(uid);
-}
+using Fault = SqliteJournalCheck::Fault;
 
-// What this program could have written: a regular file of one link, of this user or of the
-// database's owner.
-bool couldBeOurs(const struct stat &journal, const struct stat &database)
+// What keeps the journal from being one this program could have written: a regular file of one
+// link, of this user or of the database's owner.
+Fault faultOf(const struct stat &journal, const struct stat &database)
 {
-    return S_ISREG(journal.st_mode) && journal.st_nlink == 1
-        && (journal.st_uid == ::geteuid() || journal.st_uid == database.st_uid);
+    if (journal.st_uid != ::geteuid() && journal.st_uid != database.st_uid)
+        return Fault::AnotherOwner;
+    if (S_ISLNK(journal.st_mode))
+        return Fault::Link;
+    if (!S_ISREG(journal.st_mode))
+        return Fault::NotAFile;
+    if (journal.st_nlink != 1)
+        return Fault::SecondName;
+    return Fault::None;
 }
 
 } // namespace
+
+QString journalFaultWord(SqliteJournalCheck::Fault fault)
+{
+    switch (fault) {
+    case Fault::Link: return QStringLiteral("link");
+    case Fault::NotAFile: return QStringLiteral("not-a-file");
+    case Fault::SecondName: return QStringLiteral("second-name");
+    case Fault::Unreadable: return QStringLiteral("unreadable");
+    case Fault::NamesSuperJournal: return QStringLiteral("super-journal");
+    case Fault::None:
+    case Fault::AnotherOwner: break;
+    }
+    return {};
+}
 
 SqliteJournalCheck checkSqliteJournal(const QString &database)
 {
@@ -46,24 +58,30 @@ SqliteJournalCheck checkSqliteJournal(const QString &database)
     // Not there (or out of reach, where SQLite cannot reach it either): nothing to roll back.
     if (::lstat(journalName.constData(), &seen) != 0 || ::stat(QFile::encodeName(database).constData(), &db) != 0)
         return check;
-    const auto refuse = [&] {
+    const auto refuse = [&](Fault fault, const struct stat &as) {
         check.acceptable = false;
+        check.fault = fault;
         check.journal = journal;
-        check.owner = userName(seen.st_uid);
+        check.owner = userLabel(as.st_uid);
+        check.ownersOwn = as.st_uid == ::geteuid();
         return check;
     };
-    if (!couldBeOurs(seen, db))
-        return refuse();
+    if (const Fault fault = faultOf(seen, db); fault != Fault::None)
+        return refuse(fault, seen);
     const int fd = ::open(journalName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? check : refuse();
+        return errno == ENOENT ? check : refuse(Fault::Unreadable, seen);
     struct stat opened {};
-    const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino
-        && couldBeOurs(opened, db);
-    const bool namesSuperJournal = same && !superJournalName(fd, opened.st_size).isEmpty();
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
+        ::close(fd);
+        return refuse(Fault::Unreadable, seen);
+    }
+    Fault fault = faultOf(opened, db);
+    if (fault == Fault::None && !superJournalName(fd, opened.st_size).isEmpty())
+        fault = Fault::NamesSuperJournal;
     ::close(fd);
-    if (!same || namesSuperJournal)
-        return refuse();
+    if (fault != Fault::None)
+        return refuse(fault, opened);
     return check;
 }
 

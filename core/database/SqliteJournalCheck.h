@@ -11,10 +11,26 @@ namespace core {
 // in a folder they may write would change the database, delete the file it names as super-journal,
 // or (a FIFO) hang the open; such a journal must be refused before SQLite opens anything.
 struct SqliteJournalCheck {
+    // What is wrong with a refused journal.
+    enum class Fault {
+        None,
+        AnotherOwner,      // neither this user's nor the database owner's
+        Link,              // a symbolic link
+        NotAFile,          // a pipe, a device, a socket or a folder
+        SecondName,        // a file with more than one name (hard links)
+        Unreadable,        // it cannot be opened or looked at
+        NamesSuperJournal, // it names a super-journal: a transaction over several databases
+    };
     bool acceptable = true; // no journal at all, or one of ours
+    Fault fault = Fault::None;
     QString journal;        // its path, when refused
     QString owner;          // its owner's name (or number), when refused
+    bool ownersOwn = false; // when refused: the journal belongs to this process's user
 };
+
+// The word for a fault that ConnectFailure's UnusableJournal cause reads: "link", "not-a-file",
+// "second-name", "unreadable", "super-journal".
+QString journalFaultWord(SqliteJournalCheck::Fault fault);
 
 // Looks at the journal with lstat, then through a descriptor opened without following a link or
 // waiting on a FIFO; nothing is changed. The journal sits beside the file the database path leads
