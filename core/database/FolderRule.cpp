@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -224,9 +225,16 @@ QString userLabel(uid_t uid)
     return QString::number(uid);
 }
 
+uid_t fileAccessUser()
+{
+    // The kernel checks file access as the file-system user id, which follows the effective one
+    // unless the thread set its own. An invalid id changes nothing and returns the current one.
+    return uid_t(::setfsuid(uid_t(-1)));
+}
+
 bool ownedByUserOrRoot(const struct stat &folder)
 {
-    return folder.st_uid == ::geteuid() || folder.st_uid == 0;
+    return folder.st_uid == fileAccessUser() || folder.st_uid == 0;
 }
 
 bool onlyItsOwnerMayWrite(const struct stat &folder)

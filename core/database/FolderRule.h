@@ -17,7 +17,11 @@ namespace core {
 // "name (uid)", or the number alone for a user the system does not know.
 QString userLabel(uid_t uid);
 
-// The folder belongs to this process's user or to root.
+// The user this thread's file access is checked as: the effective user, unless the thread chose
+// another file-system user.
+uid_t fileAccessUser();
+
+// The folder belongs to this thread's file-access user or to root.
 bool ownedByUserOrRoot(const struct stat &folder);
 
 // No one but the folder's owner may write in it: no write for others, and write for the group only

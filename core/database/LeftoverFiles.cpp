@@ -1,6 +1,7 @@
 #include "core/database/LeftoverFiles.h"
 
 #include "core/database/BackupFiles.h"
+#include "core/database/FolderRule.h"
 #include "core/logs/ErrLog.h"
 
 #include <QCryptographicHash>
@@ -268,9 +269,7 @@ void removeFile(int parent, const QByteArray &name)
 // whose it is.
 bool othersCannotRename(const struct stat &folder)
 {
-    if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
-        return false;
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0;
+    return ownedByUserOrRoot(folder) && (onlyItsOwnerMayWrite(folder) || (folder.st_mode & S_ISVTX) != 0);
 }
 
 } // namespace

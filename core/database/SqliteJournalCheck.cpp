@@ -20,7 +20,7 @@ using Fault = SqliteJournalCheck::Fault;
 // link, of this user or of the database's owner.
 Fault faultOf(const struct stat &journal, const struct stat &database)
 {
-    if (journal.st_uid != ::geteuid() && journal.st_uid != database.st_uid)
+    if (journal.st_uid != fileAccessUser() && journal.st_uid != database.st_uid)
         return Fault::AnotherOwner;
     if (S_ISLNK(journal.st_mode))
         return Fault::Link;
@@ -63,7 +63,7 @@ SqliteJournalCheck checkSqliteJournal(const QString &database)
         check.fault = fault;
         check.journal = journal;
         check.owner = userLabel(as.st_uid);
-        check.ownersOwn = as.st_uid == ::geteuid();
+        check.ownersOwn = as.st_uid == fileAccessUser();
         return check;
     };
     if (const Fault fault = faultOf(seen, db); fault != Fault::None)

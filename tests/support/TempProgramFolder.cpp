@@ -33,13 +33,14 @@ void copyTree(const QString &from, const QString &to)
 
 } // namespace
 
-TempProgramFolder::TempProgramFolder()
-    : m_previousAppPath(platform::AppPath()), m_previousRegistryRoot(platform::Registry::root())
+TempProgramFolder::TempProgramFolder(const QString &below)
+    : m_path(below.isEmpty() ? m_dir.path() : m_dir.path() + QLatin1Char('/') + below),
+      m_previousAppPath(platform::AppPath()), m_previousRegistryRoot(platform::Registry::root())
 {
-    copyTree(QStringLiteral(PALVENORA_DIST_DIR), m_dir.path());
-    platform::setAppPath(m_dir.path());
+    copyTree(QStringLiteral(PALVENORA_DIST_DIR), m_path);
+    platform::setAppPath(m_path);
     // The machine-wide registry stand-in is private to the test too.
-    platform::Registry::setRoot(m_dir.path() + QStringLiteral("/.registry"));
+    platform::Registry::setRoot(m_path + QStringLiteral("/.registry"));
 }
 
 TempProgramFolder::~TempProgramFolder()
@@ -50,7 +51,7 @@ TempProgramFolder::~TempProgramFolder()
 
 QString TempProgramFolder::path() const
 {
-    return m_dir.path() + QLatin1Char('/');
+    return m_path + QLatin1Char('/');
 }
 
 void TempProgramFolder::writeFile(const QString &relative, const QByteArray &content) const

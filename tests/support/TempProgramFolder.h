@@ -9,7 +9,9 @@ namespace testsupport {
 // lifetime. No test writes into the build's program folder.
 class TempProgramFolder {
 public:
-    TempProgramFolder();
+    // below: a path of folders inside the temporary folder that becomes the program folder
+    // ("checkout/build/bin"), made with the test's umask.
+    explicit TempProgramFolder(const QString &below = {});
     ~TempProgramFolder();
     TempProgramFolder(const TempProgramFolder &) = delete;
     TempProgramFolder &operator=(const TempProgramFolder &) = delete;
@@ -21,6 +23,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_path; // the program folder
     QString m_previousAppPath;
     QString m_previousRegistryRoot;
 };

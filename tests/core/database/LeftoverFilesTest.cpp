@@ -4,6 +4,7 @@
 
 #include "core/database/LeftoverFiles.h"
 #include "platform/IniFile.h"
+#include "support/AnotherUser.h"
 #include "support/EndedRunMark.h"
 #include "support/TempProgramFolder.h"
 
@@ -109,22 +110,12 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
     running.waitForFinished();
 }
 
-constexpr uid_t kNobody = 65534;
+using testsupport::asAnotherUser;
+using testsupport::kNobody;
 
 QByteArray local(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-// `act` run in a thread whose file access is checked as another user ("nobody"): the thread's own
-// file system ids change, the rest of the process keeps its own.
-template <typename Act> std::thread asAnotherUser(Act act)
-{
-    return std::thread([act]() mutable {
-        ::setfsgid(kNobody);
-        ::setfsuid(kNobody);
-        act();
-    });
 }
 
 bool exchange(const QString &a, const QString &b)

@@ -1,11 +1,13 @@
 // Opening a SQLite database rolls back the journal beside it. A journal that this program cannot
 // have left there (another user's, a FIFO, a link, one that names a super-journal) is refused
 // before SQLite opens anything, and the database, the journal and whatever it names keep their
-// bytes; the journal's owner is named. Another program's file whose planted journal would not make
+// bytes; another user's journal is named with its owner, one of the user's own with what is wrong
+// with it. Another program's file whose planted journal would not make
 // it ours keeps its bytes, its header included.
 
 #include "core/database/ConnectFailure.h"
 #include "core/database/DbConnection.h"
+#include "core/language/LanguageTexts.h"
 #include "support/CraftedJournal.h"
 #include "support/QueryRows.h"
 #include "support/SqliteFileEdit.h"
@@ -47,6 +49,7 @@ class PlantedJournal : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        setCurrentLanguage(QStringLiteral("English"));
         DbConnectionInfo info;
         info.database = database;
         ASSERT_TRUE(openDatabase(info, QStringLiteral("made"), MissingSqliteFile::Create).ok);
@@ -61,7 +64,11 @@ protected:
         renamed = testsupport::changedCopy(ours, folder.file(QStringLiteral("renamed.db")),
                                            {QStringLiteral("update Userinfo set Name = 'Mallory' where Userid = '1'")});
     }
-    void TearDown() override { closeDatabase(QStringLiteral("planted")); }
+    void TearDown() override
+    {
+        closeDatabase(QStringLiteral("planted"));
+        setCurrentLanguage(language);
+    }
 
     QStringList name(const QString &connection = QStringLiteral("planted")) const
     {
@@ -72,7 +79,8 @@ protected:
     // A journal whose rollback would rename person 1 to "Mallory".
     CraftedJournal renaming() const { return testsupport::journalTurning(database, renamed); }
 
-    // The refusal: the journal and its owner named, nothing opened, nothing beside the file made.
+    // The refusal of another user's journal: the journal and its owner named, nothing opened,
+    // nothing beside the file made.
     void expectRefused(const DbOpenResult &r, const QString &owner) const
     {
         EXPECT_FALSE(r.ok);
@@ -82,10 +90,29 @@ protected:
         EXPECT_TRUE(r.files[1].contains(owner)) << r.files[1].toStdString();
         const QString cause = connectFailureText(r.failure, r.files);
         EXPECT_TRUE(cause.contains(journal) && cause.contains(owner)) << cause.toStdString();
+        expectNothingBeside();
+    }
+
+    // The refusal of a journal of the user's own: what is wrong with it, and no word of its owner
+    // starting the program (that is the user).
+    void expectUnusable(const DbOpenResult &r, const char *fault, const char *said) const
+    {
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, ConnectFailure::UnusableJournal) << r.error.toStdString();
+        EXPECT_EQ(r.files, (QStringList{journal, QString::fromLatin1(fault)}));
+        const QString cause = connectFailureText(r.failure, r.files);
+        EXPECT_TRUE(cause.contains(journal) && cause.contains(QString::fromLatin1(said))) << cause.toStdString();
+        EXPECT_FALSE(cause.contains(QStringLiteral("owner"))) << cause.toStdString();
+        expectNothingBeside();
+    }
+
+    void expectNothingBeside() const
+    {
         for (const char *side : {"-wal", "-shm"})
             EXPECT_FALSE(QFileInfo::exists(database + QLatin1String(side))) << side;
     }
 
+    const QString language = currentLanguage();
     testsupport::TempProgramFolder folder;
     const QString database = folder.file(QStringLiteral("DB/Palvenora.db"));
     const QString journal = database + QStringLiteral("-journal");
@@ -93,13 +120,12 @@ protected:
     QString renamed;
 };
 
-// A folder any user may write (1777): another user's journal beside root's database is refused, though
-// it would be rolled back as root's own.
+// Another user's journal beside root's database (which only root can have put in root's own folder
+// now, see FolderRuleTest) is refused, though it would be rolled back as root's own.
 TEST_F(PlantedJournal, AnotherUsersJournalIsRefusedAndTheOwnersOwnIsRolledBack)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to hand the journal to another user";
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.file(QStringLiteral("DB"))).constData(), 01777), 0);
     renaming().writeTo(journal);
     ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), kNobody, kNobody), 0);
     const QByteArray file = contents(database);
@@ -125,6 +151,8 @@ TEST_F(PlantedJournal, AJournalThisProgramCannotHaveMadeIsRefusedAndKept)
     struct Case {
         const char *name;
         std::function<void()> plant;
+        const char *fault;
+        const char *said;
     };
     const Case cases[] = {
         {"naming a super-journal of the test's own",
@@ -132,23 +160,27 @@ TEST_F(PlantedJournal, AJournalThisProgramCannotHaveMadeIsRefusedAndKept)
              CraftedJournal j = renaming();
              j.superJournal = QFile::encodeName(super);
              j.writeTo(journal);
-         }},
+         },
+         "super-journal", "names a super-journal"},
         {"naming a super-journal that is not there",
          [&] {
              CraftedJournal j = renaming();
              j.superJournal = QFile::encodeName(folder.file(QStringLiteral("gone")));
              j.writeTo(journal);
-         }},
+         },
+         "super-journal", "names a super-journal"},
         {"a symbolic link to a journal",
          [&] {
              renaming().writeTo(elsewhere);
              ASSERT_TRUE(QFile::link(elsewhere, journal));
-         }},
+         },
+         "link", "is a symbolic link"},
         {"a second link of a journal",
          [&] {
              renaming().writeTo(elsewhere);
              ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(journal).constData()), 0);
-         }},
+         },
+         "second-name", "has more than one name"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +197,7 @@ TEST_F(PlantedJournal, AJournalThisProgramCannotHaveMadeIsRefusedAndKept)
         const QByteArray superBefore = contents(super);
         const bool link = QFileInfo(journal).isSymLink();
 
-        expectRefused(openAt(database), QString::number(::geteuid()));
+        expectUnusable(openAt(database), c.fault, c.said);
         EXPECT_EQ(contents(database), file);
         EXPECT_EQ(contents(journal), planted);
         EXPECT_EQ(QFileInfo(journal).isSymLink(), link);
@@ -188,7 +220,7 @@ TEST_F(PlantedJournal, AFifoInPlaceOfTheJournalIsRefusedWithoutWaiting)
         ADD_FAILURE() << "the open waits on the FIFO";
         ::close(::open(QFile::encodeName(journal).constData(), O_WRONLY | O_NONBLOCK));
     }
-    expectRefused(opened.get(), QString::number(::geteuid()));
+    expectUnusable(opened.get(), "not-a-file", "is not a regular file");
     EXPECT_EQ(contents(database), file);
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &st), 0);
@@ -217,7 +249,7 @@ TEST_F(PlantedJournal, AnotherProgramsFileKeepsItsBytesWhenItsJournalDoesNotMake
     badPastCount.badRecordPastCount = true;
     const Case cases[] = {
         // Not played, as its super-journal is not there.
-        {"a super-journal trailer", theirs, trailer, ConnectFailure::ForeignJournal},
+        {"a super-journal trailer", theirs, trailer, ConnectFailure::UnusableJournal},
         // The rollback skips the bad record and puts back the other program's pages.
         {"a bad record past the page count before page 1", ours, badPastCount, ConnectFailure::NotOurs},
     };

@@ -321,7 +321,7 @@ TEST_F(KilledRestoreStartTest, ADatabaseWithAHotJournalThatCannotBeTakenIsRefuse
 
 // A journal this program cannot have made (here a link to a killed run's real journal) is not rolled
 // back: the start says which journal it is and whose, not that the folder is read-only.
-TEST_F(KilledRestoreStartTest, APlantedJournalIsNamedWithItsOwnerAndLeftAsItIs)
+TEST_F(KilledRestoreStartTest, APlantedJournalIsNamedWithWhatIsWrongWithItAndLeftAsItIs)
 {
     makeOurDatabase(database(), 2, 10, QStringLiteral("2020-01-01"));
     killWriter(database(), "Userinfo");
@@ -337,10 +337,10 @@ TEST_F(KilledRestoreStartTest, APlantedJournalIsNamedWithItsOwnerAndLeftAsItIs)
         EXPECT_FALSE(MainState.DBConnected);
         ASSERT_EQ(ui.infos().size(), boxesBefore + 1);
         const QString box = ui.infos().back().message;
-        const QString owner = QString::number(::geteuid());
-        EXPECT_TRUE(box.contains(QStringLiteral("Cause: the journal %1 beside the database (owner: ").arg(journal)))
+        // The user's own link: no owner to send the operator to.
+        EXPECT_TRUE(box.contains(QStringLiteral("Cause: the journal %1 beside the database is a symbolic link").arg(journal)))
             << box.toStdString();
-        EXPECT_TRUE(box.contains(owner + QLatin1Char(')'))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("(owner:"))) << box.toStdString();
         EXPECT_FALSE(box.contains(connectFailureText(ConnectFailure::ReadOnly))) << box.toStdString();
     });
     EXPECT_EQ(contents(database()), killedFile);
