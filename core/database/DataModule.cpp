@@ -18,8 +18,8 @@ int g_instances = 0;
 TDM::TDM(QObject *parent)
     : QObject(parent), Qryrecord(QStringLiteral("Qryrecord"), QStringLiteral("select * from Checkinout"))
 {
-    m_connectionName = g_instances++ == 0 ? QStringLiteral("ADOConnection1")
-                                          : QStringLiteral("ADOConnection1-%1").arg(g_instances);
+    m_connectionName =
+        g_instances++ == 0 ? QStringLiteral("ADOConnection1") : QStringLiteral("ADOConnection1-%1").arg(g_instances);
     Qryrecord.setBeforeOpen(&TDM::QryrecordBeforeOpen);
     if (!DM)
         DM = this;
@@ -151,14 +151,10 @@ QString TDM::UserClass(int classFlag, const QString &userid)
 QString TDM::Edittype(int opFlag) const
 {
     switch (opFlag) {
-    case 1:
-        return lang("RecordEditType1", "增加");
-    case 2:
-        return lang("RecordEditType2", "修改");
-    case 3:
-        return lang("RecordEditType3", "删除");
-    default:
-        return {};
+    case 1: return lang("RecordEditType1", "增加");
+    case 2: return lang("RecordEditType2", "修改");
+    case 3: return lang("RecordEditType3", "删除");
+    default: return {};
     }
 }
 

@@ -69,8 +69,8 @@ public:
     // Calculated fields.
     static std::optional<qint64> uid64(const QString &userid); // null for a non-number
     QString UserClass(int classFlag, const QString &userid);   // shift of today by ClassFlag
-    QString Edittype(int opFlag) const;                         // 1 added, 2 changed, 3 deleted
-    QString LeaveType(int leaveClassid);                        // 0 business trip, else the class name
+    QString Edittype(int opFlag) const;                        // 1 added, 2 changed, 3 deleted
+    QString LeaveType(int leaveClassid);                       // 0 business trip, else the class name
     // The record query's text with the empty first column "_datetime" for the grid.
     static QString QryrecordBeforeOpen(const QString &sql);
 

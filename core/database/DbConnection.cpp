@@ -148,22 +148,14 @@ bool checkExistingSqliteFile(const QString &path, DbOpenResult &result)
 // refusal as the operator is told it.
 bool foldersPass(const FolderRuleResult &rule, DbOpenResult &result)
 {
+    if (rule.passes())
+        return true;
+    result.error = rule.technical();
     switch (rule.fault) {
-    case FolderRuleResult::Fault::None: return true;
-    case FolderRuleResult::Fault::OthersMayWrite:
-        result.failure = ConnectFailure::FolderOpenToOthers;
-        result.error = QStringLiteral("other users may write in the folder %1 (mode %2, owner %3)");
-        break;
-    case FolderRuleResult::Fault::AnotherOwner:
-        result.failure = ConnectFailure::FolderOfAnotherUser;
-        result.error = QStringLiteral("the folder %1 (mode %2, owner %3) belongs to another user");
-        break;
-    case FolderRuleResult::Fault::Unreadable:
-        result.failure = ConnectFailure::NoAccess;
-        result.error = QStringLiteral("%1: %2").arg(rule.folder, rule.error);
-        return false;
+    case FolderRuleResult::Fault::OthersMayWrite: result.failure = ConnectFailure::FolderOpenToOthers; break;
+    case FolderRuleResult::Fault::AnotherOwner: result.failure = ConnectFailure::FolderOfAnotherUser; break;
+    default: result.failure = ConnectFailure::NoAccess; return false;
     }
-    result.error = result.error.arg(rule.folder, rule.mode, rule.owner);
     result.files = rule.said();
     return false;
 }
@@ -180,7 +172,8 @@ DbOpenResult journalRefused(const SqliteJournalCheck &journal)
         result.files = {journal.journal, journalFaultWord(journal.fault)};
         return result;
     }
-    result.error = QStringLiteral("the journal %1 (owner %2) was not made by this program").arg(journal.journal, journal.owner);
+    result.error =
+        QStringLiteral("the journal %1 (owner %2) was not made by this program").arg(journal.journal, journal.owner);
     result.failure = ConnectFailure::ForeignJournal;
     result.files = {journal.journal, journal.owner};
     return result;
@@ -361,15 +354,16 @@ void setExistingSqliteFile(QSqlDatabase &db, const QString &path, const QString 
 
 const QStringList &ourTableNames()
 {
-    static const QStringList names = {QStringLiteral("Checkinout"), QStringLiteral("Userinfo"), QStringLiteral("FingerClient")};
+    static const QStringList names = {QStringLiteral("Checkinout"), QStringLiteral("Userinfo"),
+                                      QStringLiteral("FingerClient")};
     return names;
 }
 
 bool isOurDatabase(QSqlDatabase &db, QString *error)
 {
-    for (const char *probe : {"select Userid, Checktime from Checkinout where 1=0",
-                              "select Userid, Name from Userinfo where 1=0",
-                              "select ClientNumber from FingerClient where 1=0"}) {
+    for (const char *probe :
+         {"select Userid, Checktime from Checkinout where 1=0", "select Userid, Name from Userinfo where 1=0",
+          "select ClientNumber from FingerClient where 1=0"}) {
         QString e;
         if (!exec(db, QString::fromLatin1(probe), &e)) {
             if (error)

@@ -11,10 +11,10 @@ namespace core {
 
 struct DbOpenResult {
     bool ok = false;
-    bool created = false; // a new SQLite file was made from the creation script
-    QString error;        // technical reason when !ok; never holds the password
+    bool created = false;                          // a new SQLite file was made from the creation script
+    QString error;                                 // technical reason when !ok; never holds the password
     ConnectFailure failure = ConnectFailure::None; // the reason as the operator is told it
-    QStringList files; // the files at fault when not the database itself (ReadOnly: its -wal, -shm)
+    QStringList files;  // the files at fault when not the database itself (ReadOnly: its -wal, -shm)
     QString sqliteFile; // SQLite: the database file with every link resolved, the path every open is given
 };
 

@@ -244,6 +244,19 @@ bool onlyItsOwnerMayWrite(const struct stat &folder)
     return !(folder.st_mode & S_IWGRP) || groupOfOwnerAlone(folder.st_gid, folder.st_uid);
 }
 
+QString FolderRuleResult::technical() const
+{
+    switch (fault) {
+    case Fault::None: return {};
+    case Fault::OthersMayWrite:
+        return QStringLiteral("other users may write in the folder %1 (mode %2, owner %3)").arg(folder, mode, owner);
+    case Fault::AnotherOwner:
+        return QStringLiteral("the folder %1 (mode %2, owner %3) belongs to another user").arg(folder, mode, owner);
+    case Fault::Unreadable: return QStringLiteral("%1: %2").arg(folder, error);
+    }
+    return {};
+}
+
 FolderRuleResult checkFileFolders(const QString &file)
 {
     return checkResolved(file, false);

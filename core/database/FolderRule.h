@@ -49,6 +49,8 @@ struct FolderRuleResult {
     bool passes() const { return fault == Fault::None; }
     // What the operator is told (folder, mode, owner), as ConnectFailure's cause texts take it.
     QStringList said() const { return {folder, mode, owner}; }
+    // The failure in err.log's words (English).
+    QString technical() const;
 };
 
 // The rule for a file that is read or written as part of a database: its path is resolved, then the

@@ -1,6 +1,7 @@
 #include "core/database/SqliteFiles.h"
 
 #include "core/database/DbConnection.h"
+#include "core/database/FolderRule.h"
 #include "core/database/SqliteInterrupt.h"
 
 #include <QFile>
@@ -23,8 +24,14 @@ public:
     explicit FileConnection(const QString &file)
         : m_name(QStringLiteral("palvenora-file-") + QUuid::createUuid().toString(QUuid::Id128))
     {
+        // The database in place: SQLite reads what lies beside it as part of it.
+        const FolderRuleResult folders = checkFileFolders(file);
+        if (!folders.passes()) {
+            m_error = folders.technical();
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        setExistingSqliteFile(db, file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        setExistingSqliteFile(db, folders.resolved, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             m_error = db.lastError().text();
     }

@@ -4,9 +4,9 @@
 // above the database's own may be sticky instead (/tmp). Refused, nothing is opened or made, and the
 // operator is told the first folder that fails, its mode and owner, and the mend.
 
+#include "core/database/FolderRule.h"
 #include "core/database/ConnectFailure.h"
 #include "core/database/DbConnection.h"
-#include "core/database/FolderRule.h"
 #include "core/language/LanguageTexts.h"
 #include "support/AnotherUser.h"
 #include "support/TempProgramFolder.h"
@@ -62,7 +62,8 @@ protected:
         EXPECT_EQ(r.failure, ConnectFailure::FolderOpenToOthers) << r.error.toStdString();
         EXPECT_EQ(r.files, (QStringList{folder, mode, userLabel(::geteuid())}));
         const QString cause = connectFailureText(r.failure, r.files);
-        EXPECT_TRUE(cause.contains(folder) && cause.contains(mode) && cause.contains(QStringLiteral("chmod go-w ") + folder))
+        EXPECT_TRUE(cause.contains(folder) && cause.contains(mode)
+                    && cause.contains(QStringLiteral("chmod go-w ") + folder))
             << cause.toStdString();
     }
 
@@ -118,7 +119,7 @@ TEST_F(FolderRule, OthersWhoMayWriteAFolderOnTheWayKeepTheDatabaseClosed)
         EXPECT_EQ(entries(db), QStringList{QStringLiteral("Palvenora.db")}) << "no -wal, -shm or journal made";
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), before);
+        EXPECT_TRUE(f.readAll() == before) << "the database kept its bytes";
         // The mend the operator is told, for each folder that fails.
         setMode(parent, c.parentMode & ~mode_t(S_IWGRP | S_IWOTH));
         setMode(db, c.dbMode & ~mode_t(S_IWGRP | S_IWOTH));
@@ -191,11 +192,13 @@ TEST_F(FolderRule, FoldersOfAnotherUserOrOfAGroupWithOthersAreRefused)
     ASSERT_EQ(::chown(local(parent).constData(), 0, 0), 0);
 
     // Another user's link in a sticky folder: it may point it anywhere.
+    setMode(top.path(), 0755); // the way is open to the other user
     const QString sticky = top.filePath(QStringLiteral("sticky"));
     ASSERT_TRUE(QDir().mkpath(sticky));
     setMode(sticky, 01777);
     const QString link = sticky + QStringLiteral("/DB");
     testsupport::asAnotherUser([&] { ::symlink(local(db).constData(), local(link).constData()); }).join();
+    ASSERT_TRUE(QFileInfo(link).isSymLink());
     r = openAt(link + QStringLiteral("/Palvenora.db"));
     EXPECT_EQ(r.failure, ConnectFailure::FolderOfAnotherUser) << r.error.toStdString();
     EXPECT_EQ(r.files.value(0), link);

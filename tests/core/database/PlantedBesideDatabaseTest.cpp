@@ -6,10 +6,11 @@
 
 #include "core/database/ConnectFailure.h"
 #include "core/database/DbConnection.h"
+#include "support/AliceDatabase.h"
 #include "support/AnotherUser.h"
 #include "support/CraftedJournal.h"
+#include "support/FileBytes.h"
 #include "support/QueryRows.h"
-#include "support/SqliteFileEdit.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -30,13 +31,16 @@ namespace {
 
 using namespace core;
 using testsupport::asAnotherUser;
+using testsupport::fileBytes;
 
 constexpr int kStarts = 50;
 
-QByteArray contents(const QString &path)
+// Same bytes, said by size and not byte by byte: these files are large.
+::testing::AssertionResult sameBytes(const QByteArray &now, const QByteArray &before)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (now == before)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << now.size() << " bytes where " << before.size() << " were";
 }
 
 QByteArray local(const QString &path)
@@ -65,21 +69,10 @@ protected:
         if (::geteuid() != 0)
             GTEST_SKIP() << "needs root, to act as another user";
         ASSERT_TRUE(scratch.isValid());
-        DbConnectionInfo info;
-        info.database = database;
-        ASSERT_TRUE(openDatabase(info, QStringLiteral("made"), MissingSqliteFile::Create).ok);
-        {
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("made")));
-            ASSERT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Deptid) values('1', 'Alice', 1)")));
-        }
-        closeDatabase(QStringLiteral("made"));
-        // The journal's pages in rollback mode: a page 1 in WAL mode is not read through the journal.
-        const QString ours = testsupport::changedCopy(database, scratch.filePath(QStringLiteral("ours.db")),
-                                                      {QStringLiteral("PRAGMA journal_mode=DELETE")});
-        const QString renamed =
-            testsupport::changedCopy(ours, scratch.filePath(QStringLiteral("renamed.db")),
-                                     {QStringLiteral("update Userinfo set Name = 'Mallory' where Userid = '1'")});
-        renamingJournal = testsupport::journalTurning(database, renamed).bytes();
+        // The way to DB/ is open to everybody, as a program folder is.
+        ASSERT_EQ(::chmod(local(folder.path()).constData(), 0755), 0);
+        const testsupport::AliceDatabase alice = testsupport::makeAliceDatabase(database, scratch.path());
+        renamingJournal = testsupport::journalTurning(database, alice.renamed).bytes();
         ASSERT_NO_FATAL_FAILURE(makeAttackersWal());
     }
 
@@ -97,7 +90,7 @@ protected:
             QString error;
             ASSERT_TRUE(createSchema(db, &error)) << error.toStdString();
             ASSERT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Deptid) values('1', 'Mallory', 1)")));
-            attackersWal = contents(theirs + QStringLiteral("-wal"));
+            attackersWal = fileBytes(theirs + QStringLiteral("-wal"));
             ASSERT_GT(attackersWal.size(), 32 * 1024);
             db.close();
         }
@@ -111,8 +104,9 @@ protected:
         const DbOpenResult r = openDatabase(info, QStringLiteral("look"), MissingSqliteFile::Refuse);
         if (!r.ok)
             return {r.error};
-        const QStringList names = testsupport::queryRows(QSqlDatabase::database(QStringLiteral("look")),
-                                                         QStringLiteral("select Name from Userinfo where Userid = '1'"));
+        const QStringList names =
+            testsupport::queryRows(QSqlDatabase::database(QStringLiteral("look")),
+                                   QStringLiteral("select Name from Userinfo where Userid = '1'"));
         closeDatabase(QStringLiteral("look"));
         return names;
     }
@@ -137,7 +131,7 @@ TEST_F(PlantedBesideDatabase, EveryStartIsRefusedAndEveryFileKeepsItsBytes)
         const QString wal = database + QStringLiteral("-wal");
         const QString journal = database + QStringLiteral("-journal");
         const QByteArray walBytes = c.emptyWalKeptOpen ? QByteArray() : attackersWal;
-        const QByteArray file = contents(database);
+        const QByteArray file = fileBytes(database);
 
         std::atomic<bool> started{false};
         std::atomic<bool> done{false};
@@ -170,15 +164,17 @@ TEST_F(PlantedBesideDatabase, EveryStartIsRefusedAndEveryFileKeepsItsBytes)
         done = true;
         attacker.join();
         EXPECT_EQ(refused, kStarts);
-        EXPECT_EQ(contents(database), file);
-        EXPECT_EQ(contents(wal), walBytes) << "no page of the operator's written into it, none taken from it";
-        EXPECT_EQ(contents(journal), renamingJournal);
+        EXPECT_TRUE(sameBytes(fileBytes(database), file));
+        EXPECT_TRUE(sameBytes(fileBytes(wal), walBytes))
+            << "no page of the operator's written into it, none taken from it";
+        EXPECT_TRUE(sameBytes(fileBytes(journal), renamingJournal));
         EXPECT_FALSE(QFile::exists(database + QStringLiteral("-shm")));
 
         // The mend: a folder of one's own, and the planted files moved away.
         ASSERT_EQ(::chmod(local(dbFolder).constData(), 0755), 0);
         for (const QString &planted : {wal, journal})
-            ASSERT_EQ(::rename(local(planted).constData(), local(scratch.filePath(QFileInfo(planted).fileName())).constData()),
+            ASSERT_EQ(::rename(local(planted).constData(),
+                               local(scratch.filePath(QFileInfo(planted).fileName())).constData()),
                       0);
         EXPECT_EQ(name(), QStringList{QStringLiteral("Alice")});
     }

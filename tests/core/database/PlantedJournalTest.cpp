@@ -8,7 +8,9 @@
 #include "core/database/ConnectFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/language/LanguageTexts.h"
+#include "support/AliceDatabase.h"
 #include "support/CraftedJournal.h"
+#include "support/FileBytes.h"
 #include "support/QueryRows.h"
 #include "support/SqliteFileEdit.h"
 #include "support/TempProgramFolder.h"
@@ -28,14 +30,9 @@ namespace {
 
 using namespace core;
 using testsupport::CraftedJournal;
+using testsupport::fileBytes;
 
 constexpr uid_t kNobody = 65534;
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 DbOpenResult openAt(const QString &path, const QString &connection = QStringLiteral("planted"))
 {
@@ -50,19 +47,9 @@ protected:
     void SetUp() override
     {
         setCurrentLanguage(QStringLiteral("English"));
-        DbConnectionInfo info;
-        info.database = database;
-        ASSERT_TRUE(openDatabase(info, QStringLiteral("made"), MissingSqliteFile::Create).ok);
-        {
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("made")));
-            ASSERT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name, Deptid) values('1', 'Alice', 1)")));
-        }
-        closeDatabase(QStringLiteral("made"));
-        // The journal's pages in rollback mode: a page 1 in WAL mode is not read through the journal.
-        ours = testsupport::changedCopy(database, folder.file(QStringLiteral("ours.db")),
-                                        {QStringLiteral("PRAGMA journal_mode=DELETE")});
-        renamed = testsupport::changedCopy(ours, folder.file(QStringLiteral("renamed.db")),
-                                           {QStringLiteral("update Userinfo set Name = 'Mallory' where Userid = '1'")});
+        const testsupport::AliceDatabase alice = testsupport::makeAliceDatabase(database, folder.path());
+        ours = alice.ours;
+        renamed = alice.renamed;
     }
     void TearDown() override
     {
@@ -128,12 +115,12 @@ TEST_F(PlantedJournal, AnotherUsersJournalIsRefusedAndTheOwnersOwnIsRolledBack)
         GTEST_SKIP() << "needs root, to hand the journal to another user";
     renaming().writeTo(journal);
     ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), kNobody, kNobody), 0);
-    const QByteArray file = contents(database);
-    const QByteArray planted = contents(journal);
+    const QByteArray file = fileBytes(database);
+    const QByteArray planted = fileBytes(journal);
 
     expectRefused(openAt(database), QString::number(kNobody));
-    EXPECT_EQ(contents(database), file);
-    EXPECT_EQ(contents(journal), planted);
+    EXPECT_EQ(fileBytes(database), file);
+    EXPECT_EQ(fileBytes(journal), planted);
 
     // The journal of the database's owner (here the user who starts) is rolled back: it was a real one.
     ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), 0, 0), 0);
@@ -192,16 +179,16 @@ TEST_F(PlantedJournal, AJournalThisProgramCannotHaveMadeIsRefusedAndKept)
             file.write(QFile::encodeName(journal) + '\0');
         }
         c.plant();
-        const QByteArray file = contents(database);
-        const QByteArray planted = contents(journal);
-        const QByteArray superBefore = contents(super);
+        const QByteArray file = fileBytes(database);
+        const QByteArray planted = fileBytes(journal);
+        const QByteArray superBefore = fileBytes(super);
         const bool link = QFileInfo(journal).isSymLink();
 
         expectUnusable(openAt(database), c.fault, c.said);
-        EXPECT_EQ(contents(database), file);
-        EXPECT_EQ(contents(journal), planted);
+        EXPECT_EQ(fileBytes(database), file);
+        EXPECT_EQ(fileBytes(journal), planted);
         EXPECT_EQ(QFileInfo(journal).isSymLink(), link);
-        EXPECT_EQ(contents(super), superBefore);
+        EXPECT_EQ(fileBytes(super), superBefore);
     }
 }
 
@@ -209,7 +196,7 @@ TEST_F(PlantedJournal, AJournalThisProgramCannotHaveMadeIsRefusedAndKept)
 TEST_F(PlantedJournal, AFifoInPlaceOfTheJournalIsRefusedWithoutWaiting)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
-    const QByteArray file = contents(database);
+    const QByteArray file = fileBytes(database);
     auto opened = std::async(std::launch::async, [&] {
         DbOpenResult r = openAt(database, QStringLiteral("planted-fifo"));
         closeDatabase(QStringLiteral("planted-fifo"));
@@ -221,7 +208,7 @@ TEST_F(PlantedJournal, AFifoInPlaceOfTheJournalIsRefusedWithoutWaiting)
         ::close(::open(QFile::encodeName(journal).constData(), O_WRONLY | O_NONBLOCK));
     }
     expectUnusable(opened.get(), "not-a-file", "is not a regular file");
-    EXPECT_EQ(contents(database), file);
+    EXPECT_EQ(fileBytes(database), file);
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -259,16 +246,16 @@ TEST_F(PlantedJournal, AnotherProgramsFileKeepsItsBytesWhenItsJournalDoesNotMake
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(c.file, path));
         c.planted.writeTo(path + QStringLiteral("-journal"));
-        const QByteArray file = contents(path);
-        const QByteArray planted = contents(path + QStringLiteral("-journal"));
+        const QByteArray file = fileBytes(path);
+        const QByteArray planted = fileBytes(path + QStringLiteral("-journal"));
 
         const DbOpenResult r = openAt(path);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.failure, c.cause) << r.error.toStdString();
-        EXPECT_EQ(contents(path).left(100).toHex().toStdString(), file.left(100).toHex().toStdString())
+        EXPECT_EQ(fileBytes(path).left(100).toHex().toStdString(), file.left(100).toHex().toStdString())
             << "the header, its journal mode included";
-        EXPECT_EQ(contents(path), file);
-        EXPECT_EQ(contents(path + QStringLiteral("-journal")), planted);
+        EXPECT_EQ(fileBytes(path), file);
+        EXPECT_EQ(fileBytes(path + QStringLiteral("-journal")), planted);
     }
 }
 

@@ -338,7 +338,8 @@ TEST_F(KilledRestoreStartTest, APlantedJournalIsNamedWithWhatIsWrongWithItAndLef
         ASSERT_EQ(ui.infos().size(), boxesBefore + 1);
         const QString box = ui.infos().back().message;
         // The user's own link: no owner to send the operator to.
-        EXPECT_TRUE(box.contains(QStringLiteral("Cause: the journal %1 beside the database is a symbolic link").arg(journal)))
+        EXPECT_TRUE(
+            box.contains(QStringLiteral("Cause: the journal %1 beside the database is a symbolic link").arg(journal)))
             << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("(owner:"))) << box.toStdString();
         EXPECT_FALSE(box.contains(connectFailureText(ConnectFailure::ReadOnly))) << box.toStdString();

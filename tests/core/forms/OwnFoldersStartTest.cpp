@@ -51,7 +51,8 @@ protected:
         TDM dm;
         TFrmMain window;
         ASSERT_EQ(window.FormCreate(), std::nullopt);
-        ASSERT_EQ(MainState.DBConnected, connects) << (ui.infos().empty() ? "" : ui.infos().back().message.toStdString());
+        ASSERT_EQ(MainState.DBConnected, connects)
+            << (ui.infos().empty() ? "" : ui.infos().back().message.toStdString());
     }
 
     testsupport::ScriptedOperatorUi ui;
@@ -152,8 +153,9 @@ TEST_F(OwnFoldersStartTest, ADatabaseFolderSharedWithAGroupIsRefusedAtTheStart)
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_EQ(ui.infos().size(), boxes + 1);
     const QString box = ui.infos().back().message;
-    EXPECT_TRUE(box.contains(QStringLiteral("Cause: other users may write in the folder %1 (mode 0775, owner: root (0))")
-                                 .arg(QDir::cleanPath(db))))
+    EXPECT_TRUE(
+        box.contains(QStringLiteral("Cause: other users may write in the folder %1 (mode 0775, owner: root (0))")
+                         .arg(QDir::cleanPath(db))))
         << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w ") + QDir::cleanPath(db))) << box.toStdString();
     EXPECT_EQ(QDir(db).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
