@@ -10,34 +10,22 @@
 
 namespace testsupport {
 
-namespace {
+LastProgress::LastProgress(core::JobRunner &runner)
+{
+    QObject::connect(&runner, &core::JobRunner::progressText, &m_here, [this](const QString &text) { m_text = text; });
+    QObject::connect(&runner, &core::JobRunner::progressLine, &m_here, [this](const QString &line) { m_line = line; });
+    QObject::connect(&runner, &core::JobRunner::progressPercent, &m_here, [this](int percent) { m_percent = percent; });
+}
 
-// The last progress a job reported: what a run that never ends was doing.
-class LastProgress {
-public:
-    explicit LastProgress(core::JobRunner &runner)
-    {
-        QObject::connect(&runner, &core::JobRunner::progressText, [this](const QString &text) { m_text = text; });
-        QObject::connect(&runner, &core::JobRunner::progressLine, [this](const QString &line) { m_line = line; });
-        QObject::connect(&runner, &core::JobRunner::progressPercent, [this](int percent) { m_percent = percent; });
-    }
-    std::string said(const core::JobRunner &runner) const
-    {
-        return QStringLiteral("%1 after %2 min; last progress: \"%3\", \"%4\", %5 %")
-            .arg(runner.isBusy() ? QStringLiteral("the job is still running") : QStringLiteral("the job has ended"))
-            .arg(kHungAfterMs / 60000)
-            .arg(m_text, m_line)
-            .arg(m_percent)
-            .toStdString();
-    }
-
-private:
-    QString m_text;
-    QString m_line;
-    int m_percent = -1;
-};
-
-} // namespace
+std::string LastProgress::said(const core::JobRunner &runner) const
+{
+    return QStringLiteral("%1 after %2 min; last progress: \"%3\", \"%4\", %5 %")
+        .arg(runner.isBusy() ? QStringLiteral("the job is still running") : QStringLiteral("the job has ended"))
+        .arg(kHungAfterMs / 60000)
+        .arg(m_text, m_line)
+        .arg(m_percent)
+        .toStdString();
+}
 
 core::BackupReport backUpWaiting(platform::IniFile &ini, const core::BackupRequest &request)
 {

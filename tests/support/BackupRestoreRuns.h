@@ -5,10 +5,32 @@
 #include "core/settings/ConnectionString.h"
 #include "platform/IniFile.h"
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <string>
+
+namespace core {
+class JobRunner;
+}
 
 namespace testsupport {
+
+// The last progress a job reported: what a run that never ends was doing. The job reports on its
+// worker thread; the values are taken over as queued calls on the thread that made this object
+// (the test's, while it pumps events), so they are read and written on that thread alone, and
+// none arrives once this object is gone.
+class LastProgress {
+public:
+    explicit LastProgress(core::JobRunner &runner);
+    std::string said(const core::JobRunner &runner) const;
+
+private:
+    QString m_text;
+    QString m_line;
+    int m_percent = -1;
+    QObject m_here; // the connections' context, on the test's thread; gone first, and they with it
+};
 
 // The program's backup and restore, each run on a job runner of its own; the test's thread waits
 // for the report (a run that has not ended after kHungAfterMs is a hung one: a test failure that
