@@ -1,5 +1,6 @@
 #include "core/database/DatabaseSettings.h"
 
+#include "core/database/CannotConnectText.h"
 #include "core/database/DbConnection.h"
 #include "core/database/DbTexts.h"
 #include "core/dialogs/OperatorUi.h"
@@ -22,13 +23,13 @@ QString text(const DbTexts::Text &t)
 }
 
 // Opens the database on a connection of its own and lets it go again.
-bool opens(const DbConnectionInfo &info)
+DbOpenResult tryOpen(const DbConnectionInfo &info)
 {
     const QString name = QStringLiteral("palvenora-dbpage-") + QUuid::createUuid().toString(QUuid::Id128);
-    const bool ok = openDatabase(info, name).ok;
-    if (ok)
+    DbOpenResult result = openDatabase(info, name);
+    if (result.ok)
         closeDatabase(name);
-    return ok;
+    return result;
 }
 
 } // namespace
@@ -99,9 +100,10 @@ DbApplyOutcome ApplyDatabaseSettings(platform::IniFile &attIni, const DbPageFiel
             return DbApplyOutcome::Nothing;
     }
     // The new database must open before it replaces the stored one: a string that does not work
-    // would otherwise leave the next start without a database.
-    if (!opens(info)) {
-        ShowInfoBox(MsgCaption1, text(DbTexts::LinkDBError), 2);
+    // would otherwise leave the next start without a database. Why it did not open is said as the
+    // start-up says it, so the operator can mend it.
+    if (const DbOpenResult opened = tryOpen(info); !opened.ok) {
+        ShowInfoBox(MsgCaption1, cannotConnectText(info, opened), 2);
         return DbApplyOutcome::NotOpened;
     }
     if (!CoreSettings::DBConnection.write(attIni, storedFromConnectionString(wanted))) {

@@ -31,7 +31,7 @@ QString ConnectionStringOfPage(const DbPageFields &fields);
 
 enum class DbApplyOutcome {
     Nothing,   // nothing to do, or the server database was not there to use: the settings stay
-    NotOpened, // the new database cannot be opened: [Resource] LinkDBError, the old string stays
+    NotOpened, // the new database cannot be opened: said with its cause (cannotConnectText), the old string stays
     NotSaved,  // the new database opens, but the settings file cannot be written: said, nothing changes
     Changed,   // the new string is stored: the program must end (the operator starts it again)
 };

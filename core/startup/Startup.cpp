@@ -1,7 +1,7 @@
 #include "core/startup/Startup.h"
 
+#include "core/database/CannotConnectText.h"
 #include "core/database/DataModule.h"
-#include "core/database/DbTexts.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/UpdateScripts.h"
@@ -33,33 +33,6 @@
 namespace core {
 
 namespace {
-
-QString dbText(const DbTexts::Text &t)
-{
-    return GetLangText(QLatin1String(t.section), QLatin1String(t.key), QString::fromUtf8(t.defaultText));
-}
-
-// The start-up's message for a database it cannot open: what happened, which database, and why in
-// the operator's words (the driver's own words only when the cause is none the program knows).
-// A database that is there and may hold data is not met with "configure the database again",
-// which would lead to an empty one made in its place.
-QString cannotConnectText(const QString &dbConnStr, ConnectFailure failure, const QStringList &causePaths,
-                          const QString &driverWords)
-{
-    const std::optional<DbConnectionInfo> info = parseConnectionString(dbConnStr);
-    QString message = dbText(keepsTheDatabase(failure) ? DbTexts::LinkDBErrorKept : DbTexts::LinkDBError);
-    if (info)
-        message += QLatin1Char('\n') + FormatLangText(dbText(DbTexts::LinkDBErrorWhere), {databaseLocation(*info)});
-    if (const QString cause = connectFailureText(failure, causePaths); !cause.isEmpty()) {
-        message += QLatin1Char('\n') + cause;
-    } else if (!driverWords.isEmpty()) {
-        QString words = driverWords.trimmed();
-        if (info && !info->password.isEmpty())
-            words.replace(info->password, QStringLiteral("***"));
-        message += QLatin1Char('\n') + FormatLangText(dbText(DbTexts::LinkDBDriverSays), {words});
-    }
-    return message;
-}
 
 // What the operator is told of a settings file set aside: why, and where it is kept (or that it
 // could not be renamed, and the program cannot start).

@@ -1,5 +1,6 @@
 #include "personnel/wizard/WizardDatabase.h"
 
+#include "core/database/CannotConnectText.h"
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
 #include "core/database/ServerDatabase.h"
@@ -35,13 +36,18 @@ WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
     CloseWizardDatabase();
     const core::DbOpenResult opened = core::openDatabase(info, kConnection);
     if (!opened.ok) {
-        choice.error = opened.error;
+        choice.error = core::cannotConnectText(info, opened);
         return choice;
     }
     QSqlDatabase db = WizardDatabase();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT Company FROM BasePara"))) {
-        choice.error = q.lastError().text();
+        const QSqlError error = q.lastError();
+        const core::ConnectFailure failure =
+            info.isSqlite() ? core::sqliteConnectFailure(error) : core::ConnectFailure::Other;
+        choice.error = core::cannotConnectText(core::toConnectionString(info), failure, {}, error.text());
+        q = QSqlQuery();
+        db = QSqlDatabase();
         CloseWizardDatabase();
         return choice;
     }

@@ -47,11 +47,6 @@ void underline(QRadioButton *button, bool on)
     button->setFont(font);
 }
 
-QString msg223()
-{
-    return core::GetLangText("Message", "Msg223", "数据库不匹配，重新选择");
-}
-
 } // namespace
 
 TFrmDataSet::TFrmDataSet(QWidget *parent) : TFrmGuideMode(parent, "FrmDataSet")
@@ -130,7 +125,12 @@ void TFrmDataSet::PrepareStep()
     // the one used (testing the program's own file again would switch to it behind the page).
     if (!m_chosen.isEmpty())
         return;
-    edtDB_1->setText(platform::appFile(QStringLiteral("DB/Palvenora.db")));
+    // A file the operator named that did not open is kept and tried again; a server's fields wait
+    // for the operator's choice from its list.
+    if (!rb1->isChecked())
+        return;
+    if (edtDB_1->text().trimmed().isEmpty())
+        edtDB_1->setText(platform::appFile(QStringLiteral("DB/Palvenora.db")));
     TestSqliteFile();
 }
 
@@ -178,6 +178,16 @@ void TFrmDataSet::useChoice(const QString &connectionString, bool sqlite, bool h
     m_chosen = connectionString;
 }
 
+void TFrmDataSet::refuseChoice(const WizardDbChoice &choice)
+{
+    // What the page shows did not open: Next must not go on with an earlier choice behind it.
+    m_chosen.clear();
+    stepResult().HasData = false;
+    underline(rb1, false);
+    underline(rb2, false);
+    core::ShowInfoBox(kSystem, choice.error, 3);
+}
+
 void TFrmDataSet::TestSqliteFile()
 {
     if (edtDB_1->text().trimmed().isEmpty())
@@ -187,7 +197,7 @@ void TFrmDataSet::TestSqliteFile()
     info.database = core::programFolderRelative(edtDB_1->text().trimmed());
     const WizardDbChoice choice = ChooseWizardDatabase(info);
     if (!choice.opened) {
-        core::ShowInfoBox(kSystem, msg223() + QLatin1Char('\n') + choice.error, 3);
+        refuseChoice(choice);
         return;
     }
     useChoice(core::toConnectionString(info), true, choice.hasData, choice.company);
@@ -255,7 +265,7 @@ void TFrmDataSet::cbb1Change()
     server->database = cbb1->currentText();
     const WizardDbChoice choice = ChooseWizardDatabase(*server);
     if (!choice.opened) {
-        core::ShowInfoBox(kSystem, msg223() + QLatin1Char('\n') + choice.error, 3);
+        refuseChoice(choice);
         return;
     }
     useChoice(core::toConnectionString(*server), false, choice.hasData, choice.company);
@@ -293,7 +303,7 @@ void TFrmDataSet::btn3Click()
     m_listed << name;
     const WizardDbChoice choice = ChooseWizardDatabase(*server);
     if (!choice.opened) {
-        core::ShowInfoBox(kSystem, msg223() + QLatin1Char('\n') + choice.error, 3);
+        refuseChoice(choice);
         return;
     }
     useChoice(core::toConnectionString(*server), false, choice.hasData, choice.company);

@@ -2,6 +2,7 @@
 
 #include "core/settings/ConnectionString.h"
 #include "personnel/forms/wizard/FrmGuideMode.h"
+#include "personnel/wizard/WizardDatabase.h"
 
 #include <QStringList>
 #include <optional>
@@ -43,6 +44,8 @@ private:
     // The server of the page (an empty server is this computer); nullopt without a user name.
     std::optional<core::DbConnectionInfo> serverFields() const;
     void useChoice(const QString &connectionString, bool sqlite, bool hasData, const QString &company);
+    // A database that did not open: why, said in the chosen language; the fields stay as typed.
+    void refuseChoice(const WizardDbChoice &choice);
 
     QString m_chosen;  // the connection string of the database chosen on this page
     QString m_applied; // the one stored by the last Next

@@ -4,6 +4,7 @@
 
 #include "core/database/DatabaseSettings.h"
 #include "core/database/DbConnection.h"
+#include "core/database/FolderRule.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/OpLog.h"
 #include "core/settings/AttIni.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,8 +114,13 @@ TEST_F(DatabaseSettingsTest, WhatCannotOpenOrIsUnchangedLeavesTheSettings)
     } cases[] = {
         {"the connection in use", DbPageFieldsFrom(before), DbApplyOutcome::Nothing, {}, 0},
         {"no file chosen", DbPageFields{}, DbApplyOutcome::Nothing, {}, 0},
-        {"a file that is not a database", sqliteFile(QStringLiteral("DB/Broken.db")), DbApplyOutcome::NotOpened,
-         {QStringLiteral("数据库连接失败，请重新配置数据库！")}, 0},
+        {"a file that is not a database",
+         sqliteFile(QStringLiteral("DB/Broken.db")),
+         DbApplyOutcome::NotOpened,
+         {QStringLiteral("无法打开数据库，数据库保持原样：请排除下列原因，不要另行配置数据库。\n数据库：%1\n"
+                         "原因：数据库文件已损坏，或不是数据库文件。")
+              .arg(database.folder().file(QStringLiteral("DB/Broken.db")))},
+         0},
         {"a server database without user", postgresWithoutUser, DbApplyOutcome::Nothing, {}, 0},
         {"a server database without name", postgresWithoutName, DbApplyOutcome::Nothing, {}, 0},
         {"a server database that is not there", serverMissing, DbApplyOutcome::Nothing, {}, 1},
@@ -136,6 +144,45 @@ TEST_F(DatabaseSettingsTest, WhatCannotOpenOrIsUnchangedLeavesTheSettings)
             messages << ui.infos()[i].message;
         EXPECT_EQ(messages, c.messages);
     }
+    EXPECT_TRUE(opLog().isEmpty());
+}
+
+// A file in a folder others may write is refused before anything is made there; the box says
+// which folder, its mode and owner, and the mend, in the chosen language, as the start-up does.
+TEST_F(DatabaseSettingsTest, AFolderOthersMayWriteIsSaidWithItsModeOwnerAndMend)
+{
+    const QString open = database.folder().file(QStringLiteral("Open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const QString before = stored();
+    const struct {
+        const char *language;
+        QString heading; // the database is there and kept: not "configure the database again"
+        QString cause;
+    } cases[] = {
+        {"English", QStringLiteral("Cannot open the database."),
+         QStringLiteral("Cause: other users may write in the folder %1 (mode 0777, owner: %2)")},
+        {"Chinese", QStringLiteral("无法打开数据库"),
+         QStringLiteral("原因：其他用户可以写入文件夹 %1（权限 0777，所有者：%2）")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        setCurrentLanguage(QLatin1String(c.language));
+        const size_t infosBefore = ui.infos().size();
+        EXPECT_EQ(ApplyDatabaseSettings(*ini, sqliteFile(QStringLiteral("Open/New.db")), {}),
+                  DbApplyOutcome::NotOpened);
+        ASSERT_EQ(ui.infos().size(), infosBefore + 1);
+        const QString box = ui.infos().back().message;
+        EXPECT_TRUE(box.startsWith(c.heading)) << box.toStdString();
+        EXPECT_TRUE(box.contains(open + QStringLiteral("/New.db"))) << "which database: " << box.toStdString();
+        EXPECT_TRUE(box.contains(c.cause.arg(open, userLabel(::geteuid())))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w ") + open)) << box.toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(MainState.DBConnStr, before);
+        EXPECT_EQ(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{});
+    }
+    setCurrentLanguage(QString());
     EXPECT_TRUE(opLog().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "personnel/forms/wizard/SetupWizard.h"
 #include "core/database/DbConnection.h"
+#include "core/database/FolderRule.h"
 #include "core/forms/FileChooser.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
@@ -55,6 +56,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace personnel;
 using testsupport::child;
@@ -388,6 +391,91 @@ TEST_F(WizardPagesTest, AChoiceThatCannotBeStoredIsSaidAndTheStepStays)
     EXPECT_TRUE(ui.infos().back().message.contains(core::SettingsNotSavedText(file)))
         << ui.infos().back().message.toStdString();
 }
+
+// The words the operator reads in one language.
+struct OpenFolderTexts {
+    const char *language;
+    const char *cause; // the folder, then the owner
+    const char *next;  // what Next says while nothing on the page has opened
+};
+
+void PrintTo(const OpenFolderTexts &texts, std::ostream *os)
+{
+    *os << texts.language;
+}
+
+class WizardOpenFolderTest : public WizardPagesTest, public ::testing::WithParamInterface<OpenFolderTexts> {
+protected:
+    WizardOpenFolderTest() { language = QLatin1String(GetParam().language); }
+};
+
+// A database file in a folder others may write: the step says why in the chosen language, not in
+// the driver's English, keeps the file named and stays; once the folder is mended the same file
+// opens and is the one stored.
+TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpensOnceMended)
+{
+    const OpenFolderTexts &said = GetParam();
+    walkTo(2);
+    const QString open = folder.file(QStringLiteral("Open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const QString file = open + QStringLiteral("/Chosen.db");
+    core::DbConnectionInfo info;
+    info.database = file;
+    // The refusal's own words, in English for the log, which the operator is not shown.
+    const core::DbOpenResult refused = core::openDatabase(info, QStringLiteral("probe-open-folder"));
+    ASSERT_EQ(refused.failure, core::ConnectFailure::FolderOpenToOthers);
+    ASSERT_FALSE(refused.error.isEmpty());
+
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
+    core::setFileChooser([file](const core::FileChoice &) { return file; });
+    auto *browse = child<QPushButton>(*wizard, "btn2", "FrmDataSet");
+    const auto before = ui.infos().size();
+    browse->click();
+    ASSERT_EQ(ui.infos().size(), before + 1);
+    const QString box = ui.infos().back().message;
+    EXPECT_TRUE(box.contains(QString::fromUtf8(said.cause).arg(open, core::userLabel(::geteuid()))))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w ") + open)) << box.toStdString();
+    EXPECT_TRUE(box.contains(file)) << "which database: " << box.toStdString();
+    EXPECT_FALSE(box.contains(refused.error)) << box.toStdString();
+    EXPECT_EQ(child<QLineEdit>(*wizard, "edtDB_1")->text(), file);
+    // Next does not go on with the database chosen before, which the page no longer shows.
+    wizard->btn1Click();
+    EXPECT_EQ(wizard->currentStep(), 2);
+    EXPECT_EQ(ui.infos().back().message, QString::fromUtf8(said.next));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    // Back and on again: the file stays named and is tried again, not replaced by the program's own.
+    wizard->btn3Click();
+    ASSERT_EQ(wizard->currentStep(), 1);
+    const auto again = ui.infos().size();
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 2);
+    EXPECT_EQ(child<QLineEdit>(*wizard, "edtDB_1")->text(), file);
+    ASSERT_EQ(ui.infos().size(), again + 1);
+    EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("chmod go-w ") + open));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const auto mended = ui.infos().size();
+    browse->click();
+    core::setFileChooser(nullptr);
+    EXPECT_EQ(ui.infos().size(), mended) << ui.infos().back().message.toStdString();
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 3) << ui.infoMessages().join('\n').toStdString();
+    const auto stored =
+        core::parseConnectionString(core::connectionStringFromStored(ini->readString("System", "DBConnection")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->sqliteFilePath(), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WizardOpenFolderTest,
+    ::testing::Values(OpenFolderTexts{"English", "Cause: other users may write in the folder %1 (mode 0777, owner: %2)",
+                                      "Please set up the database"},
+                      OpenFolderTexts{"Chinese", "原因：其他用户可以写入文件夹 %1（权限 0777，所有者：%2）",
+                                      "请配置数据库"}),
+    [](const ::testing::TestParamInfo<OpenFolderTexts> &info) { return std::string(info.param.language); });
 
 // Leaving the wizard stores that the first run is over; a file that cannot take it is said once
 // (else the wizard would come again at the next start unannounced).
