@@ -47,6 +47,11 @@ void underline(QRadioButton *button, bool on)
     button->setFont(font);
 }
 
+QString msg223()
+{
+    return core::GetLangText("Message", "Msg223", "数据库不匹配，重新选择");
+}
+
 } // namespace
 
 TFrmDataSet::TFrmDataSet(QWidget *parent) : TFrmGuideMode(parent, "FrmDataSet")
@@ -185,7 +190,7 @@ void TFrmDataSet::refuseChoice(const WizardDbChoice &choice)
     stepResult().HasData = false;
     underline(rb1, false);
     underline(rb2, false);
-    core::ShowInfoBox(kSystem, choice.error, 3);
+    core::ShowInfoBox(kSystem, msg223() + QLatin1Char('\n') + choice.error, 3);
 }
 
 void TFrmDataSet::TestSqliteFile()
