@@ -129,7 +129,7 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
             return giveUp(BackupSourceCheck::Stopped);
         if ((code & 0xff) == SQLITE_FULL)
             return giveUp(BackupSourceCheck::NoRoom);
-        said = {SqliteBackupLog::State::Damaged, code, std::nullopt};
+        said = {SqliteBackupLog::State::Damaged, code, std::nullopt, {}};
         return giveUp(BackupSourceCheck::Unreadable);
     }
     QFile::remove(targetLog);
@@ -139,7 +139,7 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
     if (soundWithoutLog) {
         if (std::optional<SqliteTreeDamage> damage = schemaDamage(target, context)) {
             *error = QStringLiteral("the schema table: ") + damage->describe();
-            said = {SqliteBackupLog::State::Damaged, 0, damage};
+            said = {SqliteBackupLog::State::Damaged, 0, damage, {}};
             return giveUp(BackupSourceCheck::Unreadable);
         }
     }

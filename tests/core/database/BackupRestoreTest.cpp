@@ -882,7 +882,7 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotItsOwnOrIsDamagedRefusesIt)
             EXPECT_EQ(restore(c.file), RestoreOutcome::NotABackup) << lastMessage().toStdString();
             EXPECT_EQ(lastMessage(), QByteArray(language) == "English" ? c.english : c.chinese);
             EXPECT_EQ(released, 0) << "the database is never let go";
-            EXPECT_EQ(contents(current()), liveBefore) << "the database keeps its bytes";
+            EXPECT_TRUE(contents(current()) == liveBefore) << "the database keeps its bytes";
             EXPECT_EQ(userIds(live()), QStringList{QStringLiteral("1")}) << "nothing of the log is restored";
             EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
                             .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
@@ -918,11 +918,11 @@ TEST_F(RestoreTest, ALogOfAnotherUserBesideTheBackupRefusesIt)
         << lastMessage().toStdString();
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("65534"))) << lastMessage().toStdString();
     EXPECT_EQ(released, 0);
-    EXPECT_EQ(contents(current()), liveBefore) << "the database keeps its bytes";
+    EXPECT_TRUE(contents(current()) == liveBefore) << "the database keeps its bytes";
     EXPECT_EQ(queryRows(live(), QStringLiteral("select Name from Userinfo")), QStringList{QStringLiteral("Person 1")});
     EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System), names);
     for (const QString &name : names)
-        EXPECT_EQ(contents(backupFolder() + name), held[name]) << name.toStdString();
+        EXPECT_TRUE(contents(backupFolder() + name) == held[name]) << name.toStdString();
     EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
                     .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
