@@ -1,5 +1,6 @@
 #include "core/database/BackupDatabase.h"
 
+#include "core/database/FolderRule.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/database/PgTools.h"
 #include "core/database/SqliteFiles.h"
@@ -7,6 +8,7 @@
 #include "core/dialogs/ProgressRun.h"
 #include "core/jobs/CallJob.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
@@ -37,11 +39,33 @@ struct BackupRun {
 };
 
 // Makes the temporary file beside `target` that the copy is written into; empty, with the reason
-// in `error`, when it cannot be made.
-QString createPart(const QString &target, QString &error)
+// in `error` (and what the operator is told of it in `shown`, when more than that it failed), when
+// it cannot be made.
+QString createPart(const QString &target, QString &error, QString &shown)
 {
     if (!MakeOwnFolder(backupFolder())) {
         error = QStringLiteral("cannot create the folder %1").arg(backupFolder());
+        return {};
+    }
+    // Whoever may change the folder may replace the copy with one of their own or read it: the
+    // folder is looked at once it is there, also when it was just made.
+    const FolderRuleResult rule = checkWriteFolder(backupFolder());
+    if (rule.fault == FolderRuleResult::Fault::Unreadable) {
+        error = QStringLiteral("%1: %2").arg(rule.folder, rule.error);
+        return {};
+    }
+    if (!rule.passes()) {
+        const bool open = rule.fault == FolderRuleResult::Fault::OthersMayWrite;
+        error = (open ? QStringLiteral("other users may write in the folder %1 (mode %2, owner %3)")
+                      : QStringLiteral("the folder %1 (mode %2, owner %3) belongs to another user"))
+                    .arg(rule.folder, rule.mode, rule.owner);
+        const QString text = open ? GetLangText("Resource", "BackupFolderOpen",
+                                                "其他用户可以写入文件夹 %s（权限 %s，所有者：%s），他们可以替换或读取"
+                                                "其中的备份，因此未写入备份。请执行 chmod go-w %s。")
+                                  : GetLangText("Resource", "BackupFolderForeign",
+                                                "文件夹 %s（权限 %s，所有者：%s）属于另一个用户，该用户可以替换或读取"
+                                                "其中的备份，因此未写入备份。");
+        shown = FormatLangText(text, {rule.folder, rule.mode, rule.owner, rule.folder});
         return {};
     }
     QString part = temporarySibling(target);
@@ -63,11 +87,14 @@ FileStepResult replaceWithPart(FileStepResult result, const QString &part, const
     return result;
 }
 
-void failed(BackupRun &backup, const QString &error)
+// `shown`: what the operator is told of the cause, when there is more to say than the failure.
+void failed(BackupRun &backup, const QString &error, const QString &shown = QString())
 {
     backup.report.error = error;
     WriteErrLog(QStringLiteral("BackupDataBase"), error);
     const QString text = GetLangText("Resource", "BackupDBProcess3", "备份数据库失败！");
+    if (!shown.isEmpty())
+        backup.run.line(ProgressMemoLine(QString(), shown));
     backup.run.line(ProgressMemoLine(QString(), text));
     backup.run.step(text);
     backup.end();
@@ -122,9 +149,10 @@ void BackupDatabase(JobRunner &runner, platform::IniFile &attIni, const BackupRe
     run.setPosition(1);
 
     QString error;
-    const QString part = createPart(report.file, error);
+    QString shown;
+    const QString part = createPart(report.file, error, shown);
     if (part.isEmpty()) {
-        failed(*backup, error);
+        failed(*backup, error, shown);
         return;
     }
     auto copied = std::make_shared<FileStepResult>(); // written on the worker, read once it has ended

@@ -67,7 +67,7 @@ BackupSourceCheck CheckBackupSource(const QString &path, qint64 maxSize, QString
 }
 
 BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
-                                   QString *error)
+                                   QString *error, const std::function<bool(const struct stat &)> &accept)
 {
     BackupSourceCheck outcome = BackupSourceCheck::Taken;
     const int fd = openSource(path, &outcome, error);
@@ -83,6 +83,10 @@ BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, q
     if ((outcome = judge(info, maxSize)) != BackupSourceCheck::Taken) {
         ::close(fd);
         return outcome;
+    }
+    if (accept && !accept(info)) {
+        ::close(fd);
+        return BackupSourceCheck::Refused;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

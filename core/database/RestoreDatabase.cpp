@@ -42,7 +42,6 @@ struct StepResult {
     FileStepResult check;
     QString cause;                         // what the database reported of check.error, in the chosen language
     std::optional<RestoreRefusal> refusal; // the backup refused, with its cause
-    QString note;                          // a further line of the outcome's box (a log beside the backup not read)
 };
 
 // Runs `step` on the runner's thread in the restore's window and hands its result to `next` on
@@ -92,12 +91,6 @@ QString refusalHeadline(RestoreFault fault)
     return GetLangText("Resource", "RestoreNotBackup", "所选文件不是本软件的数据库备份！");
 }
 
-// The box's text, with the step's note as a line of its own.
-QString withNote(const QString &text, const QString &note)
-{
-    return note.isEmpty() ? text : text + QLatin1Char('\n') + note;
-}
-
 // The window's headline and last log line: the one that heads a cause ("This backup cannot be
 // restored:") goes on with it, a blank after a Latin headline, as the box's text does.
 QString windowHeadline(RestoreFault fault, const QString &headline, const QString &cause)
@@ -107,13 +100,12 @@ QString windowHeadline(RestoreFault fault, const QString &headline, const QStrin
     return headline + (headline.back().unicode() < 0x2E80 ? QStringLiteral(" ") : QString()) + cause;
 }
 
-RestoreOutcome refuse(JobProgressWindow &window, const QString &chosen, const RestoreRefusal &refusal,
-                      const QString &note = QString())
+RestoreOutcome refuse(JobProgressWindow &window, const QString &chosen, const RestoreRefusal &refusal)
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), chosen + QStringLiteral(": ") + refusal.logged);
     const QString headline = refusalHeadline(refusal.fault);
     window.showOutcome(windowHeadline(refusal.fault, headline, refusal.shown));
-    ShowInfoBox(MsgCaption1, withNote(headline + QLatin1Char('\n') + refusal.shown, note), 3);
+    ShowInfoBox(MsgCaption1, headline + QLatin1Char('\n') + refusal.shown, 3);
     return RestoreOutcome::NotABackup;
 }
 
@@ -137,27 +129,25 @@ RestoreOutcome stopped(JobProgressWindow &window)
 }
 
 // `cause`: what the box says of `reason` in the chosen language; empty: the reason as it is.
-RestoreOutcome fail(JobProgressWindow &window, const QString &reason, const QString &cause = QString(),
-                    const QString &note = QString())
+RestoreOutcome fail(JobProgressWindow &window, const QString &reason, const QString &cause = QString())
 {
     WriteErrLog(QStringLiteral("RestoreDataBase"), reason);
     const QString headline = GetLangText("Resource", "RestoreDBProcess3", "恢复数据库失败！");
     window.showOutcome(headline);
     // The cause goes into the box as well: the operator cannot be sent to err.log for it.
     ShowInfoBox(MsgCaption1,
-                withNote(headline + QLatin1Char('\n')
-                             + FormatLangText(GetLangText("Resource", "RestoreFailedCause", "原因：%s"),
-                                              {cause.isEmpty() ? reason : cause}),
-                         note),
+                headline + QLatin1Char('\n')
+                    + FormatLangText(GetLangText("Resource", "RestoreFailedCause", "原因：%s"),
+                                     {cause.isEmpty() ? reason : cause}),
                 3);
     return RestoreOutcome::Failed;
 }
 
-RestoreOutcome restored(JobProgressWindow &window, const QString &note = QString())
+RestoreOutcome restored(JobProgressWindow &window)
 {
     const QString text = GetLangText("Resource", "RestoreDBProcess2", "恢复数据库完成，需要重新启动软件！");
     window.showOutcome(text, JobProgressWindow::Bar::Full);
-    ShowInfoBox(MsgCaption1, withNote(text, note), 1);
+    ShowInfoBox(MsgCaption1, text, 1);
     return RestoreOutcome::Restored;
 }
 
@@ -169,9 +159,9 @@ std::optional<RestoreOutcome> checked(JobProgressWindow &window, const QString &
     if (step.stopped)
         return stopped(window);
     if (step.refusal && !step.refusal->shown.isEmpty())
-        return refuse(window, chosen, *step.refusal, step.note);
+        return refuse(window, chosen, *step.refusal);
     if (!step.check.ok)
-        return fail(window, step.refusal ? step.refusal->logged : step.check.error, step.cause, step.note);
+        return fail(window, step.refusal ? step.refusal->logged : step.check.error, step.cause);
     return std::nullopt;
 }
 
@@ -189,14 +179,14 @@ QString copyCause(BackupSourceCheck source, const QString &chosen, const QString
 // A copy into the live database that did not commit: the database is opened again and the
 // operator told why.
 RestoreOutcome notRestored(JobProgressWindow &window, const RestoreEnvironment &env, const QString &chosen,
-                           const StepResult &copied, const QString &note = QString())
+                           const StepResult &copied)
 {
     env.reopenDatabase();
     if (copied.stopped)
         return stopped(window);
     if (copied.refusal)
-        return refuse(window, chosen, *copied.refusal, note);
-    return fail(window, copied.check.error, copied.cause, note);
+        return refuse(window, chosen, *copied.refusal);
+    return fail(window, copied.check.error, copied.cause);
 }
 
 // Takes the previous database as "<database>.dat": a compacted copy written beside it first, put
@@ -286,18 +276,18 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             SqliteBackupLog log;
             step.source = CopySqliteBackup(chosen, copy, kMaxRestoreFileSize, context, &error, &log);
             const QString logName = QFileInfo(chosen).fileName() + QStringLiteral("-wal");
-            if (log.state == SqliteBackupLog::State::NotRegular) {
-                // Its last writes may be in it: the operator learns they are not restored.
-                step.note = FormatLangText(GetLangText("Resource", "RestoreLogNotRead",
-                                                       "备份旁的预写日志 %s 不是普通文件（链接、管道、设备或文件夹），"
-                                                       "未读取：其中的最近写入不会恢复。"),
-                                           {logName});
-                WriteErrLog(QStringLiteral("RestoreDataBase"),
-                            chosen + QStringLiteral("-wal: not a regular file, not read"));
-                context.progressLine(step.note);
-            }
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
+            } else if (log.state == SqliteBackupLog::State::NotOwn) {
+                step.check.error = error;
+                step.refusal = RestoreRefusal{
+                    FormatLangText(
+                        GetLangText("Resource", "RestoreLogNotOwn",
+                                    "备份旁的预写日志 %s（所有者：%s）不是备份所有者的普通文件"
+                                    "（而是链接、管道、设备、文件夹、另一文件的另一个名称，或属于另一个用户），"
+                                    "其内容可能不是备份所写，未恢复任何内容。请查明其来历。"),
+                        {QDir::toNativeSeparators(chosen + QStringLiteral("-wal")), log.owner}),
+                    QStringLiteral("its -wal: ") + error, RestoreFault::File};
             } else if (log.state == SqliteBackupLog::State::Damaged) {
                 step.check.error = error;
                 step.refusal = RestoreRefusal{
@@ -325,7 +315,6 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             return step;
         },
         [chosen, copy, previous, current, database, env, done, window, cleanUp](const StepResult &step) {
-            const QString note = step.note;
             if (const std::optional<RestoreOutcome> outcome = checked(*window, chosen, step)) {
                 cleanUp();
                 return done(*outcome);
@@ -345,17 +334,17 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                     step.check.ok = false;
                     return copyIntoLive(database, copy, roomOf, context);
                 },
-                [chosen, previous, current, env, done, window, cleanUp, note](const StepResult &copied) {
+                [chosen, previous, current, env, done, window, cleanUp](const StepResult &copied) {
                     if (copied.check.ok) {
                         QString error;
                         if (!replaceFile(previous, current + QStringLiteral(".dat"), &error))
                             WriteErrLog(QStringLiteral("RestoreDataBase"),
                                         QStringLiteral("the previous database is not kept: ") + error);
                         cleanUp();
-                        return done(restored(*window, note));
+                        return done(restored(*window));
                     }
                     cleanUp();
-                    done(notRestored(*window, env, chosen, copied, note));
+                    done(notRestored(*window, env, chosen, copied));
                 });
         });
 }

@@ -1,5 +1,6 @@
 #include "core/database/SqliteBackupCopy.h"
 
+#include "core/database/FolderRule.h"
 #include "core/database/SqliteBackupRows.h"
 #include "core/database/SqliteInterrupt.h"
 #include "core/jobs/JobContext.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -77,25 +79,46 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
     SqliteBackupLog unasked;
     SqliteBackupLog &said = log ? *log : unasked;
     said = {};
-    BackupSourceCheck copied = CopyBackupSource(path, target, maxSize, context, error);
+    struct stat file {};
+    BackupSourceCheck copied =
+        CopyBackupSource(path, target, maxSize, context, error, [&file](const struct stat &opened) {
+            file = opened;
+            return true;
+        });
     if (copied != BackupSourceCheck::Taken)
         return copied;
-    const QString logPath = path + QStringLiteral("-wal");
-    struct stat info {};
-    if (::lstat(QFile::encodeName(logPath).constData(), &info) != 0 && errno == ENOENT)
-        return copied;
-    QString notTaken;
-    if (CheckBackupSource(logPath, maxSize, &notTaken) == BackupSourceCheck::NotRegular) {
-        said.state = SqliteBackupLog::State::NotRegular;
-        return copied;
-    }
     const QString targetLog = target + QStringLiteral("-wal");
     const auto giveUp = [&](BackupSourceCheck why) {
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(target + suffix);
         return why;
     };
-    copied = CopyBackupSource(logPath, targetLog, maxSize - QFileInfo(target).size(), context, error);
+    const QString logPath = path + QStringLiteral("-wal");
+    struct stat info {};
+    if (::lstat(QFile::encodeName(logPath).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return copied;
+        *error = QStringLiteral("%1: %2").arg(logPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return giveUp(BackupSourceCheck::Unreadable);
+    }
+    // Looked at by its name first, so that a link is named with its own owner, then again on the
+    // opened file, which may have been put there since.
+    const auto ownLog = [&](const struct stat &seen) {
+        said.owner = userLabel(seen.st_uid);
+        return S_ISREG(seen.st_mode) && seen.st_nlink == 1 && seen.st_uid == file.st_uid;
+    };
+    const auto notOwn = [&] {
+        said.state = SqliteBackupLog::State::NotOwn;
+        *error = QStringLiteral("%1 (owner %2) is not a regular file of the backup's owner with no other name")
+                     .arg(logPath, said.owner);
+        return giveUp(BackupSourceCheck::Refused);
+    };
+    if (!ownLog(info))
+        return notOwn();
+    copied = CopyBackupSource(logPath, targetLog, maxSize - QFileInfo(target).size(), context, error, ownLog);
+    // Replaced since it was looked at.
+    if (copied == BackupSourceCheck::Refused || copied == BackupSourceCheck::NotRegular)
+        return notOwn();
     if (copied != BackupSourceCheck::Taken)
         return giveUp(copied);
     // A schema table sound before the log and damaged after it was damaged by the log.
@@ -106,7 +129,7 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
             return giveUp(BackupSourceCheck::Stopped);
         if ((code & 0xff) == SQLITE_FULL)
             return giveUp(BackupSourceCheck::NoRoom);
-        said = {SqliteBackupLog::State::Damaged, code, std::nullopt};
+        said = {SqliteBackupLog::State::Damaged, code, std::nullopt, {}};
         return giveUp(BackupSourceCheck::Unreadable);
     }
     QFile::remove(targetLog);
@@ -116,7 +139,7 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
     if (soundWithoutLog) {
         if (std::optional<SqliteTreeDamage> damage = schemaDamage(target, context)) {
             *error = QStringLiteral("the schema table: ") + damage->describe();
-            said = {SqliteBackupLog::State::Damaged, 0, damage};
+            said = {SqliteBackupLog::State::Damaged, 0, damage, {}};
             return giveUp(BackupSourceCheck::Unreadable);
         }
     }

@@ -13,23 +13,28 @@ class JobContext;
 // What became of the write-ahead log ("-wal") beside a SQLite backup.
 struct SqliteBackupLog {
     enum class State {
-        None,       // none beside the backup
-        Folded,     // read into the copy
-        NotRegular, // a link, a pipe, a device or a folder: not read
-        Damaged,    // SQLite could not read it into the copy (its result code in `code`), or what it
-                    // wrote there left a sound schema table damaged (`damage`)
+        None,    // none beside the backup
+        Folded,  // read into the copy
+        NotOwn,  // not a regular file of the backup's owner with that one name (a link, a pipe, a
+                 // device, a folder, a second name of another file, or another user's): not read,
+                 // and the backup refused; `owner` says whose it is
+        Damaged, // SQLite could not read it into the copy (its result code in `code`), or what it
+                 // wrote there left a sound schema table damaged (`damage`)
     };
     State state = State::None;
     int code = 0;
     std::optional<SqliteTreeDamage> damage;
+    QString owner; // the log's owner (userLabel), for NotOwn
 };
 
 // Copies a SQLite backup into the new private file `target` as CopyBackupSource does, together with
-// its write-ahead log ("-wal" beside it, a regular file: the backup is a copy of a database in use),
-// and folds that log into the copy, so that the copy alone holds the last writes and can be opened
-// immutable. The chosen file and its log are only read, never opened by SQLite. File and log
-// together are at most `maxSize` bytes. Stop acts during both copies and the folding. `log` (when
-// given) says what became of the log: one that is there but not read is for the operator to know.
+// its write-ahead log ("-wal" beside it: the backup is a copy of a database in use), and folds that
+// log into the copy, so that the copy alone holds the last writes and can be opened immutable. The
+// log is read as the backup's own only when it is a regular file with no other name that belongs to
+// the backup file's owner; anything else there refuses the backup (NotOwn, the copy removed), since
+// whoever could put it there would choose what is restored. The chosen file and its log are only
+// read, never opened by SQLite. File and log together are at most `maxSize` bytes. Stop acts during
+// both copies and the folding. `log` (when given) says what became of the log.
 BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
                                    QString *error, SqliteBackupLog *log = nullptr);
 

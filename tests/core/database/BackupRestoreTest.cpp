@@ -5,6 +5,7 @@
 
 #include "core/database/BackupDatabase.h"
 #include "core/database/DbConnection.h"
+#include "core/database/FolderRule.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/database/PgTools.h"
 #include "core/database/RestoreDatabase.h"
@@ -798,10 +799,11 @@ QByteArray walWithPageEdited(const QByteArray &wal, quint32 page, const std::fun
     return out;
 }
 
-// A backup copied from a database in use with its log beside it: a log that is there but no
-// regular file is not read, and the box says so; a log SQLite cannot read into the backup is named
-// as what is at fault.
-TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
+// A backup copied from a database in use with its log beside it: a log that is not a regular file
+// of the backup's owner with that one name refuses the backup, naming the log and its owner, since
+// whoever put it there would choose what is restored; a log SQLite cannot read into the backup is
+// named as what is at fault. Nothing of the database changes.
+TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotItsOwnOrIsDamagedRefusesIt)
 {
     // The file grows: the log holds page 1 with the new page count.
     const QString backupFile = backupWithWritesInItsLog([](QSqlDatabase &db) {
@@ -819,6 +821,11 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
     const QString linked = beside("linked.db");
     database.folder().writeFile(QStringLiteral("real.db-wal"), log);
     ASSERT_TRUE(QFile::link(database.folder().file(QStringLiteral("real.db-wal")), linked + QStringLiteral("-wal")));
+    // The log itself, under a second name.
+    const QString twice = beside("twice.db");
+    ASSERT_EQ(::link(QFile::encodeName(database.folder().file(QStringLiteral("real.db-wal"))).constData(),
+                     QFile::encodeName(twice + QStringLiteral("-wal")).constData()),
+              0);
     const QString piped = beside("piped.db");
     ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("-wal")).constData(), 0600), 0);
     // Its page 1 claims far more pages than the file and log hold.
@@ -833,46 +840,97 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotReadIsSaidAndADamagedOneIsNamed)
     database.folder().writeFile(QStringLiteral("schema.db-wal"),
                                 walWithPageEdited(log, 1, [](QByteArray &page) { page[100] = char(0x42); }));
 
+    const QString me = userLabel(::geteuid());
+    const auto notOwn = [&](const QString &backup, bool english) {
+        return english
+            ? QStringLiteral("This backup cannot be restored:\nThe write-ahead log %1-wal beside the backup "
+                             "(owner: %2) is not a regular file of the backup's owner (it is a link, a "
+                             "pipe, a device, a folder, a second name of another file, or another "
+                             "user's): what it holds may not have been written by the backup. Nothing "
+                             "was restored. Find out where it came from.")
+                  .arg(backup, me)
+            : QStringLiteral("此备份无法恢复：\n备份旁的预写日志 %1-wal（所有者：%2）不是备份所有者的普通文件"
+                             "（而是链接、管道、设备、文件夹、另一文件的另一个名称，或属于另一个用户），"
+                             "其内容可能不是备份所写，未恢复任何内容。请查明其来历。")
+                  .arg(backup, me);
+    };
     const struct {
         const char *name;
         QString file;
-        RestoreOutcome outcome;
-        const char *english;
-        const char *chinese;
+        QString english;
+        QString chinese;
     } cases[] = {
-        {"a link", linked, RestoreOutcome::Restored,
-         "The database is restored. Please start the program again!\nThe write-ahead log linked.db-wal beside the "
-         "backup is not a regular file (a link, a pipe, a device or a folder) and was not read: recent writes held "
-         "only in it are not restored.",
-         "恢复数据库完成，需要重新启动软件！\n备份旁的预写日志 linked.db-wal "
-         "不是普通文件（链接、管道、设备或文件夹），未读取：其中的最近写入不会恢复。"},
-        {"a pipe", piped, RestoreOutcome::Restored,
-         "The database is restored. Please start the program again!\nThe write-ahead log piped.db-wal beside the "
-         "backup is not a regular file (a link, a pipe, a device or a folder) and was not read: recent writes held "
-         "only in it are not restored.",
-         "恢复数据库完成，需要重新启动软件！\n备份旁的预写日志 piped.db-wal "
-         "不是普通文件（链接、管道、设备或文件夹），未读取：其中的最近写入不会恢复。"},
-        {"a damaged log", damaged, RestoreOutcome::NotABackup,
+        {"a link", linked, notOwn(linked, true), notOwn(linked, false)},
+        {"a second name of another file", twice, notOwn(twice, true), notOwn(twice, false)},
+        {"a pipe", piped, notOwn(piped, true), notOwn(piped, false)},
+        {"a damaged log", damaged,
          "This backup cannot be restored:\nThe write-ahead log damaged.db-wal beside the backup cannot be read into "
          "it: the file is damaged (SQLite: database disk image is malformed). Nothing was restored.",
          "此备份无法恢复：\n备份旁的预写日志 damaged.db-wal 无法读入备份：文件已损坏（SQLite：database disk image is "
          "malformed），未恢复任何内容。"},
-        {"a log that damages the schema table", schema, RestoreOutcome::NotABackup,
+        {"a log that damages the schema table", schema,
          "This backup cannot be restored:\nThe write-ahead log schema.db-wal beside the backup cannot be read into it: "
          "the file is damaged (the schema table: page 1 is not a page of a table (kind 66)). Nothing was restored.",
          "此备份无法恢复：\n备份旁的预写日志 schema.db-wal 无法读入备份：文件已损坏（数据库结构表：第 1 "
          "页不是表的页（类型 66）），未恢复任何内容。"},
     };
+    const QByteArray liveBefore = contents(current());
     for (const char *language : {"English", "Chinese"}) {
         setCurrentLanguage(QString::fromLatin1(language));
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(language) + ": " + c.name);
-            EXPECT_EQ(restore(c.file), c.outcome) << lastMessage().toStdString();
-            EXPECT_EQ(lastMessage(), QString::fromUtf8(QByteArray(language) == "English" ? c.english : c.chinese));
+            EXPECT_EQ(restore(c.file), RestoreOutcome::NotABackup) << lastMessage().toStdString();
+            EXPECT_EQ(lastMessage(), QByteArray(language) == "English" ? c.english : c.chinese);
+            EXPECT_EQ(released, 0) << "the database is never let go";
+            EXPECT_TRUE(contents(current()) == liveBefore) << "the database keeps its bytes";
             EXPECT_EQ(userIds(live()), QStringList{QStringLiteral("1")}) << "nothing of the log is restored";
+            EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
+                            .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
+                            .isEmpty());
         }
     }
     setCurrentLanguage(QString());
+}
+
+// A backup of root's with a log beside it that another user wrote (a person renamed to "Mallory"):
+// that user's writes are never restored as the backup's.
+TEST_F(RestoreTest, ALogOfAnotherUserBesideTheBackupRefusesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a log of another user beside a backup of root's takes root to make";
+    const QString written = backupWithWritesInItsLog([](QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral("update Userinfo set Name = 'Mallory' where Userid = '1'"));
+    });
+    ASSERT_FALSE(written.isEmpty());
+    const QString backupFile = backupFolder() + QStringLiteral("copied.db");
+    ASSERT_TRUE(QFile::copy(written, backupFile));
+    ASSERT_TRUE(QFile::copy(written + QStringLiteral("-wal"), backupFile + QStringLiteral("-wal")));
+    closeWriter();
+    ASSERT_EQ(::chown(QFile::encodeName(backupFile + QStringLiteral("-wal")).constData(), 65534, 65534), 0);
+    const QStringList names = QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    std::map<QString, QByteArray> held;
+    for (const QString &name : names)
+        held[name] = contents(backupFolder() + name);
+    const QByteArray liveBefore = contents(current());
+
+    EXPECT_EQ(restore(backupFile), RestoreOutcome::NotABackup) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(backupFile + QStringLiteral("-wal（所有者：") + userLabel(65534)))
+        << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("65534"))) << lastMessage().toStdString();
+    EXPECT_EQ(released, 0);
+    EXPECT_TRUE(contents(current()) == liveBefore) << "the database keeps its bytes";
+    EXPECT_EQ(queryRows(live(), QStringLiteral("select Name from Userinfo")), QStringList{QStringLiteral("Person 1")});
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System), names);
+    for (const QString &name : names)
+        EXPECT_TRUE(contents(backupFolder() + name) == held[name]) << name.toStdString();
+    EXPECT_TRUE(QDir(database.folder().file(QStringLiteral("DB")))
+                    .entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+
+    // The same log as the backup's owner's is read.
+    ASSERT_EQ(::chown(QFile::encodeName(backupFile + QStringLiteral("-wal")).constData(), 0, 0), 0);
+    EXPECT_EQ(restore(backupFile), RestoreOutcome::Restored) << lastMessage().toStdString();
+    EXPECT_EQ(queryRows(live(), QStringLiteral("select Name from Userinfo")), QStringList{QStringLiteral("Mallory")});
 }
 
 // Backups of the schemas this program takes are restored with every row equal: the oldest as an
