@@ -109,9 +109,8 @@ protected:
         const DbOpenResult r = openDatabase(info, QStringLiteral("look"), MissingSqliteFile::Refuse);
         if (!r.ok)
             return {r.error};
-        const QStringList names =
-            testsupport::queryRows(QSqlDatabase::database(QStringLiteral("look")),
-                                   QStringLiteral("select Name from Userinfo where Userid = '1'"));
+        QStringList names = testsupport::queryRows(QSqlDatabase::database(QStringLiteral("look")),
+                                                   QStringLiteral("select Name from Userinfo where Userid = '1'"));
         closeDatabase(QStringLiteral("look"));
         return names;
     }
