@@ -50,15 +50,11 @@ QString createPart(const QString &target, QString &error, QString &shown)
     // Whoever may change the folder may replace the copy with one of their own or read it: the
     // folder is looked at once it is there, also when it was just made.
     const FolderRuleResult rule = checkWriteFolder(backupFolder());
-    if (rule.fault == FolderRuleResult::Fault::Unreadable) {
-        error = QStringLiteral("%1: %2").arg(rule.folder, rule.error);
-        return {};
-    }
     if (!rule.passes()) {
+        error = rule.technical();
+        if (rule.fault == FolderRuleResult::Fault::Unreadable)
+            return {};
         const bool open = rule.fault == FolderRuleResult::Fault::OthersMayWrite;
-        error = (open ? QStringLiteral("other users may write in the folder %1 (mode %2, owner %3)")
-                      : QStringLiteral("the folder %1 (mode %2, owner %3) belongs to another user"))
-                    .arg(rule.folder, rule.mode, rule.owner);
         const QString text = open ? GetLangText("Resource", "BackupFolderOpen",
                                                 "其他用户可以写入文件夹 %s（权限 %s，所有者：%s），他们可以替换或读取"
                                                 "其中的备份，因此未写入备份。请执行 chmod go-w %s。")

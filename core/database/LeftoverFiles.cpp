@@ -264,7 +264,8 @@ void removeFile(int parent, const QByteArray &name)
 }
 
 // Whether no other user can rename or replace this user's names in the folder: it belongs to
-// this user or to root, and whoever else may write in it is held back by the sticky bit. Where
+// this user or to root, and no one else may write in it (FolderRule) or whoever may is held back
+// by the sticky bit. Where
 // another user can rename one of the operator's folders to a leftover's name, no name says
 // whose it is.
 bool othersCannotRename(const struct stat &folder)
