@@ -1,5 +1,6 @@
 #include "core/database/ConnectFailure.h"
 
+#include "core/database/FolderRuleText.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
@@ -128,17 +129,8 @@ QString connectFailureText(ConnectFailure failure, const QStringList &paths)
                         "原因：数据库文件旁的日志文件 %s %s，不是本程序生成的日志，未被使用。请查明其来历并将其移走。"),
             {paths.value(0), journalFaultText(paths.value(1))});
     case ConnectFailure::FolderOpenToOthers:
-        return FormatLangText(
-            GetLangText(
-                "Resource", "LinkDBCauseOpenFolder",
-                "原因：其他用户可以写入文件夹 %s（权限 %s，所有者：%s），他们可以在数据库旁放入会被当作数据库一部分读取的文件，因此数据库未被打开。请执行 chmod go-w %s，或将数据库移到只属于您自己的文件夹中。"),
-            {paths.value(0), paths.value(1), paths.value(2), paths.value(0)});
     case ConnectFailure::FolderOfAnotherUser:
-        return FormatLangText(
-            GetLangText(
-                "Resource", "LinkDBCauseForeignFolder",
-                "原因：文件夹 %s（权限 %s，所有者：%s）属于另一个用户，该用户可以在数据库旁放入会被当作数据库一部分读取的文件，因此数据库未被打开。请由该文件夹的所有者启动本程序，或将数据库移到只属于您自己的文件夹中。"),
-            {paths.value(0), paths.value(1), paths.value(2)});
+        return folderFaultLines(decodeFolderFaults(paths));
     case ConnectFailure::PasswordRefused:
         return GetLangText("Resource", "LinkDBCausePassword", "原因：服务器拒绝了密码。");
     case ConnectFailure::ServerUnreachable:

@@ -176,7 +176,7 @@ FolderRuleResult checkUpwards(QString folder, bool own)
             if (!ownedByUserOrRoot(info))
                 return failing(FolderRuleResult::Fault::AnotherOwner, folder, info);
             const bool sticky = (info.st_mode & S_ISVTX) != 0;
-            if (!onlyItsOwnerMayWrite(info) && (own || !sticky))
+            if (!onlyItsOwnerMayWrite(folder, -1, info) && (own || !sticky))
                 return failing(FolderRuleResult::Fault::OthersMayWrite, folder, info);
         } else if (errno != ENOENT) {
             FolderRuleResult r;
@@ -213,6 +213,15 @@ FolderRuleResult checkResolved(const QString &given, bool givenIsFolder)
         }
     }
     result.resolved = resolution.error.isEmpty() ? resolution.path : QFileInfo(given).absoluteFilePath();
+    if (!result.passes()) {
+        FolderFault fault;
+        fault.kind = FolderFault::Kind(int(result.fault) - 1);
+        fault.path = result.folder;
+        fault.mode = result.mode;
+        fault.owner = result.owner;
+        fault.error = result.error;
+        result.faults << fault;
+    }
     return result;
 }
 
@@ -237,11 +246,62 @@ bool ownedByUserOrRoot(const struct stat &folder)
     return folder.st_uid == fileAccessUser() || folder.st_uid == 0;
 }
 
-bool onlyItsOwnerMayWrite(const struct stat &folder)
+OtherWriter otherWriterOf(const QString &path, int fd, const struct stat &info)
 {
-    if (folder.st_mode & S_IWOTH)
-        return false;
-    return !(folder.st_mode & S_IWGRP) || groupOfOwnerAlone(folder.st_gid, folder.st_uid);
+    (void)path;
+    (void)fd;
+    OtherWriter writer;
+    writer.any = (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && !groupOfOwnerAlone(info.st_gid, info.st_uid));
+    return writer;
+}
+
+bool onlyItsOwnerMayWrite(const QString &path, int fd, const struct stat &info)
+{
+    return !otherWriterOf(path, fd, info).any;
+}
+
+AccountLookup systemAccounts()
+{
+    return {};
+}
+
+AccountsForTests::AccountsForTests(AccountLookup accounts)
+{
+    (void)accounts;
+}
+
+AccountsForTests::~AccountsForTests() = default;
+
+QStringList encodeFolderFaults(const QList<FolderFault> &faults)
+{
+    QStringList said;
+    for (const FolderFault &f : faults)
+        said << QString::number(int(f.kind)) << f.path << (f.isLink ? QStringLiteral("link") : QString()) << f.mode
+             << f.owner << (f.ownersOwn ? QStringLiteral("own") : QString()) << f.writer << f.error;
+    return said;
+}
+
+QList<FolderFault> decodeFolderFaults(const QStringList &said)
+{
+    QList<FolderFault> faults;
+    for (qsizetype i = 0; i + 8 <= said.size(); i += 8) {
+        FolderFault f;
+        f.kind = FolderFault::Kind(said[i].toInt());
+        f.path = said[i + 1];
+        f.isLink = !said[i + 2].isEmpty();
+        f.mode = said[i + 3];
+        f.owner = said[i + 4];
+        f.ownersOwn = !said[i + 5].isEmpty();
+        f.writer = said[i + 6];
+        f.error = said[i + 7];
+        faults << f;
+    }
+    return faults;
+}
+
+QStringList FolderRuleResult::said() const
+{
+    return encodeFolderFaults(faults);
 }
 
 QString FolderRuleResult::technical() const

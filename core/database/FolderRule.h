@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <sys/types.h>
 
 struct stat;
@@ -12,7 +16,7 @@ namespace core {
 // it (its journal, its -wal and -shm), and a copy in a folder is only as safe as that folder: a user
 // who may add, rename or replace names in it, or in any folder above it, can put a file of their own
 // in place. So the program uses a database, and writes its copies, only where no one but this user
-// or root can do that.
+// or root can do that. The same holds for the scripts it runs against the database.
 
 // "name (uid)", or the number alone for a user the system does not know.
 QString userLabel(uid_t uid);
@@ -24,34 +28,98 @@ uid_t fileAccessUser();
 // The folder belongs to this thread's file-access user or to root.
 bool ownedByUserOrRoot(const struct stat &folder);
 
-// No one but the folder's owner may write in it: no write for others, and write for the group only
-// where the group has no member but the owner (no other user has it as primary group, and it lists
-// no supplementary member but the owner). Under umask 002 with a private group of one's own, the
-// folders one makes are 775 and pass.
-bool onlyItsOwnerMayWrite(const struct stat &folder);
+// The passwd and group look-ups the rule makes, so that tests can give it groups the machine does
+// not have. The system's are used unless a test puts others in place (AccountsForTests).
+struct PasswdEntry {
+    QByteArray name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+struct GroupEntry {
+    QByteArray name;
+    QList<QByteArray> members; // the supplementary members, by name
+};
+struct AccountLookup {
+    std::function<std::optional<QByteArray>(uid_t)> userName;
+    std::function<std::optional<GroupEntry>(gid_t)> group;
+    // Every entry of the passwd database; nullopt where the walk ended on an error part-way.
+    std::function<std::optional<QList<PasswdEntry>>()> everyUser;
+};
+AccountLookup systemAccounts();
+
+// While it lives, the rule asks `accounts` instead of the system (tests only; one at a time).
+class AccountsForTests {
+public:
+    explicit AccountsForTests(AccountLookup accounts);
+    ~AccountsForTests();
+    AccountsForTests(const AccountsForTests &) = delete;
+    AccountsForTests &operator=(const AccountsForTests &) = delete;
+};
+
+// Who besides its owner may write a file or folder: by its mode bits or, where it has an extended
+// POSIX access list, by the list's entries (an entry of the group class only with the rights it
+// shares with the mask). Write for the owning group, or for a named group, passes where that group
+// has no member but the owner (no other user has it as primary group, and it lists no supplementary
+// member but the owner): under umask 002 with a private group of one's own, the folders one makes
+// are 775 and pass. A named-user entry for the owner or root gives no one else anything.
+struct OtherWriter {
+    bool any = false;  // someone besides the owner may write
+    QString entry;     // the access-list entry that lets them: "u:NAME" or "g:NAME"; empty where the
+                       // mode bits do (the group's or everybody's write)
+    QString error;     // the access list could not be read: the system's words (counts as `any`)
+};
+// `fd`: the file or folder opened, or -1 to read its list by `path`. `info`: its stat.
+OtherWriter otherWriterOf(const QString &path, int fd, const struct stat &info);
+
+// No one but the owner may write it (otherWriterOf finds no one).
+bool onlyItsOwnerMayWrite(const QString &path, int fd, const struct stat &info);
+
+// One folder, or link, on the way to a file that fails the rule.
+struct FolderFault {
+    enum class Kind {
+        OthersMayWrite, // another user may write in `path` (its group, everybody or an access-list entry)
+        AnotherOwner,   // `path` belongs to another user
+        Unreadable,     // `path` could not be looked at, or its access list read (the cause in `error`)
+    };
+    Kind kind = Kind::OthersMayWrite;
+    QString path;
+    bool isLink = false;   // `path` is a link followed on the way, not a folder
+    QString mode;          // its mode in octal, "1777"
+    QString owner;         // its owner, userLabel
+    bool ownersOwn = false; // it belongs to this thread's file-access user (the mend is theirs to run)
+    QString writer;        // OtherWriter::entry: the access-list entry that lets another user write
+    QString error;         // the system's words, for Unreadable
+    bool operator==(const FolderFault &) const = default;
+};
 
 struct FolderRuleResult {
     enum class Fault {
         None,
-        OthersMayWrite, // `folder` may be written by another user (its group or everybody)
+        OthersMayWrite, // `folder` may be written by another user (its group, everybody or a list entry)
         AnotherOwner,   // `folder` (or a link on the way, then named) belongs to another user
         Unreadable,     // `folder` could not be looked at (its path in `folder`, the cause in `error`)
     };
+    // The first folder that fails, from the file's own folder upwards, then the links' folders.
     Fault fault = Fault::None;
-    QString folder; // the first folder on the way that fails
+    QString folder;
     QString mode;   // its mode in octal, "1777"
     QString owner;  // its owner, userLabel
     QString error;  // the system's words, for Unreadable
-    // The path with every link resolved (realpath): what every later open is given, so that a link
-    // changed afterwards changes nothing. Set also when the rule fails. A tail that does not exist
-    // yet is kept as written.
+    // Every folder and link that fails, in path order from "/" down, then those of the links.
+    QList<FolderFault> faults;
+    // The path as the kernel resolves it, every link followed and each "." and ".." taken where it
+    // stands: what every later open is given, so that a link changed afterwards changes nothing. Set
+    // also when the rule fails. A tail that does not exist yet is kept as written.
     QString resolved;
     bool passes() const { return fault == Fault::None; }
-    // What the operator is told (folder, mode, owner), as ConnectFailure's cause texts take it.
-    QStringList said() const { return {folder, mode, owner}; }
+    // `faults` as ConnectFailure's cause texts take them (decodeFolderFaults reads them back).
+    QStringList said() const;
     // The failure in err.log's words (English).
     QString technical() const;
 };
+
+QStringList encodeFolderFaults(const QList<FolderFault> &faults);
+QList<FolderFault> decodeFolderFaults(const QStringList &said);
 
 // The rule for a file that is read or written as part of a database: its path is resolved, then the
 // folder that holds it and every folder above it, up to "/", must belong to this user or to root
@@ -63,8 +131,8 @@ struct FolderRuleResult {
 // that do not exist yet are not looked at.
 FolderRuleResult checkFileFolders(const QString &file);
 
-// The same rule for a folder the program writes files into (the backup folder): the folder itself
-// is the files' own folder.
+// The same rule for a folder the program writes files into, or reads scripts from (the backup
+// folder, UpSql/, sql/): the folder itself is the files' own folder.
 FolderRuleResult checkWriteFolder(const QString &folder);
 
 } // namespace core

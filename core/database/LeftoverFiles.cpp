@@ -268,9 +268,10 @@ void removeFile(int parent, const QByteArray &name)
 // by the sticky bit. Where
 // another user can rename one of the operator's folders to a leftover's name, no name says
 // whose it is.
-bool othersCannotRename(const struct stat &folder)
+bool othersCannotRename(const QString &path, int fd, const struct stat &folder)
 {
-    return ownedByUserOrRoot(folder) && (onlyItsOwnerMayWrite(folder) || (folder.st_mode & S_ISVTX) != 0);
+    return ownedByUserOrRoot(folder)
+        && (onlyItsOwnerMayWrite(path, fd, folder) || (folder.st_mode & S_ISVTX) != 0);
 }
 
 } // namespace
@@ -312,7 +313,7 @@ void SweepLeftovers(const QStringList &folders)
         struct stat info {};
         if (!dir.ok() || ::fstat(dir.fd(), &info) != 0)
             continue;
-        if (!othersCannotRename(info)) {
+        if (!othersCannotRename(path, dir.fd(), info)) {
             notes.add(QDir::cleanPath(path),
                       QStringLiteral("other users may write in this folder or own it: a killed run's copies here are "
                                      "not removed"));

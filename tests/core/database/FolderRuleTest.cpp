@@ -210,7 +210,7 @@ TEST_F(FolderRule, AFolderWritableByTheOwnersOwnGroupPasses)
     setMode(db, 0775);
     struct stat info {};
     ASSERT_EQ(::stat(local(db).constData(), &info), 0);
-    if (!onlyItsOwnerMayWrite(info))
+    if (!onlyItsOwnerMayWrite(db, -1, info))
         GTEST_SKIP() << "the user's group " << info.st_gid << " has other members";
     EXPECT_TRUE(checkFileFolders(file).passes());
     EXPECT_TRUE(openAt(file).ok);

@@ -73,7 +73,7 @@ bool ownGroupIsPrivate(const QString &scratch, std::string *why)
     if (!QDir().mkpath(probe))
         return false;
     struct stat info {};
-    const bool privateGroup = ::stat(QFile::encodeName(probe).constData(), &info) == 0 && onlyItsOwnerMayWrite(info);
+    const bool privateGroup = ::stat(QFile::encodeName(probe).constData(), &info) == 0 && onlyItsOwnerMayWrite(probe, -1, info);
     QDir(probe).removeRecursively();
     if (!privateGroup)
         *why = "the user's group " + std::to_string(info.st_gid) + " has other members: umask 002 shares its folders";
