@@ -1,81 +1,25 @@
 #include "core/database/FolderRule.h"
 
+#include "core/database/AccessList.h"
+#include "core/database/Accounts.h"
+
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QMutex>
+#include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <grp.h>
 #include <optional>
-#include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace core {
 
 namespace {
 
 constexpr int kMaxLinks = 40; // as the kernel follows at most 40 links in one path
-
-// The passwd database is walked with getpwent, whose position is one for the whole process.
-QMutex &passwdWalk()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-std::optional<QByteArray> userNameOf(uid_t uid)
-{
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QByteArray(found->pw_name);
-    return std::nullopt;
-}
-
-// Whether the group `gid` has the user `owner` as its one member: no other user has it as primary
-// group, and its list of supplementary members names no one else. A group without members at all
-// (the group of setgid programs) does not pass.
-bool groupOfOwnerAlone(gid_t gid, uid_t owner)
-{
-    const std::optional<QByteArray> ownerName = userNameOf(owner);
-    if (!ownerName)
-        return false;
-    bool ownerIsMember = false;
-    {
-        struct group entry {};
-        struct group *found = nullptr;
-        std::vector<char> buffer(65536);
-        if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-            return false;
-        for (char **member = found->gr_mem; member && *member; ++member) {
-            if (*ownerName != *member)
-                return false;
-            ownerIsMember = true;
-        }
-    }
-    const QMutexLocker lock(&passwdWalk());
-    ::setpwent();
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    std::vector<char> buffer(16384);
-    bool alone = true;
-    while (::getpwent_r(&entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-        if (found->pw_gid != gid)
-            continue;
-        if (found->pw_uid != owner) {
-            alone = false;
-            break;
-        }
-        ownerIsMember = true;
-    }
-    ::endpwent();
-    return alone && ownerIsMember;
-}
 
 QString parentOf(const QString &path)
 {
@@ -97,10 +41,20 @@ struct Resolution {
     QString error;           // a loop of links, or a name that cannot be read
 };
 
-Resolution resolve(const QString &given)
+// The path as given, put after the current folder where it is relative. Nothing is cleaned: "up/.."
+// is "up"'s parent only where "up" is no link, which only the resolution can tell.
+QString absoluteAsGiven(const QString &given)
+{
+    if (given.startsWith(QLatin1Char('/')))
+        return given;
+    return QDir::currentPath() + QLatin1Char('/') + given;
+}
+
+// "." and ".." are taken in order where they stand, after the links before them, as the kernel does.
+Resolution resolve(const QString &absolute)
 {
     Resolution r;
-    QStringList todo = QFileInfo(given).absoluteFilePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList todo = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString done = QStringLiteral("/");
     bool missing = false;
     int followed = 0;
@@ -156,72 +110,139 @@ QString octalMode(mode_t mode)
     return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
-FolderRuleResult failing(FolderRuleResult::Fault fault, const QString &folder, const struct stat &info)
+FolderFault described(FolderFault::Kind kind, const QString &path, const struct stat &info)
 {
-    FolderRuleResult r;
-    r.fault = fault;
-    r.folder = folder;
-    r.mode = octalMode(info.st_mode);
-    r.owner = userLabel(info.st_uid);
-    return r;
+    FolderFault f;
+    f.kind = kind;
+    f.path = path;
+    f.mode = octalMode(info.st_mode);
+    f.owner = userLabel(info.st_uid);
+    f.ownersOwn = info.st_uid == fileAccessUser();
+    return f;
 }
 
-// The folder `folder` and every one above it; `own`: the first is the files' own folder, which may
-// not pass by its sticky bit.
-FolderRuleResult checkUpwards(QString folder, bool own)
+FolderFault unreadable(const QString &path, const QString &error)
 {
-    for (;;) {
-        struct stat info {};
-        if (::lstat(QFile::encodeName(folder).constData(), &info) == 0) {
-            if (!ownedByUserOrRoot(info))
-                return failing(FolderRuleResult::Fault::AnotherOwner, folder, info);
-            const bool sticky = (info.st_mode & S_ISVTX) != 0;
-            if (!onlyItsOwnerMayWrite(folder, -1, info) && (own || !sticky))
-                return failing(FolderRuleResult::Fault::OthersMayWrite, folder, info);
-        } else if (errno != ENOENT) {
-            FolderRuleResult r;
-            r.fault = FolderRuleResult::Fault::Unreadable;
-            r.folder = folder;
-            r.error = QString::fromLocal8Bit(std::strerror(errno));
-            return r;
+    FolderFault f;
+    f.kind = FolderFault::Kind::Unreadable;
+    f.path = path;
+    f.error = error;
+    return f;
+}
+
+// The folders of one check, with the account look-ups it shares.
+class FolderCheck {
+public:
+    // `folder` and every folder above it that fails, from `folder` upwards; `own`: the first is the
+    // files' own folder, which may not pass by its sticky bit.
+    QList<FolderFault> upwards(QString folder, bool own)
+    {
+        QList<FolderFault> faults;
+        for (;;) {
+            if (std::optional<FolderFault> fault = faultOf(folder, own))
+                faults << *fault;
+            if (folder == QLatin1String("/"))
+                return faults;
+            folder = parentOf(folder);
+            own = false;
         }
-        // A folder not made yet is checked once it is made.
-        if (folder == QLatin1String("/"))
-            return {};
-        folder = parentOf(folder);
-        own = false;
     }
+
+private:
+    std::optional<FolderFault> faultOf(const QString &folder, bool own)
+    {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
+            // A folder not made yet is checked once it is made.
+            if (errno == ENOENT)
+                return std::nullopt;
+            return unreadable(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (!ownedByUserOrRoot(info))
+            return described(FolderFault::Kind::AnotherOwner, folder, info);
+        // Others may add names here, but not take this user's.
+        if (!own && (info.st_mode & S_ISVTX))
+            return std::nullopt;
+        const OtherWriter writer = otherWriterOf(folder, -1, info, m_accounts);
+        if (!writer.error.isEmpty()) {
+            FolderFault fault = described(FolderFault::Kind::Unreadable, folder, info);
+            fault.error = writer.error;
+            return fault;
+        }
+        if (!writer.any)
+            return std::nullopt;
+        FolderFault fault = described(FolderFault::Kind::OthersMayWrite, folder, info);
+        fault.writer = writer.entry;
+        return fault;
+    }
+
+    AccountsOfOneCheck m_accounts;
+};
+
+FolderRuleResult::Fault resultFault(FolderFault::Kind kind)
+{
+    switch (kind) {
+    case FolderFault::Kind::OthersMayWrite: return FolderRuleResult::Fault::OthersMayWrite;
+    case FolderFault::Kind::AnotherOwner: return FolderRuleResult::Fault::AnotherOwner;
+    case FolderFault::Kind::Unreadable: return FolderRuleResult::Fault::Unreadable;
+    }
+    return FolderRuleResult::Fault::Unreadable;
+}
+
+// err.log names one folder: the first found from the file's own folder upwards, then the links'.
+void nameFirst(FolderRuleResult &result, const FolderFault &first)
+{
+    result.fault = resultFault(first.kind);
+    result.folder = first.path;
+    result.mode = first.mode;
+    result.owner = first.owner;
+    result.error = first.error;
 }
 
 FolderRuleResult checkResolved(const QString &given, bool givenIsFolder)
 {
-    const Resolution resolution = resolve(given);
+    const QString absolute = absoluteAsGiven(given);
+    const Resolution resolution = resolve(absolute);
     FolderRuleResult result;
     if (!resolution.error.isEmpty()) {
-        result.fault = FolderRuleResult::Fault::Unreadable;
-        result.folder = resolution.path;
-        result.error = resolution.error;
-    } else {
-        const QString own = givenIsFolder ? resolution.path : parentOf(resolution.path);
-        result = checkUpwards(own, true);
-        for (qsizetype i = 0; result.passes() && i < resolution.links.size(); ++i) {
-            struct stat link {};
-            if (::lstat(QFile::encodeName(resolution.links[i]).constData(), &link) == 0 && !ownedByUserOrRoot(link))
-                result = failing(FolderRuleResult::Fault::AnotherOwner, resolution.links[i], link);
-            else
-                result = checkUpwards(resolution.linkFolders[i], resolution.linkFolders[i] == own);
+        result.faults << unreadable(resolution.path, resolution.error);
+        nameFirst(result, result.faults.first());
+        result.resolved = absolute;
+        return result;
+    }
+    result.resolved = resolution.path;
+    FolderCheck check;
+    const QString own = givenIsFolder ? resolution.path : parentOf(resolution.path);
+    QList<FolderFault> found = check.upwards(own, true); // in the order err.log takes the first
+    result.faults = found;
+    std::reverse(result.faults.begin(), result.faults.end());
+    QSet<QString> listed;
+    for (const FolderFault &f : std::as_const(result.faults))
+        listed.insert(f.path);
+    const auto list = [&](const FolderFault &f) {
+        if (!listed.contains(f.path)) {
+            listed.insert(f.path);
+            result.faults << f;
         }
+    };
+    for (qsizetype i = 0; i < resolution.links.size(); ++i) {
+        // Whoever may change a link chooses where the path leads.
+        std::optional<FolderFault> linkFault;
+        struct stat link {};
+        if (::lstat(QFile::encodeName(resolution.links[i]).constData(), &link) == 0 && !ownedByUserOrRoot(link)) {
+            linkFault = described(FolderFault::Kind::AnotherOwner, resolution.links[i], link);
+            linkFault->isLink = true;
+            found << *linkFault;
+        }
+        const QList<FolderFault> folders = check.upwards(resolution.linkFolders[i], resolution.linkFolders[i] == own);
+        found << folders;
+        for (auto f = folders.crbegin(); f != folders.crend(); ++f)
+            list(*f);
+        if (linkFault)
+            list(*linkFault);
     }
-    result.resolved = resolution.error.isEmpty() ? resolution.path : QFileInfo(given).absoluteFilePath();
-    if (!result.passes()) {
-        FolderFault fault;
-        fault.kind = FolderFault::Kind(int(result.fault) - 1);
-        fault.path = result.folder;
-        fault.mode = result.mode;
-        fault.owner = result.owner;
-        fault.error = result.error;
-        result.faults << fault;
-    }
+    if (!found.isEmpty())
+        nameFirst(result, found.first());
     return result;
 }
 
@@ -229,7 +250,7 @@ FolderRuleResult checkResolved(const QString &given, bool givenIsFolder)
 
 QString userLabel(uid_t uid)
 {
-    if (const std::optional<QByteArray> name = userNameOf(uid))
+    if (const std::optional<QByteArray> name = accountsInUse().userName(uid))
         return QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(*name)).arg(uid);
     return QString::number(uid);
 }
@@ -248,29 +269,14 @@ bool ownedByUserOrRoot(const struct stat &folder)
 
 OtherWriter otherWriterOf(const QString &path, int fd, const struct stat &info)
 {
-    (void)path;
-    (void)fd;
-    OtherWriter writer;
-    writer.any = (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && !groupOfOwnerAlone(info.st_gid, info.st_uid));
-    return writer;
+    AccountsOfOneCheck accounts;
+    return otherWriterOf(path, fd, info, accounts);
 }
 
 bool onlyItsOwnerMayWrite(const QString &path, int fd, const struct stat &info)
 {
     return !otherWriterOf(path, fd, info).any;
 }
-
-AccountLookup systemAccounts()
-{
-    return {};
-}
-
-AccountsForTests::AccountsForTests(AccountLookup accounts)
-{
-    (void)accounts;
-}
-
-AccountsForTests::~AccountsForTests() = default;
 
 QStringList encodeFolderFaults(const QList<FolderFault> &faults)
 {
@@ -306,13 +312,18 @@ QStringList FolderRuleResult::said() const
 
 QString FolderRuleResult::technical() const
 {
+    const auto more = [this] {
+        return faults.size() > 1 ? QStringLiteral("; %1 more failing").arg(faults.size() - 1) : QString();
+    };
     switch (fault) {
     case Fault::None: return {};
     case Fault::OthersMayWrite:
-        return QStringLiteral("other users may write in the folder %1 (mode %2, owner %3)").arg(folder, mode, owner);
+        return QStringLiteral("other users may write in the folder %1 (mode %2, owner %3)").arg(folder, mode, owner)
+            + more();
     case Fault::AnotherOwner:
-        return QStringLiteral("the folder %1 (mode %2, owner %3) belongs to another user").arg(folder, mode, owner);
-    case Fault::Unreadable: return QStringLiteral("%1: %2").arg(folder, error);
+        return QStringLiteral("the folder %1 (mode %2, owner %3) belongs to another user").arg(folder, mode, owner)
+            + more();
+    case Fault::Unreadable: return QStringLiteral("%1: %2").arg(folder, error) + more();
     }
     return {};
 }
