@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -113,8 +114,13 @@ TEST_F(FolderAccessList, EntriesAreJudgedWithTheMask)
             ASSERT_EQ(rule.faults.size(), 1);
             EXPECT_EQ(rule.faults[0].writer, QString::fromLatin1(c.writer));
         }
-        struct stat info = statOf(db);
-        EXPECT_EQ(onlyItsOwnerMayWrite(db, -1, info), c.passes);
+        // The clean-up asks with the folder it holds open: the list is read from that, not a path.
+        const int fd = ::open(local(db).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat info {};
+        ASSERT_EQ(::fstat(fd, &info), 0);
+        EXPECT_EQ(onlyItsOwnerMayWrite(QString(), fd, info), c.passes);
+        ::close(fd);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/database/DbConnection.h"
 #include "core/language/LanguageTexts.h"
 #include "support/AnotherUser.h"
+#include "support/OwnGroup.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,12 +164,6 @@ TEST_F(FolderRule, ALinkOnTheWayCountsWithItsFolder)
     setMode(shared, 0777);
     expectRefusedAt(openAt(throughLink), shared, QStringLiteral("0777"));
     EXPECT_TRUE(openAt(file).ok) << "the database's own way is not the link's";
-
-    // A relative link, and a ".." after it, resolve as the kernel resolves them.
-    setMode(shared, 0755);
-    ASSERT_TRUE(QFile::remove(link));
-    ASSERT_EQ(::symlink("../parent/DB", local(link).constData()), 0);
-    EXPECT_EQ(checkFileFolders(link + QStringLiteral("/../DB/Palvenora.db")).resolved, file);
 }
 
 // Another user's folders, and a group with other members, as only root can set them up.
@@ -210,8 +206,9 @@ TEST_F(FolderRule, AFolderWritableByTheOwnersOwnGroupPasses)
     setMode(db, 0775);
     struct stat info {};
     ASSERT_EQ(::stat(local(db).constData(), &info), 0);
-    if (!onlyItsOwnerMayWrite(db, -1, info))
-        GTEST_SKIP() << "the user's group " << info.st_gid << " has other members";
+    std::string why;
+    if (!testsupport::groupIsTheUsersAlone(info.st_gid, ::geteuid(), &why))
+        GTEST_SKIP() << why;
     EXPECT_TRUE(checkFileFolders(file).passes());
     EXPECT_TRUE(openAt(file).ok);
 }

@@ -5,7 +5,6 @@
 // writable by a group with other members is refused at the start, named with its mode and the mend.
 
 #include "core/database/DataModule.h"
-#include "core/database/FolderRule.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/forms/FrmMain.h"
 #include "core/logs/OpLog.h"
@@ -17,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "support/BackupRestoreRuns.h"
 #include "support/EndedRunMark.h"
+#include "support/OwnGroup.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
 #include "support/forms/ProgramState.h"
@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,11 +74,13 @@ bool ownGroupIsPrivate(const QString &scratch, std::string *why)
     if (!QDir().mkpath(probe))
         return false;
     struct stat info {};
-    const bool privateGroup = ::stat(QFile::encodeName(probe).constData(), &info) == 0 && onlyItsOwnerMayWrite(probe, -1, info);
+    const bool made = ::stat(QFile::encodeName(probe).constData(), &info) == 0;
     QDir(probe).removeRecursively();
-    if (!privateGroup)
-        *why = "the user's group " + std::to_string(info.st_gid) + " has other members: umask 002 shares its folders";
-    return privateGroup;
+    if (!made || !testsupport::groupIsTheUsersAlone(info.st_gid, ::geteuid(), why)) {
+        *why += ": umask 002 shares its folders";
+        return false;
+    }
+    return true;
 }
 
 TEST_F(OwnFoldersStartTest, AKilledRunsCopiesInTheFoldersTheProgramMadeGoAtTheNextStart)
