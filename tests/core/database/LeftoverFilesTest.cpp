@@ -4,6 +4,7 @@
 
 #include "core/database/LeftoverFiles.h"
 #include "platform/IniFile.h"
+#include "support/AccessListEdit.h"
 #include "support/AnotherUser.h"
 #include "support/EndedRunMark.h"
 #include "support/TempProgramFolder.h"
@@ -159,11 +160,13 @@ TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGo
         mode_t mode;
         gid_t group;
         bool othersRename;
+        const char *accessList = nullptr; // set after the mode
     };
     const Shared cases[] = {
         {"writable by all", 0777, 0, true},
         {"writable by a group of other users", 0770, kNobody, true},
         {"writable by all, sticky", 01777, 0, false},
+        {"private modes, an access-list entry for another user", 0755, 0, true, "u::rwx,g::r-x,o::r-x,u:65534:rwx"},
     };
     for (const Shared &c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,6 +180,12 @@ TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGo
         ASSERT_TRUE(QDir().mkpath(shared));
         ASSERT_EQ(::chown(local(shared).constData(), 0, c.group), 0);
         ASSERT_EQ(::chmod(local(shared).constData(), c.mode), 0);
+        if (c.accessList) {
+            const testsupport::AclWrite written = testsupport::setAccessList(shared, c.accessList);
+            ASSERT_NE(written, testsupport::AclWrite::Failed);
+            if (written == testsupport::AclWrite::NotSupported)
+                continue; // the file system keeps no access lists
+        }
         const QString elsewhere = top.filePath(QStringLiteral("Photos"));
         const QString records = shared + QStringLiteral("/Records");
         const QString leftover = shared + QStringLiteral("/palvenora-restore-%1-Lft0v3").arg(deadMark);
