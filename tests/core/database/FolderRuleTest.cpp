@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -62,7 +63,10 @@ protected:
     {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.failure, ConnectFailure::FolderOpenToOthers) << r.error.toStdString();
-        EXPECT_EQ(r.files, (QStringList{folder, mode, userLabel(::geteuid())}));
+        const QList<FolderFault> faults = decodeFolderFaults(r.files);
+        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const FolderFault &f) {
+            return f.path == folder && f.mode == mode && f.owner == userLabel(::geteuid());
+        })) << r.files.join(QLatin1Char('|')).toStdString();
         const QString cause = connectFailureText(r.failure, r.files);
         EXPECT_TRUE(cause.contains(folder) && cause.contains(mode)
                     && cause.contains(QStringLiteral("chmod go-w ") + folder))
@@ -183,7 +187,9 @@ TEST_F(FolderRule, FoldersOfAnotherUserOrOfAGroupWithOthersAreRefused)
     ASSERT_EQ(::chown(local(parent).constData(), kNobody, kNobody), 0);
     DbOpenResult r = openAt(file);
     EXPECT_EQ(r.failure, ConnectFailure::FolderOfAnotherUser) << r.error.toStdString();
-    EXPECT_EQ(r.files, (QStringList{parent, QStringLiteral("0755"), userLabel(kNobody)}));
+    const FolderFault parentFault{
+        FolderFault::Kind::AnotherOwner, parent, false, QStringLiteral("0755"), userLabel(kNobody), false, {}, {}};
+    EXPECT_EQ(decodeFolderFaults(r.files), QList<FolderFault>{parentFault});
     EXPECT_TRUE(connectFailureText(r.failure, r.files).contains(parent));
     ASSERT_EQ(::chown(local(parent).constData(), 0, 0), 0);
 
@@ -197,7 +203,10 @@ TEST_F(FolderRule, FoldersOfAnotherUserOrOfAGroupWithOthersAreRefused)
     ASSERT_TRUE(QFileInfo(link).isSymLink());
     r = openAt(link + QStringLiteral("/Palvenora.db"));
     EXPECT_EQ(r.failure, ConnectFailure::FolderOfAnotherUser) << r.error.toStdString();
-    EXPECT_EQ(r.files.value(0), link);
+    const QList<FolderFault> faults = decodeFolderFaults(r.files);
+    ASSERT_FALSE(faults.isEmpty());
+    EXPECT_EQ(faults.last().path, link);
+    EXPECT_TRUE(faults.last().isLink);
 }
 
 // Debian's private groups give umask 002: the folders one makes are 775 and must keep working.
