@@ -29,7 +29,7 @@ OtherWriter unreadable(int error)
     return OtherWriter{true, {}, systemWords(error)};
 }
 
-// The owning group may write where that group is the owner's alone.
+// Write given to the group `gid` reaches users besides the owner, unless the group is the owner's alone.
 bool groupMayLetOthersWrite(gid_t gid, const struct stat &info, AccountsOfOneCheck &accounts)
 {
     return !accounts.groupOfOwnerAlone(gid, info.st_uid);
