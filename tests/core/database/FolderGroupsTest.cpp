@@ -5,7 +5,10 @@
 #include "core/database/FolderRule.h"
 #include "tests/core/database/RuleFolders.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +76,37 @@ TEST_F(FolderGroups, OneCheckWalksTheUsersOnce)
     walks = 0;
     EXPECT_TRUE(checkWriteFolder(db).passes());
     EXPECT_EQ(walks, 1);
+}
+
+// The system's look-ups give what the machine's databases hold, the whole passwd database included.
+TEST(SystemAccounts, GiveTheMachinesUsersAndGroups)
+{
+    const AccountLookup system = systemAccounts();
+    QList<PasswdEntry> expected;
+    ::setpwent();
+    while (const struct passwd *entry = ::getpwent())
+        expected << PasswdEntry{entry->pw_name, entry->pw_uid, entry->pw_gid};
+    ::endpwent();
+    ASSERT_FALSE(expected.isEmpty());
+    const std::optional<QList<PasswdEntry>> users = system.everyUser();
+    ASSERT_TRUE(users.has_value());
+    ASSERT_EQ(users->size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ((*users)[i].name, expected[i].name);
+        EXPECT_EQ((*users)[i].uid, expected[i].uid);
+        EXPECT_EQ((*users)[i].gid, expected[i].gid);
+    }
+    EXPECT_EQ(system.userName(expected[0].uid), std::optional<QByteArray>(expected[0].name));
+
+    const struct group *own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    QList<QByteArray> members;
+    for (char **member = own->gr_mem; member && *member; ++member)
+        members << QByteArray(*member);
+    const std::optional<GroupEntry> group = system.group(::getegid());
+    ASSERT_TRUE(group.has_value());
+    EXPECT_EQ(group->name, QByteArray(own->gr_name));
+    EXPECT_EQ(group->members, members);
 }
 
 } // namespace
