@@ -36,7 +36,7 @@ WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
     CloseWizardDatabase();
     const core::DbOpenResult opened = core::openDatabase(info, kConnection);
     if (!opened.ok) {
-        choice.error = core::cannotConnectText(info, opened);
+        choice.error = core::cannotConnectText(info, opened, core::CannotConnectLead::ChooseAgain);
         return choice;
     }
     QSqlDatabase db = WizardDatabase();
@@ -45,7 +45,8 @@ WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
         const QSqlError error = q.lastError();
         const core::ConnectFailure failure =
             info.isSqlite() ? core::sqliteConnectFailure(error) : core::ConnectFailure::Other;
-        choice.error = core::cannotConnectText(core::toConnectionString(info), failure, {}, error.text());
+        choice.error = core::cannotConnectText(core::toConnectionString(info), failure, {}, error.text(),
+                                               core::CannotConnectLead::ChooseAgain);
         q = QSqlQuery();
         db = QSqlDatabase();
         CloseWizardDatabase();
@@ -59,7 +60,8 @@ WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
     return choice;
 }
 
-ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed, QString *error)
+ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed,
+                                            QString *error)
 {
     if (listed.contains(info.database, Qt::CaseInsensitive))
         return ServerDbCreation::AlreadyListed;
@@ -86,9 +88,10 @@ bool ApplyWizardDatabase(platform::IniFile &attIni, const QString &connectionStr
         QSqlQuery q(db);
         bool ok = q.exec(QStringLiteral("DELETE FROM BasePara"));
         if (ok) {
-            q.prepare(QStringLiteral("INSERT INTO BasePara (Company, contacts, address, country, telephone, faxnumber, email, "
-                                     "website, province) VALUES (:company, :contacts, :address, :country, :telephone, '', "
-                                     ":email, :website, '')"));
+            q.prepare(QStringLiteral(
+                "INSERT INTO BasePara (Company, contacts, address, country, telephone, faxnumber, email, "
+                "website, province) VALUES (:company, :contacts, :address, :country, :telephone, '', "
+                ":email, :website, '')"));
             q.bindValue(QStringLiteral(":company"), company.Company);
             q.bindValue(QStringLiteral(":contacts"), company.Contacts);
             q.bindValue(QStringLiteral(":address"), company.Address);

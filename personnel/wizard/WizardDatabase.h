@@ -21,7 +21,7 @@ struct WizardDbChoice {
     bool opened = false;
     bool hasData = false; // BasePara holds a row: the database is in use
     QString company;      // that row's company
-    QString error;        // why it did not open, as the start-up says it (cannotConnectText; never the password)
+    QString error;        // why it did not open, the box's whole text (cannotConnectText; never the password)
 };
 
 // Opens the database on the wizard's connection (a missing SQLite file is made from the creation
@@ -33,7 +33,8 @@ enum class ServerDbCreation { Created, AlreadyListed, BadName, Failed };
 // Creates a database on the server of `info` under info.database and fills it from the creation
 // script. A name the list already holds (compared without regard to case) or one that is not
 // letters, digits and "_" is refused before anything is sent.
-ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed, QString *error);
+ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed,
+                                            QString *error);
 
 // The database step's apply: the choice goes to [System] DBConnection, scrambled, and a database
 // without data gets BasePara replaced by the company's row, in one transaction. A database that

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/CoreSettings.h"
@@ -74,7 +75,8 @@ TFrmGuid::TFrmGuid(PageFactory pages, QWidget *parent)
         m_labels[size_t(i)] = named<QLabel>(labelNames[i], this);
         m_labels[size_t(i)]->setText(QString::fromUtf8(labelTexts[i]));
         m_labels[size_t(i)]->setAlignment(Qt::AlignHCenter);
-        m_labels[size_t(i)]->setGeometry(left + kPictureSize / 2 - kLabelWidth / 2, kPictureTop + kPictureSize + 4, kLabelWidth, 20);
+        m_labels[size_t(i)]->setGeometry(left + kPictureSize / 2 - kLabelWidth / 2, kPictureTop + kPictureSize + 4,
+                                         kLabelWidth, 20);
     }
 
     pnl3 = named<QWidget>("pnl3", this);
@@ -128,7 +130,8 @@ void TFrmGuid::showStepCaptions()
         QLabel *label = m_labels[size_t(i)];
         const int width = std::max(kLabelWidth, label->sizeHint().width());
         const int centre = StepBar::kPictureLefts[size_t(i)] + kPictureSize / 2;
-        label->setGeometry(centre - width / 2, label->y(), width, std::max(label->height(), label->sizeHint().height()));
+        label->setGeometry(centre - width / 2, label->y(), width,
+                           std::max(label->height(), label->sizeHint().height()));
     }
 }
 
@@ -225,12 +228,13 @@ void TFrmGuid::btn1Click()
         return;
     page->ApplyStep();
     if (m_result.HasData) {
-        core::ShowInfoBox(QStringLiteral("System"), core::GetLangText("Message", "Msg220", "检测到数据库有数据,向导退出"), 1);
+        core::ShowInfoBox(core::infoCaption(), core::GetLangText("Message", "Msg220", "检测到数据库有数据,向导退出"),
+                          1);
         reject();
         return;
     }
     if (!m_result.CanNext) {
-        core::ShowInfoBox(QStringLiteral("System"), m_result.Message, 1);
+        core::ShowInfoBox(core::infoCaption(), m_result.Message, 1);
         return;
     }
     ShowStep(m_bar.currentStep() + 1); // after step 7 the company page again, while the bar runs out

@@ -154,7 +154,7 @@ TEST_F(OwnFoldersStartTest, ADatabaseFolderSharedWithAGroupIsRefusedAtTheStart)
     ASSERT_EQ(ui.infos().size(), boxes + 1);
     const QString box = ui.infos().back().message;
     EXPECT_TRUE(
-        box.contains(QStringLiteral("Cause: other users may write in the folder %1 (mode 0775, owner: root (0))")
+        box.contains(QStringLiteral("Other users may write in the folder %1 (mode 0775, owner: root (0))")
                          .arg(QDir::cleanPath(db))))
         << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w ") + QDir::cleanPath(db))) << box.toStdString();
