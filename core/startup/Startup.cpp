@@ -77,7 +77,9 @@ QString missingSqliteFolder(const QString &dbConnStr)
 
 } // namespace
 
-TStartup::TStartup(platform::IniFile &attIni, StartupFrame &frame) : m_ini(attIni), m_frame(frame) {}
+TStartup::TStartup(platform::IniFile &attIni, StartupFrame &frame) : m_ini(attIni), m_frame(frame)
+{
+}
 
 std::optional<int> TStartup::FormCreate()
 {
@@ -343,8 +345,7 @@ QString weekdayName(int dayOfWeek)
 
 QString clockText(const QDateTime &now)
 {
-    return now.toString(QStringLiteral("yyyy-MM-dd ")) + weekdayName(now.date().dayOfWeek())
-        + now.toString(QStringLiteral(" HH:mm:ss"));
+    return now.toString(QStringLiteral("yyyy-MM-dd ")) + weekdayName(now.date().dayOfWeek()) + now.toString(QStringLiteral(" HH:mm:ss"));
 }
 
 } // namespace core

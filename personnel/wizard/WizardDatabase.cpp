@@ -60,8 +60,7 @@ WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
     return choice;
 }
 
-ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed,
-                                            QString *error)
+ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed, QString *error)
 {
     if (listed.contains(info.database, Qt::CaseInsensitive))
         return ServerDbCreation::AlreadyListed;
@@ -88,10 +87,9 @@ bool ApplyWizardDatabase(platform::IniFile &attIni, const QString &connectionStr
         QSqlQuery q(db);
         bool ok = q.exec(QStringLiteral("DELETE FROM BasePara"));
         if (ok) {
-            q.prepare(QStringLiteral(
-                "INSERT INTO BasePara (Company, contacts, address, country, telephone, faxnumber, email, "
-                "website, province) VALUES (:company, :contacts, :address, :country, :telephone, '', "
-                ":email, :website, '')"));
+            q.prepare(QStringLiteral("INSERT INTO BasePara (Company, contacts, address, country, telephone, faxnumber, email, "
+                                     "website, province) VALUES (:company, :contacts, :address, :country, :telephone, '', "
+                                     ":email, :website, '')"));
             q.bindValue(QStringLiteral(":company"), company.Company);
             q.bindValue(QStringLiteral(":contacts"), company.Contacts);
             q.bindValue(QStringLiteral(":address"), company.Address);

@@ -33,8 +33,7 @@ enum class ServerDbCreation { Created, AlreadyListed, BadName, Failed };
 // Creates a database on the server of `info` under info.database and fills it from the creation
 // script. A name the list already holds (compared without regard to case) or one that is not
 // letters, digits and "_" is refused before anything is sent.
-ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed,
-                                            QString *error);
+ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, const QStringList &listed, QString *error);
 
 // The database step's apply: the choice goes to [System] DBConnection, scrambled, and a database
 // without data gets BasePara replaced by the company's row, in one transaction. A database that

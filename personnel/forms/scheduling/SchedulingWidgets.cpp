@@ -72,22 +72,22 @@ QString wizardCaption()
 void showScheduleFailure(const ScheduleResult &result, const QString &caption)
 {
     switch (result.outcome) {
-    case ScheduleOutcome::Done: return;
-    case ScheduleOutcome::DuplicateName:
-        showInfo(
-            core::FormatLangText(core::GetLangText("Resource", "SameScheduleName", "名称“%s”已经存在，请换一个名称！"),
-                                 {result.names.value(0)}),
-            1, caption);
+    case ScheduleOutcome::Done:
         return;
-    case ScheduleOutcome::InUse: return; // each page says what uses the row
+    case ScheduleOutcome::DuplicateName:
+        showInfo(core::FormatLangText(core::GetLangText("Resource", "SameScheduleName", "名称“%s”已经存在，请换一个名称！"),
+                                      {result.names.value(0)}),
+                 1, caption);
+        return;
+    case ScheduleOutcome::InUse:
+        return; // each page says what uses the row
     case ScheduleOutcome::UnknownPeriods:
-        showInfo(core::GetLangText("Resource", "UnknownTimeTable", "以下时间段不存在，没有保存：")
-                     + QStringLiteral("\r\n") + result.names.join(QStringLiteral("\r\n")),
+        showInfo(core::GetLangText("Resource", "UnknownTimeTable", "以下时间段不存在，没有保存：") + QStringLiteral("\r\n")
+                 + result.names.join(QStringLiteral("\r\n")),
                  1, caption);
         return;
     case ScheduleOutcome::DatabaseError:
-        showInfo(core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + result.error, 2,
-                 caption);
+        showInfo(core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + result.error, 2, caption);
         return;
     }
 }

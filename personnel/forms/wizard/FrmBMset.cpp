@@ -165,8 +165,7 @@ void TFrmBMset::ApplyStep()
     const WizardDeptWrite written = WriteWizardDepartments(WizardDatabase(), root);
     if (!written.ok) {
         stepResult().CanNext = false;
-        stepResult().Message =
-            core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + written.error;
+        stepResult().Message = core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + written.error;
         return;
     }
     stepResult().CanNext = true;

@@ -295,7 +295,8 @@ void TFrmDataSet::btn3Click()
                           core::GetLangText("Resource", "Information12", "输入的数据有误，请重新输入！"), 3);
         return;
     case ServerDbCreation::Failed: core::ShowInfoBox(core::infoCaption(), error, 3); return;
-    case ServerDbCreation::Created: break;
+    case ServerDbCreation::Created:
+        break;
     }
     m_listed << name;
     const WizardDbChoice choice = ChooseWizardDatabase(*server);

@@ -75,8 +75,7 @@ TFrmGuid::TFrmGuid(PageFactory pages, QWidget *parent)
         m_labels[size_t(i)] = named<QLabel>(labelNames[i], this);
         m_labels[size_t(i)]->setText(QString::fromUtf8(labelTexts[i]));
         m_labels[size_t(i)]->setAlignment(Qt::AlignHCenter);
-        m_labels[size_t(i)]->setGeometry(left + kPictureSize / 2 - kLabelWidth / 2, kPictureTop + kPictureSize + 4,
-                                         kLabelWidth, 20);
+        m_labels[size_t(i)]->setGeometry(left + kPictureSize / 2 - kLabelWidth / 2, kPictureTop + kPictureSize + 4, kLabelWidth, 20);
     }
 
     pnl3 = named<QWidget>("pnl3", this);
@@ -130,8 +129,7 @@ void TFrmGuid::showStepCaptions()
         QLabel *label = m_labels[size_t(i)];
         const int width = std::max(kLabelWidth, label->sizeHint().width());
         const int centre = StepBar::kPictureLefts[size_t(i)] + kPictureSize / 2;
-        label->setGeometry(centre - width / 2, label->y(), width,
-                           std::max(label->height(), label->sizeHint().height()));
+        label->setGeometry(centre - width / 2, label->y(), width, std::max(label->height(), label->sizeHint().height()));
     }
 }
 

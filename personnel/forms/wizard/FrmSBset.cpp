@@ -195,8 +195,7 @@ void TFrmSBset::btnS_OKClick()
     } else {
         // A fingerprint terminal keeps no port or password here: the list shows its default port.
         fields.linkMode = links.chosen();
-        fields.address =
-            fields.linkMode == core::LinkMode::Serial ? QString::number(E_Com2->currentIndex() + 1) : E_IP->text();
+        fields.address = fields.linkMode == core::LinkMode::Serial ? QString::number(E_Com2->currentIndex() + 1) : E_IP->text();
     }
     QSqlDatabase db = WizardDatabase();
     const RegistryResult checked = CheckNewTerminal(db, fields);
@@ -209,8 +208,7 @@ void TFrmSBset::btnS_OKClick()
         (incomplete ? E_ID : E_SID)->setFocus();
         return;
     }
-    if (fields.linkMode == core::LinkMode::Tcp && fields.deviceType != core::DeviceType::Face
-        && !discovery::ParseIpv4(fields.address)) {
+    if (fields.linkMode == core::LinkMode::Tcp && fields.deviceType != core::DeviceType::Face && !discovery::ParseIpv4(fields.address)) {
         // "host:port" would be stored as the address and never reached.
         core::ShowInfoBox(
             core::infoCaption(),

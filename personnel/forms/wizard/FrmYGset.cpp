@@ -35,8 +35,7 @@ QLabel *hint(const char *name, const char *text, QWidget *parent)
 
 } // namespace
 
-TFrmYGset::TFrmYGset(QWidget *parent, QString language)
-    : TFrmGuideMode(parent, "FrmYGset"), m_language(std::move(language))
+TFrmYGset::TFrmYGset(QWidget *parent, QString language) : TFrmGuideMode(parent, "FrmYGset"), m_language(std::move(language))
 {
     setWindowTitle(QStringLiteral("_员工"));
     auto *layout = new QVBoxLayout(this);
@@ -113,16 +112,15 @@ void TFrmYGset::btn1Click()
     PeopleSheetTexts texts = PeopleSheetTexts::current();
     texts.title = core::messageText("Msg235", "正在导入员工数据");
     const QString caption = texts.title;
-    auto read = std::make_unique<PeopleSheetReadJob>(
-        path, peopleSheetLimits(0), std::move(texts), [this](PeopleSheetRead &sheet) {
-            img1->setEnabled(true);
-            if (sheet.rows)
-                importRows(*sheet.rows);
-            else if (!sheet.stopped)
-                core::ShowInfoBox(core::infoCaption(), sheet.cause, 2); // Next stays refused with Msg235
-            else
-                stepResult().CanNext = true;
-        });
+    auto read = std::make_unique<PeopleSheetReadJob>(path, peopleSheetLimits(0), std::move(texts), [this](PeopleSheetRead &sheet) {
+        img1->setEnabled(true);
+        if (sheet.rows)
+            importRows(*sheet.rows);
+        else if (!sheet.stopped)
+            core::ShowInfoBox(core::infoCaption(), sheet.cause, 2); // Next stays refused with Msg235
+        else
+            stepResult().CanNext = true;
+    });
     img1->setEnabled(false);
     if (!m_readerWindow->post(caption, std::move(read)))
         img1->setEnabled(true);
@@ -133,12 +131,11 @@ void TFrmYGset::importRows(const platform::spreadsheet::SheetRows &rows)
     PeopleImportOptions options;
     options.newPeopleOnly = true;
     const QString importing = core::messageText("Msg243", "%d行员工正在导入;");
-    const PeopleImportResult result =
-        importPeopleSheet(WizardDatabase(), rows, options, [this, &importing](int rowsRead) {
-            lbl12->setText(core::FormatLangText(importing, {rowsRead + 2}));
-            lbl12->repaint();
-            return true;
-        });
+    const PeopleImportResult result = importPeopleSheet(WizardDatabase(), rows, options, [this, &importing](int rowsRead) {
+        lbl12->setText(core::FormatLangText(importing, {rowsRead + 2}));
+        lbl12->repaint();
+        return true;
+    });
     QString text = core::FormatLangText(core::messageText("Msg242", "导入结果:%d个员工成功导入,%d个员工信息有误!"),
                                         {result.imported, result.problemCount()});
     const QString rowText = core::GetLangText("Resource", "ImportUserRowError", "第 %d 行（%s）未导入：%s");

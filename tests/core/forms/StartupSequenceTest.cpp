@@ -424,7 +424,8 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         cause.replace(cause.indexOf(QStringLiteral("%s")), 2, path);
     EXPECT_EQ(message,
               QString::fromUtf8(c.firstLine) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named
-                  + QLatin1Char('\n') + cause + (*c.advice ? QLatin1Char('\n') + QString::fromUtf8(c.advice) : QString()));
+                  + QLatin1Char('\n') + cause
+                  + (*c.advice ? QLatin1Char('\n') + QString::fromUtf8(c.advice) : QString()));
     EXPECT_FALSE(message.contains(QStringLiteral("Secret-Pw-42")));
     EXPECT_FALSE(message.contains(QStringLiteral("clerk")));
     if (role) {
@@ -488,8 +489,8 @@ INSTANTIATE_TEST_SUITE_P(
           "Database: ", "Cause: the database file is damaged, or it is not a database file."},
         U{"EnglishGoneFile", "English", U::GoneFile, kEnglishKept,
           "Database: ", "Cause: the database file does not exist.", kEnglishGone},
-        U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept,
-          "Database: ", "Cause: the folder %s does not exist, so the database file in it cannot be found.", kEnglishGone},
+        U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept, "Database: ",
+          "Cause: the folder %s does not exist, so the database file in it cannot be found.", kEnglishGone},
         U{"EnglishReadOnly", "English", U::ReadOnly, kEnglishKept,
           "Database: ", "Cause: the database file or its folder is read-only."},
         U{"EnglishNoServer", "English", U::NoServer, kEnglishKept,
@@ -498,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(
           "Database: ", "Cause: the server refused the password."},
         U{"ChineseDamagedFile", "Chinese", U::DamagedFile, kChineseKept, "数据库：",
           "原因：数据库文件已损坏，或不是数据库文件。"},
-        U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：", "原因：数据库文件不存在。", kChineseGone},
+        U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：", "原因：数据库文件不存在。",
+          kChineseGone},
         U{"ChineseMissingFolder", "Chinese", U::MissingFolder, kChineseKept, "数据库：",
           "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。", kChineseGone},
         U{"ChineseReadOnly", "Chinese", U::ReadOnly, kChineseKept, "数据库：",

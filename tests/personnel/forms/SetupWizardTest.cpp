@@ -217,7 +217,7 @@ protected:
     {
         testsupport::resetProgramState();
         core::setCurrentLanguage(language);
-        core::LoadLanguageGlobals(); // the boxes' captions, as the start reads them
+        core::LoadLanguageGlobals();                         // the boxes' captions, as the start reads them
         QFile::remove(platform::appFile("DB/Palvenora.db")); // the database the wizard makes
         wizard = std::make_unique<TFrmGuid>(SetupWizardPages(QStringLiteral("English")));
         wizard->setBeforeStep(PrepareWizardStep);
@@ -501,8 +501,10 @@ TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpen
 INSTANTIATE_TEST_SUITE_P(
     Languages, WizardOpenFolderTest,
     ::testing::Values(OpenFolderTexts{"English", "Other users may write in the folder %1 (mode 0777, owner: %2)",
-                                      "Please set up the database", "The database cannot be made here: mend the cause below.",
-                                      "The database does not match; choose again", "Database: ", "Cause: ", "Information"},
+                                      "Please set up the database",
+                                      "The database cannot be made here: mend the cause below.",
+                                      "The database does not match; choose again",
+                                      "Database: ", "Cause: ", "Information"},
                       OpenFolderTexts{"Chinese", "其他用户可以写入文件夹 %1（权限 0777，所有者：%2）", "请配置数据库",
                                       "无法在此处建立数据库：请排除下列原因。", "数据库不匹配，重新选择", "数据库：",
                                       "原因：", "系统提示"}),

@@ -80,7 +80,8 @@ protected:
         PALVENORA_REQUIRE_BACKEND(backend());
         testsupport::resetProgramState();
         core::setCurrentLanguage(QLatin1String(texts().language));
-        core::LoadLanguageGlobals(); // the boxes' captions, as the start reads them
+        // The boxes' captions, as the start reads them.
+        core::LoadLanguageGlobals();
         s = std::make_unique<testsupport::SchemaDatabase>(backend()); // its folder is the program folder
         ASSERT_TRUE(s->ok()) << s->error().toStdString();
         wizard = std::make_unique<TFrmGuid>(SetupWizardPages(QLatin1String(texts().language)));
