@@ -80,10 +80,10 @@ protected:
         PALVENORA_REQUIRE_BACKEND(backend());
         testsupport::resetProgramState();
         core::setCurrentLanguage(QLatin1String(texts().language));
-        // The boxes' captions, as the start reads them.
-        core::LoadLanguageGlobals();
         s = std::make_unique<testsupport::SchemaDatabase>(backend()); // its folder is the program folder
         ASSERT_TRUE(s->ok()) << s->error().toStdString();
+        // The boxes' captions, as the start reads them from the program folder's language file.
+        core::LoadLanguageGlobals();
         wizard = std::make_unique<TFrmGuid>(SetupWizardPages(QLatin1String(texts().language)));
         wizard->setBeforeStep(PrepareWizardStep);
         wizard->setAnimated(false);
