@@ -32,6 +32,17 @@ QString journalFaultText(const QString &word)
     return GetLangText("Resource", "JournalFaultUnreadable", "无法读取");
 }
 
+// Why no folder on the way may be open to others, every folder that is, each with its mend, and
+// the mend that fits them all, once.
+QString folderCauseText(const QList<FolderFault> &faults)
+{
+    return GetLangText("Resource", "LinkDBCauseOpenFolder",
+                       "原因：其他用户可以在数据库旁放入会被当作数据库一部分读取的文件，因此数据库未被打开。")
+        + QLatin1Char('\n') + folderFaultLines(faults) + QLatin1Char('\n')
+        + GetLangText("Resource", "LinkDBCauseForeignFolder",
+                      "或者将数据库（以及数据库所在的程序文件夹）移到只属于您自己的文件夹中。");
+}
+
 } // namespace
 
 ConnectFailure sqliteConnectFailure(const QSqlError &error)
@@ -129,8 +140,7 @@ QString connectFailureText(ConnectFailure failure, const QStringList &paths)
                         "原因：数据库文件旁的日志文件 %s %s，不是本程序生成的日志，未被使用。请查明其来历并将其移走。"),
             {paths.value(0), journalFaultText(paths.value(1))});
     case ConnectFailure::FolderOpenToOthers:
-    case ConnectFailure::FolderOfAnotherUser:
-        return folderFaultLines(decodeFolderFaults(paths));
+    case ConnectFailure::FolderOfAnotherUser: return folderCauseText(decodeFolderFaults(paths));
     case ConnectFailure::PasswordRefused:
         return GetLangText("Resource", "LinkDBCausePassword", "原因：服务器拒绝了密码。");
     case ConnectFailure::ServerUnreachable:

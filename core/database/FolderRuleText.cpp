@@ -5,11 +5,85 @@
 
 namespace core {
 
+namespace {
+
+// Past this many, the rest are counted: a long list would hide the lead sentence and the mends.
+constexpr qsizetype kLinesShown = 5;
+
+// "the folder /x" or "the link /x": a link is called what it is.
+QString subject(const FolderFault &fault)
+{
+    return fault.isLink ? FormatLangText(GetLangText("Resource", "FolderFaultLink", "链接 %s"), {fault.path})
+                        : FormatLangText(GetLangText("Resource", "FolderFaultFolder", "文件夹 %s"), {fault.path});
+}
+
+// The owner's user name out of userLabel's "name (uid)"; the number where the system has no name.
+QString ownerName(const QString &owner)
+{
+    const qsizetype open = owner.indexOf(QLatin1String(" ("));
+    return open > 0 ? owner.left(open) : owner;
+}
+
+// Who an access-list entry "u:NAME" / "g:NAME" lets write.
+QString writerText(const QString &writer)
+{
+    const QString name = writer.mid(2);
+    return writer.startsWith(QLatin1String("g:"))
+        ? FormatLangText(GetLangText("Resource", "FolderFaultGroup", "用户组 %s"), {name})
+        : FormatLangText(GetLangText("Resource", "FolderFaultUser", "用户 %s"), {name});
+}
+
+// The mend is the user's own to run on a folder of theirs; another owner's (root's too) is asked.
+QString openLine(const FolderFault &fault)
+{
+    const QString what = subject(fault);
+    if (!fault.writer.isEmpty()) {
+        const QString who = writerText(fault.writer);
+        return fault.ownersOwn
+            ? FormatLangText(GetLangText("Resource", "FolderFaultListOwn",
+                                         "%s（权限 %s，所有者：%s）的访问控制列表允许%s 写入：请执行 chmod go-w %s"
+                                         "（它会降低列表的掩码）或 setfacl -x %s %s。"),
+                             {what, fault.mode, fault.owner, who, fault.path, fault.writer, fault.path})
+            : FormatLangText(
+                GetLangText("Resource", "FolderFaultListOther",
+                            "%s（权限 %s，所有者：%s）的访问控制列表允许%s 写入：请让 %s 执行 chmod go-w %s"
+                            "（它会降低列表的掩码）或 setfacl -x %s %s。"),
+                {what, fault.mode, fault.owner, who, ownerName(fault.owner), fault.path, fault.writer, fault.path});
+    }
+    return fault.ownersOwn
+        ? FormatLangText(GetLangText("Resource", "FolderFaultOpenOwn",
+                                     "其他用户可以写入%s（权限 %s，所有者：%s）：请执行 chmod go-w %s。"),
+                         {what, fault.mode, fault.owner, fault.path})
+        : FormatLangText(GetLangText("Resource", "FolderFaultOpenOther",
+                                     "其他用户可以写入%s（权限 %s，所有者：%s）：请让 %s 执行 chmod go-w %s。"),
+                         {what, fault.mode, fault.owner, ownerName(fault.owner), fault.path});
+}
+
+QString faultLine(const FolderFault &fault)
+{
+    switch (fault.kind) {
+    case FolderFault::Kind::OthersMayWrite: return openLine(fault);
+    case FolderFault::Kind::AnotherOwner:
+        return FormatLangText(
+            GetLangText("Resource", "FolderFaultForeign", "%s（权限 %s，所有者：%s）属于另一个用户。"),
+            {subject(fault), fault.mode, fault.owner});
+    case FolderFault::Kind::Unreadable:
+        return FormatLangText(GetLangText("Resource", "FolderFaultUnreadable", "无法查看%s：%s"),
+                              {subject(fault), fault.error});
+    }
+    return {};
+}
+
+} // namespace
+
 QString folderFaultLines(const QList<FolderFault> &faults)
 {
     QStringList lines;
-    for (const FolderFault &fault : faults)
-        lines << QStringLiteral("%1 (%2, %3)").arg(fault.path, fault.mode, fault.owner);
+    for (const FolderFault &fault : faults.first(std::min(faults.size(), kLinesShown)))
+        lines << faultLine(fault);
+    if (faults.size() > kLinesShown)
+        lines << FormatLangText(GetLangText("Resource", "FolderFaultMore", "另有 %s 个。"),
+                                {QString::number(faults.size() - kLinesShown)});
     return lines.join(QLatin1Char('\n'));
 }
 

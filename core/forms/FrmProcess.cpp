@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextOption>
 
 namespace core {
 
@@ -37,7 +38,11 @@ TFrmProcess::TFrmProcess(QWidget *parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Every line shows whole in the window: a refusal's mend sits at its end, and Chinese text and
+    // paths have no spaces to break at.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setGeometry(16, 94, 519 - 32, 353 - 94 - 12);
 
     connect(S_Stop, &QPushButton::clicked, this, &TFrmProcess::S_StopClick);

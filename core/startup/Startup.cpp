@@ -199,7 +199,19 @@ std::optional<int> TStartup::FormCreate()
             ? QStringList{missingDbFolder}
             : (DM ? DM->lastFailureFiles() : QStringList());
         WriteErrLog(QStringLiteral("Database"), driverWords);
-        ShowInfoBox(MsgCaption1, cannotConnectText(MainState.DBConnStr, failure, causePaths, driverWords), 2);
+        // A first run left before its database was made (the wizard closed early) has no database to
+        // keep: Apply makes one. A chosen database whose file went may have been moved.
+        const bool fileGone = failure == ConnectFailure::FileMissing || failure == ConnectFailure::FolderMissing;
+        const CannotConnectLead lead =
+            fileGone && !m_settings.dbConnectionStored ? CannotConnectLead::NoDatabaseYet : CannotConnectLead::Start;
+        QString message = cannotConnectText(MainState.DBConnStr, failure, causePaths, driverWords, lead);
+        if (fileGone && m_settings.dbConnectionStored)
+            message +=
+                QLatin1Char('\n')
+                + GetLangText(
+                    "Resource", "LinkDBFileGoneAdvice",
+                    "如果数据库被移走了，请将其放回原处；在“系统”、“数据库”中点击“应用”会建立一个新的空数据库。");
+        ShowInfoBox(MsgCaption1, message, 2);
         return std::nullopt;
     }
     // The database is open elsewhere: a database folder that cannot be made is said, and the

@@ -36,7 +36,7 @@ WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
     CloseWizardDatabase();
     const core::DbOpenResult opened = core::openDatabase(info, kConnection);
     if (!opened.ok) {
-        choice.error = core::cannotConnectText(info, opened);
+        choice.error = core::cannotConnectText(info, opened, core::CannotConnectLead::ChooseAgain);
         return choice;
     }
     QSqlDatabase db = WizardDatabase();
@@ -45,7 +45,8 @@ WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
         const QSqlError error = q.lastError();
         const core::ConnectFailure failure =
             info.isSqlite() ? core::sqliteConnectFailure(error) : core::ConnectFailure::Other;
-        choice.error = core::cannotConnectText(core::toConnectionString(info), failure, {}, error.text());
+        choice.error = core::cannotConnectText(core::toConnectionString(info), failure, {}, error.text(),
+                                               core::CannotConnectLead::ChooseAgain);
         q = QSqlQuery();
         db = QSqlDatabase();
         CloseWizardDatabase();

@@ -21,7 +21,7 @@ struct WizardDbChoice {
     bool opened = false;
     bool hasData = false; // BasePara holds a row: the database is in use
     QString company;      // that row's company
-    QString error;        // why it did not open, as the start-up says it (cannotConnectText; never the password)
+    QString error;        // why it did not open, the box's whole text (cannotConnectText; never the password)
 };
 
 // Opens the database on the wizard's connection (a missing SQLite file is made from the creation

@@ -66,7 +66,7 @@ void showInputError(const QString &caption)
 
 QString wizardCaption()
 {
-    return QStringLiteral("System");
+    return core::infoCaption();
 }
 
 void showScheduleFailure(const ScheduleResult &result, const QString &caption)

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "personnel/wizard/WizardDepartments.h"
@@ -133,7 +134,8 @@ void TFrmBMset::btn3Click()
     if (name.isEmpty() || !item || (m_pending == Pending::Modify && !item->parent()))
         return;
     if (nameTaken(name)) {
-        core::ShowInfoBox(QStringLiteral("System"), core::GetLangText("Message", "Msg225", "输入的部门名称与已有部门重复！"), 1);
+        core::ShowInfoBox(core::infoCaption(), core::GetLangText("Message", "Msg225", "输入的部门名称与已有部门重复！"),
+                          1);
         return;
     }
     if (m_pending == Pending::Add) {

@@ -1,11 +1,12 @@
 #include "personnel/forms/wizard/FrmDataSet.h"
 
-#include "core/dialogs/OperatorUi.h"
 #include "core/database/ServerDatabase.h"
+#include "core/dialogs/OperatorUi.h"
 #include "core/forms/FileChooser.h"
 #include "core/forms/NamedWidgets.h"
-#include "core/settings/AttIni.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/settings/AttIni.h"
 #include "personnel/wizard/WizardDatabase.h"
 #include "platform/AppPaths.h"
 
@@ -26,8 +27,6 @@ namespace {
 
 using core::named;
 
-const QString kSystem = QStringLiteral("System");
-
 QLabel *caption(const char *name, const char *text, QWidget *parent)
 {
     auto *label = named<QLabel>(name, parent);
@@ -45,11 +44,6 @@ void underline(QRadioButton *button, bool on)
     QFont font = button->font();
     font.setUnderline(on);
     button->setFont(font);
-}
-
-QString msg223()
-{
-    return core::GetLangText("Message", "Msg223", "数据库不匹配，重新选择");
 }
 
 } // namespace
@@ -190,7 +184,7 @@ void TFrmDataSet::refuseChoice(const WizardDbChoice &choice)
     stepResult().HasData = false;
     underline(rb1, false);
     underline(rb2, false);
-    core::ShowInfoBox(kSystem, msg223() + QLatin1Char('\n') + choice.error, 3);
+    core::ShowInfoBox(core::infoCaption(), choice.error, 3);
 }
 
 void TFrmDataSet::TestSqliteFile()
@@ -236,7 +230,7 @@ void TFrmDataSet::ListServerDatabases()
     const std::optional<QStringList> names = core::ListServerDatabases(*server, &error);
     lbl7->hide();
     if (!names) {
-        core::ShowInfoBox(kSystem, error, 3);
+        core::ShowInfoBox(core::infoCaption(), error, 3);
         return;
     }
     m_listed = *names;
@@ -294,14 +288,13 @@ void TFrmDataSet::btn3Click()
     btn3->setText(buttonText);
     switch (made) {
     case ServerDbCreation::AlreadyListed:
-        core::ShowInfoBox(kSystem, core::GetLangText("Message", "Msg224", "已有数据库，重新选择"), 3);
+        core::ShowInfoBox(core::infoCaption(), core::GetLangText("Message", "Msg224", "已有数据库，重新选择"), 3);
         return;
     case ServerDbCreation::BadName:
-        core::ShowInfoBox(kSystem, core::GetLangText("Resource", "Information12", "输入的数据有误，请重新输入！"), 3);
+        core::ShowInfoBox(core::infoCaption(),
+                          core::GetLangText("Resource", "Information12", "输入的数据有误，请重新输入！"), 3);
         return;
-    case ServerDbCreation::Failed:
-        core::ShowInfoBox(kSystem, error, 3);
-        return;
+    case ServerDbCreation::Failed: core::ShowInfoBox(core::infoCaption(), error, 3); return;
     case ServerDbCreation::Created:
         break;
     }
@@ -312,7 +305,7 @@ void TFrmDataSet::btn3Click()
         return;
     }
     useChoice(core::toConnectionString(*server), false, choice.hasData, choice.company);
-    core::ShowInfoBox(kSystem, QStringLiteral("SUCCESS"), 1);
+    core::ShowInfoBox(core::infoCaption(), QStringLiteral("SUCCESS"), 1);
 }
 
 void TFrmDataSet::ApplyStep()

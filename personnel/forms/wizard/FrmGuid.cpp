@@ -2,6 +2,7 @@
 
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/NamedWidgets.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/CoreSettings.h"
@@ -225,12 +226,13 @@ void TFrmGuid::btn1Click()
         return;
     page->ApplyStep();
     if (m_result.HasData) {
-        core::ShowInfoBox(QStringLiteral("System"), core::GetLangText("Message", "Msg220", "检测到数据库有数据,向导退出"), 1);
+        core::ShowInfoBox(core::infoCaption(), core::GetLangText("Message", "Msg220", "检测到数据库有数据,向导退出"),
+                          1);
         reject();
         return;
     }
     if (!m_result.CanNext) {
-        core::ShowInfoBox(QStringLiteral("System"), m_result.Message, 1);
+        core::ShowInfoBox(core::infoCaption(), m_result.Message, 1);
         return;
     }
     ShowStep(m_bar.currentStep() + 1); // after step 7 the company page again, while the bar runs out

@@ -6,6 +6,7 @@
 #include "core/forms/TranslateForm.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LangItems.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "personnel/trees/DeviceGroups.h"
@@ -36,8 +37,6 @@ namespace {
 
 using core::named;
 using namespace terminals;
-
-const QString kSystem = QStringLiteral("System");
 
 constexpr auto button = core::captioned<QPushButton>;
 constexpr auto caption = core::captioned<QLabel>;
@@ -202,7 +201,7 @@ void TFrmSBset::btnS_OKClick()
     const RegistryResult checked = CheckNewTerminal(db, fields);
     if (checked.outcome == RegistryOutcome::Incomplete || checked.outcome == RegistryOutcome::Duplicate) {
         const bool incomplete = checked.outcome == RegistryOutcome::Incomplete;
-        core::ShowInfoBox(kSystem,
+        core::ShowInfoBox(core::infoCaption(),
                           incomplete ? core::GetLangText("Message", "Msg230", "终端信息输入不完整！")
                                      : core::GetLangText("Message", "Msg231", "机器编号或机器序号已经存在！"),
                           1);
@@ -211,23 +210,32 @@ void TFrmSBset::btnS_OKClick()
     }
     if (fields.linkMode == core::LinkMode::Tcp && fields.deviceType != core::DeviceType::Face && !discovery::ParseIpv4(fields.address)) {
         // "host:port" would be stored as the address and never reached.
-        core::ShowInfoBox(kSystem,
-                          core::FormatLangText(core::GetLangText("Message", "WizardIpOnly",
-                                                                 "请输入终端的 IP 地址（例如 192.168.1.201），不带端口。终端的端口不是默认的 %d 时，请在向导结束后用“修改终端”设置。"),
-                                               {core::FingerprintTcpPort}),
-                          1);
+        core::ShowInfoBox(
+            core::infoCaption(),
+            core::FormatLangText(
+                core::GetLangText(
+                    "Message", "WizardIpOnly",
+                    "请输入终端的 IP 地址（例如 192.168.1.201），不带端口。终端的端口不是默认的 %d 时，请在向导结束后用“修改终端”设置。"),
+                {core::FingerprintTcpPort}),
+            1);
         E_IP->setFocus();
         return;
     }
     const RegistryResult added = AddTerminal(db, fields, 1, std::nullopt); // the wizard acts as operator 1
     if (!added.ok()) {
-        core::ShowInfoBox(kSystem, core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + added.error, 2);
+        core::ShowInfoBox(
+            core::infoCaption(),
+            core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + added.error, 2);
         return;
     }
-    if (core::AskSure(kSystem, core::GetLangText("Message", "Msg232", "增加终端成功,是否要设置所有人员对该终端有权限？")) == 1) {
+    if (core::AskSure(core::confirmCaption(),
+                      core::GetLangText("Message", "Msg232", "增加终端成功,是否要设置所有人员对该终端有权限？"))
+        == 1) {
         QString error;
         if (!GrantTerminalToEveryone(db, added.clientNumber, &error))
-            core::ShowInfoBox(kSystem, core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + error, 2);
+            core::ShowInfoBox(core::infoCaption(),
+                              core::GetLangText("Resource", "SaveRecordErr", "保存失败！") + QLatin1Char('\n') + error,
+                              2);
     }
 }
 
@@ -242,13 +250,16 @@ void TFrmSBset::B_SelClick()
         connect(m_search.get(), &discovery::UdpDiscovery::terminalFound, this,
                 [this](const discovery::DiscoveredTerminal &t, const QHostAddress &) { addFound(t); });
         connect(m_search.get(), &discovery::UdpDiscovery::settingAcknowledged, this, [] {
-            core::ShowInfoBox(kSystem, core::GetLangText("Message", "Msg249", "设置完成，请重新搜索设备，进行确认。"), 2);
+            core::ShowInfoBox(core::infoCaption(),
+                              core::GetLangText("Message", "Msg249", "设置完成，请重新搜索设备，进行确认。"), 2);
         });
     }
     m_search->setEndpoints(discovery::DiscoveryEndpoints::fromIni(*core::openAttIni()));
     QString error;
     if (!m_search->search(&error))
-        core::ShowInfoBox(kSystem, core::FormatLangText(core::GetLangText("Message", "UdpSearchFailed", "搜索设备失败：%s"), {error}), 1);
+        core::ShowInfoBox(
+            core::infoCaption(),
+            core::FormatLangText(core::GetLangText("Message", "UdpSearchFailed", "搜索设备失败：%s"), {error}), 1);
 }
 
 void TFrmSBset::addFound(const discovery::DiscoveredTerminal &terminal)
@@ -268,7 +279,7 @@ const discovery::DiscoveredTerminal *TFrmSBset::selectedFound()
 {
     const int index = SelectedFoundTerminal(ListView);
     if (index < 0 || index >= int(m_found.size())) {
-        core::ShowInfoBox(QStringLiteral("Message"), core::GetLangText("Message", "Msg40", "尚未选择考勤机！"), 1);
+        core::ShowInfoBox(core::infoCaption(), core::GetLangText("Message", "Msg40", "尚未选择考勤机！"), 1);
         return nullptr;
     }
     return &m_found[size_t(index)];

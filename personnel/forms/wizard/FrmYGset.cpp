@@ -3,11 +3,12 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/forms/FileChooser.h"
 #include "core/forms/NamedWidgets.h"
-#include "core/language/LangFormat.h"
-#include "core/language/LanguageTexts.h"
-#include "core/language/SectionTexts.h"
 #include "core/jobs/JobProgressWindow.h"
 #include "core/jobs/JobRunner.h"
+#include "core/language/LangFormat.h"
+#include "core/language/LanguageGlobals.h"
+#include "core/language/LanguageTexts.h"
+#include "core/language/SectionTexts.h"
 #include "personnel/excel/PeopleImport.h"
 #include "personnel/excel/PeopleSheetRead.h"
 #include "personnel/wizard/WizardDatabase.h"
@@ -23,8 +24,6 @@ namespace personnel {
 namespace {
 
 using core::named;
-
-const QString kSystem = QStringLiteral("System");
 
 QLabel *hint(const char *name, const char *text, QWidget *parent)
 {
@@ -87,9 +86,10 @@ void TFrmYGset::img2Click()
     // QFile::copy never replaces a file: saving over an existing one fails.
     if (QFile::copy(source, target)) {
         m_savedTemplate = target;
-        core::ShowInfoBox(kSystem, core::FormatLangText(core::messageText("Msg240", "成功保存到%s"), {target}), 1);
+        core::ShowInfoBox(core::infoCaption(),
+                          core::FormatLangText(core::messageText("Msg240", "成功保存到%s"), {target}), 1);
     } else {
-        core::ShowInfoBox(kSystem, core::messageText("Msg241", "保存失败"), 1);
+        core::ShowInfoBox(core::infoCaption(), core::messageText("Msg241", "保存失败"), 1);
     }
 }
 
@@ -117,7 +117,7 @@ void TFrmYGset::btn1Click()
         if (sheet.rows)
             importRows(*sheet.rows);
         else if (!sheet.stopped)
-            core::ShowInfoBox(kSystem, sheet.cause, 2); // Next stays refused with Msg235
+            core::ShowInfoBox(core::infoCaption(), sheet.cause, 2); // Next stays refused with Msg235
         else
             stepResult().CanNext = true;
     });

@@ -157,13 +157,13 @@ TEST_F(DatabaseSettingsTest, AFolderOthersMayWriteIsSaidWithItsModeOwnerAndMend)
     const QString before = stored();
     const struct {
         const char *language;
-        QString heading; // the database is there and kept: not "configure the database again"
+        QString heading; // no file yet: nothing was kept, and choosing again would not help
         QString cause;
     } cases[] = {
-        {"English", QStringLiteral("Cannot open the database."),
-         QStringLiteral("Cause: other users may write in the folder %1 (mode 0777, owner: %2)")},
-        {"Chinese", QStringLiteral("无法打开数据库"),
-         QStringLiteral("原因：其他用户可以写入文件夹 %1（权限 0777，所有者：%2）")},
+        {"English", QStringLiteral("The database cannot be made here: mend the cause below.\n"),
+         QStringLiteral("Other users may write in the folder %1 (mode 0777, owner: %2)")},
+        {"Chinese", QStringLiteral("无法在此处建立数据库：请排除下列原因。\n"),
+         QStringLiteral("其他用户可以写入文件夹 %1（权限 0777，所有者：%2）")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);

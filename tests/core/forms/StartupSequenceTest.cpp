@@ -253,8 +253,10 @@ TEST_F(StartupSequenceTest, WithoutADatabaseTheWindowOpensEmptyAndStillExitsClea
 // not met with "configure the database again", which leads to an empty one made over it. After the
 // box the window opens with nobody logged on; the failed start leaves the database's folder as it
 // was (a read-only file keeps its mode, a missing folder or file is not made, no -wal or -shm is
-// left), also for the default database of a program that has run before. A read-only cause,
-// mended as the box says, leaves a database the next start opens and saves to.
+// left), also for the default database of a program that has run before. A chosen database whose
+// file is gone may have been moved: the box says to put it back, and that Apply makes an empty one;
+// where none was ever chosen (the first run's wizard was left early), it says that Apply makes one.
+// A read-only cause, mended as the box says, leaves a database the next start opens and saves to.
 struct UnopenedDatabaseCase {
     const char *name;
     const char *language;
@@ -275,6 +277,7 @@ struct UnopenedDatabaseCase {
     const char *firstLine;
     const char *where;
     const char *cause; // "%s": the missing folder, or the files that cannot be written in turn
+    const char *advice = ""; // a last line, after the cause
 };
 
 constexpr QFileDevice::Permissions kReadOnlyMode =
@@ -421,7 +424,8 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         cause.replace(cause.indexOf(QStringLiteral("%s")), 2, path);
     EXPECT_EQ(message,
               QString::fromUtf8(c.firstLine) + QLatin1Char('\n') + QString::fromUtf8(c.where) + named
-                  + QLatin1Char('\n') + cause);
+                  + QLatin1Char('\n') + cause
+                  + (*c.advice ? QLatin1Char('\n') + QString::fromUtf8(c.advice) : QString()));
     EXPECT_FALSE(message.contains(QStringLiteral("Secret-Pw-42")));
     EXPECT_FALSE(message.contains(QStringLiteral("clerk")));
     if (role) {
@@ -469,6 +473,13 @@ constexpr const char *kChineseCannotConnect = "数据库连接失败，请重新
 constexpr const char *kEnglishKept =
     "Cannot open the database. It has been left as it is: mend the cause below rather than configure another database.";
 constexpr const char *kChineseKept = "无法打开数据库，数据库保持原样：请排除下列原因，不要另行配置数据库。";
+// A chosen database whose file went may have been moved.
+constexpr const char *kEnglishGone = "If it was moved, put it back; System, Database, Apply makes a new, empty one.";
+constexpr const char *kChineseGone =
+    "如果数据库被移走了，请将其放回原处；在“系统”、“数据库”中点击“应用”会建立一个新的空数据库。";
+// None was ever chosen (the first run's wizard was left before its database step).
+constexpr const char *kEnglishNoneYet = "No database has been made yet: System, Database, Apply makes one.";
+constexpr const char *kChineseNoneYet = "尚未建立数据库：请在“系统”、“数据库”中点击“应用”建立一个。";
 
 using U = UnopenedDatabaseCase;
 INSTANTIATE_TEST_SUITE_P(
@@ -477,9 +488,9 @@ INSTANTIATE_TEST_SUITE_P(
         U{"EnglishDamagedFile", "English", U::DamagedFile, kEnglishKept,
           "Database: ", "Cause: the database file is damaged, or it is not a database file."},
         U{"EnglishGoneFile", "English", U::GoneFile, kEnglishKept,
-          "Database: ", "Cause: the database file does not exist."},
-        U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept,
-          "Database: ", "Cause: the folder %s does not exist, so the database file in it cannot be found."},
+          "Database: ", "Cause: the database file does not exist.", kEnglishGone},
+        U{"EnglishMissingFolder", "English", U::MissingFolder, kEnglishKept, "Database: ",
+          "Cause: the folder %s does not exist, so the database file in it cannot be found.", kEnglishGone},
         U{"EnglishReadOnly", "English", U::ReadOnly, kEnglishKept,
           "Database: ", "Cause: the database file or its folder is read-only."},
         U{"EnglishNoServer", "English", U::NoServer, kEnglishKept,
@@ -488,9 +499,10 @@ INSTANTIATE_TEST_SUITE_P(
           "Database: ", "Cause: the server refused the password."},
         U{"ChineseDamagedFile", "Chinese", U::DamagedFile, kChineseKept, "数据库：",
           "原因：数据库文件已损坏，或不是数据库文件。"},
-        U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：", "原因：数据库文件不存在。"},
+        U{"ChineseGoneFile", "Chinese", U::GoneFile, kChineseKept, "数据库：", "原因：数据库文件不存在。",
+          kChineseGone},
         U{"ChineseMissingFolder", "Chinese", U::MissingFolder, kChineseKept, "数据库：",
-          "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。"},
+          "原因：文件夹 %s 不存在，因此找不到其中的数据库文件。", kChineseGone},
         U{"ChineseReadOnly", "Chinese", U::ReadOnly, kChineseKept, "数据库：",
           "原因：数据库文件或其所在文件夹是只读的。"},
         U{"ChineseNoServer", "Chinese", U::NoServer, kChineseKept, "数据库：",
@@ -509,9 +521,9 @@ INSTANTIATE_TEST_SUITE_P(
           "Database: ", "Cause: the files %s and %s beside the database are read-only."},
         U{"ChineseUnwritableWalAndShm", "Chinese", U::UnwritableWalAndShm, kChineseKept, "数据库：",
           "原因：数据库文件旁的文件 %s 和 %s 是只读的。"},
-        U{"EnglishDefaultMissingFolder", "English", U::DefaultMissingFolder, kEnglishKept,
+        U{"EnglishDefaultMissingFolder", "English", U::DefaultMissingFolder, kEnglishNoneYet,
           "Database: ", "Cause: the folder %s does not exist, so the database file in it cannot be found."},
-        U{"ChineseDefaultGoneFile", "Chinese", U::DefaultGoneFile, kChineseKept, "数据库：",
+        U{"ChineseDefaultGoneFile", "Chinese", U::DefaultGoneFile, kChineseNoneYet, "数据库：",
           "原因：数据库文件不存在。"}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -7,6 +7,7 @@
 #include "core/database/DbConnection.h"
 #include "core/database/FolderRule.h"
 #include "core/forms/FileChooser.h"
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/settings/AttIni.h"
 #include "core/settings/ConnectionString.h"
@@ -129,7 +130,7 @@ TEST_F(WizardFrameTest, BackNeverAppliesAndEveryShowingPreparesAfresh)
     EXPECT_EQ(wizard->currentStep(), 2);
     ASSERT_EQ(ui.infos().size(), 1u);
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("not yet"));
-    EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+    EXPECT_EQ(ui.infos().back().caption, QStringLiteral("系统提示"));
 }
 
 TEST_F(WizardFrameTest, ADatabaseInUseEndsTheWizardAsLeftWithFirstTimeWritten)
@@ -216,6 +217,7 @@ protected:
     {
         testsupport::resetProgramState();
         core::setCurrentLanguage(language);
+        core::LoadLanguageGlobals();                         // the boxes' captions, as the start reads them
         QFile::remove(platform::appFile("DB/Palvenora.db")); // the database the wizard makes
         wizard = std::make_unique<TFrmGuid>(SetupWizardPages(QStringLiteral("English")));
         wizard->setBeforeStep(PrepareWizardStep);
@@ -299,7 +301,7 @@ protected:
         typePeriod({"Day", "08:00", "17:00", "07:00", "09:00", "08:30", "19:00", "540"});
         child<QPushButton>(*wizard, "Time_Add", "FrmPBset")->click();
         EXPECT_EQ(ui.infos().back().message, QStringLiteral("设定的上下班时间范围有冲突！"));
-        EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+        EXPECT_EQ(ui.infos().back().caption, QStringLiteral("系统提示"));
         EXPECT_TRUE(rows("select Timename from TimeTable").isEmpty());
         typePeriod({"Day", "08:00", "17:00", "07:00", "09:00", "16:00", "19:00", "540"});
         child<QPushButton>(*wizard, "Time_Add", "FrmPBset")->click();
@@ -350,7 +352,7 @@ protected:
         tabs->setCurrentIndex(0);
         child<QTableWidget>(*wizard, "cxGridDBTableView9", "FrmPBset")->selectRow(0);
         child<QPushButton>(*wizard, "Time_Del", "FrmPBset")->click();
-        EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+        EXPECT_EQ(ui.infos().back().caption, QStringLiteral("系统提示"));
         tabs->setCurrentIndex(1);
         auto *shifts = child<QTableWidget>(*wizard, "cxGridDBTableView10", "FrmPBset");
         shifts->selectRow(1);
@@ -397,6 +399,11 @@ struct OpenFolderTexts {
     const char *language;
     const char *cause; // the folder, then the owner
     const char *next;  // what Next says while nothing on the page has opened
+    const char *cannotMake;  // the box's first line while the file is not there: nothing was kept
+    const char *chooseAgain; // its first line for a file that is there
+    const char *where;       // its second line, before the file
+    const char *causeLead;   // how its third, the cause, begins
+    const char *caption;     // the box's title
 };
 
 void PrintTo(const OpenFolderTexts &texts, std::ostream *os)
@@ -411,7 +418,8 @@ protected:
 
 // A database file in a folder others may write: the step says why in the chosen language, not in
 // the driver's English, keeps the file named and stays; once the folder is mended the same file
-// opens and is the one stored.
+// opens and is the one stored. While the file is not there the box says that it cannot be made
+// there, never that a database was left as it is; for a file that is there, to choose again.
 TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpensOnceMended)
 {
     const OpenFolderTexts &said = GetParam();
@@ -434,6 +442,11 @@ TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpen
     browse->click();
     ASSERT_EQ(ui.infos().size(), before + 1);
     const QString box = ui.infos().back().message;
+    const QStringList boxLines = box.split(QLatin1Char('\n'));
+    ASSERT_GE(boxLines.size(), 3) << box.toStdString();
+    EXPECT_EQ(boxLines[0], QString::fromUtf8(said.cannotMake)) << box.toStdString();
+    EXPECT_EQ(boxLines[1], QString::fromUtf8(said.where) + file);
+    EXPECT_EQ(ui.infos().back().caption, QString::fromUtf8(said.caption));
     EXPECT_TRUE(box.contains(QString::fromUtf8(said.cause).arg(open, core::userLabel(::geteuid()))))
         << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w ") + open)) << box.toStdString();
@@ -467,14 +480,34 @@ TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpen
         core::parseConnectionString(core::connectionStringFromStored(ini->readString("System", "DBConnection")));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->sqliteFilePath(), file);
+
+    // Back to the step with the file there and its folder open again.
+    wizard->btn3Click();
+    ASSERT_EQ(wizard->currentStep(), 2);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    // NOLINTNEXTLINE(performance-no-automatic-move): a lambda's capture, which is never moved from
+    core::setFileChooser([file](const core::FileChoice &) { return file; });
+    const auto existing = ui.infos().size();
+    browse->click();
+    core::setFileChooser(nullptr);
+    ASSERT_EQ(ui.infos().size(), existing + 1);
+    const QStringList lines = ui.infos().back().message.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QString::fromUtf8(said.chooseAgain));
+    EXPECT_EQ(lines[1], QString::fromUtf8(said.where) + file);
+    EXPECT_TRUE(lines[2].startsWith(QString::fromUtf8(said.causeLead))) << lines[2].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, WizardOpenFolderTest,
-    ::testing::Values(OpenFolderTexts{"English", "Cause: other users may write in the folder %1 (mode 0777, owner: %2)",
-                                      "Please set up the database"},
-                      OpenFolderTexts{"Chinese", "原因：其他用户可以写入文件夹 %1（权限 0777，所有者：%2）",
-                                      "请配置数据库"}),
+    ::testing::Values(OpenFolderTexts{"English", "Other users may write in the folder %1 (mode 0777, owner: %2)",
+                                      "Please set up the database",
+                                      "The database cannot be made here: mend the cause below.",
+                                      "The database does not match; choose again",
+                                      "Database: ", "Cause: ", "Information"},
+                      OpenFolderTexts{"Chinese", "其他用户可以写入文件夹 %1（权限 0777，所有者：%2）", "请配置数据库",
+                                      "无法在此处建立数据库：请排除下列原因。", "数据库不匹配，重新选择", "数据库：",
+                                      "原因：", "系统提示"}),
     [](const ::testing::TestParamInfo<OpenFolderTexts> &info) { return std::string(info.param.language); });
 
 // Leaving the wizard stores that the first run is over; a file that cannot take it is said once
@@ -880,7 +913,7 @@ TEST_P(WizardDatabaseInUseTest, NextEndsTheWizardWithMsg220AndTheDatabaseStaysAs
     EXPECT_FALSE(wizard->completed());
     EXPECT_FALSE(wizard->isVisible());
     ASSERT_FALSE(ui.infos().empty());
-    EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+    EXPECT_EQ(ui.infos().back().caption, QStringLiteral("系统提示"));
     EXPECT_EQ(ui.infos().back().message, QStringLiteral("检测到数据库有数据,向导退出"));
     EXPECT_FALSE(ini->readString("System", "firstTime").isEmpty());
     QSqlQuery q(s->db());

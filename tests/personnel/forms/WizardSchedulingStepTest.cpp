@@ -3,6 +3,7 @@
 // saving whenever the step is left, and the staff page's Add says why it did nothing or what it
 // did, the list still showing everybody's schedule.
 
+#include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "personnel/forms/wizard/FrmGuid.h"
 #include "personnel/forms/wizard/SetupWizard.h"
@@ -44,6 +45,7 @@ struct Texts {
     QString shiftDone;   // "Standard" for two people (the dates follow)
     QString periodDone;  // "Day" for two people
     QString intelligent; // the Schedule column of intelligent scheduling
+    QString caption;     // the boxes' title
 };
 
 const Texts kEnglish{
@@ -55,7 +57,8 @@ const Texts kEnglish{
     QStringLiteral("Please select the people to schedule first."),
     QStringLiteral("The shift \"Standard\" from %1 to %2 is assigned to the selected people (2)."),
     QStringLiteral("The period \"Day\" is added to the intelligent scheduling of the selected people (2)."),
-    QStringLiteral("Automatic scheduling")};
+    QStringLiteral("Automatic scheduling"),
+    QStringLiteral("Information")};
 const Texts kChinese{"Chinese",
                      QStringLiteral("班次“Standard”的修改尚未保存，离开本步骤前是否保存？"),
                      QStringLiteral("表格中的班次“Night”尚未增加，离开本步骤前是否增加？"),
@@ -63,7 +66,8 @@ const Texts kChinese{"Chinese",
                      QStringLiteral("请先选择要进行排班的人员！"),
                      QStringLiteral("班次“Standard”（%1至%2）已安排给所选的员工（2人）。"),
                      QStringLiteral("时间段“Day”已加入所选员工（2人）的智能排班。"),
-                     QStringLiteral("智能排班")};
+                     QStringLiteral("智能排班"),
+                     QStringLiteral("系统提示")};
 
 using Param = std::tuple<Backend, const Texts *>;
 
@@ -78,6 +82,8 @@ protected:
         core::setCurrentLanguage(QLatin1String(texts().language));
         s = std::make_unique<testsupport::SchemaDatabase>(backend()); // its folder is the program folder
         ASSERT_TRUE(s->ok()) << s->error().toStdString();
+        // The boxes' captions, as the start reads them from the program folder's language file.
+        core::LoadLanguageGlobals();
         wizard = std::make_unique<TFrmGuid>(SetupWizardPages(QLatin1String(texts().language)));
         wizard->setBeforeStep(PrepareWizardStep);
         wizard->setAnimated(false);
@@ -126,6 +132,7 @@ protected:
         wizard.reset();
         CloseWizardDatabase();
         core::setCurrentLanguage(QString());
+        core::LoadLanguageGlobals();
     }
 
     static Backend backend() { return std::get<0>(GetParam()); }
@@ -187,7 +194,7 @@ TEST_P(WizardSchedulingStepTest, DaysPutOnAnAddedShiftAreOfferedAtNextAndStored)
     next(7);
     ASSERT_EQ(ui.questions().size(), 1u);
     EXPECT_EQ(lastQuestion(), texts().notSaved);
-    EXPECT_EQ(ui.questions().back().caption, QStringLiteral("System"));
+    EXPECT_EQ(ui.questions().back().caption, texts().caption);
     EXPECT_EQ(storedDays(QStringLiteral("Standard")), kWeekdays);
 
     wizard->btn3Click();
@@ -243,7 +250,7 @@ TEST_P(WizardSchedulingStepTest, AGridNeverAddedIsOfferedAsANewShiftOrNamedAsUns
     EXPECT_EQ(ui.questions().size(), asked);
     ASSERT_FALSE(ui.infos().empty());
     EXPECT_EQ(ui.infos().back().message, texts().needsName);
-    EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+    EXPECT_EQ(ui.infos().back().caption, texts().caption);
 
     child<QLineEdit>(*wizard, "B_name", "FrmPBset")->setText(QStringLiteral("Night"));
     ui.setNextAnswer(true);
@@ -291,7 +298,7 @@ TEST_P(WizardSchedulingStepTest, StaffAddSaysWhyOrWhatAndTheListKeepsShowingTheS
         child<QPushButton>(*wizard, g.add)->click();
         ASSERT_EQ(ui.infos().size(), said + 1);
         EXPECT_EQ(ui.infos().back().message, texts().nobody);
-        EXPECT_EQ(ui.infos().back().caption, QStringLiteral("System"));
+        EXPECT_EQ(ui.infos().back().caption, texts().caption);
         EXPECT_TRUE(rows(QLatin1String(g.stored)).isEmpty());
 
         all->click();
