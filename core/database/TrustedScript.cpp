@@ -84,7 +84,8 @@ QString fileLine(const FileFault &f)
                               {f.path, f.mode, f.owner});
     case FileFault::Kind::Link:
         return FormatLangText(
-            GetLangText("Resource", "ScriptFileLink", "文件 %s 是一个链接。请删除该链接，放入脚本文件本身。"), {f.path});
+            GetLangText("Resource", "ScriptFileLink", "文件 %s 是一个链接。请删除该链接，放入脚本文件本身。"),
+            {f.path});
     case FileFault::Kind::SecondName:
         return FormatLangText(GetLangText("Resource", "ScriptFileTwoNames",
                                           "文件 %s 有两个名称（硬链接）。请删除该文件，或换成只有一个名称的副本。"),

@@ -10,7 +10,7 @@
 namespace core {
 
 struct ScriptOutcome {
-    QString file;  // full path as found
+    QString file; // full path as found
     bool ok = false;
     QString error; // why it failed
 };

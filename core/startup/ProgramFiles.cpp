@@ -35,8 +35,9 @@ QString executableLine(const FileFault &f)
             GetLangText("Resource", "ProgramFileOpen", "程序文件 %s（权限 %s，所有者 %s）可被其他用户写入。"),
             {f.path, f.mode, f.owner});
     case FileFault::Kind::AnotherOwner:
-        return FormatLangText(GetLangText("Resource", "ProgramFileOtherOwner", "程序文件 %s（权限 %s）属于另一个用户 %s。"),
-                              {f.path, f.mode, f.owner});
+        return FormatLangText(
+            GetLangText("Resource", "ProgramFileOtherOwner", "程序文件 %s（权限 %s）属于另一个用户 %s。"),
+            {f.path, f.mode, f.owner});
     default:
         return FormatLangText(GetLangText("Resource", "ScriptFileUnreadable", "无法检查文件 %s：%s。"),
                               {f.path, f.error});
@@ -99,9 +100,9 @@ QString programFilesText(const QString &programFolder, const TrustFaults &faults
     for (const FileFault &f : faults.files)
         lines << executableLine(f);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
-        + FormatLangText(GetLangText("Resource", "ProgramFilesMend",
-                                     "请运行 chmod -R go-w %s，或将程序安装到您自己的文件夹中。"),
-                         {folder});
+        + FormatLangText(
+               GetLangText("Resource", "ProgramFilesMend", "请运行 chmod -R go-w %s，或将程序安装到您自己的文件夹中。"),
+               {folder});
 }
 
 } // namespace core
