@@ -343,7 +343,8 @@ struct Copier {
         const auto basePara = held.find(QStringLiteral("basepara"));
         const bool oldest =
             basePara == held.end() || !basePara->second->columns.contains(QStringLiteral("databasever"));
-        const QStringList schema = oldest ? scriptStatements(oldestSchemaScriptPath(sqlite), &result.refusal) : creation;
+        const QStringList schema =
+            oldest ? scriptStatements(oldestSchemaScriptPath(sqlite), &result.refusal) : creation;
         if (schema.isEmpty())
             return false;
         if (!dropLiveSchema(live, &error) || !execAll(live, schema, &error))

@@ -8,6 +8,7 @@
 #include "core/database/ConnectFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/database/FolderRule.h"
+#include "core/database/RestoreCopy.h"
 #include "core/database/UpdateScripts.h"
 #include "support/AccessListEdit.h"
 #include "support/AnotherUser.h"
@@ -300,6 +301,63 @@ TEST(UpdateScriptsRuleTest, NoDatabaseIsMadeFromCreationScriptsOpenToOthers)
         EXPECT_TRUE(again.ok) << again.error.toStdString();
         EXPECT_TRUE(QFileInfo(info.database).isFile());
         closeDatabase(connection);
+    }
+}
+
+// A backup that counts how often it is asked; it holds nothing.
+class AskedBackup : public BackupRows {
+public:
+    int asked = 0;
+    std::optional<std::vector<BackupTable>> tables(const QStringList &, RestoreRefusal *refusal) override
+    {
+        ++asked;
+        *refusal = {QStringLiteral("empty"), QStringLiteral("empty")};
+        return std::nullopt;
+    }
+    bool readRows(const BackupTable &, const QStringList &, const BackupRowSink &, RestoreRefusal *) override
+    {
+        ++asked;
+        return false;
+    }
+    std::optional<std::map<QString, qint64>> counters(RestoreRefusal *) override
+    {
+        ++asked;
+        return std::nullopt;
+    }
+};
+
+// A restore rebuilds the live database from sql/: from a folder or script others may change, it
+// touches nothing and says which.
+TEST(UpdateScriptsRuleTest, ARestoreRefusesCreationScriptsOpenToOthers)
+{
+    struct Case {
+        const char *what;
+        const char *opened;
+        mode_t mode;
+    };
+    for (const Case &c : {Case{"sql/ open to everybody", "sql", 0777},
+                          Case{"the creation script open to everybody", "sql/createdb_sqlite.sql", 0666}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::SchemaDatabase live(Backend::Sqlite);
+        ASSERT_TRUE(live.ok()) << live.error().toStdString();
+        const QString opened = QDir::cleanPath(live.folder().file(QString::fromLatin1(c.opened)));
+        ASSERT_TRUE(setMode(opened, c.mode));
+
+        AskedBackup backup;
+        RestoreRefusal refusal;
+        EXPECT_FALSE(CheckBackupRows(backup, true, &refusal));
+        EXPECT_TRUE(refusal.shown.contains(opened)) << refusal.shown.toStdString();
+        QSqlDatabase db = live.db();
+        const RestoreCopyResult copied = CopyBackupIntoLive(db, backup, {});
+        EXPECT_FALSE(copied.ok);
+        EXPECT_TRUE(copied.refusal.shown.contains(opened)) << copied.refusal.shown.toStdString();
+        EXPECT_EQ(backup.asked, 0);
+        EXPECT_TRUE(hasTable(db, QStringLiteral("Userinfo"))); // the live schema stands
+
+        // Mended, the backup is looked at.
+        ASSERT_TRUE(setMode(opened, c.mode & ~mode_t(022)));
+        EXPECT_FALSE(CheckBackupRows(backup, true, &refusal));
+        EXPECT_EQ(backup.asked, 1);
     }
 }
 
