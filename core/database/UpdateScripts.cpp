@@ -47,7 +47,7 @@ std::vector<ScriptOutcome> RunUpdateScripts(QSqlDatabase &db, const QString &fol
             continue;
         faults.add(folderTrustFaults(dir));
         // Links that lead nowhere, pipes and the like too: they are named, not passed over.
-        files += d.entryInfoList({QStringLiteral("*.sql")}, QDir::Files | QDir::System | QDir::Hidden,
+        files += d.entryInfoList({QStringLiteral("*.sql")}, QDir::Files | QDir::System,
                                  QDir::Name); // any letter case
     }
     std::stable_sort(files.begin(), files.end(),
