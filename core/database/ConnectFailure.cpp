@@ -1,6 +1,7 @@
 #include "core/database/ConnectFailure.h"
 
 #include "core/database/FolderRuleText.h"
+#include "core/database/TrustedScript.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
@@ -147,6 +148,10 @@ QString connectFailureText(ConnectFailure failure, const QStringList &paths)
         return GetLangText("Resource", "LinkDBCauseNoServer", "原因：在该地址和端口上没有数据库服务器应答。");
     case ConnectFailure::ServerDatabaseMissing:
         return GetLangText("Resource", "LinkDBCauseNoServerDb", "原因：服务器上没有该名称的数据库。");
+    case ConnectFailure::ScriptsOpenToOthers:
+        return GetLangText("Resource", "LinkDBCauseScriptsOpen",
+                           "原因：其他用户可以修改建立数据库所用的脚本，因此未建立数据库：")
+            + QLatin1Char('\n') + trustFaultLines(TrustFaults::decoded(paths));
     }
     return {};
 }

@@ -29,6 +29,7 @@ enum class ConnectFailure {
     PasswordRefused,       // the server refused the password
     ServerUnreachable,     // nothing answers at the server's address and port
     ServerDatabaseMissing, // the server has no database of that name
+    ScriptsOpenToOthers,   // another user may change sql/ or its creation script: no database is made
 };
 
 // The cause behind a failed SQLite open or statement, from its (extended) result code.

@@ -9,6 +9,7 @@
 #include "core/database/SqliteJournalCheck.h"
 #include "core/database/SqliteJournalImage.h"
 #include "core/database/SqliteSideFiles.h"
+#include "core/database/TrustedScript.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
@@ -266,8 +267,9 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
         || !exec(db, QStringLiteral("PRAGMA busy_timeout=5000"), &result.error, &result.failure))
         return giveUp();
     if (fresh) {
-        if (!createSchema(db, &result.error)) {
-            result.failure = ConnectFailure::Other;
+        if (!createSchema(db, &result.error, &result.failure, &result.files)) {
+            if (result.failure == ConnectFailure::None)
+                result.failure = ConnectFailure::Other;
             return giveUp();
         }
         result.created = true;
@@ -448,10 +450,21 @@ void closeDatabase(const QString &connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-bool createSchema(QSqlDatabase &db, QString *error)
+bool createSchema(QSqlDatabase &db, QString *error, ConnectFailure *failure, QStringList *files)
 {
     const QString script = creationScriptPath(db.driverName() == QLatin1String("QSQLITE"));
-    const ScriptRunResult r = runSqlScriptFile(db, script, true);
+    TrustFaults faults;
+    const std::optional<QByteArray> text = readTrustedScript(script, &faults);
+    if (!text) {
+        if (error)
+            *error = faults.technical();
+        if (failure)
+            *failure = ConnectFailure::ScriptsOpenToOthers;
+        if (files)
+            *files = faults.encoded();
+        return false;
+    }
+    const ScriptRunResult r = runSqlStatements(db, splitSqlScript(QString::fromUtf8(*text)), true);
     if (!r.ok) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(QFileInfo(script).fileName(), r.error);

@@ -70,8 +70,10 @@ DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &
 void closeDatabase(const QString &connectionName);
 
 // Runs the creation script of the connection's dialect in one transaction, then names the root
-// department in the interface's language (nameRootDepartment).
-bool createSchema(QSqlDatabase &db, QString *error);
+// department in the interface's language (nameRootDepartment). The script is read only when sql/ and
+// the script pass TrustedScript's test: else nothing runs, `failure` is ScriptsOpenToOthers and
+// `files` holds the faults (TrustFaults::encoded) for connectFailureText.
+bool createSchema(QSqlDatabase &db, QString *error, ConnectFailure *failure = nullptr, QStringList *files = nullptr);
 
 // The connection name for the calling thread: "palvenora-" + the thread's object name, or its id
 // when it has none. Threads other than the user-interface thread use their own connection.

@@ -12,6 +12,7 @@
 #include "core/database/SqlScript.h"
 #include "core/database/SqliteRowWriter.h"
 #include "core/database/StatementStopWatch.h"
+#include "core/database/TrustedScript.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
@@ -27,14 +28,21 @@ namespace core {
 
 namespace {
 
-QStringList scriptStatements(const QString &path, QString *error)
+QString refusedText(const char *key, const char *fallback, std::initializer_list<LangArg> args);
+
+// The statements of one of our scripts in sql/, read only where no other user may change the
+// folder or the script (TrustedScript); else empty and the refusal says which, with the mend.
+QStringList scriptStatements(const QString &path, RestoreRefusal *refusal)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + QStringLiteral(": ") + file.errorString();
+    TrustFaults faults;
+    const std::optional<QByteArray> text = readTrustedScript(path, &faults);
+    if (!text) {
+        *refusal = {refusedText("RestoreScriptsOpen", "建立数据库所用的脚本无法使用，未恢复任何内容：", {})
+                        + QLatin1Char('\n') + trustFaultLines(faults),
+                    faults.technical(), RestoreFault::Server};
         return {};
     }
-    return splitSqlScript(QString::fromUtf8(file.readAll()));
+    return splitSqlScript(QString::fromUtf8(*text));
 }
 
 // The tables our creation script makes, in lower case.
@@ -317,9 +325,9 @@ struct Copier {
     {
         const bool sqlite = Dialect::of(live).isSqlite();
         QString error;
-        const QStringList creation = scriptStatements(creationScriptPath(sqlite), &error);
+        const QStringList creation = scriptStatements(creationScriptPath(sqlite), &result.refusal);
         if (creation.isEmpty())
-            return broken(error);
+            return false;
         const std::optional<std::vector<BackupTable>> tables = heldTables(backup, creation, &result.refusal);
         if (!tables)
             return false;
@@ -335,9 +343,10 @@ struct Copier {
         const auto basePara = held.find(QStringLiteral("basepara"));
         const bool oldest =
             basePara == held.end() || !basePara->second->columns.contains(QStringLiteral("databasever"));
-        const QStringList schema = oldest ? scriptStatements(oldestSchemaScriptPath(sqlite), &error) : creation;
+        const QStringList schema =
+            oldest ? scriptStatements(oldestSchemaScriptPath(sqlite), &result.refusal) : creation;
         if (schema.isEmpty())
-            return broken(error);
+            return false;
         if (!dropLiveSchema(live, &error) || !execAll(live, schema, &error))
             return broken(error);
         if (hooks.sizeBound)
@@ -375,12 +384,9 @@ struct Copier {
 
 bool CheckBackupRows(BackupRows &backup, bool sqlite, RestoreRefusal *refusal)
 {
-    QString error;
-    const QStringList creation = scriptStatements(creationScriptPath(sqlite), &error);
-    if (creation.isEmpty()) {
-        *refusal = {refusedText("RestoreCopyFailed", "备份无法写入数据库：%s，未恢复任何内容。", {error}), error};
+    const QStringList creation = scriptStatements(creationScriptPath(sqlite), refusal);
+    if (creation.isEmpty())
         return false;
-    }
     return heldTables(backup, creation, refusal) && backup.counters(refusal);
 }
 

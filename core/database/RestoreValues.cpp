@@ -2,11 +2,11 @@
 
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
+#include "core/database/TrustedScript.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,15 +23,17 @@ const std::set<QString> &numericTextColumns(bool sqlite)
 {
     static const auto read = [](bool forSqlite) {
         std::set<QString> columns;
-        QFile file(creationScriptPath(forSqlite));
-        if (!file.open(QIODevice::ReadOnly))
+        // The restore itself refuses a script others may change (RestoreCopy); none is read here.
+        TrustFaults faults;
+        const std::optional<QByteArray> text = readTrustedScript(creationScriptPath(forSqlite), &faults);
+        if (!text)
             return columns;
         static const QRegularExpression castIndex(
             QStringLiteral("CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+\\w+\\s+ON\\s+(\\w+)\\s*\\(([^;]*)\\);"),
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression cast(QStringLiteral("CAST\\s*\\(\\s*(\\w+)\\s+AS"),
                                              QRegularExpression::CaseInsensitiveOption);
-        const QString script = QString::fromUtf8(file.readAll());
+        const QString script = QString::fromUtf8(*text);
         for (auto index = castIndex.globalMatch(script); index.hasNext();) {
             const QRegularExpressionMatch m = index.next();
             for (auto c = cast.globalMatch(m.captured(2)); c.hasNext();)

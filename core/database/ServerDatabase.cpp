@@ -3,6 +3,7 @@
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
 #include "core/database/PgSessions.h"
+#include "core/database/TrustedScript.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -125,6 +126,12 @@ ServerDbResult OpenServerDatabase(const DbConnectionInfo &wanted, const ServerDb
         const QString create = kServer.createDatabaseSql(wanted.database);
         if (create.isEmpty()) {
             result.error = QStringLiteral("a database name may hold only letters, digits and \"_\"");
+            return result;
+        }
+        // A creation script others may change is not run: then nothing is made on the server.
+        TrustFaults faults;
+        if (!readTrustedScript(creationScriptPath(false), &faults)) {
+            result.error = faults.technical();
             return result;
         }
         // CREATE DATABASE cannot run inside a transaction; QPSQL runs it in autocommit.

@@ -20,6 +20,7 @@
 #include "core/settings/OversizedSettings.h"
 #include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
+#include "core/startup/ProgramFiles.h"
 #include "core/startup/StartupHooks.h"
 #include "core/startup/WorkFolders.h"
 #include "platform/AppPaths.h"
@@ -250,14 +251,38 @@ bool TStartup::connectDatabase()
     return true;
 }
 
+namespace {
+
+// The program runs already: a program folder or executable others may write is said, not refused.
+void sayProgramFilesOpen()
+{
+    const TrustFaults faults = programFileFaults(platform::AppPath(), runningExecutable());
+    if (faults.empty())
+        return;
+    WriteErrLog(QStringLiteral("Program"), faults.technical());
+    ShowInfoBox(MsgCaption1, programFilesText(platform::AppPath(), faults), 2);
+}
+
+} // namespace
+
 void TStartup::upgradeAndLoad()
 {
     StartupHooks &hooks = startupHooks();
     QSqlDatabase db = DM->ADOConnection1();
     UpgradeDatabase(db);
-    RunUpdateScripts(db, {}, [](const ScriptOutcome &outcome) {
-        WriteErrLog(QStringLiteral("UpSql"), QFileInfo(outcome.file).fileName() + QStringLiteral(": ") + outcome.error);
-    });
+    sayProgramFilesOpen();
+    TrustFaults refused;
+    RunUpdateScripts(
+        db, {},
+        [](const ScriptOutcome &outcome) {
+            WriteErrLog(QStringLiteral("UpSql"),
+                        QFileInfo(outcome.file).fileName() + QStringLiteral(": ") + outcome.error);
+        },
+        &refused);
+    if (!refused.empty()) {
+        WriteErrLog(QStringLiteral("UpSql"), QStringLiteral("no script run: ") + refused.technical());
+        ShowInfoBox(MsgCaption1, updateScriptsRefusedText(refused), 2);
+    }
     runHook(hooks.loadStatusTable);
     runHook(hooks.loadBasePara);
 }
