@@ -157,7 +157,8 @@ QString programFolderRelative(const QString &file)
     QString folder = platform::AppPath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    if (folder == QLatin1String("/") || !path.startsWith(folder) || path.size() == folder.size())
+    if (folder == QLatin1String("/") || !path.startsWith(folder) || path.size() == folder.size()
+        || path.at(folder.size()) == QLatin1Char('/'))
         return file;
     return path.mid(folder.size());
 }
