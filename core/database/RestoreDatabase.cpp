@@ -221,6 +221,10 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
     ThreadDatabase live(database);
     if (!live.isOpen()) {
         step.check.error = live.error();
+        // DB/ opened to others since the safety copy: the box names the folders.
+        if (const ConnectFailure failure = live.result().failure;
+            failure == ConnectFailure::FolderOpenToOthers || failure == ConnectFailure::FolderOfAnotherUser)
+            step.check.folderFaults = decodeFolderFaults(live.result().files);
         return step;
     }
     QSqlDatabase db = live.database();
