@@ -1,6 +1,7 @@
 #include "core/database/BackupDatabase.h"
 
 #include "core/database/FolderRule.h"
+#include "core/database/FolderRuleText.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/database/PgTools.h"
 #include "core/database/SqliteFiles.h"
@@ -8,7 +9,6 @@
 #include "core/dialogs/ProgressRun.h"
 #include "core/jobs/CallJob.h"
 #include "core/jobs/JobRunner.h"
-#include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
 #include "core/logs/ErrLog.h"
@@ -38,35 +38,47 @@ struct BackupRun {
     std::function<void(const BackupReport &)> done;
 };
 
+// What the operator is told of folders that failed the folder rule: `lead` (what was not done),
+// then a line for each folder.
+QString folderRefusal(const QString &lead, const QList<FolderFault> &faults)
+{
+    return lead + QLatin1Char('\n') + folderFaultLines(faults);
+}
+
+QString backUpFolderRefused(const FolderRuleResult &rule)
+{
+    return folderRefusal(GetLangText("Resource", "BackupFolderRefused",
+                                     "未写入备份：以下文件夹可能被其他用户更改，他们可以替换或读取其中的备份。"),
+                         rule.faults);
+}
+
 // Makes the temporary file beside `target` that the copy is written into; empty, with the reason
 // in `error` (and what the operator is told of it in `shown`, when more than that it failed), when
 // it cannot be made.
 QString createPart(const QString &target, QString &error, QString &shown)
 {
+    // Whoever may change the folder may replace the copy with one of their own or read it. The
+    // folders that will hold BackUp/ are looked at before it is made (one that fails keeps no new
+    // BackUp/), and BackUp/ again once it is there, also when it was just made.
+    const auto refused = [&](const FolderRuleResult &rule) {
+        if (rule.passes())
+            return false;
+        error = rule.technical();
+        shown = backUpFolderRefused(rule);
+        return true;
+    };
+    if (refused(checkWriteFolder(backupFolder())))
+        return {};
     if (!MakeOwnFolder(backupFolder())) {
         error = QStringLiteral("cannot create the folder %1").arg(backupFolder());
         return {};
     }
-    // Whoever may change the folder may replace the copy with one of their own or read it: the
-    // folder is looked at once it is there, also when it was just made.
-    const FolderRuleResult rule = checkWriteFolder(backupFolder());
-    if (!rule.passes()) {
-        error = rule.technical();
-        if (rule.fault == FolderRuleResult::Fault::Unreadable)
-            return {};
-        const bool open = rule.fault == FolderRuleResult::Fault::OthersMayWrite;
-        const QString text = open ? GetLangText("Resource", "BackupFolderOpen",
-                                                "其他用户可以写入文件夹 %s（权限 %s，所有者：%s），他们可以替换或读取"
-                                                "其中的备份，因此未写入备份。请执行 chmod go-w %s。")
-                                  : GetLangText("Resource", "BackupFolderForeign",
-                                                "文件夹 %s（权限 %s，所有者：%s）属于另一个用户，该用户可以替换或读取"
-                                                "其中的备份，因此未写入备份。");
-        shown = FormatLangText(text, {rule.folder, rule.mode, rule.owner, rule.folder});
+    if (refused(checkWriteFolder(backupFolder())))
         return {};
-    }
     QString part = temporarySibling(target);
     // The copy holds the whole database: owner-only from its first byte, like the database.
-    if (QFile file(part); !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (QFile file(part);
+        !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         error = QStringLiteral("cannot create %1: %2").arg(part, file.errorString());
         return {};
     }
@@ -136,7 +148,8 @@ void BackupDatabase(JobRunner &runner, platform::IniFile &attIni, const BackupRe
         backup->end();
         return;
     }
-    report.file = backupFileFor(database.isSqlite() ? BackupKind::Sqlite : BackupKind::Postgres, platform::Clock::now().date());
+    report.file =
+        backupFileFor(database.isSqlite() ? BackupKind::Sqlite : BackupKind::Postgres, platform::Clock::now().date());
     if (database.isSqlite() && sameFile(database.sqliteFilePath(), report.file)) {
         report.outcome = BackupOutcome::SameFile;
         backup->end();
@@ -159,10 +172,18 @@ void BackupDatabase(JobRunner &runner, platform::IniFile &attIni, const BackupRe
         [backup, copied, part, &attIni](const JobEnd &end) {
             FileStepResult written = *copied;
             if (!end.error.isEmpty())
-                written = {false, end.error};
+                written = {false, end.error, {}};
             written = replaceWithPart(written, part, backup->report.file);
             if (written.ok)
                 succeeded(*backup, attIni);
+            else if (!written.folderFaults.isEmpty())
+                failed(
+                    *backup, written.error,
+                    folderRefusal(
+                        GetLangText(
+                            "Resource", "BackupDatabaseFolderRefused",
+                            "未备份数据库：数据库所在的以下文件夹可能被其他用户更改，他们可以在数据库旁放入自己的文件。"),
+                        written.folderFaults));
             else
                 failed(*backup, written.error);
         }));

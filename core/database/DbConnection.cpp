@@ -185,11 +185,14 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     DbOpenResult result;
     // The path is resolved once, and every open below is given what it resolved to: a link changed
     // meanwhile changes nothing.
-    FolderRuleResult rule = checkFileFolders(info.sqliteFilePath());
+    const QString given = info.sqliteFilePath();
+    FolderRuleResult rule = checkFileFolders(given);
     const QString path = rule.resolved;
     result.sqliteFile = path;
     // Only a file that did not exist is made here (the operator named a new one, or the first start).
-    const bool fresh = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+    // A link at the name whose target is missing is not such a file: the name as given is looked at,
+    // since the resolved path is the missing target itself.
+    const bool fresh = !QFileInfo::exists(path) && !QFileInfo(given).isSymLink() && !QFileInfo(path).isSymLink();
     if (fresh && missing == MissingSqliteFile::Refuse) {
         result.error = QStringLiteral("the database file %1 does not exist").arg(path);
         result.failure = QFileInfo(QFileInfo(path).absolutePath()).isDir() ? ConnectFailure::FileMissing
@@ -341,8 +344,10 @@ QString sqliteFileOf(const QSqlDatabase &db)
 
 void setExistingSqliteFile(QSqlDatabase &db, const QString &path, const QString &options, bool readOnly)
 {
+    // The path is given as the folder rule resolved it: cleaning it here would take "up/.." away as
+    // text, where the kernel goes up from wherever the link "up" leads.
+    QString file = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
     // In a URI "%", "?" and "#" would be read as escapes, the query and the fragment.
-    QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     file.replace(QLatin1Char('%'), QLatin1String("%25"))
         .replace(QLatin1Char('?'), QLatin1String("%3F"))
         .replace(QLatin1Char('#'), QLatin1String("%23"));
@@ -420,11 +425,19 @@ DbOpenResult openSiblingDatabase(const QString &otherConnection, const QString &
         QSqlDatabase db = QSqlDatabase::cloneDatabase(otherConnection, connectionName);
         if (db.driverName() == QLatin1String("QSQLITE") && !isSqliteUri(db))
             setExistingSqliteFile(db, db.databaseName(), db.connectOptions());
-        // The file's folders are looked at again before each open: they may have changed since.
+        // The file's folders are looked at again before each open: they may have changed since. The
+        // open is given what the rule resolved, so a link changed after the look changes nothing.
         const QString file = sqliteFileOf(db);
         if (db.driverName() == QLatin1String("QPSQL"))
             db.setConnectOptions(pgConnectOptions(connectionName));
-        if (!file.isEmpty() && !foldersPass(checkFileFolders(file), result)) {
+        FolderRuleResult rule;
+        if (!file.isEmpty()) {
+            rule = checkFileFolders(file);
+            result.sqliteFile = rule.resolved;
+            setExistingSqliteFile(db, rule.resolved, db.connectOptions(),
+                                  db.databaseName().contains(QLatin1String("?mode=ro")));
+        }
+        if (!file.isEmpty() && !foldersPass(rule, result)) {
             // refused: nothing is opened
         } else if (!db.open()) {
             result.error = db.lastError().text();

@@ -92,6 +92,8 @@ public:
 
     bool isOpen() const { return m_result.ok; }
     const QString &error() const { return m_result.error; }
+    // What the open came to, the cause as the operator is told it included.
+    const DbOpenResult &result() const { return m_result; }
     QSqlDatabase database() const;
     const QString &connectionName() const { return m_name; }
 

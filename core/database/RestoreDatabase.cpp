@@ -4,6 +4,7 @@
 #include "core/database/BackupSource.h"
 #include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
+#include "core/database/FolderRuleText.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/database/PgBackupRows.h"
 #include "core/database/PgRestoreCopy.h"
@@ -54,7 +55,7 @@ void runStep(JobProgressWindow &window, const std::optional<QString> &caption,
     auto job = callJob([result, step = std::move(step)](JobContext &context) { *result = step(context); },
                        [result, next](const JobEnd &end) {
                            if (!end.error.isEmpty())
-                               result->check = {false, end.error};
+                               result->check = {false, end.error, {}};
                            next(*result);
                        });
     if (caption ? window.postSteps(*caption, std::move(job)) : window.postNext(std::move(job)))
@@ -69,7 +70,8 @@ void runStep(JobProgressWindow &window, const std::optional<QString> &caption,
 
 void removeSqliteFile(const QString &file)
 {
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(file + suffix);
 }
 
@@ -128,6 +130,17 @@ RestoreOutcome stopped(JobProgressWindow &window)
     return RestoreOutcome::Stopped;
 }
 
+// What the box says of a step's failure in the chosen language: the folders of the database that
+// failed the folder rule, with a line each, or the step's own cause (empty: the reason as it is).
+QString causeOf(const StepResult &step)
+{
+    if (step.check.folderFaults.isEmpty())
+        return step.cause;
+    return GetLangText("Resource", "RestoreDatabaseFolderRefused",
+                       "未恢复任何内容：数据库所在的以下文件夹可能被其他用户更改，他们可以在数据库旁放入自己的文件。")
+        + QLatin1Char('\n') + folderFaultLines(step.check.folderFaults);
+}
+
 // `cause`: what the box says of `reason` in the chosen language; empty: the reason as it is.
 RestoreOutcome fail(JobProgressWindow &window, const QString &reason, const QString &cause = QString())
 {
@@ -161,7 +174,7 @@ std::optional<RestoreOutcome> checked(JobProgressWindow &window, const QString &
     if (step.refusal && !step.refusal->shown.isEmpty())
         return refuse(window, chosen, *step.refusal);
     if (!step.check.ok)
-        return fail(window, step.refusal ? step.refusal->logged : step.check.error, step.cause);
+        return fail(window, step.refusal ? step.refusal->logged : step.check.error, causeOf(step));
     return std::nullopt;
 }
 
@@ -186,7 +199,7 @@ RestoreOutcome notRestored(JobProgressWindow &window, const RestoreEnvironment &
         return stopped(window);
     if (copied.refusal)
         return refuse(window, chosen, *copied.refusal);
-    return fail(window, copied.check.error, copied.cause);
+    return fail(window, copied.check.error, causeOf(copied));
 }
 
 // Takes the previous database as "<database>.dat": a compacted copy written beside it first, put
@@ -208,6 +221,10 @@ StepResult copyIntoLive(const DbConnectionInfo &database, const QString &backup,
     ThreadDatabase live(database);
     if (!live.isOpen()) {
         step.check.error = live.error();
+        // DB/ opened to others since the safety copy: the box names the folders.
+        if (const ConnectFailure failure = live.result().failure;
+            failure == ConnectFailure::FolderOpenToOthers || failure == ConnectFailure::FolderOfAnotherUser)
+            step.check.folderFaults = decodeFolderFaults(live.result().files);
         return step;
     }
     QSqlDatabase db = live.database();
@@ -297,6 +314,9 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
                                     log.damage ? SqliteTreeDamageText(SqliteSchemaTableWord(), *log.damage)
                                                : sqliteFailure(log.code, error).shown}),
                     QStringLiteral("its -wal: ") + error, RestoreFault::File};
+            } else if (log.state == SqliteBackupLog::State::FolderRefused) {
+                step.check.error = error;
+                step.check.folderFaults = log.faults;
             } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
                 step.cause = copyCause(step.source, chosen, QFileInfo(copy).absolutePath());
@@ -357,7 +377,8 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
         done(RestoreOutcome::NotLocal);
         return;
     }
-    const QString chosen = env.chooseFile(GetLangText("Resource", "Opendialog1.Filter5", "PostgreSQL 数据库备份 (*.dat)|*.dat"));
+    const QString chosen =
+        env.chooseFile(GetLangText("Resource", "Opendialog1.Filter5", "PostgreSQL 数据库备份 (*.dat)|*.dat"));
     if (chosen.isEmpty()) {
         done(RestoreOutcome::NotChosen);
         return;

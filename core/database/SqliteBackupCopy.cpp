@@ -123,13 +123,22 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
         return giveUp(copied);
     // A schema table sound before the log and damaged after it was damaged by the log.
     const bool soundWithoutLog = !schemaDamage(target, context);
+    // SQLite reads what lies beside the copy as part of it, and the folder may have changed since
+    // the copy was made in it.
+    const FolderRuleResult folders = checkFileFolders(target);
+    if (!folders.passes()) {
+        *error = folders.technical();
+        said.state = SqliteBackupLog::State::FolderRefused;
+        said.faults = folders.faults;
+        return giveUp(BackupSourceCheck::Refused);
+    }
     int code = 0;
-    if (!foldLog(target, context, error, &code)) {
+    if (!foldLog(folders.resolved, context, error, &code)) {
         if (context.stopRequested())
             return giveUp(BackupSourceCheck::Stopped);
         if ((code & 0xff) == SQLITE_FULL)
             return giveUp(BackupSourceCheck::NoRoom);
-        said = {SqliteBackupLog::State::Damaged, code, std::nullopt, {}};
+        said = {SqliteBackupLog::State::Damaged, code, std::nullopt, {}, {}};
         return giveUp(BackupSourceCheck::Unreadable);
     }
     QFile::remove(targetLog);
@@ -139,7 +148,7 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
     if (soundWithoutLog) {
         if (std::optional<SqliteTreeDamage> damage = schemaDamage(target, context)) {
             *error = QStringLiteral("the schema table: ") + damage->describe();
-            said = {SqliteBackupLog::State::Damaged, 0, damage, {}};
+            said = {SqliteBackupLog::State::Damaged, 0, damage, {}, {}};
             return giveUp(BackupSourceCheck::Unreadable);
         }
     }

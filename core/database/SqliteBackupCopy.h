@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/BackupSource.h"
+#include "core/database/FolderRule.h"
 #include "core/database/SqliteFileTree.h"
 
 #include <QString>
@@ -13,18 +14,21 @@ class JobContext;
 // What became of the write-ahead log ("-wal") beside a SQLite backup.
 struct SqliteBackupLog {
     enum class State {
-        None,    // none beside the backup
-        Folded,  // read into the copy
-        NotOwn,  // not a regular file of the backup's owner with that one name (a link, a pipe, a
-                 // device, a folder, a second name of another file, or another user's): not read,
-                 // and the backup refused; `owner` says whose it is
-        Damaged, // SQLite could not read it into the copy (its result code in `code`), or what it
-                 // wrote there left a sound schema table damaged (`damage`)
+        None,          // none beside the backup
+        Folded,        // read into the copy
+        NotOwn,        // not a regular file of the backup's owner with that one name (a link, a pipe, a
+                       // device, a folder, a second name of another file, or another user's): not read,
+                       // and the backup refused; `owner` says whose it is
+        Damaged,       // SQLite could not read it into the copy (its result code in `code`), or what it
+                       // wrote there left a sound schema table damaged (`damage`)
+        FolderRefused, // the copy's folder failed the folder rule when the log was to be folded in
+                       // (`faults`): SQLite opens nothing there, the copy removed
     };
     State state = State::None;
     int code = 0;
     std::optional<SqliteTreeDamage> damage;
-    QString owner; // the log's owner (userLabel), for NotOwn
+    QString owner;             // the log's owner (userLabel), for NotOwn
+    QList<FolderFault> faults; // for FolderRefused
 };
 
 // Copies a SQLite backup into the new private file `target` as CopyBackupSource does, together with
@@ -34,7 +38,10 @@ struct SqliteBackupLog {
 // the backup file's owner; anything else there refuses the backup (NotOwn, the copy removed), since
 // whoever could put it there would choose what is restored. The chosen file and its log are only
 // read, never opened by SQLite. File and log together are at most `maxSize` bytes. Stop acts during
-// both copies and the folding. `log` (when given) says what became of the log.
+// both copies and the folding. The folding opens the copy with SQLite, which makes a -shm beside it
+// and reads whatever lies there: the copy's folder is asked the folder rule again right before, and
+// the copy opened by the path it resolved (refused: Refused, `log` FolderRefused). `log` (when
+// given) says what became of the log.
 BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
                                    QString *error, SqliteBackupLog *log = nullptr);
 

@@ -28,6 +28,7 @@ public:
         const FolderRuleResult folders = checkFileFolders(file);
         if (!folders.passes()) {
             m_error = folders.technical();
+            m_folderFaults = folders.faults;
             return;
         }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -39,11 +40,13 @@ public:
 
     bool isOpen() const { return m_error.isEmpty(); }
     const QString &error() const { return m_error; }
+    const QList<FolderFault> &folderFaults() const { return m_folderFaults; }
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
 private:
     QString m_name;
     QString m_error;
+    QList<FolderFault> m_folderFaults;
 };
 
 QString sqlTextLiteral(const QString &text)
@@ -65,6 +68,7 @@ FileStepResult VacuumInto(const QString &source, const QString &target, const st
     FileConnection connection(source);
     if (!connection.isOpen()) {
         result.error = connection.error();
+        result.folderFaults = connection.folderFaults();
         return result;
     }
     struct stat mode {};

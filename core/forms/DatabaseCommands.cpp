@@ -46,7 +46,15 @@ void endProgram(TFrmMain &window)
 
 void ReopenDatabaseAfterRestore()
 {
-    MainState.DBConnected = DM && DM->Connect(MainState.DBConnStr, MissingSqliteFile::Refuse);
+    // The database the program had open, by the path resolved when it was opened (as the workers
+    // and the record store have it), not the settings' path again: a link repointed since would
+    // lead elsewhere. The folder rule looks at it again on the way.
+    if (!DM) {
+        MainState.DBConnected = false;
+        return;
+    }
+    const DbConnectionInfo opened = DM->connectionInfo();
+    MainState.DBConnected = DM->ConnectTo(opened, MissingSqliteFile::Refuse);
     if (!MainState.DBConnected)
         return;
     runHook(startupHooks().startServerIfNeeded);
@@ -92,7 +100,9 @@ void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner)
     const DbConnectionInfo database = DM->connectionInfo();
     RestoreEnvironment environment;
     environment.serverIsLocal = serverIsLocal;
-    environment.chooseFile = [&window](const QString &filter) { return ChooseFile({&window, filter, backupFolder(), false}); };
+    environment.chooseFile = [&window](const QString &filter) {
+        return ChooseFile({&window, filter, backupFolder(), false});
+    };
     environment.releaseDatabase = [&window] {
         window.SaveSettingsAndStopServer();
         MainState.DBConnected = false;
@@ -118,7 +128,10 @@ void InstallDatabasePage(TFrmMain &window)
         window.SaveSettingsAndStopServer();
         endProgram(window);
     };
-    window.registerPage({PageSlot::Settings, kDatabasePage, page, [page] { page->ShowDbConnection(); },
+    window.registerPage({PageSlot::Settings,
+                         kDatabasePage,
+                         page,
+                         [page] { page->ShowDbConnection(); },
                          {{cmd::S_DB,
                            [&window] {
                                // Without a database nobody is logged on; the page is the way out.

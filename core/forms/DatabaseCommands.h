@@ -20,8 +20,8 @@ void InstallDatabasePage(TFrmMain &window);
 void S_BackupToDBClick(TFrmMain &window, JobRunner &runner, bool silent, std::function<void()> then = {});
 // Restores the database on `runner`; the program ends after a restore.
 void S_RestoreFromDBClick(TFrmMain &window, JobRunner &runner);
-// After a restore that failed: the data module connects again to the database of the settings
-// (MainState.DBConnStr). A SQLite file that has gone meanwhile is a failed connection, never made
+// After a restore that failed: the data module connects again to the database it had open, a
+// SQLite file by the path resolved then (DM->connectionInfo()). A SQLite file that has gone meanwhile is a failed connection, never made
 // again; then MainState.DBConnected stays clear.
 void ReopenDatabaseAfterRestore();
 

@@ -152,11 +152,15 @@ QString programFolderRelative(const QString &file)
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!QDir::isAbsolutePath(path))
         return path;
-    const QString folder = QDir::cleanPath(platform::AppPath());
-    const QString clean = QDir::cleanPath(path);
-    if (folder.isEmpty() || !clean.startsWith(folder + QLatin1Char('/')))
+    // Taken as typed: cleaning "up/../DB" as text would store another file than the kernel opens
+    // when "up" is a link.
+    QString folder = platform::AppPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (folder == QLatin1String("/") || !path.startsWith(folder) || path.size() == folder.size()
+        || path.at(folder.size()) == QLatin1Char('/'))
         return file;
-    return clean.mid(folder.size() + 1);
+    return path.mid(folder.size());
 }
 
 QString defaultConnectionString()

@@ -37,8 +37,9 @@ TEST(ConnectionString, RoundTripsBothKindsIncludingAwkwardValues)
 
 TEST(ConnectionString, RejectsWhatItCannotUse)
 {
-    for (const char *bad : {"", "Driver=QODBC;Database=x", "Database=x", "Driver=QSQLITE", "Driver=QPSQL;Port=abc;Database=x",
-                            "Driver=QPSQL;Database=\"unterminated", "no pairs at all"})
+    for (const char *bad :
+         {"", "Driver=QODBC;Database=x", "Database=x", "Driver=QSQLITE", "Driver=QPSQL;Port=abc;Database=x",
+          "Driver=QPSQL;Database=\"unterminated", "no pairs at all"})
         EXPECT_FALSE(parseConnectionString(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(parseConnectionString("driver=qpsql; database = att ; user id=u; Extra=ignored"));
 }
@@ -52,12 +53,36 @@ TEST(ConnectionString, StoredFormIsScrambledAndBadStoredValuesGiveTheDefault)
     const QString stored = storedFromConnectionString(conn);
     EXPECT_FALSE(stored.contains("Password"));
     EXPECT_EQ(connectionStringFromStored(stored), conn);
-    for (const QString &bad : {QString("not scrambled"), QString("ABC"), QString("ZZZZ"), storedFromConnectionString("garbage")})
+    for (const QString &bad :
+         {QString("not scrambled"), QString("ABC"), QString("ZZZZ"), storedFromConnectionString("garbage")})
         EXPECT_EQ(connectionStringFromStored(bad), def) << bad.toStdString();
 
     DbConnectionInfo relative;
     relative.database = "DB\\Other.db";
     EXPECT_EQ(relative.sqliteFilePath(), folder.path() + "DB/Other.db");
+}
+
+// A typed path becomes relative only where the text itself begins with the program folder, and
+// stays as typed: "up/.." after a link is the kernel's to resolve, not the text's.
+TEST(ConnectionString, AFileInTheProgramFolderIsStoredRelativeAsTyped)
+{
+    testsupport::TempProgramFolder folder;
+    const QString program = folder.path(); // ends with "/"
+    const QString besides = program.chopped(1) + QStringLiteral("-other/DB/x.db");
+    const struct {
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {program + "DB/Palvenora.db", "DB/Palvenora.db"},
+        {program + "priv/up/../DB/Palvenora.db", "priv/up/../DB/Palvenora.db"},
+        {program + "DB/./x.db", "DB/./x.db"},
+        {program.chopped(1) + "//DB/x.db", program.chopped(1) + "//DB/x.db"},
+        {besides, besides},
+        {"/data/x.db", "/data/x.db"},
+        {"DB\\x.db", "DB/x.db"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(programFolderRelative(c.typed), c.stored) << c.typed.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A backup holds every person and password hash: it is written only into a folder, and below
 // folders, that no other user can change, since whoever may change BackUp/ could replace the copy
-// or read it. A refused backup writes nothing there and tells the operator how to mend the folder.
+// or read it. A refused backup writes nothing there (BackUp/ itself is not made) and names the
+// folders at fault.
 
 #include "core/database/BackupDatabase.h"
 #include "core/database/BackupFiles.h"
@@ -9,6 +10,7 @@
 #include "core/settings/AttIni.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "support/AccessListEdit.h"
 #include "support/BackupRestoreRuns.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
@@ -27,6 +29,8 @@ using namespace core;
 using testsupport::Backend;
 
 const QDateTime kMorning(QDate(2026, 3, 4), QTime(8, 15, 0));
+// What the progress window says before the folders that fail.
+const QString kRefusedLead = QStringLiteral("未写入备份：以下文件夹可能被其他用户更改，他们可以替换或读取其中的备份。");
 
 class BackupFolderRuleTest : public ::testing::Test {
 protected:
@@ -111,13 +115,14 @@ TEST_F(BackupFolderRuleTest, ABackupIsWrittenOnlyWhereNoOtherUserCanChangeTheFol
         EXPECT_TRUE(report.error.contains(c.refused)) << report.error.toStdString();
         EXPECT_TRUE(errLogged().contains(c.refused)) << errLogged().toStdString();
         const QString said = ui.progressLines.join(QLatin1Char('\n'));
-        EXPECT_TRUE(said.contains(
-            QStringLiteral("其他用户可以写入文件夹 %1（权限 %2，所有者：%3），他们可以替换或读取其中的备份")
-                .arg(c.refused, QLatin1String(c.mode), userLabel(::geteuid()))))
-            << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("请执行 chmod go-w %1。").arg(c.refused))) << said.toStdString();
+        EXPECT_TRUE(said.contains(kRefusedLead + QLatin1Char('\n'))) << said.toStdString();
+        EXPECT_TRUE(said.section(kRefusedLead, 1).contains(c.refused)) << said.toStdString();
+        EXPECT_TRUE(said.section(kRefusedLead, 1).contains(QLatin1String(c.mode))) << said.toStdString();
         EXPECT_EQ(ui.progressStepText, QStringLiteral("备份数据库失败！"));
         EXPECT_TRUE(filesInBackUp().isEmpty()) << filesInBackUp().join(QLatin1Char(' ')).toStdString();
+        if (!c.backUpMode) {
+            EXPECT_FALSE(QFileInfo::exists(folder)) << "a refused BackUp/ is not made";
+        }
 
         // The mend the operator is given is enough.
         ASSERT_TRUE(takeOthersWrite(c.refused));
@@ -136,12 +141,51 @@ TEST_F(BackupFolderRuleTest, TheRefusalIsSaidInEnglish)
     const BackupReport report = backUp();
     setCurrentLanguage(QString());
     EXPECT_EQ(report.outcome, BackupOutcome::Failed);
-    EXPECT_TRUE(ui.progressLines.join(QLatin1Char('\n'))
-                    .contains(QStringLiteral("Other users may write in the folder %1 (mode 0777, owner: %2): they "
-                                             "could replace or read the backup there, so no backup was written. Run "
-                                             "chmod go-w %1.")
-                                  .arg(backUpFolder(), userLabel(::geteuid()))))
-        << ui.progressLines.join(QLatin1Char('\n')).toStdString();
+    const QString said = ui.progressLines.join(QLatin1Char('\n'));
+    const QString lead = QStringLiteral("No backup was written: other users may be able to change the folders below, "
+                                        "and so replace or read the backup there.\n");
+    EXPECT_TRUE(said.contains(lead)) << said.toStdString();
+    EXPECT_TRUE(said.section(lead, 1).contains(backUpFolder())) << said.toStdString();
+}
+
+// An access-list entry gives another user write in BackUp/ although its mode bits do not show it.
+TEST_F(BackupFolderRuleTest, AnAccessListEntryForAnotherUserRefusesTheBackup)
+{
+    ASSERT_TRUE(QDir().mkpath(backUpFolder()));
+    ASSERT_TRUE(setMode(backUpFolder(), 0700));
+    const testsupport::AclWrite written =
+        testsupport::setAccessList(backUpFolder(), "u::rwx,g::---,o::---,u:65534:rwx");
+    if (written == testsupport::AclWrite::NotSupported)
+        GTEST_SKIP() << "the file system keeps no access lists";
+    ASSERT_EQ(written, testsupport::AclWrite::Done);
+
+    const BackupReport report = backUp();
+    EXPECT_EQ(report.outcome, BackupOutcome::Failed);
+    const QString said = ui.progressLines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.section(kRefusedLead, 1).contains(backUpFolder())) << said.toStdString();
+    EXPECT_TRUE(filesInBackUp().isEmpty()) << filesInBackUp().join(QLatin1Char(' ')).toStdString();
+}
+
+// The copy is read from the database in place, and SQLite reads what lies beside it: where
+// another user may change DB/ nothing is copied, and the window says which folder, in the
+// operator's language.
+TEST_F(BackupFolderRuleTest, ADatabaseFolderOpenToOthersIsNamedInTheWindow)
+{
+    const QString db = QFileInfo(database.info().sqliteFilePath()).canonicalPath();
+    ASSERT_TRUE(setMode(db, 0777));
+    setCurrentLanguage(QStringLiteral("English"));
+    const BackupReport report = backUp();
+    setCurrentLanguage(QString());
+    ASSERT_TRUE(setMode(db, 0700));
+    EXPECT_EQ(report.outcome, BackupOutcome::Failed);
+    const QString said = ui.progressLines.join(QLatin1Char('\n'));
+    const QString lead = QStringLiteral("The database was not backed up: other users may be able to change the "
+                                        "folders below, where the database lies, and put files of their own beside "
+                                        "it.\n");
+    EXPECT_TRUE(said.contains(lead)) << said.toStdString();
+    EXPECT_TRUE(said.section(lead, 1).contains(db)) << said.toStdString();
+    EXPECT_TRUE(said.section(lead, 1).contains(QStringLiteral("0777"))) << said.toStdString();
+    EXPECT_TRUE(filesInBackUp().isEmpty()) << filesInBackUp().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(BackupFolderRuleTest, ABackUpFolderOfAnotherUserIsRefused)
@@ -156,9 +200,9 @@ TEST_F(BackupFolderRuleTest, ABackUpFolderOfAnotherUserIsRefused)
     const BackupReport report = backUp();
     EXPECT_EQ(report.outcome, BackupOutcome::Failed);
     const QString said = ui.progressLines.join(QLatin1Char('\n'));
-    EXPECT_TRUE(
-        said.contains(QStringLiteral("文件夹 %1（权限 0755，所有者：%2）属于另一个用户").arg(folder, userLabel(65534))))
-        << said.toStdString();
+    EXPECT_TRUE(said.contains(kRefusedLead + QLatin1Char('\n'))) << said.toStdString();
+    EXPECT_TRUE(said.section(kRefusedLead, 1).contains(folder)) << said.toStdString();
+    EXPECT_TRUE(said.section(kRefusedLead, 1).contains(userLabel(65534))) << said.toStdString();
     EXPECT_TRUE(filesInBackUp().isEmpty()) << filesInBackUp().join(QLatin1Char(' ')).toStdString();
 
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);

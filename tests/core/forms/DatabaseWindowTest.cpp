@@ -60,8 +60,8 @@ namespace {
 using namespace core;
 using testsupport::Backend;
 
-constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr auto kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // Drops a server database this test had made (none for an empty name), with its connections.
 struct DroppedAfterwards {
@@ -92,7 +92,8 @@ protected:
     }
     QString storedConnection() const
     {
-        return connectionStringFromStored(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DBConnection")));
+        return connectionStringFromStored(
+            openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DBConnection")));
     }
     // The file SQLite has open on the data module's connection, as SQLite names it.
     static QString openedSqliteFile()
@@ -128,7 +129,8 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     // The backup holds the whole database: owner-only, like the database itself.
     EXPECT_EQ(QFileInfo(backup).permissions() & kGroupOrOthers, QFileDevice::Permissions{});
     EXPECT_EQ(testsupport::child<QLabel>(*window, "lbl5")->text(), QStringLiteral("Last backup: 2026-03-04 05:06:07"));
-    EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-04 05:06:07"));
+    EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")),
+              QStringLiteral("2026-03-04 05:06:07"));
     EXPECT_EQ(ui.progressCaptionText, QStringLiteral("Back up database"));
     EXPECT_EQ(ui.progressStepText, QStringLiteral("Operation completed"));
     EXPECT_TRUE(window->ribbon().isEnabled());
@@ -172,7 +174,8 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     testsupport::child<QAction>(*window, "Exit1")->trigger();
     EXPECT_TRUE(Closing);
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("BackUp/20260305.db"))).isFile());
-    EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")), QStringLiteral("2026-03-05 18:00:00"));
+    EXPECT_EQ(openAttIni()->readString(QStringLiteral("System"), QStringLiteral("DataBackDate")),
+              QStringLiteral("2026-03-05 18:00:00"));
 }
 
 // The help tab: the question and FAQ pages are shipped and shown in the help viewer in the
@@ -202,7 +205,9 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
     };
     const struct {
         const char *command, *page;
-    } pages[] = {{"S_AskQuestion", "Help/Chinese/question.html"}, {"S_Question", "Help/Chinese/faq.html"}, {"S_Help", "Help/Chinese/index.html"}};
+    } pages[] = {{"S_AskQuestion", "Help/Chinese/question.html"},
+                 {"S_Question", "Help/Chinese/faq.html"},
+                 {"S_Help", "Help/Chinese/index.html"}};
     for (const auto &page : pages) {
         window->command(QLatin1String(page.command))->trigger();
         EXPECT_EQ(browser->source().toLocalFile(), folder.file(QLatin1String(page.page)));
@@ -225,15 +230,20 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
 
     // An address set by the administrator opens outside; one that cannot be opened is said, and
     // the window keeps showing its page.
-    openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("FaqUrl"), QStringLiteral("https://faq.example/list"));
-    openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("AskQuestionUrl"), QStringLiteral("https://unreachable.example/ask"));
+    openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("FaqUrl"),
+                              QStringLiteral("https://faq.example/list"));
+    openAttIni()->writeString(QStringLiteral("Help"), QStringLiteral("AskQuestionUrl"),
+                              QStringLiteral("https://unreachable.example/ask"));
     window->command(QStringLiteral("S_Help"))->trigger();
     window->command(QStringLiteral("S_Question"))->trigger();
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://faq.example/list"))});
     EXPECT_TRUE(ui.infos().empty());
     window->command(QStringLiteral("S_AskQuestion"))->trigger();
     ASSERT_EQ(ui.infos().size(), 1u);
-    EXPECT_EQ(ui.infos()[0].message, QStringLiteral("无法打开网址 https://unreachable.example/ask。请确认已安装网页浏览器，并检查 Att.ini 中 [Help] 段的网址是否正确。"));
+    EXPECT_EQ(
+        ui.infos()[0].message,
+        QStringLiteral(
+            "无法打开网址 https://unreachable.example/ask。请确认已安装网页浏览器，并检查 Att.ini 中 [Help] 段的网址是否正确。"));
     EXPECT_EQ(browser->source().toLocalFile(), folder.file(QStringLiteral("Help/Chinese/index.html")));
     EXPECT_EQ(pressed(), QStringList{QStringLiteral("S_Help")});
     // Only web addresses are opened.
@@ -247,7 +257,8 @@ TEST_F(DatabaseWindowTest, TheHelpTabShowsItsOwnPagesAndSaysWhatItCannotOpen)
     // Update: this build has no updater, and the message says what to do instead.
     window->command(QStringLiteral("S_UpdateProg"))->trigger();
     ASSERT_EQ(ui.infos().size(), 3u);
-    EXPECT_TRUE(ui.infos()[2].message.startsWith(QStringLiteral("本安装没有升级程序"))) << ui.infos()[2].message.toStdString();
+    EXPECT_TRUE(ui.infos()[2].message.startsWith(QStringLiteral("本安装没有升级程序")))
+        << ui.infos()[2].message.toStdString();
 }
 
 // Update in a build without an updater: the box is a notice (caption and icon of information) of
@@ -277,7 +288,8 @@ TEST_F(DatabaseWindowTest, TheHelpSendsBackupsToTheDataTab)
     for (const char *language : {"English", "Chinese"}) {
         setCurrentLanguage(QLatin1String(language));
         const auto caption = [](const char *key) {
-            return QStringLiteral("<b>%1</b>").arg(GetLangText(QStringLiteral("FrmMain"), QLatin1String(key), QString()));
+            return QStringLiteral("<b>%1</b>")
+                .arg(GetLangText(QStringLiteral("FrmMain"), QLatin1String(key), QString()));
         };
         QFile file(folder.file(QStringLiteral("Help/%1/index.html").arg(QLatin1String(language))));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -287,7 +299,8 @@ TEST_F(DatabaseWindowTest, TheHelpSendsBackupsToTheDataTab)
             for (const QString &paragraph : paragraphs)
                 if (paragraph.contains(caption(command))) {
                     named = true;
-                    EXPECT_TRUE(paragraph.contains(caption("dxRibbon1Tab7.Caption"))) << language << ": " << paragraph.toStdString();
+                    EXPECT_TRUE(paragraph.contains(caption("dxRibbon1Tab7.Caption")))
+                        << language << ": " << paragraph.toStdString();
                 }
             EXPECT_TRUE(named) << language << " names no " << command;
         }
@@ -457,6 +470,105 @@ TEST_F(DatabaseWindowTest, AfterAFailedRestoreADatabaseFileThatHasGoneIsNotMadeA
     EXPECT_FALSE(QFileInfo::exists(file)) << "no empty database in its place";
 }
 
+// A new database of ours at `file` whose person 1 is called `name`.
+void makeDatabaseWithPersonOne(const QString &file, const QString &name)
+{
+    DbConnectionInfo info;
+    info.database = file;
+    const QString connection = QStringLiteral("made-for-the-test");
+    const DbOpenResult made = openDatabase(info, connection);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    {
+        QSqlQuery q(QSqlDatabase::database(connection, false));
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name) values('1', '%1')").arg(name)))
+            << q.lastError().text().toStdString();
+    }
+    closeDatabase(connection);
+}
+
+QString personOneOfTheProgram()
+{
+    QSqlQuery q(DM->ADOConnection1());
+    return q.exec(QStringLiteral("select Name from Userinfo where Userid = '1'")) && q.next() ? q.value(0).toString()
+                                                                                              : QString();
+}
+
+QString canonical(const QString &file)
+{
+    return QFileInfo(file).canonicalFilePath();
+}
+
+// priv/up -> real/DB: to the kernel priv/up/../DB/Palvenora.db is real/DB/Palvenora.db, to a
+// reading of the text priv/DB/Palvenora.db. The page stores the path as typed, relative to the
+// program folder, and the next start opens the kernel's file.
+TEST_F(DatabaseWindowTest, ThePageStoresUpAfterALinkAsTypedAndTheKernelsFileIsOpened)
+{
+    const QString home = folder.path();
+    ASSERT_NO_FATAL_FAILURE(
+        makeDatabaseWithPersonOne(home + QStringLiteral("real/DB/Palvenora.db"), QStringLiteral("Kernel")));
+    ASSERT_NO_FATAL_FAILURE(
+        makeDatabaseWithPersonOne(home + QStringLiteral("priv/DB/Palvenora.db"), QStringLiteral("Text")));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("real/DB"), home + QStringLiteral("priv/up")));
+    InstallDatabaseCommands(*window);
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    window->command(QStringLiteral("S_DB"))->trigger();
+    testsupport::child<QLineEdit>(*window, "DB_1")->setText(home + QStringLiteral("priv/up/../DB/Palvenora.db"));
+    testsupport::child<QPushButton>(*window, "Button5")->click();
+    ASSERT_FALSE(ui.infos().empty());
+    ASSERT_EQ(ui.infos().back().message, QStringLiteral("The database is set. Please start the program again!"));
+    EXPECT_EQ(storedConnection(), QStringLiteral("Driver=QSQLITE;Database=priv/up/../DB/Palvenora.db"));
+
+    reopen();
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    ASSERT_TRUE(MainState.DBConnected) << ui.infoMessages().join('\n').toStdString();
+    EXPECT_EQ(canonical(openedSqliteFile()), canonical(home + QStringLiteral("real/DB/Palvenora.db")));
+    EXPECT_EQ(personOneOfTheProgram(), QStringLiteral("Kernel"));
+}
+
+// data -> first: the program opened first/Palvenora.db. While a restore has let the database go the
+// link is repointed to second/ and the restore is stopped: the program opens the database it had
+// open, as the workers would, not what the settings' path leads to now.
+TEST_F(DatabaseWindowTest, AfterAStoppedRestoreTheProgramOpensTheDatabaseItHadOpen)
+{
+    const QString home = folder.path();
+    ASSERT_NO_FATAL_FAILURE(
+        makeDatabaseWithPersonOne(home + QStringLiteral("first/Palvenora.db"), QStringLiteral("First")));
+    ASSERT_NO_FATAL_FAILURE(
+        makeDatabaseWithPersonOne(home + QStringLiteral("second/Palvenora.db"), QStringLiteral("Second")));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("first"), home + QStringLiteral("data")));
+    openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                              storedFromConnectionString(QStringLiteral("Driver=QSQLITE;Database=data/Palvenora.db")));
+    InstallDatabaseCommands(*window);
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    ASSERT_TRUE(MainState.DBConnected) << ui.infoMessages().join('\n').toStdString();
+    ASSERT_EQ(personOneOfTheProgram(), QStringLiteral("First"));
+
+    window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
+    window->command(QStringLiteral("S_BackupToDB"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, 60000)) << "the backup did not end";
+    const QString backup = folder.file(QStringLiteral("BackUp/20260304.db"));
+    ASSERT_TRUE(QFileInfo(backup).isFile());
+
+    bool repointed = false;
+    QObject letGo;
+    QObject::connect(DM, &TDM::connectionChanged, &letGo, [&](bool connected) {
+        if (connected || repointed)
+            return;
+        repointed = QFile::remove(home + QStringLiteral("data"))
+            && QFile::link(home + QStringLiteral("second"), home + QStringLiteral("data"));
+        ui.pressStop();
+    });
+    setFileChooser([backup](const FileChoice &) { return backup; });
+    window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
+    const bool ended = QTest::qWaitFor([&] { return repointed && window->ribbon().isEnabled(); }, 120000);
+    setFileChooser(nullptr);
+    ASSERT_TRUE(ended) << "the restore did not end, or the database was not let go";
+    EXPECT_EQ(ui.progressStepText, QStringLiteral("Operation stopped"));
+    ASSERT_TRUE(MainState.DBConnected) << ui.infoMessages().join('\n').toStdString();
+    EXPECT_EQ(canonical(openedSqliteFile()), canonical(home + QStringLiteral("first/Palvenora.db")));
+    EXPECT_EQ(personOneOfTheProgram(), QStringLiteral("First"));
+}
+
 // A database the program makes names its root department in the language shown, as department 1;
 // a database that exists keeps the name it has. The root names of both languages:
 struct RootName {
@@ -620,10 +732,10 @@ struct RefusalWords {
     const char *notAnArchive;  // PostgreSQL: a text file
     const char *othersAtFault; // PostgreSQL: another workstation on the database
     const char *restored;
-    const char *cannotRestore; // a backup of ours cut to a third
+    const char *cannotRestore;     // a backup of ours cut to a third
     const char *cannotRestoreThen; // the window's headline for it, which goes on with the cause
-    const char *cutSqlite;     // the start of its cause
-    const char *cutPg;         // its cause
+    const char *cutSqlite;         // the start of its cause
+    const char *cutPg;             // its cause
 };
 constexpr RefusalWords kRefusalWords[] = {
     {"English", "The chosen file is not a database backup of this program!",
