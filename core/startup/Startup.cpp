@@ -254,13 +254,13 @@ bool TStartup::connectDatabase()
 namespace {
 
 // The program runs already: a program folder or executable others may write is said, not refused.
-void sayProgramFilesOpen()
+QString programFilesOpen()
 {
     const TrustFaults faults = programFileFaults(platform::AppPath(), runningExecutable());
     if (faults.empty())
-        return;
+        return {};
     WriteErrLog(QStringLiteral("Program"), faults.technical());
-    ShowInfoBox(MsgCaption1, programFilesText(platform::AppPath(), faults), 2);
+    return programFilesText(platform::AppPath(), faults);
 }
 
 } // namespace
@@ -270,7 +270,8 @@ void TStartup::upgradeAndLoad()
     StartupHooks &hooks = startupHooks();
     QSqlDatabase db = DM->ADOConnection1();
     UpgradeDatabase(db);
-    sayProgramFilesOpen();
+    // One box for both: scripts in an open program folder are refused for the same cause.
+    QStringList said{programFilesOpen()};
     TrustFaults refused;
     RunUpdateScripts(
         db, {},
@@ -281,8 +282,11 @@ void TStartup::upgradeAndLoad()
         &refused);
     if (!refused.empty()) {
         WriteErrLog(QStringLiteral("UpSql"), QStringLiteral("no script run: ") + refused.technical());
-        ShowInfoBox(MsgCaption1, updateScriptsRefusedText(refused), 2);
+        said << updateScriptsRefusedText(refused);
     }
+    said.removeAll(QString());
+    if (!said.isEmpty())
+        ShowInfoBox(MsgCaption1, said.join(QStringLiteral("\n\n")), 2);
     runHook(hooks.loadStatusTable);
     runHook(hooks.loadBasePara);
 }

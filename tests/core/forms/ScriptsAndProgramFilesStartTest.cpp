@@ -8,6 +8,7 @@
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/ConnectionString.h"
 #include "core/startup/AppState.h"
 #include "core/startup/ProgramFiles.h"
 #include "core/startup/StartupHooks.h"
@@ -135,7 +136,17 @@ TEST_F(ScriptsAndProgramFilesStartTest, AProgramFolderOrExecutableOthersMayWrite
         std::function<QString(ScriptsAndProgramFilesStartTest &)> named;
     };
     const std::vector<Case> cases{
-        {"the program folder open to everybody", false, [](auto &t) { return setMode(t.folder.path(), 0777); },
+        // With the database in it, the start refuses the database and names the folder; this is a
+        // database kept elsewhere.
+        {"the program folder open to everybody", false,
+         [](auto &t) {
+             DbConnectionInfo moved;
+             moved.database = t.elsewhere.filePath(QStringLiteral("Palvenora.db"));
+             openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                                       storedFromConnectionString(toConnectionString(moved)));
+             return QFile::rename(t.path(QStringLiteral("DB/Palvenora.db")), moved.database)
+                 && setMode(t.folder.path(), 0777);
+         },
          [](auto &t) { return setMode(t.folder.path(), 0700); }, [](auto &t) { return t.path(QString()); }},
         {"the executable open to everybody", false, [](auto &t) { return setMode(t.executable(), 0757); },
          [](auto &t) { return setMode(t.executable(), 0755); }, [](auto &t) { return t.executable(); }},
