@@ -79,7 +79,7 @@ protected:
             << q.lastError().text().toStdString();
         ASSERT_TRUE(QFileInfo(backup + QStringLiteral("-wal")).size() > 0);
     }
-    RestoreOutcome restore(const QString &chosen, std::function<void()> onRelease = {})
+    RestoreOutcome restore(const QString &chosen, const std::function<void()> &onRelease = {})
     {
         RestoreEnvironment env;
         env.serverIsLocal = [] { return true; };
