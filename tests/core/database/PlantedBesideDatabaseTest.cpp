@@ -8,6 +8,7 @@
 
 #include "core/database/ConnectFailure.h"
 #include "core/database/DbConnection.h"
+#include "core/database/FolderRule.h"
 #include "support/AccessListEdit.h"
 #include "support/AliceDatabase.h"
 #include "support/AnotherUser.h"
@@ -22,11 +23,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <poll.h>
+#include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
@@ -56,6 +60,19 @@ enum class Attack {
     JournalOnOpen, // a journal renamed in as soon as inotify says the database file was opened
     JournalBlind,  // a journal renamed in and taken away again and again, without looking
 };
+
+const char *const kWayNames[] = {"Sticky1777", "AccessListEntry"};
+const char *const kAttackNames[] = {"Wal", "EmptyWalHeld", "JournalOnOpen", "JournalBlind"};
+
+void PrintTo(Way way, std::ostream *out)
+{
+    *out << kWayNames[int(way)];
+}
+
+void PrintTo(Attack attack, std::ostream *out)
+{
+    *out << kAttackNames[int(attack)];
+}
 
 bool holdsWal(Attack attack)
 {
@@ -221,6 +238,15 @@ protected:
             ::close(watch);
     }
 
+    // The refusal names DB/ as a folder others may write in.
+    bool refusesDbFolder(const QStringList &said) const
+    {
+        const QList<FolderFault> faults = decodeFolderFaults(said);
+        return std::any_of(faults.begin(), faults.end(), [&](const FolderFault &fault) {
+            return fault.kind == FolderFault::Kind::OthersMayWrite && fault.path == dbFolder;
+        });
+    }
+
     QStringList name()
     {
         DbConnectionInfo info;
@@ -252,6 +278,7 @@ TEST_P(PlantedBesideDatabase, EveryStartIsRefusedAndEveryFileKeepsItsBytes)
     const QByteArray walBytes = attackKind == Attack::Wal ? attackersWal : QByteArray();
     AttackerState state;
     int refused = 0;
+    std::string firstNotRefused;
     {
         const Attacker attacker(state, [&] { attack(state); });
         ASSERT_TRUE(waitFor([&] { return state.started.load(); })) << "the attacker never got ready";
@@ -270,13 +297,13 @@ TEST_P(PlantedBesideDatabase, EveryStartIsRefusedAndEveryFileKeepsItsBytes)
             info.database = database;
             const DbOpenResult r = openDatabase(info, QStringLiteral("start"), MissingSqliteFile::Refuse);
             closeDatabase(QStringLiteral("start"));
-            if (!r.ok && r.failure == ConnectFailure::FolderOpenToOthers && r.files.value(0) == dbFolder)
+            if (!r.ok && r.failure == ConnectFailure::FolderOpenToOthers && refusesDbFolder(r.files))
                 ++refused;
-            else
-                ADD_FAILURE() << "start " << start << ": " << (r.ok ? "opened" : r.error.toStdString());
+            else if (firstNotRefused.empty())
+                firstNotRefused = "start " + std::to_string(start) + ": " + (r.ok ? "opened" : r.error.toStdString());
         }
     }
-    EXPECT_EQ(refused, kStarts);
+    EXPECT_EQ(refused, kStarts) << firstNotRefused;
     EXPECT_TRUE(sameBytes(fileBytes(database), madeBytes));
     if (holdsWal(attackKind)) {
         EXPECT_TRUE(sameBytes(fileBytes(wal), walBytes))
@@ -296,9 +323,7 @@ TEST_P(PlantedBesideDatabase, EveryStartIsRefusedAndEveryFileKeepsItsBytes)
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Way, Attack>> &info)
 {
-    const char *ways[] = {"Sticky1777", "AccessListEntry"};
-    const char *attacks[] = {"Wal", "EmptyWalHeld", "JournalOnOpen", "JournalBlind"};
-    return std::string(ways[int(std::get<0>(info.param))]) + "_" + attacks[int(std::get<1>(info.param))];
+    return std::string(kWayNames[int(std::get<0>(info.param))]) + "_" + kAttackNames[int(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PlantedBesideDatabase,
