@@ -558,7 +558,9 @@ TEST_F(DatabaseWindowTest, AfterAStoppedRestoreTheProgramOpensTheDatabaseItHadOp
             && QFile::link(home + QStringLiteral("second"), home + QStringLiteral("data"));
         ui.pressStop();
     });
-    setFileChooser([&backup](const FileChoice &) { return backup; });
+    setFileChooser([&backup](const FileChoice &) {
+        return backup; // NOLINT(performance-no-automatic-move): a lambda's capture, which is never moved from
+    });
     window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
     const bool ended = QTest::qWaitFor([&] { return repointed && window->ribbon().isEnabled(); }, 120000);
     setFileChooser(nullptr);
