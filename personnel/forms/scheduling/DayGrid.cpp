@@ -29,6 +29,8 @@ QTableWidget *makeDayGrid(const char *name, QWidget *parent)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A day's label ("12-16 Wednesday") is as wide as its weekday's name: the column takes it whole.
+    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setDayGridHeader(grid);
     return grid;
 }
