@@ -96,8 +96,11 @@ DbApplyOutcome ApplyDatabaseSettings(platform::IniFile &attIni, const DbPageFiel
         std::function<ServerDbResult(const DbConnectionInfo &)> openServer = env.openServerDatabase;
         if (!openServer)
             openServer = [](const DbConnectionInfo &i) { return OpenServerDatabase(i, OperatorServerDbPrompts()); };
-        if (!openServer(info).ok)
+        if (const ServerDbResult server = openServer(info); !server.ok) {
+            if (!server.said.isEmpty())
+                ShowInfoBox(MsgCaption1, server.said, 2);
             return DbApplyOutcome::Nothing;
+        }
     }
     // The new database must open before it replaces the stored one: a string that does not work
     // would otherwise leave the next start without a database. Why it did not open is said as the

@@ -1,5 +1,6 @@
 #include "core/database/ServerDatabase.h"
 
+#include "core/database/ConnectFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
 #include "core/database/PgSessions.h"
@@ -132,6 +133,7 @@ ServerDbResult OpenServerDatabase(const DbConnectionInfo &wanted, const ServerDb
         TrustFaults faults;
         if (!readTrustedScript(creationScriptPath(false), &faults)) {
             result.error = faults.technical();
+            result.said = connectFailureText(ConnectFailure::ScriptsOpenToOthers, faults.encoded());
             return result;
         }
         // CREATE DATABASE cannot run inside a transaction; QPSQL runs it in autocommit.

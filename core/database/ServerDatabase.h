@@ -22,6 +22,7 @@ struct ServerDbResult {
     bool ok = false;
     QString databaseName; // the name as the server spells it (found without regard to case)
     QString error;        // technical reason, for the log; never the password
+    QString said;         // what the operator is told, where there is more to say than the failure
 };
 
 // Checks that the PostgreSQL database of the settings exists on its server and, when the operator

@@ -71,7 +71,7 @@ ServerDbCreation CreateWizardServerDatabase(const core::DbConnectionInfo &info, 
     const core::ServerDbResult r = core::OpenServerDatabase(info, prompts);
     if (r.ok)
         return ServerDbCreation::Created;
-    *error = r.error;
+    *error = r.said.isEmpty() ? r.error : r.said;
     return ServerDbCreation::Failed;
 }
 

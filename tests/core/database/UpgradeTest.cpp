@@ -20,6 +20,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 using namespace core;
 using testsupport::Backend;
@@ -412,6 +413,40 @@ TEST(ServerDatabase, RefusesUnsafeNamesUnreachableServersAndDropsAHalfMadeDataba
     DropAfterwards cleanup{broken.database};
     EXPECT_FALSE(OpenServerDatabase(broken, yes.prompts()).ok);
     EXPECT_FALSE(databasesOnServer().contains(broken.database));
+}
+
+// The creation script is looked at before CREATE DATABASE: from a folder or a script others may
+// change nothing is made on the server, and the operator is told which and how to mend it.
+TEST(ServerDatabase, CreationScriptsOthersMayChangeMakeNoDatabaseAndAreNamed)
+{
+    PALVENORA_REQUIRE_POSTGRES();
+    testsupport::TempProgramFolder folder;
+    struct Case {
+        const char *what;
+        const char *opened;
+        mode_t mode;
+        mode_t mended;
+    };
+    for (const Case &c : {Case{"sql/ open to everybody", "sql", 0777, 0755},
+                          Case{"the script open to everybody", "sql/createdb.sql", 0666, 0644}}) {
+        SCOPED_TRACE(c.what);
+        const QString opened = folder.file(QLatin1String(c.opened));
+        ASSERT_EQ(::chmod(QFile::encodeName(opened).constData(), c.mode), 0);
+        DbConnectionInfo wanted = testsupport::PgTestDatabase::serverInfo(
+            QString("palvenora_open_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        DropAfterwards cleanup{wanted.database};
+        PromptLog yes;
+        yes.answer = true;
+        const ServerDbResult r = OpenServerDatabase(wanted, yes.prompts());
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(databasesOnServer().contains(wanted.database));
+        EXPECT_TRUE(r.said.contains(opened)) << r.said.toStdString();
+        EXPECT_TRUE(r.said.contains(QLatin1String("chmod go-w"))) << r.said.toStdString();
+
+        ASSERT_EQ(::chmod(QFile::encodeName(opened).constData(), c.mended), 0);
+        const ServerDbResult mended = OpenServerDatabase(wanted, yes.prompts());
+        EXPECT_TRUE(mended.ok) << mended.error.toStdString();
+    }
 }
 
 } // namespace
