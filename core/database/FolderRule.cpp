@@ -105,11 +105,6 @@ Resolution resolve(const QString &absolute)
     return r;
 }
 
-QString octalMode(mode_t mode)
-{
-    return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
-}
-
 FolderFault described(FolderFault::Kind kind, const QString &path, const struct stat &info)
 {
     FolderFault f;
@@ -247,6 +242,11 @@ FolderRuleResult checkResolved(const QString &given, bool givenIsFolder)
 }
 
 } // namespace
+
+QString octalMode(mode_t mode)
+{
+    return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
+}
 
 QString userLabel(uid_t uid)
 {

@@ -21,6 +21,9 @@ namespace core {
 // "name (uid)", or the number alone for a user the system does not know.
 QString userLabel(uid_t uid);
 
+// A file's permission bits in octal, "1777".
+QString octalMode(mode_t mode);
+
 // The user this thread's file access is checked as: the effective user, unless the thread chose
 // another file-system user.
 uid_t fileAccessUser();

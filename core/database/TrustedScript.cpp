@@ -15,17 +15,12 @@ namespace core {
 
 namespace {
 
-QString octal(mode_t mode)
-{
-    return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
-}
-
 FileFault faultOf(FileFault::Kind kind, const QString &path, const struct stat &info)
 {
     FileFault fault;
     fault.kind = kind;
     fault.path = path;
-    fault.mode = octal(info.st_mode);
+    fault.mode = octalMode(info.st_mode);
     fault.owner = userLabel(info.st_uid);
     return fault;
 }
