@@ -146,7 +146,7 @@ QStringList TrustFaults::encoded() const
 TrustFaults TrustFaults::decoded(const QStringList &said)
 {
     TrustFaults faults;
-    const qsizetype folderWords = said.value(0).toInt() * 8;
+    const qsizetype folderWords = qsizetype(said.value(0).toInt()) * 8;
     if (said.isEmpty() || folderWords < 0 || folderWords + 1 > said.size())
         return faults;
     faults.folders = decodeFolderFaults(said.mid(1, folderWords));
