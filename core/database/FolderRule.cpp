@@ -317,9 +317,16 @@ QString FolderRuleResult::technical() const
     };
     switch (fault) {
     case Fault::None: return {};
-    case Fault::OthersMayWrite:
-        return QStringLiteral("other users may write in the folder %1 (mode %2, owner %3)").arg(folder, mode, owner)
+    case Fault::OthersMayWrite: {
+        // Where an access-list entry lets them, the mode alone would read as a private group's folder.
+        QString entry;
+        for (const FolderFault &f : faults)
+            if (f.path == folder && f.kind == FolderFault::Kind::OthersMayWrite && !f.writer.isEmpty())
+                entry = QStringLiteral(", entry ") + f.writer;
+        return QStringLiteral("other users may write in the folder %1 (mode %2, owner %3%4)")
+                   .arg(folder, mode, owner, entry)
             + more();
+    }
     case Fault::AnotherOwner:
         return QStringLiteral("the folder %1 (mode %2, owner %3) belongs to another user").arg(folder, mode, owner)
             + more();

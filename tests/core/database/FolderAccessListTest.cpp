@@ -124,6 +124,93 @@ TEST_F(FolderAccessList, EntriesAreJudgedWithTheMask)
     }
 }
 
+// The owning group's entry is of the group class too: with write, as far as the mask lets it, it
+// refuses the folder where that group has a member besides the owner.
+TEST_F(FolderAccessList, TheOwningGroupsEntryIsJudgedByItsMembersAndTheMask)
+{
+    const gid_t gid = statOf(db).st_gid;
+    const uid_t owner = fileAccessUser();
+    const QByteArray ownerName = nameOf(owner);
+    struct Case {
+        const char *what;
+        QByteArray list;
+        bool anotherMember; // the owning group has a member besides the owner
+        bool passes;
+    };
+    const Case cases[] = {
+        {"write for a group with another member", "u::rwx,g::rwx,o::r-x,u:65534:r-x", true, false},
+        {"the mask lowered", "u::rwx,g::rwx,o::r-x,u:65534:r-x,m::r-x", true, true},
+        {"write for the owner's private group", "u::rwx,g::rwx,o::r-x,u:65534:r-x", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AccountLookup lookup;
+        lookup.group = [&](gid_t asked) -> std::optional<GroupEntry> {
+            if (asked != gid)
+                return systemAccounts().group(asked);
+            return c.anotherMember ? GroupEntry{"staff", {ownerName, "someone-else"}} : GroupEntry{"staff", {}};
+        };
+        lookup.everyUser = [&] {
+            return std::optional<QList<PasswdEntry>>(QList<PasswdEntry>{{ownerName, owner, gid}});
+        };
+        const AccountsForTests accounts(lookup);
+        ASSERT_NO_FATAL_FAILURE(setList(db, c.list));
+        const FolderRuleResult rule = checkFileFolders(file);
+        EXPECT_EQ(rule.passes(), c.passes) << rule.technical().toStdString();
+        if (!c.passes) {
+            EXPECT_EQ(rule.folder, db);
+            EXPECT_EQ(rule.mode, QStringLiteral("0775"));
+            ASSERT_EQ(rule.faults.size(), 1);
+            EXPECT_EQ(rule.faults[0].writer, QString()) << "the group bits show it";
+        }
+    }
+}
+
+// err.log's line names the entry that lets another user write, as the box does: by the mode alone,
+// a folder refused for an entry reads as a private group's folder, which passes.
+TEST_F(FolderAccessList, ErrLogNamesTheEntryThatRefusesTheFolder)
+{
+    const AccountsForTests accounts(twoGroups());
+    const QString backups = top.filePath(QStringLiteral("BackUp"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString me = userLabel(fileAccessUser());
+    const QString nobody = QString::fromLocal8Bit(nameOf(kNobody));
+    const auto line = [&](const QString &folder, const char *mode, const QString &rest) {
+        return QStringLiteral("other users may write in the folder %1 (mode %2, owner %3%4")
+            .arg(folder, QLatin1String(mode), me, rest);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        std::function<FolderRuleResult()> check;
+        QString said;
+    };
+    const Case cases[] = {
+        {"another user's entry on the database's folder", [&] { setList(db, nobodyWrites); },
+         [&] { return checkFileFolders(file); }, line(db, "0775", QStringLiteral(", entry u:") + nobody + u')')},
+        {"a shared group's entry on the backup folder", [&] { setList(backups, "u::rwx,g::r-x,o::r-x,g:4243:rwx"); },
+         [&] { return checkWriteFolder(backups); }, line(backups, "0775", QStringLiteral(", entry g:shared)"))},
+        {"the named folder's entry, not one above it",
+         [&] {
+             setList(parent, "u::rwx,g::r-x,o::r-x,g:4243:rwx");
+             setList(db, nobodyWrites);
+         },
+         [&] { return checkFileFolders(file); },
+         line(db, "0775", QStringLiteral(", entry u:") + nobody + QStringLiteral("); 1 more failing"))},
+        {"everybody's write, no entry", [&] { setMode(db, 0777); }, [&] { return checkFileFolders(file); },
+         line(db, "0777", QStringLiteral(")"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &folder : {top.path(), parent, db, backups}) {
+            ASSERT_EQ(testsupport::setAccessList(folder, "u::rwx,g::r-x,o::r-x"), testsupport::AclWrite::Done);
+            setMode(folder, 0755);
+        }
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        EXPECT_EQ(c.check().technical(), c.said);
+    }
+}
+
 // The entries of the owner and of root give no one else anything, as another owner sees them.
 TEST_F(FolderAccessList, OwnersAndRootsEntriesPassForAFolderOfAnotherUser)
 {
