@@ -82,15 +82,7 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
     }
-    // Another user's copy of an ended run, and a link under a run's name to a folder elsewhere.
-    QStringList othersKept;
-    const QString others = folder.filePath(copy.arg(deadMark).replace(QLatin1String(".db."), QLatin1String(".other.")));
-    if (::geteuid() == 0) {
-        QFile file(others);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
-        othersKept << others;
-    }
+    // A link under a run's name to a folder elsewhere.
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(QStringLiteral("kept"))));
     const QString link =
@@ -103,8 +95,6 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
     for (const QString &name : kept)
         EXPECT_TRUE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
-    for (const QString &path : othersKept)
-        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("kept"))));
     running.kill();
@@ -113,6 +103,29 @@ TEST(LeftoverFiles, OnlyThisUsersCopiesOfEndedRunsGo)
 
 using testsupport::asAnotherUser;
 using testsupport::kNobody;
+
+// Another user's copy of an ended run is that user's to remove; this user's beside it goes.
+TEST(LeftoverFiles, AnotherUsersCopyOfAnEndedRunStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString deadMark = endedRunMark();
+    ASSERT_FALSE(deadMark.isEmpty());
+    const QString own = folder.filePath(QStringLiteral(".Palvenora.db.%1.0123456789ab.part").arg(deadMark));
+    const QString others = folder.filePath(QStringLiteral(".Palvenora.other.%1.0123456789ab.part").arg(deadMark));
+    for (const QString &path : {own, others}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(others).constData(), kNobody, kNobody), 0);
+
+    SweepLeftovers({folder.path()});
+
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(others));
+}
 
 QByteArray local(const QString &path)
 {
@@ -145,86 +158,103 @@ int filesIn(const QString &folder)
     return int(QDir(folder).entryList(QDir::Files).size());
 }
 
+struct Shared {
+    const char *what;
+    mode_t mode;
+    gid_t group;
+    bool othersRename;
+    const char *accessList = nullptr; // set after the mode
+};
+
 // In a folder where another user may rename the operator's folders (writable by others and not
 // sticky), no name tells whose a folder is: another user renames one of the operator's folders to
 // a leftover's name, or swaps a leftover with a link to another of the operator's folders while the
 // sweep runs. Nothing of the operator's goes there; the sticky bit holds other users back.
+void expectNothingOfTheOperatorsGoes(const Shared &c)
+{
+    SCOPED_TRACE(c.what);
+    const QString deadMark = endedRunMark();
+    ASSERT_FALSE(deadMark.isEmpty());
+    const testsupport::TempProgramFolder program; // its err.log
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    ASSERT_TRUE(QFile::setPermissions(top.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString shared = top.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chown(local(shared).constData(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(local(shared).constData(), c.mode), 0);
+    if (c.accessList)
+        ASSERT_EQ(testsupport::setAccessList(shared, c.accessList), testsupport::AclWrite::Done);
+    const QString elsewhere = top.filePath(QStringLiteral("Photos"));
+    const QString records = shared + QStringLiteral("/Records");
+    const QString leftover = shared + QStringLiteral("/palvenora-restore-%1-Lft0v3").arg(deadMark);
+    const QString disguised = shared + QStringLiteral("/palvenora-restore-%1-abcdef").arg(deadMark);
+    const QString bait = shared + QStringLiteral("/bait");
+    makeFiles(elsewhere, 20);
+    makeFiles(records, 5);
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    QFile leftoverFile(leftover + QStringLiteral("/copy"));
+    ASSERT_TRUE(leftoverFile.open(QIODevice::WriteOnly));
+    leftoverFile.close();
+
+    bool renamed = false;
+    asAnotherUser([&] {
+        renamed = ::rename(local(records).constData(), local(disguised).constData()) == 0;
+        ::symlink(local(elsewhere).constData(), local(bait).constData());
+    }).join();
+    EXPECT_EQ(renamed, c.othersRename);
+    std::atomic<bool> done{false};
+    std::thread swapping = asAnotherUser([&] {
+        while (!done)
+            exchange(leftover, bait);
+    });
+    for (int sweep = 0; sweep < 200; ++sweep)
+        SweepLeftovers({shared});
+    done = true;
+    swapping.join();
+
+    EXPECT_EQ(filesIn(elsewhere), 20);
+    EXPECT_EQ(filesIn(renamed ? disguised : records), 5);
+    const bool leftoverKept =
+        QFileInfo::exists(leftover + QStringLiteral("/copy")) || QFileInfo::exists(bait + QStringLiteral("/copy"));
+    EXPECT_EQ(leftoverKept, c.othersRename) << "where others may rename, nothing is removed";
+    const platform::IniFile errLog(program.file(QStringLiteral("err.log")));
+    const QString said = errLog.readString(QStringLiteral("Leftovers"), QStringLiteral("err"));
+    EXPECT_EQ(said.contains(shared), c.othersRename) << said.toStdString();
+    EXPECT_EQ(errLog.readString(QStringLiteral("Leftovers"), QStringLiteral("lsttime")), QString())
+        << "said once, not at each sweep";
+}
+
 TEST(LeftoverFiles, WhereOthersMayRenameTheOperatorsNamesNothingOfTheOperatorsGoes)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "another user's moves need root to be made";
-    const QString deadMark = endedRunMark();
-    ASSERT_FALSE(deadMark.isEmpty());
-    struct Shared {
-        const char *what;
-        mode_t mode;
-        gid_t group;
-        bool othersRename;
-        const char *accessList = nullptr; // set after the mode
-    };
     const Shared cases[] = {
         {"writable by all", 0777, 0, true},
         {"writable by a group of other users", 0770, kNobody, true},
         {"writable by all, sticky", 01777, 0, false},
-        {"private modes, an access-list entry for another user", 0755, 0, true, "u::rwx,g::r-x,o::r-x,u:65534:rwx"},
     };
-    for (const Shared &c : cases) {
-        SCOPED_TRACE(c.what);
-        const testsupport::TempProgramFolder program; // its err.log
-        QTemporaryDir top;
-        ASSERT_TRUE(top.isValid());
-        ASSERT_TRUE(QFile::setPermissions(top.path(),
-                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ReadOther | QFileDevice::ExeOther));
-        const QString shared = top.filePath(QStringLiteral("shared"));
-        ASSERT_TRUE(QDir().mkpath(shared));
-        ASSERT_EQ(::chown(local(shared).constData(), 0, c.group), 0);
-        ASSERT_EQ(::chmod(local(shared).constData(), c.mode), 0);
-        if (c.accessList) {
-            const testsupport::AclWrite written = testsupport::setAccessList(shared, c.accessList);
-            ASSERT_NE(written, testsupport::AclWrite::Failed);
-            if (written == testsupport::AclWrite::NotSupported)
-                continue; // the file system keeps no access lists
-        }
-        const QString elsewhere = top.filePath(QStringLiteral("Photos"));
-        const QString records = shared + QStringLiteral("/Records");
-        const QString leftover = shared + QStringLiteral("/palvenora-restore-%1-Lft0v3").arg(deadMark);
-        const QString disguised = shared + QStringLiteral("/palvenora-restore-%1-abcdef").arg(deadMark);
-        const QString bait = shared + QStringLiteral("/bait");
-        makeFiles(elsewhere, 20);
-        makeFiles(records, 5);
-        ASSERT_TRUE(QDir().mkpath(leftover));
-        QFile leftoverFile(leftover + QStringLiteral("/copy"));
-        ASSERT_TRUE(leftoverFile.open(QIODevice::WriteOnly));
-        leftoverFile.close();
+    for (const Shared &c : cases)
+        expectNothingOfTheOperatorsGoes(c);
+}
 
-        bool renamed = false;
-        asAnotherUser([&] {
-            renamed = ::rename(local(records).constData(), local(disguised).constData()) == 0;
-            ::symlink(local(elsewhere).constData(), local(bait).constData());
-        }).join();
-        EXPECT_EQ(renamed, c.othersRename);
-        std::atomic<bool> done{false};
-        std::thread swapping = asAnotherUser([&] {
-            while (!done)
-                exchange(leftover, bait);
-        });
-        for (int sweep = 0; sweep < 200; ++sweep)
-            SweepLeftovers({shared});
-        done = true;
-        swapping.join();
-
-        EXPECT_EQ(filesIn(elsewhere), 20);
-        EXPECT_EQ(filesIn(renamed ? disguised : records), 5);
-        const bool leftoverKept =
-            QFileInfo::exists(leftover + QStringLiteral("/copy")) || QFileInfo::exists(bait + QStringLiteral("/copy"));
-        EXPECT_EQ(leftoverKept, c.othersRename) << "where others may rename, nothing is removed";
-        const platform::IniFile errLog(program.file(QStringLiteral("err.log")));
-        const QString said = errLog.readString(QStringLiteral("Leftovers"), QStringLiteral("err"));
-        EXPECT_EQ(said.contains(shared), c.othersRename) << said.toStdString();
-        EXPECT_EQ(errLog.readString(QStringLiteral("Leftovers"), QStringLiteral("lsttime")), QString())
-            << "said once, not at each sweep";
+TEST(LeftoverFiles, WhereAnAccessListEntryLetsAnotherUserRenameNothingOfTheOperatorsGoes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's moves need root to be made";
+    {
+        QTemporaryDir probe;
+        ASSERT_TRUE(probe.isValid());
+        const testsupport::AclWrite written =
+            testsupport::setAccessList(probe.path(), "u::rwx,g::r-x,o::r-x,u:65534:r-x");
+        if (written == testsupport::AclWrite::NotSupported)
+            GTEST_SKIP() << "the file system of " << probe.path().toStdString() << " keeps no access lists";
+        ASSERT_EQ(written, testsupport::AclWrite::Done);
     }
+    expectNothingOfTheOperatorsGoes(
+        {"private modes, an access-list entry for another user", 0755, 0, true, "u::rwx,g::r-x,o::r-x,u:65534:rwx"});
 }
 
 // What a child with mounts of its own reported.

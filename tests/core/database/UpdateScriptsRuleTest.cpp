@@ -22,7 +22,6 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -142,44 +141,62 @@ AccountLookup accountsWithAnotherMember()
 struct Refused {
     const char *what;
     const char *named; // the folder or file the refusal names, below the program folder
-    bool needsRoot;
-    // Makes the fault; a reason to skip the case, or empty.
+    // Makes the fault; what failed on the way, or empty.
     std::function<std::string(Scene &)> make;
 };
+
+// Each case's fault, made in a scene of its own: no script runs or moves, and the refusal names it.
+void expectEachRefused(const std::vector<Refused> &cases, std::optional<AccountsForTests> *accounts = nullptr)
+{
+    for (const Refused &c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        ASSERT_NO_FATAL_FAILURE(scene.prepare());
+        ASSERT_EQ(c.make(scene), "");
+
+        TrustFaults refused;
+        EXPECT_TRUE(scene.run(&refused).empty());
+        scene.expectNothingRunNorMoved();
+        const QString said = updateScriptsRefusedText(refused);
+        EXPECT_TRUE(said.contains(scene.path(c.named))) << said.toStdString();
+        if (accounts)
+            accounts->reset();
+    }
+}
+
+std::function<std::string(Scene &)> accessList(const char *relative, const QByteArray &list)
+{
+    return [relative, list](Scene &scene) -> std::string {
+        return testsupport::setAccessList(scene.path(relative), list) == testsupport::AclWrite::Done ? ""
+                                                                                                     : "setAccessList";
+    };
+}
 
 TEST(UpdateScriptsRuleTest, NoScriptRunsOrMovesWhereAFolderOrAScriptIsOpenToOthers)
 {
     std::optional<AccountsForTests> accounts;
     const std::vector<Refused> cases{
-        {"the dialect folder open to everybody", "UpSql/sqlite", false,
+        {"the dialect folder open to everybody", "UpSql/sqlite",
          [](Scene &scene) -> std::string { return setMode(scene.path("UpSql/sqlite"), 0777) ? "" : "chmod"; }},
-        {"the dialect folder with an access-list entry for another user", "UpSql/sqlite", false,
-         [](Scene &scene) -> std::string {
-             const auto written =
-                 testsupport::setAccessList(scene.path("UpSql/sqlite"), "u::rwx,g::r-x,o::r-x,u:65534:rwx");
-             if (written == testsupport::AclWrite::NotSupported)
-                 return "skip: the file system keeps no access lists";
-             return written == testsupport::AclWrite::Done ? "" : "setAccessList";
-         }},
-        {"the dialect folder writable by a group with another member", "UpSql/sqlite", false,
+        {"the dialect folder writable by a group with another member", "UpSql/sqlite",
          [&accounts](Scene &scene) -> std::string {
              accounts.emplace(accountsWithAnotherMember());
              return setMode(scene.path("UpSql/sqlite"), 0775) ? "" : "chmod";
          }},
-        {"UpSql open to everybody", "UpSql", false,
+        {"UpSql open to everybody", "UpSql",
          [](Scene &scene) -> std::string { return setMode(scene.path("UpSql"), 0777) ? "" : "chmod"; }},
-        {"a script open to everybody", "UpSql/sqlite/02_dialect.sql", false,
+        {"a script open to everybody", "UpSql/sqlite/02_dialect.sql",
          [](Scene &scene) -> std::string {
              return setMode(scene.path("UpSql/sqlite/02_dialect.sql"), 0666) ? "" : "chmod";
          }},
-        {"a script that is a symbolic link", "UpSql/01_common.sql", false,
+        {"a script that is a symbolic link", "UpSql/01_common.sql",
          [](Scene &scene) -> std::string {
              const QString elsewhere = scene.path("elsewhere.sql");
              if (!QFile::rename(scene.path("UpSql/01_common.sql"), elsewhere))
                  return "rename";
              return QFile::link(elsewhere, scene.path("UpSql/01_common.sql")) ? "" : "symlink";
          }},
-        {"a script with a second name", "UpSql/01_common.sql", false,
+        {"a script with a second name", "UpSql/01_common.sql",
          [](Scene &scene) -> std::string {
              return ::link(nameOf(scene.path("UpSql/01_common.sql")).constData(),
                            nameOf(scene.path("second.sql")).constData())
@@ -187,7 +204,37 @@ TEST(UpdateScriptsRuleTest, NoScriptRunsOrMovesWhereAFolderOrAScriptIsOpenToOthe
                  ? ""
                  : "link";
          }},
-        {"another user's script", "UpSql/sqlite/02_dialect.sql", true,
+    };
+    expectEachRefused(cases, &accounts);
+}
+
+// Where the mode bits look private, an entry for another user that grants write refuses as well.
+TEST(UpdateScriptsRuleTest, NoScriptRunsWhereAnAccessListEntryLetsAnotherUserWrite)
+{
+    {
+        Scene probe;
+        ASSERT_NO_FATAL_FAILURE(probe.prepare());
+        const testsupport::AclWrite written =
+            testsupport::setAccessList(probe.path("UpSql"), "u::rwx,g::r-x,o::r-x,u:65534:r-x");
+        if (written == testsupport::AclWrite::NotSupported)
+            GTEST_SKIP() << "the file system keeps no access lists";
+        ASSERT_EQ(written, testsupport::AclWrite::Done);
+    }
+    const std::vector<Refused> cases{
+        {"the dialect folder with an entry for another user", "UpSql/sqlite",
+         accessList("UpSql/sqlite", "u::rwx,g::r-x,o::r-x,u:65534:rwx")},
+        {"a script with an entry for another user", "UpSql/sqlite/02_dialect.sql",
+         accessList("UpSql/sqlite/02_dialect.sql", "u::rw-,g::r--,o::r--,u:65534:rw-")},
+    };
+    expectEachRefused(cases);
+}
+
+TEST(UpdateScriptsRuleTest, NoScriptRunsWhereAScriptIsAnotherUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const std::vector<Refused> cases{
+        {"another user's script", "UpSql/sqlite/02_dialect.sql",
          [](Scene &scene) -> std::string {
              return ::chown(nameOf(scene.path("UpSql/sqlite/02_dialect.sql")).constData(), testsupport::kNobody,
                             testsupport::kNobody)
@@ -196,28 +243,7 @@ TEST(UpdateScriptsRuleTest, NoScriptRunsOrMovesWhereAFolderOrAScriptIsOpenToOthe
                  : "chown";
          }},
     };
-    for (const Refused &c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.needsRoot && ::geteuid() != 0) {
-            std::cout << "[ SKIPPED  ] " << c.what << ": only root can give a file to another user\n";
-            continue;
-        }
-        Scene scene;
-        ASSERT_NO_FATAL_FAILURE(scene.prepare());
-        const std::string made = c.make(scene);
-        if (made.rfind("skip: ", 0) == 0) {
-            std::cout << "[ SKIPPED  ] " << c.what << ": " << made.substr(6) << "\n";
-            continue;
-        }
-        ASSERT_EQ(made, "");
-
-        TrustFaults refused;
-        EXPECT_TRUE(scene.run(&refused).empty());
-        scene.expectNothingRunNorMoved();
-        const QString said = updateScriptsRefusedText(refused);
-        EXPECT_TRUE(said.contains(scene.path(c.named))) << said.toStdString();
-        accounts.reset();
-    }
+    expectEachRefused(cases);
 }
 
 TEST(UpdateScriptsRuleTest, ScriptsRunOnceNoOneElseMayWriteThem)
