@@ -24,6 +24,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "support/ChildLookup.h"
+#include "support/EndBound.h"
 #include "support/PgTestDatabase.h"
 #include "support/QtPrinters.h"
 #include "support/SchemaDatabase.h"
@@ -123,7 +124,8 @@ TEST_F(DatabaseWindowTest, BackupFromTheDataTabThenTheDatabasePageTheHelpAndTheA
     window->command(QStringLiteral("S_BackupToDB"))->trigger();
     // The copy is written off the window's thread; the ribbon rests until it has ended.
     EXPECT_FALSE(window->ribbon().isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, 60000)) << "the backup did not end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, testsupport::kHungAfterMs))
+        << "the backup did not end";
     const QString backup = folder.file(QStringLiteral("BackUp/20260304.db"));
     ASSERT_TRUE(QFileInfo(backup).isFile());
     // The backup holds the whole database: owner-only, like the database itself.
@@ -440,7 +442,7 @@ TEST_F(DatabaseWindowTest, ARestoreWhileOtherWorkRunsIsRefusedBeforeAnythingIsAs
 
     OpRunning = false;
     window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled() && !OpRunning; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled() && !OpRunning; }, testsupport::kHungAfterMs));
     EXPECT_EQ(asked, 1) << "with the work ended the restore asks for its file";
     EXPECT_TRUE(MainState.DBConnected) << "nothing chosen, nothing let go";
     setFileChooser(nullptr);
@@ -545,7 +547,8 @@ TEST_F(DatabaseWindowTest, AfterAStoppedRestoreTheProgramOpensTheDatabaseItHadOp
 
     window->ribbon().setCurrentTab(window->ribbon().tabIndex(QStringLiteral("dxRibbon1Tab7")));
     window->command(QStringLiteral("S_BackupToDB"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, 60000)) << "the backup did not end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, testsupport::kHungAfterMs))
+        << "the backup did not end";
     const QString backup = folder.file(QStringLiteral("BackUp/20260304.db"));
     ASSERT_TRUE(QFileInfo(backup).isFile());
 
@@ -562,7 +565,8 @@ TEST_F(DatabaseWindowTest, AfterAStoppedRestoreTheProgramOpensTheDatabaseItHadOp
         return backup; // NOLINT(performance-no-automatic-move): a lambda's capture, which is never moved from
     });
     window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
-    const bool ended = QTest::qWaitFor([&] { return repointed && window->ribbon().isEnabled(); }, 120000);
+    const bool ended =
+        QTest::qWaitFor([&] { return repointed && window->ribbon().isEnabled(); }, testsupport::kHungAfterMs);
     setFileChooser(nullptr);
     ASSERT_TRUE(ended) << "the restore did not end, or the database was not let go";
     EXPECT_EQ(ui.progressStepText, QStringLiteral("Operation stopped"));
@@ -695,7 +699,8 @@ protected:
     QString backUp()
     {
         window->command(QStringLiteral("S_BackupToDB"))->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, 60000)) << "the backup did not end";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->ribbon().isEnabled(); }, testsupport::kHungAfterMs))
+            << "the backup did not end";
         return folder.file(sqlite() ? QStringLiteral("BackUp/20260304.db") : QStringLiteral("BackUp/Sql_20260304.dat"));
     }
     // Restores `file` with the data tab's command; the box it ended with.
@@ -704,8 +709,9 @@ protected:
         setFileChooser([file](const FileChoice &) { return file; });
         const size_t before = ui.infos().size();
         window->command(QStringLiteral("S_RestoreFromDB"))->trigger();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return ui.infos().size() > before && window->ribbon().isEnabled() && !OpRunning; }, 120000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return ui.infos().size() > before && window->ribbon().isEnabled() && !OpRunning; },
+                            testsupport::kHungAfterMs))
             << "the restore did not end";
         return ui.infos().size() > before ? ui.infos().back().message : QString();
     }
