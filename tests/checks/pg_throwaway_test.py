@@ -23,9 +23,12 @@ HUNG_AFTER = 30 * 60
 # The clean-up lets the check's traps stop its servers for this long, then ends them itself.
 KILL_AFTER = 60
 # The check asks each server once with psql: the call named in $SLOW_CALL (1 in dash, 2 in bash)
-# waits for the interrupt, so that the server runs when it comes.
+# waits for the interrupt, so that the server runs when it comes. It marks that it waits first: a
+# shell holds signals back while it starts a command, so an interrupt sent to the group then reaches
+# the shell but not the new command, and the shell acts on it only once that command has ended.
 PSQL = ('#!/bin/sh\ncalls=$(($(cat "$CALLS") + 1))\necho $calls >"$CALLS"\n'
-        f'[ "$calls" = "$SLOW_CALL" ] && sleep {HUNG_AFTER}\nexec {{psql}} "$@"\n')
+        f'if [ "$calls" = "$SLOW_CALL" ]; then : >"$WAITING"; exec sleep {HUNG_AFTER}; fi\n'
+        'exec {psql} "$@"\n')
 
 
 def pid_file_lines(pid_file):
@@ -104,7 +107,9 @@ class InterruptedCheck(unittest.TestCase):
     def interrupt(self, nth_server, moment):
         """Starts the check and interrupts it when its nth server (1: dash's, 2: bash's) is at the
         moment; the pid of that server's postmaster when it ran, else None."""
-        env = dict(os.environ, TMPDIR=str(self.tmp), CALLS=str(self.stubs / "calls"),
+        waiting = self.stubs / "waiting"
+        waiting.unlink(missing_ok=True)
+        env = dict(os.environ, TMPDIR=str(self.tmp), CALLS=str(self.stubs / "calls"), WAITING=str(waiting),
                    SLOW_CALL=str(nth_server) if moment == "running" else "0",
                    PATH=f"{self.stubs}:{os.environ['PATH']}")
         # Started with SIGINT ignored (a background job of a script), the check could not trap it.
@@ -123,7 +128,9 @@ class InterruptedCheck(unittest.TestCase):
                     self.sockets.add(Path(lines[4]))
                 if moment == "initdb" and data.exists() and not lines:
                     break
-                if moment == "running" and len(lines) > 7 and lines[7].strip() == "ready":
+                # The server is ready before psql is asked; psql waits once it has marked so.
+                if moment == "running" and waiting.exists():
+                    self.assertTrue(len(lines) > 7 and lines[7].strip() == "ready", lines)
                     postmaster = int(lines[0])
                     break
             time.sleep(0.01)
