@@ -185,8 +185,9 @@ void expectNothingOfTheOperatorsGoes(const Shared &c)
     ASSERT_TRUE(QDir().mkpath(shared));
     ASSERT_EQ(::chown(local(shared).constData(), 0, c.group), 0);
     ASSERT_EQ(::chmod(local(shared).constData(), c.mode), 0);
-    if (c.accessList)
+    if (c.accessList) {
         ASSERT_EQ(testsupport::setAccessList(shared, c.accessList), testsupport::AclWrite::Done);
+    }
     const QString elsewhere = top.filePath(QStringLiteral("Photos"));
     const QString records = shared + QStringLiteral("/Records");
     const QString leftover = shared + QStringLiteral("/palvenora-restore-%1-Lft0v3").arg(deadMark);
