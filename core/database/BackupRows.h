@@ -20,6 +20,7 @@ enum class RestoreFault {
                    // or without our tables
     OtherSessions, // other workstations on the database
     Server,        // the database server or file failed (connection lost, I/O error)
+    Scripts,       // our own scripts the database is made from (sql/) cannot be used: others may change them
     Room,          // not enough room on the database's volume, or a backup that unpacks far beyond its size
     Memory,        // the backup needs more memory than a restore may take
 };

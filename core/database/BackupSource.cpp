@@ -1,5 +1,6 @@
 #include "core/database/BackupSource.h"
 
+#include "core/database/FolderRule.h"
 #include "core/jobs/JobContext.h"
 
 #include <QFile>
@@ -56,21 +57,24 @@ int writeAll(int fd, const QByteArray &block)
 
 } // namespace
 
-BackupSourceCheck CheckBackupSource(const QString &path, qint64 maxSize, QString *error)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return BackupSourceCheck::NotRegular;
-    }
-    return judge(info, maxSize);
-}
-
 BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
-                                   QString *error, const std::function<bool(const struct stat &)> &accept)
+                                   QString *error, TrustFaults *untrusted,
+                                   const std::function<bool(const struct stat &)> &accept)
 {
+    const auto refuse = [&](const TrustFaults &faults) {
+        *untrusted = faults;
+        *error = faults.technical();
+        return BackupSourceCheck::Untrusted;
+    };
+    const FolderRuleResult folders = checkReadFileFolders(path);
+    if (!folders.passes()) {
+        TrustFaults faults;
+        faults.folders = folders.faults;
+        return refuse(faults);
+    }
     BackupSourceCheck outcome = BackupSourceCheck::Taken;
-    const int fd = openSource(path, &outcome, error);
+    // By the resolved path, which no other user can change now that its folders passed.
+    const int fd = openSource(folders.resolved, &outcome, error);
     if (fd < 0)
         return outcome;
     QFile source;
@@ -83,6 +87,12 @@ BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, q
     if ((outcome = judge(info, maxSize)) != BackupSourceCheck::Taken) {
         ::close(fd);
         return outcome;
+    }
+    if (const std::optional<FileFault> fault = untrustedFile(path, fd, info)) {
+        ::close(fd);
+        TrustFaults faults;
+        faults.files << *fault;
+        return refuse(faults);
     }
     if (accept && !accept(info)) {
         ::close(fd);

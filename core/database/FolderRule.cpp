@@ -194,7 +194,9 @@ void nameFirst(FolderRuleResult &result, const FolderFault &first)
     result.error = first.error;
 }
 
-FolderRuleResult checkResolved(const QString &given, bool givenIsFolder)
+// `ownMayBeSticky`: the files' own folder may pass by its sticky bit too (a file only read, which
+// no one else can replace there).
+FolderRuleResult checkResolved(const QString &given, bool givenIsFolder, bool ownMayBeSticky = false)
 {
     const QString absolute = absoluteAsGiven(given);
     const Resolution resolution = resolve(absolute);
@@ -208,7 +210,7 @@ FolderRuleResult checkResolved(const QString &given, bool givenIsFolder)
     result.resolved = resolution.path;
     FolderCheck check;
     const QString own = givenIsFolder ? resolution.path : parentOf(resolution.path);
-    QList<FolderFault> found = check.upwards(own, true); // in the order err.log takes the first
+    QList<FolderFault> found = check.upwards(own, !ownMayBeSticky); // in the order err.log takes the first
     result.faults = found;
     std::reverse(result.faults.begin(), result.faults.end());
     QSet<QString> listed;
@@ -229,7 +231,8 @@ FolderRuleResult checkResolved(const QString &given, bool givenIsFolder)
             linkFault->isLink = true;
             found << *linkFault;
         }
-        const QList<FolderFault> folders = check.upwards(resolution.linkFolders[i], resolution.linkFolders[i] == own);
+        const QList<FolderFault> folders =
+            check.upwards(resolution.linkFolders[i], !ownMayBeSticky && resolution.linkFolders[i] == own);
         found << folders;
         for (auto f = folders.crbegin(); f != folders.crend(); ++f)
             list(*f);
@@ -343,6 +346,15 @@ FolderRuleResult checkFileFolders(const QString &file)
 FolderRuleResult checkWriteFolder(const QString &folder)
 {
     return checkResolved(folder, true);
+}
+
+FolderRuleResult checkReadFileFolders(const QString &file)
+{
+    const QString absolute = absoluteAsGiven(file);
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    FolderRuleResult result = checkResolved(slash <= 0 ? QStringLiteral("/") : absolute.left(slash), true, true);
+    result.resolved = joined(result.resolved, absolute.mid(slash + 1));
+    return result;
 }
 
 } // namespace core

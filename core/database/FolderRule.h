@@ -138,4 +138,11 @@ FolderRuleResult checkFileFolders(const QString &file);
 // folder, UpSql/, sql/): the folder itself is the files' own folder.
 FolderRuleResult checkWriteFolder(const QString &folder);
 
+// The rule for a file that is only read and never opened by SQLite (a backup to restore): as
+// checkFileFolders, but the file's own folder may pass by its sticky bit as well, where it belongs
+// to this user or root, since no one else can replace or remove the user's or root's file there.
+// The folder is resolved, the file's own name is not: `resolved` ends in it as given, for an open
+// that follows no link there.
+FolderRuleResult checkReadFileFolders(const QString &file);
+
 } // namespace core

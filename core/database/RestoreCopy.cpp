@@ -37,9 +37,8 @@ QStringList scriptStatements(const QString &path, RestoreRefusal *refusal)
     TrustFaults faults;
     const std::optional<QByteArray> text = readTrustedScript(path, &faults);
     if (!text) {
-        *refusal = {refusedText("RestoreScriptsOpen", "建立数据库所用的脚本无法使用，未恢复任何内容：", {})
-                        + QLatin1Char('\n') + trustFaultLines(faults),
-                    faults.technical(), RestoreFault::Server};
+        // The box's headline says the scripts cannot be used; nothing failed in the database.
+        *refusal = {trustFaultLines(faults), faults.technical(), RestoreFault::Scripts};
         return {};
     }
     return splitSqlScript(QString::fromUtf8(*text));

@@ -2,6 +2,7 @@
 
 #include "core/database/BackupFiles.h"
 #include "core/database/BackupSource.h"
+#include "core/database/BackupSourceText.h"
 #include "core/database/DatabaseFailure.h"
 #include "core/database/DbConnection.h"
 #include "core/database/FolderRuleText.h"
@@ -86,6 +87,8 @@ QString refusalHeadline(RestoreFault fault)
         return GetLangText("Resource", "RestoreRefusedSessions", "其他工作站正在使用数据库，未恢复备份！");
     case RestoreFault::Server:
         return GetLangText("Resource", "RestoreRefusedServer", "恢复过程中数据库出错，未恢复备份！");
+    case RestoreFault::Scripts:
+        return GetLangText("Resource", "RestoreScriptsOpen", "建立数据库所用的脚本无法使用，未恢复任何内容：");
     case RestoreFault::Room:
         return GetLangText("Resource", "RestoreRefusedRoom", "数据库所在磁盘空间不足，未恢复备份！");
     case RestoreFault::Memory: return GetLangText("Resource", "RestoreRefusedMemory", "内存不足，未恢复备份！");
@@ -97,7 +100,7 @@ QString refusalHeadline(RestoreFault fault)
 // restored:") goes on with it, a blank after a Latin headline, as the box's text does.
 QString windowHeadline(RestoreFault fault, const QString &headline, const QString &cause)
 {
-    if (fault != RestoreFault::File || headline.isEmpty())
+    if ((fault != RestoreFault::File && fault != RestoreFault::Scripts) || headline.isEmpty())
         return headline;
     return headline + (headline.back().unicode() < 0x2E80 ? QStringLiteral(" ") : QString()) + cause;
 }
@@ -187,6 +190,13 @@ QString copyCause(BackupSourceCheck source, const QString &chosen, const QString
         GetLangText("Resource", "RestoreCopyNoRoom",
                     "%s 所在磁盘的空间不足，放不下恢复所需的备份副本（%s MB），未恢复任何内容。"),
         {QDir::toNativeSeparators(folder), QString::number((QFileInfo(chosen).size() + (1 << 20) - 1) >> 20)});
+}
+
+// The refusal of a backup that another user could have put or changed: the folders and files at
+// fault, then the mend.
+RestoreRefusal untrustedRefusal(const QString &chosen, const TrustFaults &faults)
+{
+    return {untrustedBackupLines(faults, chosen), faults.technical(), RestoreFault::File};
 }
 
 // A copy into the live database that did not commit: the database is opened again and the
@@ -291,10 +301,14 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             StepResult step;
             QString error;
             SqliteBackupLog log;
-            step.source = CopySqliteBackup(chosen, copy, kMaxRestoreFileSize, context, &error, &log);
+            TrustFaults untrusted;
+            step.source = CopySqliteBackup(chosen, copy, kMaxRestoreFileSize, context, &error, &untrusted, &log);
             const QString logName = QFileInfo(chosen).fileName() + QStringLiteral("-wal");
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
+            } else if (step.source == BackupSourceCheck::Untrusted) {
+                step.check.error = error;
+                step.refusal = untrustedRefusal(chosen, untrusted);
             } else if (log.state == SqliteBackupLog::State::NotOwn) {
                 step.check.error = error;
                 step.refusal = RestoreRefusal{
@@ -400,9 +414,13 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
         [chosen, file, checking, rows](JobContext &context) {
             StepResult step;
             QString error;
-            step.source = CopyBackupSource(chosen, file, kMaxRestoreFileSize, context, &error);
+            TrustFaults untrusted;
+            step.source = CopyBackupSource(chosen, file, kMaxRestoreFileSize, context, &error, &untrusted);
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
+            } else if (step.source == BackupSourceCheck::Untrusted) {
+                step.check.error = error;
+                step.refusal = untrustedRefusal(chosen, untrusted);
             } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
                 step.cause = copyCause(step.source, chosen, QDir::tempPath());

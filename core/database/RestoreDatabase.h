@@ -41,8 +41,9 @@ enum class RestoreOutcome {
     NotLocal,   // a PostgreSQL server on another computer ([Message] Msg233)
     NotABackup, // refused: the box's first line names what is at fault (RestoreFault: [Resource]
                 // RestoreNotBackup for a file that is no backup of ours, RestoreCannotRestore for a
-                // backup that cannot be restored, RestoreRefused* for the other workstations, the
-                // database, the room or the memory), then the cause
+                // backup that cannot be restored or that others could have put or changed,
+                // RestoreScriptsOpen for our creation scripts, RestoreRefused* for the other
+                // workstations, the database, the room or the memory), then the cause
     NotAFile,   // a link, a pipe, a device or a folder, or a file over 4 GiB ([Resource]
                 // RestoreNotRegularFile, RestoreTooLarge)
     Stopped,    // the operator pressed Stop: the database is as before
@@ -50,7 +51,9 @@ enum class RestoreOutcome {
 };
 
 // Restores the database from a backup the operator picks. Only a regular file (not through a
-// link) of at most 4 GiB is taken, copied first into a private file. Nothing of the backup runs:
+// link) of at most 4 GiB is taken, copied first into a private file, and only one that no other
+// user could have put or changed (CopyBackupSource; refused NotABackup, the box naming the file or
+// folder and the mend, before the database is let go). Nothing of the backup runs:
 // SQLite: the copy is read as data (SqliteBackupRows); a file that is no backup of ours is refused
 // before the database is let go. The previous file is kept as "<database>.dat"; then, in one
 // transaction holding the write lock, the live database gets our own schema and the backup's rows

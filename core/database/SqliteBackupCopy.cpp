@@ -74,14 +74,14 @@ std::optional<SqliteTreeDamage> schemaDamage(const QString &file, JobContext &co
 } // namespace
 
 BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
-                                   QString *error, SqliteBackupLog *log)
+                                   QString *error, TrustFaults *untrusted, SqliteBackupLog *log)
 {
     SqliteBackupLog unasked;
     SqliteBackupLog &said = log ? *log : unasked;
     said = {};
     struct stat file {};
     BackupSourceCheck copied =
-        CopyBackupSource(path, target, maxSize, context, error, [&file](const struct stat &opened) {
+        CopyBackupSource(path, target, maxSize, context, error, untrusted, [&file](const struct stat &opened) {
             file = opened;
             return true;
         });
@@ -115,7 +115,10 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
     };
     if (!ownLog(info))
         return notOwn();
-    copied = CopyBackupSource(logPath, targetLog, maxSize - QFileInfo(target).size(), context, error, ownLog);
+    // Then held to the backup's own rule: a log of the backup's owner that others may write is no
+    // more the backup's than another user's.
+    copied =
+        CopyBackupSource(logPath, targetLog, maxSize - QFileInfo(target).size(), context, error, untrusted, ownLog);
     // Replaced since it was looked at.
     if (copied == BackupSourceCheck::Refused || copied == BackupSourceCheck::NotRegular)
         return notOwn();

@@ -40,9 +40,10 @@ struct SqliteBackupLog {
 // read, never opened by SQLite. File and log together are at most `maxSize` bytes. Stop acts during
 // both copies and the folding. The folding opens the copy with SQLite, which makes a -shm beside it
 // and reads whatever lies there: the copy's folder is asked the folder rule again right before, and
-// the copy opened by the path it resolved (refused: Refused, `log` FolderRefused). `log` (when
-// given) says what became of the log.
+// the copy opened by the path it resolved (refused: Refused, `log` FolderRefused). The log, found
+// the backup's own, is held to the backup's rule as well (Untrusted, the faults in `untrusted`).
+// `log` (when given) says what became of the log.
 BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
-                                   QString *error, SqliteBackupLog *log = nullptr);
+                                   QString *error, TrustFaults *untrusted, SqliteBackupLog *log = nullptr);
 
 } // namespace core
