@@ -4,6 +4,7 @@
 #include "app/ProgramAssembly.h"
 #include "core/forms/FrmMain.h"
 #include "core/settings/AttIni.h"
+#include "core/settings/OpenSettingsFile.h"
 #include "core/settings/OversizedSettings.h"
 #include "core/startup/ExitSignals.h"
 #include "core/startup/GraphicalSession.h"
@@ -68,6 +69,8 @@ int main(int argc, char *argv[])
                 : QStringLiteral("The settings file %1 cannot be used and cannot be renamed.").arg(aside->file));
         return 2;
     }
+    // Whether another user could write it is seen only before the first write makes it owner-only.
+    core::JudgeSettingsFile(core::attIniPath());
 
     int exitCode = 0;
     {

@@ -53,6 +53,7 @@ bool TDM::Connect(const QString &dbConnStr, MissingSqliteFile missing)
         m_lastError = QStringLiteral("the connection string cannot be read");
         m_lastFailure = ConnectFailure::Other;
         m_lastFailureFiles.clear();
+        m_wasOpenToOthers.clear();
         return false;
     }
     return ConnectTo(*info, missing);
@@ -65,6 +66,7 @@ bool TDM::ConnectTo(const DbConnectionInfo &info, MissingSqliteFile missing)
     m_lastError = r.error;
     m_lastFailure = r.failure;
     m_lastFailureFiles = r.files;
+    m_wasOpenToOthers = r.wasOpenToOthers;
     m_created = r.created;
     if (!r.ok)
         return false;

@@ -1,6 +1,7 @@
 #include "core/database/DbConnection.h"
 
 #include "core/database/DriverHandle.h"
+#include "core/database/FileFaultAt.h"
 #include "core/database/FolderRule.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/database/PgSessions.h"
@@ -30,9 +31,14 @@ constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Only regular files are made owner-only: chmod on anything else (a device node, a link's target
 // that is not a file) would change what is not ours. Group and other lose their rights; the
-// owner's are kept as the operator set them (a file made read-only stays read-only).
-void makeOwnerOnly(const QString &dbFile)
+// owner's are kept as the operator set them (a file made read-only stays read-only). Narrowing
+// hides that another user could write the database: who could is read first and returned.
+QList<FileFault> makeOwnerOnly(const QString &dbFile)
 {
+    QList<FileFault> wasOpen;
+    if (const std::optional<FileFault> fault = fileFaultAt(dbFile);
+        fault && fault->kind == FileFault::Kind::OthersMayWrite)
+        wasOpen << *fault;
     constexpr auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -41,6 +47,7 @@ void makeOwnerOnly(const QString &dbFile)
         if (f.isFile() && (f.permissions() & others))
             QFile::setPermissions(f.filePath(), f.permissions() & owner);
     }
+    return wasOpen;
 }
 
 // Creates an empty owner-only file, so that SQLite gives its -wal and -shm files the same mode.
@@ -279,7 +286,7 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
         if (!ours())
             return giveUp();
     }
-    makeOwnerOnly(path);
+    result.wasOpenToOthers = makeOwnerOnly(path);
     result.ok = true;
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/ConnectFailure.h"
+#include "core/database/TrustedScript.h"
 #include "core/settings/ConnectionString.h"
 
 #include <QSqlDatabase>
@@ -16,6 +17,7 @@ struct DbOpenResult {
     ConnectFailure failure = ConnectFailure::None; // the reason as the operator is told it
     QStringList files;  // the files at fault when not the database itself (ReadOnly: its -wal, -shm)
     QString sqliteFile; // SQLite: the database file with every link resolved, the path every open is given
+    QList<FileFault> wasOpenToOthers; // SQLite: the file as other users could write it before the open narrowed it
 };
 
 // The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".

@@ -1,11 +1,13 @@
 #include "core/startup/ProgramFiles.h"
 
+#include "core/database/FileFaultAt.h"
 #include "core/database/FolderRuleText.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,6 +44,17 @@ QString executableLine(const FileFault &f)
         return FormatLangText(GetLangText("Resource", "ScriptFileUnreadable", "无法检查文件 %s：%s。"),
                               {f.path, f.error});
     }
+}
+
+// A word of the shell: quoted unless it needs no quotes.
+QString shellWord(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+,:@%=-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 } // namespace
@@ -88,7 +101,16 @@ TrustFaults programFileFaults(const QString &programFolder, const QString &execu
     return faults;
 }
 
-QString programFilesText(const QString &programFolder, const TrustFaults &faults)
+QList<FileFault> shippedFileFaults(const QStringList &files)
+{
+    QList<FileFault> faults;
+    for (const QString &file : files)
+        if (const std::optional<FileFault> fault = file.isEmpty() ? std::nullopt : fileFaultAt(file))
+            faults << *fault;
+    return faults;
+}
+
+QString programFilesText(const QString &programFolder, const TrustFaults &faults, const QList<FileFault> &shipped)
 {
     QString folder = programFolder;
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
@@ -99,10 +121,54 @@ QString programFilesText(const QString &programFolder, const TrustFaults &faults
         lines << folderFaultLines(faults.folders);
     for (const FileFault &f : faults.files)
         lines << executableLine(f);
+    for (const FileFault &f : shipped)
+        lines << executableLine(f) + QLatin1Char(' ')
+                + GetLangText("Resource", "ProgramFileShipped", "无法知道它被改过什么：请放回安装包中的原文件。");
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
         + FormatLangText(
                GetLangText("Resource", "ProgramFilesMend", "请运行 chmod -R go-w %s，或将程序安装到您自己的文件夹中。"),
                {folder});
+}
+
+QString settingsFileText(const FileFault &f)
+{
+    QString line;
+    if (f.kind == FileFault::Kind::OthersMayWrite && !f.writer.isEmpty())
+        line = FormatLangText(
+            GetLangText("Resource", "SettingsFileListWriter", "设置文件 %s 的访问控制列表项 %s 曾允许其他用户写入。"),
+            {f.path, f.writer});
+    else if (f.kind == FileFault::Kind::OthersMayWrite)
+        line = FormatLangText(
+            GetLangText("Resource", "SettingsFileOpen", "设置文件 %s（权限 %s，所有者 %s）曾可被其他用户写入。"),
+            {f.path, f.mode, f.owner});
+    else
+        line = executableLine(f);
+    return line + QLatin1Char(' ')
+        + GetLangText("Resource", "SettingsFileWasOpen",
+                      "程序现已将其改为仅所有者可读写，但其中的设置可能是其他用户写入的："
+                      "请检查 DBConnection 和 [System] InitialPassword。");
+}
+
+QString databaseFileText(const FileFault &f)
+{
+    const QString line = f.writer.isEmpty()
+        ? FormatLangText(
+            GetLangText("Resource", "DbFileOpen", "数据库文件 %s（权限 %s，所有者 %s）曾可被其他用户写入。"),
+            {f.path, f.mode, f.owner})
+        : FormatLangText(
+            GetLangText("Resource", "DbFileListWriter", "数据库文件 %s 的访问控制列表项 %s 曾允许其他用户写入。"),
+            {f.path, f.writer});
+    // Plain cp makes a new file with no access list of the old one; the rename leaves a process
+    // that holds the old file with a file nobody else opens.
+    const QString file = shellWord(f.path);
+    const QString copy = shellWord(f.path + QStringLiteral(".new"));
+    const QString mend = QStringLiteral("cp %1 %2 && mv %2 %1").arg(file, copy);
+    return line + QLatin1Char(' ')
+        + FormatLangText(GetLangText("Resource", "DbFileNarrowed",
+                                     "程序已将其改为仅所有者可读写，但其他用户写入的内容仍在其中，"
+                                     "此前打开它的进程仍可读写它。请在本程序关闭时，以运行本程序的用户运行 %s"
+                                     "（用 cp，不要用 cp -p），以关掉仍持有旧文件的进程；或恢复一个您信任的备份。"),
+                         {mend});
 }
 
 } // namespace core

@@ -17,6 +17,7 @@
 #include "core/settings/BaseSet.h"
 #include "core/settings/ConnectionString.h"
 #include "core/settings/CoreSettings.h"
+#include "core/settings/OpenSettingsFile.h"
 #include "core/settings/OversizedSettings.h"
 #include "core/settings/SettingsNotSaved.h"
 #include "core/startup/AppState.h"
@@ -95,6 +96,9 @@ std::optional<int> TStartup::FormCreate()
     // A settings file far too large to be one, or one the program cannot use, is set aside before
     // anything reads it (the program's start did it already; here it is a no-op then).
     SetAsideBadSettings(m_ini.path());
+    // Before the first write makes it owner-only (the program's start judged it already: kept then).
+    JudgeSettingsFile(m_ini.path());
+    m_settingsFileFault = TakeSettingsFileFinding();
     std::optional<SetAsideSettings> setAside = TakeSetAsideSettingsNotice();
     if (setAside && setAside->keptAs.isEmpty()) {
         ShowInfoBox(MsgCaption1, setAsideText(*setAside), 3);
@@ -253,14 +257,30 @@ bool TStartup::connectDatabase()
 
 namespace {
 
-// The program runs already: a program folder or executable others may write is said, not refused.
+// The program runs already: a program folder or a program file others may write is said, not
+// refused. The updater is judged as the start's swap left it.
 QString programFilesOpen()
 {
     const TrustFaults faults = programFileFaults(platform::AppPath(), runningExecutable());
-    if (faults.empty())
+    const QList<FileFault> shipped =
+        shippedFileFaults({languageFilePath(currentLanguage()), platform::appFile(QLatin1String(UpdaterFileName))});
+    if (faults.empty() && shipped.isEmpty())
         return {};
-    WriteErrLog(QStringLiteral("Program"), faults.technical());
-    return programFilesText(platform::AppPath(), faults);
+    TrustFaults logged = faults;
+    logged.files << shipped;
+    WriteErrLog(QStringLiteral("Program"), logged.technical());
+    return programFilesText(platform::AppPath(), faults, shipped);
+}
+
+QString databaseFilesOpen()
+{
+    QStringList lines;
+    for (const FileFault &f : DM->wasOpenToOthers()) {
+        WriteErrLog(QStringLiteral("Database"),
+                    TrustFaults{{}, {f}}.technical() + QStringLiteral(" before the open made it owner-only"));
+        lines << databaseFileText(f);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -270,8 +290,11 @@ void TStartup::upgradeAndLoad()
     StartupHooks &hooks = startupHooks();
     QSqlDatabase db = DM->ADOConnection1();
     UpgradeDatabase(db);
-    // One box for both: scripts in an open program folder are refused for the same cause.
-    QStringList said{programFilesOpen()};
+    // One box for all: scripts in an open program folder are refused for the same cause.
+    QStringList said{programFilesOpen(),
+                     m_settingsFileFault ? settingsFileText(*std::exchange(m_settingsFileFault, std::nullopt))
+                                         : QString(),
+                     databaseFilesOpen()};
     TrustFaults refused;
     RunUpdateScripts(
         db, {},
@@ -285,8 +308,9 @@ void TStartup::upgradeAndLoad()
         said << updateScriptsRefusedText(refused);
     }
     said.removeAll(QString());
+    // The program runs on: a notice, not an error.
     if (!said.isEmpty())
-        ShowInfoBox(MsgCaption1, said.join(QStringLiteral("\n\n")), 2);
+        ShowInfoBox(MsgCaption1, said.join(QStringLiteral("\n\n")), 1);
     runHook(hooks.loadStatusTable);
     runHook(hooks.loadBasePara);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/TrustedScript.h"
 #include "core/settings/LoadSettings.h"
 #include "platform/IniFile.h"
 
@@ -70,6 +71,7 @@ private:
     StartupFrame &m_frame;
     LoadedSettings m_settings;
     QStringList m_languages;
+    std::optional<FileFault> m_settingsFileFault; // the settings file as the start first read it
 };
 
 // Stores the settings of the session ([System] LastRunTime, Language, Style and, when someone is

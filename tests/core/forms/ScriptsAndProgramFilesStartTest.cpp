@@ -1,7 +1,8 @@
 // What the start says about the files it runs: an update script in a folder others may write is
 // not run and the start names the folder once, then goes on to the log-on; a program folder or an
-// executable others may write is said once too (the program runs on). A private program folder
-// gets no word at all.
+// executable others may write is said once too (the program runs on), as are the settings file,
+// the language file, the updater and the database file when another user could write them. A
+// private program folder gets no word at all.
 
 #include "core/database/DataModule.h"
 #include "core/forms/FrmMain.h"
@@ -14,6 +15,7 @@
 #include "core/startup/StartupHooks.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "support/AccessListEdit.h"
 #include "support/AnotherUser.h"
 #include "support/QueryRows.h"
 #include "support/ScriptedOperatorUi.h"
@@ -28,6 +30,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,10 +99,14 @@ int boxesNaming(const testsupport::ScriptedOperatorUi &ui, const QString &what)
 
 TEST_F(ScriptsAndProgramFilesStartTest, APrivateProgramFolderRunsItsScriptsWithoutAWord)
 {
+    // A private updater waiting to be swapped in, readable by all as shipped.
+    folder.writeFile(QStringLiteral("Update.exe.tmp"), "updater");
+    ASSERT_TRUE(setMode(path(QStringLiteral("Update.exe.tmp")), 0755));
     const testsupport::ScriptedOperatorUi ui;
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(planted);
     EXPECT_FALSE(QFileInfo::exists(script()));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("Update.exe"))).isFile()) << "the swap ran before the check";
     EXPECT_TRUE(ui.infoMessages().isEmpty()) << ui.infoMessages().join("\n").toStdString();
 }
 
@@ -118,6 +125,7 @@ TEST_F(ScriptsAndProgramFilesStartTest, AnUpdateScriptsFolderOthersMayWriteIsNam
         const QString said = ui.infos()[0].message;
         EXPECT_EQ(boxesNaming(ui, opened), 1) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("None of the update scripts"))) << said.toStdString();
+        EXPECT_EQ(ui.infos()[0].icon, 1) << "the start goes on: a notice";
         QFile errLog(path(QStringLiteral("err.log")));
         ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(errLog.readAll()).contains(opened));
@@ -172,7 +180,135 @@ TEST_F(ScriptsAndProgramFilesStartTest, AProgramFolderOrExecutableOthersMayWrite
         const QString said = ui.infos()[0].message;
         EXPECT_EQ(boxesNaming(ui, c.named(*this)), 1) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("chmod -R go-w ") + path(QString()))) << said.toStdString();
+        EXPECT_EQ(ui.infos()[0].icon, 1) << "the program runs on: a notice";
     }
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+}
+
+// The lines of `text` that name `what`.
+QStringList linesNaming(const QString &text, const QString &what)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeIf([&](const QString &line) { return !line.contains(what); });
+    return lines;
+}
+
+// A file that chooses what the program does, and how another user was let write it.
+struct OpenFile {
+    const char *what;
+    const char *relative; // below the program folder, as judged
+    const char *placed;   // what the test opens ("" for `relative`)
+    const char *says;     // in the file's line
+    bool ownerOnlyAfter;  // the start narrowed it
+};
+
+const OpenFile kOpenFiles[] = {
+    {"the settings file", "Att.ini", "", "check DBConnection and [System] InitialPassword", true},
+    {"the language file in use", "Languages/English.lng", "", "put the shipped file back", false},
+    {"the updater swapped in at the start", "Update.exe", "Update.exe.tmp", "put the shipped file back", false},
+    {"the database file", "DB/Palvenora.db", "", "(plain cp, not cp -p)", true},
+};
+
+// How the file was opened: by its mode, or by an access-list entry for nobody.
+enum class Opening { Mode0666, NobodysEntry };
+
+class OpenStartFileTest : public ScriptsAndProgramFilesStartTest,
+                          public ::testing::WithParamInterface<std::tuple<OpenFile, Opening>> {
+protected:
+    // The file placed and opened; false when it could not be (skipped for a file system without
+    // access lists: `*skip` set).
+    bool open(const OpenFile &f, Opening opening, bool *skip)
+    {
+        QString placed = path(QString::fromLatin1(f.relative));
+        if (*f.placed) {
+            placed = path(QString::fromLatin1(f.placed));
+            folder.writeFile(QString::fromLatin1(f.placed), "updater");
+        }
+        if (opening == Opening::Mode0666)
+            return setMode(placed, 0666);
+        const testsupport::AclWrite wrote = testsupport::setAccessList(placed, "u::rw-,g::---,o::---,u:65534:rw-");
+        *skip = wrote == testsupport::AclWrite::NotSupported;
+        return wrote == testsupport::AclWrite::Done;
+    }
+};
+
+// The one notice names the file in one line, with what it means, and err.log has it; the
+// settings file is judged before the start rewrites it owner-only, the database file before the
+// open narrows it.
+TEST_P(OpenStartFileTest, IsNamedOnceInTheStartsNoticeAndInErrLog)
+{
+    const auto &[f, opening] = GetParam();
+    const QString named = path(QString::fromLatin1(f.relative));
+    bool skip = false;
+    const bool opened = open(f, opening, &skip);
+    if (skip)
+        GTEST_SKIP() << "this file system keeps no access lists";
+    ASSERT_TRUE(opened);
+    const testsupport::ScriptedOperatorUi ui;
+    ASSERT_NO_FATAL_FAILURE(start()); // it refuses nothing
+    EXPECT_TRUE(planted);
+    ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
+    EXPECT_EQ(ui.infos()[0].icon, 1) << "the program runs on: a notice";
+    const QStringList lines = linesNaming(ui.infos()[0].message, named);
+    ASSERT_EQ(lines.size(), 1) << ui.infos()[0].message.toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromLatin1(f.says))) << lines[0].toStdString();
+    const passwd *nobody = ::getpwuid(testsupport::kNobody);
+    const QString how = opening == Opening::Mode0666 ? QStringLiteral("mode 0666")
+                                                     : QStringLiteral("u:") + QString::fromLocal8Bit(nobody->pw_name);
+    EXPECT_TRUE(lines[0].contains(how)) << "as found, before any narrowing: " << lines[0].toStdString();
+    if (f.ownerOnlyAfter) {
+        EXPECT_EQ(modeOf(named), mode_t(0600));
+    }
+    QFile errLog(path(QStringLiteral("err.log")));
+    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(errLog.readAll());
+    EXPECT_EQ(linesNaming(logged, named).size(), 1) << logged.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesThatChooseWhatTheProgramDoes, OpenStartFileTest,
+                         ::testing::Combine(::testing::ValuesIn(kOpenFiles),
+                                            ::testing::Values(Opening::Mode0666, Opening::NobodysEntry)),
+                         [](const auto &info) {
+                             QString name = QString::fromLatin1(std::get<0>(info.param).what);
+                             name.replace(QLatin1Char(' '), QLatin1Char('_'));
+                             return (name
+                                     + (std::get<1>(info.param) == Opening::Mode0666
+                                            ? QStringLiteral("_0666")
+                                            : QStringLiteral("_nobodys_entry")))
+                                 .toStdString();
+                         });
+
+// A start refused later (its database cannot be opened) still leaves the settings file's finding
+// in err.log, and the file is owner-only all the same.
+TEST_F(ScriptsAndProgramFilesStartTest, ASettingsFileOthersCouldWriteIsLoggedWhenTheStartIsRefused)
+{
+    const QString attIni = path(QStringLiteral("Att.ini"));
+    DbConnectionInfo gone;
+    gone.database = path(QStringLiteral("DB/Palvenora.db"));
+    ASSERT_TRUE(QFile::remove(gone.database));
+    openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("DBConnection"),
+                              storedFromConnectionString(toConnectionString(gone)));
+    ASSERT_TRUE(setMode(attIni, 0666));
+    const testsupport::ScriptedOperatorUi ui;
+    MainState = TMainState{};
+    {
+        const ExecutableForTests running(executable());
+        TDM dm;
+        TFrmMain window;
+        ASSERT_EQ(window.FormCreate(), std::nullopt);
+    }
+    EXPECT_FALSE(MainState.DBConnected);
+    EXPECT_EQ(modeOf(attIni), mode_t(0600));
+    QFile errLog(path(QStringLiteral("err.log")));
+    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
+    const QStringList logged = linesNaming(QString::fromUtf8(errLog.readAll()), attIni);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("mode 0666"))) << logged[0].toStdString();
 }
 
 } // namespace
