@@ -4,6 +4,8 @@
 #include "core/database/FolderRule.h"
 #include "core/logs/ErrLog.h"
 
+#include "platform/MadeFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -335,13 +337,9 @@ bool MakeOwnFolder(const QString &path)
     const QFileInfo folder(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (folder.isDir())
         return true;
-    if (!QDir().mkpath(folder.absolutePath()))
-        return false;
-    // The umask may take away more, never give group or other write; a folder made meanwhile by
-    // another keeps its mode.
-    if (::mkdir(QFile::encodeName(folder.filePath()).constData(), 0755) != 0 && errno != EEXIST)
-        return false;
-    return QFileInfo(folder.filePath()).isDir();
+    // The folders above it too: none is left writable by group or others, also when the start
+    // then refuses the path.
+    return platform::makeFolders(folder.filePath());
 }
 
 void SetLeftoverRemovalProbe(std::function<void(const QString &name)> probe)

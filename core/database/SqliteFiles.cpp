@@ -71,11 +71,6 @@ FileStepResult VacuumInto(const QString &source, const QString &target, const st
         result.folderFaults = connection.folderFaults();
         return result;
     }
-    struct stat mode {};
-    if (::stat(QFile::encodeName(source).constData(), &mode) != 0) {
-        result.error = QStringLiteral("cannot read the mode of %1").arg(source);
-        return result;
-    }
     if (QFile made(target); !QFileInfo::exists(target)
         && !made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         result.error = QStringLiteral("cannot create %1: %2").arg(target, made.errorString());
@@ -91,8 +86,10 @@ FileStepResult VacuumInto(const QString &source, const QString &target, const st
         result.error = stopRequested && stopRequested() ? QStringLiteral("interrupted") : query.lastError().text();
         return result;
     }
-    if (::chmod(QFile::encodeName(target).constData(), mode.st_mode & 07777) != 0) {
-        result.error = QStringLiteral("cannot give %1 the database's mode").arg(target);
+    // Owner-only whatever the database's own mode: a live file others may write must not give a
+    // copy they may change or read.
+    if (::chmod(QFile::encodeName(target).constData(), 0600) != 0) {
+        result.error = QStringLiteral("cannot make %1 owner-only").arg(target);
         return result;
     }
     result.ok = true;

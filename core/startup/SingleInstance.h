@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-#include <memory>
 
 namespace core {
 
-// The single-instance guard: a lock file in the program folder, held for the life of the
-// process. A lock left behind by a copy that died is taken over (the holder's process is gone).
+// The single-instance guard: a lock file in the program folder, locked for the life of the
+// process. The lock goes with the process, so a lock file left by a copy that died is taken over.
 class SingleInstanceGuard {
 public:
     enum class Result {
@@ -21,13 +19,17 @@ public:
 
     // The lock file below the program folder (AppPath) or the given folder.
     explicit SingleInstanceGuard(const QString &folder = QString());
+    // A held lock's file is removed.
+    ~SingleInstanceGuard();
+    SingleInstanceGuard(const SingleInstanceGuard &) = delete;
+    SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
 
     Result acquire();
     QString lockFilePath() const { return m_path; }
 
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1; // the locked file while held
 };
 
 } // namespace core

@@ -3,6 +3,7 @@
 #include "core/database/LeftoverFiles.h"
 
 #include "platform/AppPaths.h"
+#include "platform/MadeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ WorkFoldersResult CreateWorkFolders(const QStringList &names)
             continue;
         // The database's folder is where a killed restore leaves its copies: made so that the
         // sweep may remove them.
-        const bool made = name == QLatin1String(DatabaseFolderName) ? MakeOwnFolder(path) : QDir().mkpath(path);
+        const bool made = name == QLatin1String(DatabaseFolderName) ? MakeOwnFolder(path) : platform::makeFolders(path);
         if (!made || !QFileInfo(path).isDir())
             return {false, path};
     }

@@ -4,11 +4,11 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/MadeFiles.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 namespace core {
 
@@ -122,8 +122,7 @@ void TUpdateCheck::replyFinished()
         return finish(false);
 
     const QString page = platform::appFile(QStringLiteral("Upgrade.html"));
-    QSaveFile file(page);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_body) != m_body.size() || !file.commit())
+    if (!platform::saveFile(page, m_body))
         return finish(false);
     const platform::IniFile answer(page);
     const auto offered = parseVersionNumber(answer.readString(QStringLiteral("NewVersion"), QStringLiteral("VerNumber"), QStringLiteral("0")));

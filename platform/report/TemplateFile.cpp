@@ -1,12 +1,12 @@
 #include "platform/report/TemplateFile.h"
 
+#include "platform/MadeFiles.h"
 #include "platform/report/ReportJson.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -166,9 +166,8 @@ std::optional<ReportTemplate> loadTemplate(const QString &path, TemplateError &e
 std::optional<ReportTemplate> loadOrCreateTemplate(const QString &path, const QByteArray &builtIn, TemplateError &error)
 {
     if (!QFile::exists(path)) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(builtIn) != builtIn.size() || !file.commit()) {
-            error = {TemplateError::Kind::CannotWrite, path, QString(), file.errorString()};
+        if (QString why; !saveFile(path, builtIn, &why)) {
+            error = {TemplateError::Kind::CannotWrite, path, QString(), why};
             return std::nullopt;
         }
     }
@@ -177,9 +176,8 @@ std::optional<ReportTemplate> loadOrCreateTemplate(const QString &path, const QB
 
 bool saveTemplate(const ReportTemplate &tmpl, const QString &path, TemplateError &error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(templateToJson(tmpl)) < 0 || !file.commit()) {
-        error = {TemplateError::Kind::CannotWrite, path, QString(), file.errorString()};
+    if (QString why; !saveFile(path, templateToJson(tmpl), &why)) {
+        error = {TemplateError::Kind::CannotWrite, path, QString(), why};
         return false;
     }
     error = {};

@@ -5,11 +5,11 @@
 #include "core/settings/BaseSet.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/MadeFiles.h"
 #include "terminals/protocol/CommandCodes.h"
 #include "terminals/protocol/Frame.h"
 #include "terminals/protocol/WirelessCodec.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <QFile>
@@ -182,18 +182,16 @@ void TrafficLog::openDay(const QString &path)
     m_file.close();
     m_path = path;
     m_full = false;
-    QDir().mkpath(QFileInfo(path).path());
+    platform::makeFolders(QFileInfo(path).path());
     m_file.setFileName(path);
-    const bool isNew = !m_file.exists();
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Owner-only from its making.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         // A log that cannot be written must not stop the exchange; say so once.
         if (!m_warned)
             qWarning("traffic log %s cannot be written: %s", qUtf8Printable(path), qUtf8Printable(m_file.errorString()));
         m_warned = true;
         return;
     }
-    if (isNew)
-        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_size = m_file.size();
     m_full = m_size >= m_limit; // filled by an earlier run of the same day
 }

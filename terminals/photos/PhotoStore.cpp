@@ -1,11 +1,11 @@
 #include "terminals/photos/PhotoStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/MadeFiles.h"
 #include "terminals/photos/PhotoKey.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -37,12 +37,7 @@ bool PhotoStore::has(const QString &keyText) const
 bool PhotoStore::save(const QString &keyText, const QByteArray &jpeg) const
 {
     const QString path = pathOf(keyText);
-    if (path.isEmpty() || !QDir().mkpath(m_folder))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
-        return false;
-    return file.commit();
+    return !path.isEmpty() && platform::makeFolders(m_folder) && platform::saveFile(path, jpeg);
 }
 
 bool PhotoStore::remove(const QString &keyText) const

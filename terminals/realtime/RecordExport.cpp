@@ -1,6 +1,7 @@
 #include "terminals/realtime/RecordExport.h"
 
 #include "platform/DateTimeFormat.h"
+#include "platform/MadeFiles.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -102,7 +103,8 @@ ExportResult ExportNewRecords(const QSqlDatabase &db, const ExportSettings &sett
         return result;
 
     QFile file(ExportFilePath(settings, today));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, platform::MadeFilePermissions)
+        || file.write(text) != text.size() || !file.flush())
         return {false, 0, file.fileName() + QStringLiteral(": ") + file.errorString()};
     file.close();
 
