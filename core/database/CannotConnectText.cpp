@@ -29,7 +29,8 @@ bool notMadeYet(const std::optional<DbConnectionInfo> &info, ConnectFailure fail
 QString leadLine(const std::optional<DbConnectionInfo> &info, ConnectFailure failure, CannotConnectLead lead)
 {
     if (lead == CannotConnectLead::NoDatabaseYet)
-        return GetLangText("Resource", "LinkDBNoneYet", "尚未建立数据库：请在“系统”、“数据库”中点击“应用”建立一个。");
+        return withDatabasePageWay(
+            GetLangText("Resource", "LinkDBNoneYet", "尚未建立数据库：请在“%s”、“%s”中点击“%s”建立一个。"));
     if (notMadeYet(info, failure))
         return GetLangText("Resource", "LinkDBCannotMake", "无法在此处建立数据库：请排除下列原因。");
     if (lead == CannotConnectLead::ChooseAgain)
@@ -38,6 +39,15 @@ QString leadLine(const std::optional<DbConnectionInfo> &info, ConnectFailure fai
 }
 
 } // namespace
+
+QString withDatabasePageWay(const QString &pattern)
+{
+    // The keys the window's own captions are read from.
+    return FormatLangText(pattern,
+                          {GetLangText("FrmMain", "dxRibbon1Tab2.Caption", "系统管理"),
+                           GetLangText("FrmMain", "S_DB.Caption", "数据库设置"),
+                           GetLangText("FrmMain", "Button5.Caption", "应用")});
+}
 
 // A database that is there and may hold data is not met with "configure the database again",
 // which would lead to an empty one made in its place; one that is not there yet, with "left as it is".

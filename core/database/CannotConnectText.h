@@ -24,6 +24,10 @@ enum class CannotConnectLead {
 QString cannotConnectText(const QString &dbConnStr, ConnectFailure failure, const QStringList &causePaths,
                           const QString &driverWords, CannotConnectLead lead = CannotConnectLead::Start);
 
+// A text whose three %s are the way to the database page, as the main window captions it in the
+// chosen language: the ribbon's tab, its button and the page's Apply.
+QString withDatabasePageWay(const QString &pattern);
+
 // The same for what openDatabase returned for `info`.
 QString cannotConnectText(const DbConnectionInfo &info, const DbOpenResult &result,
                           CannotConnectLead lead = CannotConnectLead::Start);

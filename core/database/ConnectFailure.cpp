@@ -44,7 +44,56 @@ QString folderCauseText(const QList<FolderFault> &faults)
                       "或者将数据库（以及数据库所在的程序文件夹）移到只属于您自己的文件夹中。");
 }
 
+// Why no database is made from sql/: the script or folders others may change, each with its mend,
+// then a script that is missing or cannot be read, with the system's words.
+QString scriptCauseText(const TrustFaults &faults)
+{
+    TrustFaults openToOthers;
+    openToOthers.folders = faults.folders;
+    QStringList lines;
+    for (const FileFault &f : faults.files) {
+        if (f.kind != FileFault::Kind::Unreadable) {
+            openToOthers.files << f;
+            continue;
+        }
+        lines << FormatLangText(GetLangText("Resource", "LinkDBCauseScriptUnreadable",
+                                            "原因：无法读取建立数据库所用的脚本 %s（%s），因此未建立数据库。"),
+                                {f.path, f.error});
+    }
+    if (!openToOthers.empty())
+        lines.prepend(GetLangText("Resource", "LinkDBCauseScriptsOpen",
+                                  "原因：其他用户可以修改建立数据库所用的脚本，因此未建立数据库：")
+                      + QLatin1Char('\n') + trustFaultLines(openToOthers));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Every cause that keeps a new database from being made, the database's folders first.
+QString newDatabaseCauseText(const QStringList &said)
+{
+    const qsizetype folderWords = qsizetype(said.value(0).toInt()) * 8;
+    if (said.isEmpty() || folderWords < 0 || folderWords + 1 > said.size())
+        return {};
+    return folderCauseText(decodeFolderFaults(said.mid(1, folderWords))) + QLatin1Char('\n')
+        + scriptCauseText(TrustFaults::decoded(said.mid(1 + folderWords)));
+}
+
 } // namespace
+
+ConnectFailure creationScriptFailure(const TrustFaults &faults)
+{
+    if (!faults.folders.isEmpty())
+        return ConnectFailure::ScriptsOpenToOthers;
+    for (const FileFault &f : faults.files)
+        if (f.kind != FileFault::Kind::Unreadable)
+            return ConnectFailure::ScriptsOpenToOthers;
+    return ConnectFailure::ScriptUnreadable;
+}
+
+QStringList newDatabaseFaultsSaid(const QList<FolderFault> &databaseFolders, const TrustFaults &scripts)
+{
+    return QStringList{QString::number(databaseFolders.size())} + encodeFolderFaults(databaseFolders)
+        + scripts.encoded();
+}
 
 ConnectFailure sqliteConnectFailure(const QSqlError &error)
 {
@@ -149,9 +198,8 @@ QString connectFailureText(ConnectFailure failure, const QStringList &paths)
     case ConnectFailure::ServerDatabaseMissing:
         return GetLangText("Resource", "LinkDBCauseNoServerDb", "原因：服务器上没有该名称的数据库。");
     case ConnectFailure::ScriptsOpenToOthers:
-        return GetLangText("Resource", "LinkDBCauseScriptsOpen",
-                           "原因：其他用户可以修改建立数据库所用的脚本，因此未建立数据库：")
-            + QLatin1Char('\n') + trustFaultLines(TrustFaults::decoded(paths));
+    case ConnectFailure::ScriptUnreadable: return scriptCauseText(TrustFaults::decoded(paths));
+    case ConnectFailure::CannotMakeDatabase: return newDatabaseCauseText(paths);
     }
     return {};
 }

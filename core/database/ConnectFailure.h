@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/TrustedScript.h"
+
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,9 @@ enum class ConnectFailure {
     ServerUnreachable,     // nothing answers at the server's address and port
     ServerDatabaseMissing, // the server has no database of that name
     ScriptsOpenToOthers,   // another user may change sql/ or its creation script: no database is made
+    ScriptUnreadable,      // the creation script is missing or cannot be read: no database is made
+    CannotMakeDatabase,    // a new SQLite database's folders fail the folder rule, and sql/ or its
+                           // creation script fails too (newDatabaseFaultsSaid): nothing is made
 };
 
 // The cause behind a failed SQLite open or statement, from its (extended) result code.
@@ -38,6 +43,14 @@ ConnectFailure sqliteConnectFailure(const QSqlError &error);
 // The cause behind a failed PostgreSQL connection. QPSQL gives no SQLSTATE for a refused
 // connection, so libpq's and the server's messages are read (in the server's English).
 ConnectFailure postgresConnectFailure(const QSqlError &error);
+
+// The refusal for faults of sql/ and the creation script: ScriptUnreadable where the script is only
+// missing or unreadable, else ScriptsOpenToOthers. Its cause paths are faults.encoded().
+ConnectFailure creationScriptFailure(const TrustFaults &faults);
+
+// The cause paths of CannotMakeDatabase: the database's folders that fail (FolderRuleResult::faults),
+// then the faults of sql/ and its creation script.
+QStringList newDatabaseFaultsSaid(const QList<FolderFault> &databaseFolders, const TrustFaults &scripts);
 
 // Whether the operator would be misled by "configure the database again": the database is there,
 // or on a server out of reach, and may hold data (a new, empty one in its place would hide it).
@@ -48,7 +61,8 @@ bool keepsTheDatabase(ConnectFailure failure);
 // database that cannot be written (none: the database file or its folder), for ForeignJournal
 // the journal and its owner, for UnusableJournal the journal and what is wrong with it (one of the
 // JournalFault words of SqliteJournalCheck), for the folder causes the folder, its mode and its
-// owner (FolderRuleResult::said). Empty for None and Other.
+// owner (FolderRuleResult::said), for the script causes TrustFaults::encoded, for
+// CannotMakeDatabase newDatabaseFaultsSaid. Empty for None and Other.
 QString connectFailureText(ConnectFailure failure, const QStringList &paths = {});
 
 } // namespace core

@@ -168,6 +168,27 @@ bool foldersPass(const FolderRuleResult &rule, DbOpenResult &result)
     return false;
 }
 
+// A new database is made from sql/: its folders, sql/ and the creation script are judged together
+// before anything is made, so that one refusal names every one that fails, the database's first.
+bool newDatabaseMayBeMade(const FolderRuleResult &rule, DbOpenResult &result)
+{
+    const TrustFaults scripts = creationScriptFaults(true);
+    const bool foldersSaid =
+        rule.fault == FolderRuleResult::Fault::OthersMayWrite || rule.fault == FolderRuleResult::Fault::AnotherOwner;
+    if (scripts.empty() || (!rule.passes() && !foldersSaid))
+        return foldersPass(rule, result);
+    if (rule.passes()) {
+        result.error = scripts.technical();
+        result.failure = creationScriptFailure(scripts);
+        result.files = scripts.encoded();
+        return false;
+    }
+    result.error = rule.technical() + QLatin1Char('\n') + scripts.technical();
+    result.failure = ConnectFailure::CannotMakeDatabase;
+    result.files = newDatabaseFaultsSaid(rule.faults, scripts);
+    return false;
+}
+
 // The journal check's refusal as the operator is told it: another user's journal by its owner, one
 // of the user's own by what is wrong with it.
 DbOpenResult journalRefused(const SqliteJournalCheck &journal)
@@ -208,7 +229,7 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     }
     // SQLite reads whatever lies beside the file as part of it: where another user may put files
     // there, nothing is opened and nothing in the folder changes.
-    if (!foldersPass(rule, result))
+    if (fresh ? !newDatabaseMayBeMade(rule, result) : !foldersPass(rule, result))
         return result;
     // Opening rolls back a hot journal: one that this program cannot have left is refused before
     // SQLite opens anything, and stays as it is with the database and whatever it names.
@@ -411,6 +432,17 @@ QString creationScriptPath(bool sqlite)
     return platform::appFile(sqlite ? QStringLiteral("sql/createdb_sqlite.sql") : QStringLiteral("sql/createdb.sql"));
 }
 
+TrustFaults creationScriptFaults(bool sqlite)
+{
+    const QString script = creationScriptPath(sqlite);
+    // The script is judged even where sql/ fails, so that both are said at once.
+    TrustFaults faults = folderTrustFaults(QFileInfo(script).absolutePath());
+    FileFault fault;
+    if (!readTrustedFile(script, &fault))
+        faults.files << fault;
+    return faults;
+}
+
 DbOpenResult openDatabase(const DbConnectionInfo &info, const QString &connectionName, MissingSqliteFile missing)
 {
     if (QSqlDatabase::contains(connectionName))
@@ -479,7 +511,7 @@ bool createSchema(QSqlDatabase &db, QString *error, ConnectFailure *failure, QSt
         if (error)
             *error = faults.technical();
         if (failure)
-            *failure = ConnectFailure::ScriptsOpenToOthers;
+            *failure = creationScriptFailure(faults);
         if (files)
             *files = faults.encoded();
         return false;

@@ -23,6 +23,11 @@ struct DbOpenResult {
 // The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".
 QString creationScriptPath(bool sqlite);
 
+// All that keeps a database from being made from the creation script, every fault at once: sql/
+// failing the folder rule, then the script itself (untrusted, missing or unreadable). Empty when
+// the script may be run.
+TrustFaults creationScriptFaults(bool sqlite);
+
 // What opening does with a SQLite file that does not exist: make it (a new database the operator
 // names, the program's first one), or refuse (a database in use before that has gone: an empty one
 // in its place would hide that the data is gone).
@@ -32,8 +37,11 @@ enum class MissingSqliteFile { Create, Refuse };
 // SQLite: the file's path is resolved once (sqliteFile), and the folder that holds it and every one
 // above it must pass FolderRule (checkFileFolders), else nothing is opened or made
 // (FolderOpenToOthers, FolderOfAnotherUser); a rollback journal beside it that this program cannot
-// have left is refused (ForeignJournal, UnusableJournal). When the file is missing and missing is Create, the folder and the file (owner-only) are
-// created and filled from the creation script; with Refuse a missing file fails. An existing file
+// have left is refused (ForeignJournal, UnusableJournal). When the file is missing and missing is
+// Create, the folder and the file (owner-only) are created and filled from the creation script;
+// its folders, sql/ and the script are judged together first, and every one that fails is named in
+// one refusal (the folder causes, creationScriptFailure, or CannotMakeDatabase for both); with
+// Refuse a missing file fails. An existing file
 // must be a regular, non-empty file that holds this program's tables, checked read-only before
 // anything is changed; a -wal or -shm beside it that cannot be written is refused (ReadOnly, named in
 // `files`), and a refused file's folder is left as it was found (SqliteSideFiles); then every
@@ -73,7 +81,7 @@ void closeDatabase(const QString &connectionName);
 
 // Runs the creation script of the connection's dialect in one transaction, then names the root
 // department in the interface's language (nameRootDepartment). The script is read only when sql/ and
-// the script pass TrustedScript's test: else nothing runs, `failure` is ScriptsOpenToOthers and
+// the script pass TrustedScript's test: else nothing runs, `failure` is creationScriptFailure's and
 // `files` holds the faults (TrustFaults::encoded) for connectFailureText.
 bool createSchema(QSqlDatabase &db, QString *error, ConnectFailure *failure = nullptr, QStringList *files = nullptr);
 

@@ -129,11 +129,11 @@ ServerDbResult OpenServerDatabase(const DbConnectionInfo &wanted, const ServerDb
             result.error = QStringLiteral("a database name may hold only letters, digits and \"_\"");
             return result;
         }
-        // A creation script others may change is not run: then nothing is made on the server.
-        TrustFaults faults;
-        if (!readTrustedScript(creationScriptPath(false), &faults)) {
+        // A creation script others may change, or one that cannot be read, is not run: then nothing
+        // is made on the server.
+        if (const TrustFaults faults = creationScriptFaults(false); !faults.empty()) {
             result.error = faults.technical();
-            result.said = connectFailureText(ConnectFailure::ScriptsOpenToOthers, faults.encoded());
+            result.said = connectFailureText(creationScriptFailure(faults), faults.encoded());
             return result;
         }
         // CREATE DATABASE cannot run inside a transaction; QPSQL runs it in autocommit.

@@ -211,11 +211,10 @@ std::optional<int> TStartup::FormCreate()
             fileGone && !m_settings.dbConnectionStored ? CannotConnectLead::NoDatabaseYet : CannotConnectLead::Start;
         QString message = cannotConnectText(MainState.DBConnStr, failure, causePaths, driverWords, lead);
         if (fileGone && m_settings.dbConnectionStored)
-            message +=
-                QLatin1Char('\n')
-                + GetLangText(
+            message += QLatin1Char('\n')
+                + withDatabasePageWay(GetLangText(
                     "Resource", "LinkDBFileGoneAdvice",
-                    "如果数据库被移走了，请将其放回原处；在“系统”、“数据库”中点击“应用”会建立一个新的空数据库。");
+                    "如果数据库被移走了，请将其放回原处；在“%s”、“%s”中点击“%s”会建立一个新的空数据库。"));
         ShowInfoBox(MsgCaption1, message, 2);
         return std::nullopt;
     }

@@ -310,6 +310,15 @@ void TFrmDataSet::btn3Click()
 
 void TFrmDataSet::ApplyStep()
 {
+    // A file named on the page that was refused is tried again, as entering the step tries it: the
+    // operator may have mended the cause the box named.
+    if (m_chosen.isEmpty() && rb1->isChecked() && !edtDB_1->text().trimmed().isEmpty()) {
+        TestSqliteFile();
+        if (m_chosen.isEmpty()) {
+            stepResult().Message.clear(); // the refusal's box has said why
+            return;
+        }
+    }
     if (m_chosen.isEmpty())
         return; // the frame says Msg222
     if (m_chosen == m_applied)

@@ -232,7 +232,8 @@ void TFrmGuid::btn1Click()
         return;
     }
     if (!m_result.CanNext) {
-        core::ShowInfoBox(core::infoCaption(), m_result.Message, 1);
+        if (!m_result.Message.isEmpty()) // else the page has said why in a box of its own
+            core::ShowInfoBox(core::infoCaption(), m_result.Message, 1);
         return;
     }
     ShowStep(m_bar.currentStep() + 1); // after step 7 the company page again, while the bar runs out

@@ -17,7 +17,8 @@ public:
     // The page keeps the result and clears it (both flags off, no message).
     void BindStepResult(TStepResult &result);
 
-    // Checks and stores the page's input; sets CanNext to go on, else Message says why.
+    // Checks and stores the page's input; sets CanNext to go on, else Message says why (empty: the
+    // page has shown its own box).
     virtual void ApplyStep() {}
     // Loads the page and presets the result; runs after the page is shown.
     virtual void PrepareStep() {}

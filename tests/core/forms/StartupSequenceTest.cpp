@@ -432,6 +432,13 @@ TEST_P(UnopenedDatabaseTest, TheBoxNamesTheDatabaseAndTheCauseAndNobodyLogsOn)
         EXPECT_FALSE(message.contains(role->info({}).user));
     }
     EXPECT_EQ(ui.infos()[0].icon, 2);
+    // The way to the database page is said with the captions the window shows.
+    if (*c.advice || c.fault == U::DefaultGoneFile || c.fault == U::DefaultMissingFolder) {
+        const TRibbon &ribbon = window->ribbon();
+        EXPECT_TRUE(message.contains(ribbon.tabCaption(ribbon.tabIndex(QStringLiteral("dxRibbon1Tab2")))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(window->command(QStringLiteral("S_DB"))->text())) << message.toStdString();
+    }
     EXPECT_FALSE(MainState.DBConnected);
     EXPECT_FALSE(MainState.LoggedOn);
     EXPECT_FALSE(loginAsked);
@@ -476,10 +483,10 @@ constexpr const char *kChineseKept = "无法打开数据库，数据库保持原
 // A chosen database whose file went may have been moved.
 constexpr const char *kEnglishGone = "If it was moved, put it back; System, Database, Apply makes a new, empty one.";
 constexpr const char *kChineseGone =
-    "如果数据库被移走了，请将其放回原处；在“系统”、“数据库”中点击“应用”会建立一个新的空数据库。";
+    "如果数据库被移走了，请将其放回原处；在“系统管理”、“数据库设置”中点击“应用”会建立一个新的空数据库。";
 // None was ever chosen (the first run's wizard was left before its database step).
 constexpr const char *kEnglishNoneYet = "No database has been made yet: System, Database, Apply makes one.";
-constexpr const char *kChineseNoneYet = "尚未建立数据库：请在“系统”、“数据库”中点击“应用”建立一个。";
+constexpr const char *kChineseNoneYet = "尚未建立数据库：请在“系统管理”、“数据库设置”中点击“应用”建立一个。";
 
 using U = UnopenedDatabaseCase;
 INSTANTIATE_TEST_SUITE_P(

@@ -351,7 +351,7 @@ TEST_F(StoredDatabaseStartTest, TheStoredFileIsOpenedAndOneThatHasGoneIsAFailedC
                   QStringLiteral("无法打开数据库，数据库保持原样：请排除下列原因，不要另行配置数据库。\n数据库：")
                       + c.gone
                       + QStringLiteral("\n原因：数据库文件不存在。\n如果数据库被移走了，请将其放回原处；"
-                                       "在“系统”、“数据库”中点击“应用”会建立一个新的空数据库。"));
+                                       "在“系统管理”、“数据库设置”中点击“应用”会建立一个新的空数据库。"));
         EXPECT_FALSE(QFileInfo::exists(c.gone)) << "no empty database in its place";
     }
 }

@@ -397,8 +397,7 @@ TEST_F(WizardPagesTest, AChoiceThatCannotBeStoredIsSaidAndTheStepStays)
 // The words the operator reads in one language.
 struct OpenFolderTexts {
     const char *language;
-    const char *cause; // the folder, then the owner
-    const char *next;  // what Next says while nothing on the page has opened
+    const char *cause;       // the folder, then the owner
     const char *cannotMake;  // the box's first line while the file is not there: nothing was kept
     const char *chooseAgain; // its first line for a file that is there
     const char *where;       // its second line, before the file
@@ -453,10 +452,11 @@ TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpen
     EXPECT_TRUE(box.contains(file)) << "which database: " << box.toStdString();
     EXPECT_FALSE(box.contains(refused.error)) << box.toStdString();
     EXPECT_EQ(child<QLineEdit>(*wizard, "edtDB_1")->text(), file);
-    // Next does not go on with the database chosen before, which the page no longer shows.
+    // Next does not go on with the database chosen before, which the page no longer shows: it tries
+    // the file named again, and the cause is said again.
     wizard->btn1Click();
     EXPECT_EQ(wizard->currentStep(), 2);
-    EXPECT_EQ(ui.infos().back().message, QString::fromUtf8(said.next));
+    EXPECT_EQ(ui.infos().back().message, box);
     EXPECT_FALSE(QFileInfo::exists(file));
     // Back and on again: the file stays named and is tried again, not replaced by the program's own.
     wizard->btn3Click();
@@ -501,11 +501,10 @@ TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpen
 INSTANTIATE_TEST_SUITE_P(
     Languages, WizardOpenFolderTest,
     ::testing::Values(OpenFolderTexts{"English", "Other users may write in the folder %1 (mode 0777, owner: %2)",
-                                      "Please set up the database",
                                       "The database cannot be made here: mend the cause below.",
                                       "The database does not match; choose again",
                                       "Database: ", "Cause: ", "Information"},
-                      OpenFolderTexts{"Chinese", "其他用户可以写入文件夹 %1（权限 0777，所有者：%2）", "请配置数据库",
+                      OpenFolderTexts{"Chinese", "其他用户可以写入文件夹 %1（权限 0777，所有者：%2）",
                                       "无法在此处建立数据库：请排除下列原因。", "数据库不匹配，重新选择", "数据库：",
                                       "原因：", "系统提示"}),
     [](const ::testing::TestParamInfo<OpenFolderTexts> &info) { return std::string(info.param.language); });
@@ -808,6 +807,54 @@ TEST_F(WizardPagesInEnglishTest, EveryStepSpeaksEnglishAndShowsItsPartsWhole)
         headers << header->text(i);
     EXPECT_EQ(headers, QStringList({"No.", "Device type", "Machine No.", "Serial No.", "IP", "Mask", "Gateway", "MAC", "Server IP",
                                     "Port", "Mode", "Firmware"}));
+}
+
+// A new database whose folder, sql/ and creation script others may all change: the first box names
+// all three, the database's folder first, and Next tries the file shown again, as entering the step
+// does: the same box while they fail, the database made and the wizard on once they are mended.
+TEST_F(WizardPagesInEnglishTest, OneBoxNamesAllThatBlocksANewDatabaseAndNextMakesItOnceMended)
+{
+    const QString databaseFolder = QDir::cleanPath(platform::appFile(QStringLiteral("DB")));
+    const QString sql = QDir::cleanPath(platform::appFile(QStringLiteral("sql")));
+    const QString script = core::creationScriptPath(true);
+    const std::vector<std::pair<QString, mode_t>> opened = {{databaseFolder, 0777}, {sql, 0777}, {script, 0666}};
+    for (const auto &[path, mode] : opened) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+    }
+    const auto namesAllInOrder = [&](const QString &box) {
+        const qsizetype database = box.indexOf(QStringLiteral("chmod go-w ") + databaseFolder + QLatin1Char('.'));
+        const qsizetype scripts = box.indexOf(QStringLiteral("chmod go-w ") + sql + QLatin1Char('.'));
+        const qsizetype creation = box.indexOf(QStringLiteral("chmod go-w ") + script + QLatin1Char(','));
+        EXPECT_NE(database, -1) << box.toStdString();
+        EXPECT_LT(database, scripts) << box.toStdString();
+        EXPECT_LT(scripts, creation) << box.toStdString();
+        EXPECT_TRUE(box.startsWith(QStringLiteral("The database cannot be made here"))) << box.toStdString();
+    };
+    const auto before = ui.infos().size();
+    walkTo(2);
+    ASSERT_EQ(ui.infos().size(), before + 1) << ui.infoMessages().join('\n').toStdString();
+    const QString first = ui.infos().back().message;
+    namesAllInOrder(first);
+
+    wizard->btn1Click();
+    EXPECT_EQ(wizard->currentStep(), 2);
+    ASSERT_EQ(ui.infos().size(), before + 2) << ui.infoMessages().join('\n').toStdString();
+    EXPECT_EQ(ui.infos().back().message, first);
+    const QString file = platform::appFile(QStringLiteral("DB/Palvenora.db"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    for (const auto &[path, mode] : opened) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode & ~mode_t(022)), 0) << path.toStdString();
+    }
+    wizard->btn1Click();
+    ASSERT_EQ(wizard->currentStep(), 3) << ui.infoMessages().join('\n').toStdString();
+    EXPECT_EQ(ui.infos().size(), before + 2) << ui.infos().back().message.toStdString();
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(rows(QStringLiteral("select Company from BasePara")), QStringList{QStringLiteral("Acme")});
+    const auto stored =
+        core::parseConnectionString(core::connectionStringFromStored(ini->readString("System", "DBConnection")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->sqliteFilePath(), file);
 }
 
 TEST_F(WizardPagesInEnglishTest, TheTemplateIsSavedThroughASaveDialog)
