@@ -1,8 +1,6 @@
 #include "core/database/FileFaultAt.h"
 
 #include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,24 +10,15 @@ namespace core {
 std::optional<FileFault> fileFaultAt(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    FileFault unreadable;
-    unreadable.kind = FileFault::Kind::Unreadable;
-    unreadable.path = path;
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        unreadable.error = QString::fromLocal8Bit(std::strerror(errno));
-        return unreadable;
-    }
+    if (fd < 0)
+        return std::nullopt;
     struct stat info {};
     std::optional<FileFault> fault;
-    if (::fstat(fd, &info) != 0) {
-        unreadable.error = QString::fromLocal8Bit(std::strerror(errno));
-        fault = unreadable;
-    } else {
+    if (::fstat(fd, &info) == 0)
         fault = untrustedFile(path, fd, info, false);
-    }
     ::close(fd);
+    if (fault && fault->kind != FileFault::Kind::OthersMayWrite && fault->kind != FileFault::Kind::AnotherOwner)
+        return std::nullopt;
     return fault;
 }
 

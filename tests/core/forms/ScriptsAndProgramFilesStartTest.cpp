@@ -217,6 +217,16 @@ const OpenFile kOpenFiles[] = {
 // How the file was opened: by its mode, or by an access-list entry for nobody.
 enum class Opening { Mode0666, NobodysEntry };
 
+void PrintTo(const OpenFile &f, std::ostream *os)
+{
+    *os << f.what;
+}
+
+void PrintTo(Opening opening, std::ostream *os)
+{
+    *os << (opening == Opening::Mode0666 ? "mode 0666" : "u:65534:rw-");
+}
+
 class OpenStartFileTest : public ScriptsAndProgramFilesStartTest,
                           public ::testing::WithParamInterface<std::tuple<OpenFile, Opening>> {
 protected:
