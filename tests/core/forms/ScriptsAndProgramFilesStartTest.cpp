@@ -29,7 +29,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,20 +132,37 @@ TEST_F(ScriptsAndProgramFilesStartTest, AnUpdateScriptsFolderOthersMayWriteIsNam
     }
 }
 
+using StartStep = std::function<bool(ScriptsAndProgramFilesStartTest &)>;
+
+// A program folder or executable opened to others, how it is mended, and the path the box names.
+struct OpenProgramFile {
+    const char *what;
+    StartStep open;
+    StartStep mend;
+    std::function<QString(ScriptsAndProgramFilesStartTest &)> named;
+};
+
+// One box names it, with the program folder's mend, as a notice.
+void expectSaidOnce(ScriptsAndProgramFilesStartTest &t, const OpenProgramFile &c)
+{
+    SCOPED_TRACE(c.what);
+    const testsupport::ScriptedOperatorUi ui;
+    ASSERT_TRUE(c.open(t));
+    ASSERT_NO_FATAL_FAILURE(t.start()); // it refuses nothing
+    ASSERT_TRUE(c.mend(t));
+    ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
+    const QString said = ui.infos()[0].message;
+    EXPECT_EQ(boxesNaming(ui, c.named(t)), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("chmod -R go-w ") + t.path(QString()))) << said.toStdString();
+    EXPECT_EQ(ui.infos()[0].icon, 1) << "the program runs on: a notice";
+}
+
 TEST_F(ScriptsAndProgramFilesStartTest, AProgramFolderOrExecutableOthersMayWriteIsSaidOnce)
 {
-    using Step = std::function<bool(ScriptsAndProgramFilesStartTest &)>;
-    struct Case {
-        const char *what;
-        bool needsRoot;
-        Step open;
-        Step mend;
-        std::function<QString(ScriptsAndProgramFilesStartTest &)> named;
-    };
-    const std::vector<Case> cases{
+    const std::vector<OpenProgramFile> cases{
         // With the database in it, the start refuses the database and names the folder; this is a
         // database kept elsewhere.
-        {"the program folder open to everybody", false,
+        {"the program folder open to everybody",
          [](auto &t) {
              DbConnectionInfo moved;
              moved.database = t.elsewhere.filePath(QStringLiteral("Palvenora.db"));
@@ -156,32 +172,26 @@ TEST_F(ScriptsAndProgramFilesStartTest, AProgramFolderOrExecutableOthersMayWrite
                  && setMode(t.folder.path(), 0777);
          },
          [](auto &t) { return setMode(t.folder.path(), 0700); }, [](auto &t) { return t.path(QString()); }},
-        {"the executable open to everybody", false, [](auto &t) { return setMode(t.executable(), 0757); },
-         [](auto &t) { return setMode(t.executable(), 0755); }, [](auto &t) { return t.executable(); }},
-        // "nogroup" has a member besides the file's owner: nobody, whose primary group it is.
-        {"the executable writable by a group with another member", true,
-         [](auto &t) {
-             return ::chown(QFile::encodeName(t.executable()).constData(), ::geteuid(), testsupport::kNobody) == 0
-                 && setMode(t.executable(), 0775);
-         },
+        {"the executable open to everybody", [](auto &t) { return setMode(t.executable(), 0757); },
          [](auto &t) { return setMode(t.executable(), 0755); }, [](auto &t) { return t.executable(); }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.needsRoot && ::geteuid() != 0) {
-            std::cout << "[ SKIPPED  ] " << c.what << ": only root can give a file to another group\n";
-            continue;
-        }
-        const testsupport::ScriptedOperatorUi ui;
-        ASSERT_TRUE(c.open(*this));
-        ASSERT_NO_FATAL_FAILURE(start()); // it refuses nothing
-        ASSERT_TRUE(c.mend(*this));
-        ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
-        const QString said = ui.infos()[0].message;
-        EXPECT_EQ(boxesNaming(ui, c.named(*this)), 1) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("chmod -R go-w ") + path(QString()))) << said.toStdString();
-        EXPECT_EQ(ui.infos()[0].icon, 1) << "the program runs on: a notice";
-    }
+    for (const OpenProgramFile &c : cases)
+        ASSERT_NO_FATAL_FAILURE(expectSaidOnce(*this, c));
+}
+
+TEST_F(ScriptsAndProgramFilesStartTest, AnExecutableWritableByAGroupWithAnotherMemberIsSaidOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another group";
+    // "nogroup" has a member besides the file's owner: nobody, whose primary group it is.
+    expectSaidOnce(*this,
+                   {"the executable writable by a group with another member",
+                    [](auto &t) {
+                        return ::chown(QFile::encodeName(t.executable()).constData(), ::geteuid(), testsupport::kNobody)
+                            == 0
+                            && setMode(t.executable(), 0775);
+                    },
+                    [](auto &t) { return setMode(t.executable(), 0755); }, [](auto &t) { return t.executable(); }});
 }
 
 mode_t modeOf(const QString &path)
