@@ -1372,21 +1372,25 @@ TEST_F(RestoreTest, ABackupWithItsWriteAheadLogBesideItRestoresTheLastWrites)
 }
 
 // The previous database kept as ".dat" and every backup hold every person and password hash: they
-// take the database's own mode, not the wider one a new file gets.
-TEST_F(RestoreTest, TheKeptDatAndTheBackupTakeTheDatabasesMode)
+// are the owner's alone, also when the database itself was left open to its group or to others.
+TEST_F(RestoreTest, TheKeptDatAndTheBackupAreTheOwnersAloneWhateverTheDatabasesMode)
 {
     addUser(database.db(), QStringLiteral("1"));
-    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
-    ASSERT_TRUE(QFile::setPermissions(current(), mode));
-    const BackupReport backup = backUp(database.info());
-    ASSERT_EQ(backup.outcome, BackupOutcome::Done);
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(backup.file).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the backup";
+    for (const mode_t live : {mode_t(0640), mode_t(0660), mode_t(0666)}) {
+        SCOPED_TRACE(live);
+        ASSERT_EQ(::chmod(QFile::encodeName(current()).constData(), live), 0);
+        const BackupReport backup = backUp(database.info());
+        ASSERT_EQ(backup.outcome, BackupOutcome::Done) << backup.error.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(backup.file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "the backup";
 
-    EXPECT_EQ(restore(backup.file), RestoreOutcome::Restored) << lastMessage().toStdString();
-    ASSERT_EQ(::stat(QFile::encodeName(current() + QStringLiteral(".dat")).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the kept .dat";
+        QFile::remove(current() + QStringLiteral(".dat"));
+        ASSERT_EQ(::chmod(QFile::encodeName(current()).constData(), live), 0);
+        EXPECT_EQ(restore(backup.file), RestoreOutcome::Restored) << lastMessage().toStdString();
+        ASSERT_EQ(::stat(QFile::encodeName(current() + QStringLiteral(".dat")).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "the kept .dat";
+    }
 }
 
 // What a killed restore or backup left in the database's folder goes at the next restore or

@@ -12,6 +12,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
+#include "support/WritableByOthers.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,34 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"promptDateToday", "2", "20260304", "9", "200 OK", answer("10"), true, true},
                       CheckCase{"promptDateTomorrow", "2", "20260305", "9", "200 OK", answer("10"), false, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Upgrade.html is read back to decide the offer: another user that a default access list on the
+// program folder would give write must not be able to change it.
+TEST(UpdateCheckPage, UnderADefaultListGivingAnotherUserWriteThePageIsTheOwnersAlone)
+{
+    testsupport::TempProgramFolder folder;
+    switch (testsupport::giveNobodyDefaultWrite(folder.path())) {
+    case testsupport::AclWrite::Done: break;
+    case testsupport::AclWrite::NotSupported: GTEST_SKIP() << "the file system keeps no access lists";
+    case testsupport::AclWrite::Failed: FAIL() << "cannot set the default access list";
+    }
+    platform::ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0, 0))};
+    CannedHttpServer http;
+    ASSERT_TRUE(http.server.isListening());
+    http.body = answer("10");
+    platform::IniFile(folder.file(QStringLiteral("UpdateClient.ini")))
+        .writeString(QStringLiteral("Server"), QStringLiteral("URL"), http.url());
+    const QSet<QString> before = testsupport::entriesBelow(QDir::cleanPath(folder.path()));
+
+    TUpdateCheck check;
+    QSignalSpy finished(&check, &TUpdateCheck::finished);
+    check.start();
+    clock.advanceSeconds(10);
+    check.tick();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    ASSERT_TRUE(QFile::exists(folder.file(QStringLiteral("Upgrade.html"))));
+    EXPECT_EQ(testsupport::madeWritableByOthers(QDir::cleanPath(folder.path()), before), QStringList());
+}
 
 TEST(UpdateCheckWithoutServer, NoAddressOrNoFileAsksNothing)
 {
