@@ -4,6 +4,9 @@
 #include "support/EndBound.h"
 #include "support/QueryRows.h"
 
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -72,6 +75,18 @@ void punchesAreKept(const QSqlDatabase &db)
               QStringList{QStringLiteral("10")})
         << "every punch is stored";
     EXPECT_EQ(userIds(db).size(), people) << "every person is kept";
+}
+
+void writeIntoItsLog(const QString &backup, const QString &connection, const QString &statement)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(backup);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+    ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+    ASSERT_GT(QFileInfo(backup + QStringLiteral("-wal")).size(), 0);
 }
 
 } // namespace testsupport

@@ -45,4 +45,8 @@ QStringList userIds(const QSqlDatabase &db);
 // stored and marked checked; none may go, and no person either.
 void punchesAreKept(const QSqlDatabase &db);
 
+// Runs `statement` on `backup` through the connection `connection`, which keeps its writes in the
+// "-wal" beside it (no checkpoint) and stays open until the test closes it.
+void writeIntoItsLog(const QString &backup, const QString &connection, const QString &statement);
+
 } // namespace testsupport

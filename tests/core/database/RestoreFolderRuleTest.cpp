@@ -69,15 +69,7 @@ protected:
     // Writes into `backup` through a connection that keeps its writes in the "-wal" beside it.
     void writeIntoItsLog(const QString &backup)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kLogWriter);
-        db.setDatabaseName(backup);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
-        ASSERT_TRUE(q.exec(QStringLiteral("insert into Userinfo(Userid, Name) values('9', 'Nine')")))
-            << q.lastError().text().toStdString();
-        ASSERT_TRUE(QFileInfo(backup + QStringLiteral("-wal")).size() > 0);
+        testsupport::writeIntoItsLog(backup, kLogWriter, QStringLiteral("insert into Userinfo(Userid, Name) values('9', 'Nine')"));
     }
     RestoreOutcome restore(const QString &chosen, const std::function<void()> &onRelease = {})
     {
