@@ -123,7 +123,7 @@ protected:
     // A folder below the program folder, of this user, with `mode`.
     QString folder(const QString &name, mode_t mode)
     {
-        const QString path = programFolder() + QLatin1Char('/') + name;
+        QString path = programFolder() + QLatin1Char('/') + name;
         EXPECT_TRUE(QDir().mkpath(path));
         EXPECT_EQ(::chmod(local(path).constData(), mode), 0);
         return path;
@@ -131,7 +131,7 @@ protected:
     // A copy of `backup` in `into`, of this user, with `mode`.
     static QString copyOf(const QString &backup, const QString &into, const QString &name, mode_t mode = 0600)
     {
-        const QString file = into + QLatin1Char('/') + name;
+        QString file = into + QLatin1Char('/') + name;
         EXPECT_TRUE(QFile::copy(backup, file));
         EXPECT_EQ(::chmod(local(file).constData(), mode), 0);
         return file;
@@ -450,13 +450,13 @@ TEST(RestoreSourceRulePgTest, AnArchiveOthersMayWriteIsRefusedBeforeTheDatabaseI
         ASSERT_FALSE(archive.isEmpty()) << error.toStdString();
     }
     live.folder().writeFile(QStringLiteral("Mine/archive.dat"), archive);
-    const QString file = QFileInfo(live.folder().file(QStringLiteral("Mine/archive.dat"))).canonicalFilePath();
+    QString file = QFileInfo(live.folder().file(QStringLiteral("Mine/archive.dat"))).canonicalFilePath();
     ASSERT_EQ(::chmod(local(QFileInfo(file).path()).constData(), 0700), 0);
 
     int released = 0;
     RestoreEnvironment env;
     env.serverIsLocal = [] { return true; };
-    env.chooseFile = [file](const QString &) { return file; };
+    env.chooseFile = [&file](const QString &) { return file; };
     env.releaseDatabase = [&released] { ++released; };
     env.reopenDatabase = [] {};
     const auto box = [&ui] { return ui.infos().empty() ? QString() : ui.infos().back().message; };
