@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/TrustedScript.h"
+
 #include <QString>
 #include <optional>
 
@@ -12,5 +14,9 @@ namespace core {
 // or chmod alone, would leave such a process writing. nullopt where the path holds a control
 // character (renameFirstText).
 std::optional<QString> databaseReplaceLine(const QString &database);
+
+// The database file others could write before the open narrowed it: what was written and what is
+// held open stay, so it is copied anew or restored.
+QString databaseFileText(const FileFault &fault);
 
 } // namespace core

@@ -39,8 +39,4 @@ QString programFilesText(const QString &programFolder, const TrustFaults &faults
 // The settings file as the start first read it: now owner-only, its settings to be checked.
 QString settingsFileText(const FileFault &fault);
 
-// The database file others could write before the open narrowed it: what was written and what is
-// held open stay, so it is copied anew or restored.
-QString databaseFileText(const FileFault &fault);
-
 } // namespace core

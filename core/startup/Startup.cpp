@@ -2,6 +2,7 @@
 
 #include "core/database/CannotConnectText.h"
 #include "core/database/DataModule.h"
+#include "core/database/DatabaseFileMend.h"
 #include "core/database/LeftoverFiles.h"
 #include "core/database/SchemaUpgrade.h"
 #include "core/database/UpdateScripts.h"
