@@ -76,8 +76,9 @@ QString faultLine(const FolderFault &fault)
 
 } // namespace
 
-QString folderFaultLines(const QList<FolderFault> &faults)
+QString folderFaultLines(const QList<FolderFault> &faults, FolderMends mends)
 {
+    (void)mends; // TODO(mends): lines without a mend
     QStringList lines;
     for (const FolderFault &fault : faults.first(std::min(faults.size(), kLinesShown)))
         lines << faultLine(fault);
