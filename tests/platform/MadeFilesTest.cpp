@@ -87,7 +87,7 @@ TEST_F(MadeFiles, AFileIs0644LessTheUmaskLessWhatTheReplacedFileLacked)
         ::umask(c.umask);
         ASSERT_TRUE(platform::saveFile(file, "new"));
         ::umask(022);
-        EXPECT_EQ(modeOf(file), c.after);
+        EXPECT_EQ(QString::number(modeOf(file), 8), QString::number(c.after, 8));
         EXPECT_EQ(contents(file), "new");
     }
 }

@@ -29,6 +29,16 @@
 #include <thread>
 #include <unistd.h>
 
+namespace core {
+
+void PrintTo(SingleInstanceGuard::Result result, std::ostream *os)
+{
+    static const char *const names[] = {"Acquired", "AlreadyRunning", "CannotLock", "Blocked"};
+    *os << names[int(result)];
+}
+
+} // namespace core
+
 namespace {
 
 using core::SingleInstanceGuard;
@@ -96,7 +106,7 @@ TEST(SingleInstanceTest, OfTwoCopiesStartingTogetherOverALeftFileOneRuns)
 {
     testsupport::TempProgramFolder folder;
     const QString lock = folder.file(kLockName);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 500; ++round) {
         folder.writeFile(kLockName, "");
         ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0666), 0);
         SingleInstanceGuard first;
@@ -231,7 +241,10 @@ TEST(SingleInstanceTest, AFileInTheWayIsNamedWithItsOwnerAndItsMend)
         const uid_t owner = lstatOf(lock).st_uid;
         {
             SingleInstanceGuard guard;
-            ASSERT_EQ(guard.acquire(), Result::Blocked);
+            const Result result = guard.acquire();
+            EXPECT_EQ(result, Result::Blocked) << guard.refusalText(result).toStdString();
+            if (result != Result::Blocked)
+                continue;
             EXPECT_EQ(guard.blocker(), c.blocker);
             const QString text = guard.refusalText(Result::Blocked);
             EXPECT_TRUE(text.contains(lock + QStringLiteral(" stands in the way"))) << text.toStdString();
