@@ -265,34 +265,51 @@ TEST(SingleInstanceTest, AFileInTheWayIsNamedWithItsOwnerAndItsMend)
     }
 }
 
-// Root's copy runs with its lock file in an ordinary user's folder; the user's start, which cannot
-// open root's file, says that root's copy runs and leaves its lock alone.
+// A copy of another user's runs with its lock file in the user's folder: root's, which the user
+// cannot even open, or the user's, which root can. The start says whose copy runs and leaves its
+// lock alone.
 TEST(SingleInstanceTest, ALiveCopyOfAnotherUsersKeepsItsLockAndIsSaid)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root";
-    testsupport::TempProgramFolder folder;
-    const QString lock = folder.file(kLockName);
-    ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), testsupport::kNobody, testsupport::kNobody), 0);
-    SingleInstanceGuard roots;
-    ASSERT_EQ(roots.acquire(), Result::Acquired);
-    const struct stat before = lstatOf(lock);
+    // `act` as the user `uid`: root, or 65534 in a thread of its own.
+    const auto as = [](uid_t uid, const std::function<void()> &act) {
+        if (uid == 0)
+            act();
+        else
+            testsupport::asAnotherUser(act).join();
+    };
+    struct Case {
+        uid_t holder;
+        uid_t starter;
+    };
+    for (const Case &c : {Case{0, testsupport::kNobody}, Case{testsupport::kNobody, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.holder << " holds, " << c.starter << " starts");
+        testsupport::TempProgramFolder folder;
+        const QString lock = folder.file(kLockName);
+        ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), testsupport::kNobody, testsupport::kNobody), 0);
+        SingleInstanceGuard holders;
+        Result held = Result::CannotLock;
+        as(c.holder, [&] { held = holders.acquire(); });
+        ASSERT_EQ(held, Result::Acquired);
+        const struct stat before = lstatOf(lock);
 
-    Result result = Result::Acquired;
-    QString text;
-    testsupport::asAnotherUser([&] {
-        SingleInstanceGuard users;
-        result = users.acquire();
-        text = users.refusalText(result);
-    }).join();
-    EXPECT_EQ(result, Result::AlreadyRunning);
-    EXPECT_EQ(text,
-              QStringLiteral("Already running: a copy of the program run by %1 holds the lock file %2.")
-                  .arg(core::userLabel(0), lock));
-    const struct stat after = lstatOf(lock);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_uid, 0u);
-    EXPECT_EQ(SingleInstanceGuard().acquire(), Result::AlreadyRunning) << "root's copy still holds it";
+        Result result = Result::Acquired;
+        QString text;
+        as(c.starter, [&] {
+            SingleInstanceGuard starters;
+            result = starters.acquire();
+            text = starters.refusalText(result);
+        });
+        EXPECT_EQ(result, Result::AlreadyRunning);
+        EXPECT_EQ(text,
+                  QStringLiteral("Already running: a copy of the program run by %1 holds the lock file %2.")
+                      .arg(core::userLabel(c.holder), lock));
+        const struct stat after = lstatOf(lock);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, c.holder);
+        as(c.holder, [&] { EXPECT_EQ(SingleInstanceGuard().acquire(), Result::AlreadyRunning) << "still held"; });
+    }
 }
 
 TEST(SingleInstanceTest, AFolderWhereNoLockCanBeMadeIsReportedAsSuch)
