@@ -46,16 +46,10 @@ int main(int argc, char *argv[])
     platform::setAppPathFromExecutable();
 
     core::SingleInstanceGuard instance;
-    switch (instance.acquire()) {
-    case core::SingleInstanceGuard::Result::Acquired:
-        break;
-    case core::SingleInstanceGuard::Result::AlreadyRunning:
-        plainMessage(QStringLiteral("Already running"));
-        return 1;
-    case core::SingleInstanceGuard::Result::CannotLock:
-        plainMessage(QStringLiteral("Cannot write in the program folder %1.\nThe program needs a folder it may write into.")
-                         .arg(platform::AppPath()));
-        return 2;
+    // A live copy, whoever's, ends this start with 1; a lock that cannot be taken, with 2.
+    if (const auto lock = instance.acquire(); lock != core::SingleInstanceGuard::Result::Acquired) {
+        plainMessage(instance.refusalText(lock));
+        return lock == core::SingleInstanceGuard::Result::AlreadyRunning ? 1 : 2;
     }
 
     // Before anything reads the settings: a file far too large, or one the program cannot use, is

@@ -40,6 +40,29 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// The process's umask, read without setting it: umask() can only be read by setting another value
+// for a moment, during which a file another thread makes would get that value's mode. Where
+// /proc cannot be read, the narrowest (owner-only) is taken.
+mode_t currentUmask()
+{
+    FILE *status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return 077;
+    mode_t mask = 077;
+    char *line = nullptr;
+    size_t size = 0;
+    while (::getline(&line, &size, status) > 0) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = mode_t(value) & 0777;
+            break;
+        }
+    }
+    std::free(line);
+    std::fclose(status);
+    return mask;
+}
+
 } // namespace
 
 bool makeFolders(const QString &path)
@@ -66,7 +89,7 @@ bool saveFile(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     };
     const QByteArray target = QFile::encodeName(path);
-    mode_t mode = 0644;
+    mode_t mode = 0644 & ~currentUmask();
     if (struct stat old{}; ::stat(target.constData(), &old) == 0)
         mode &= old.st_mode;
     const QFileInfo info(path);

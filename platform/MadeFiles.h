@@ -21,8 +21,8 @@ inline constexpr QFileDevice::Permissions MadeFilePermissions =
 bool makeFolders(const QString &path);
 
 // Writes `bytes` as the file `path` in one rename, so readers see the old file or the new one.
-// The new file is made owner-only and then given rw-r--r--, or the read rights of the file it
-// replaces when that had fewer; it is never writable by group or others. `error` says why not.
+// The new file is made owner-only and then given rw-r--r-- less the umask, less what the file it
+// replaces lacked; it is never writable by group or others. `error` says why not.
 bool saveFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // a default access list on the folder may give another user write (the umask then does not apply).
 
 #include "platform/MadeFiles.h"
+#include "support/QtPrinters.h"
 #include "support/WritableByOthers.h"
 
 #include <QDir>
@@ -65,19 +66,28 @@ TEST_F(MadeFiles, UnderADefaultListGivingAnotherUserWriteNothingMadeIsWritableBy
     makeFoldersAndFile();
 }
 
-TEST_F(MadeFiles, AReplacedFileKeepsFewerReadRightsAndLosesWriteForOthers)
+// rw-r--r--, less the umask, less what a replaced file lacked; never write for group or others.
+TEST_F(MadeFiles, AFileIs0644LessTheUmaskLessWhatTheReplacedFileLacked)
 {
     struct Case {
-        mode_t before;
+        mode_t umask;
+        mode_t before; // the replaced file's; 0: none there
         mode_t after;
     };
-    for (const Case &c : {Case{0600, 0600}, Case{0640, 0640}, Case{0664, 0644}, Case{0666, 0644}, Case{0755, 0644}}) {
-        SCOPED_TRACE(c.before);
+    for (const Case &c : {Case{022, 0600, 0600}, Case{022, 0640, 0640}, Case{022, 0664, 0644}, Case{022, 0666, 0644},
+                          Case{022, 0755, 0644}, Case{077, 0, 0600}, Case{077, 0644, 0600}, Case{027, 0, 0640},
+                          Case{002, 0666, 0644}}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << ", replacing " << c.before);
         const QString file = dir.filePath(QStringLiteral("page.html"));
-        ASSERT_TRUE(platform::saveFile(file, "old"));
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before), 0);
+        QFile::remove(file);
+        if (c.before) {
+            ASSERT_TRUE(platform::saveFile(file, "old"));
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before), 0);
+        }
+        ::umask(c.umask);
         ASSERT_TRUE(platform::saveFile(file, "new"));
-        EXPECT_EQ(modeOf(file), c.after);
+        ::umask(022);
+        EXPECT_EQ(QString::number(modeOf(file), 8), QString::number(c.after, 8));
         EXPECT_EQ(contents(file), "new");
     }
 }

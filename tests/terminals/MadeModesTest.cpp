@@ -3,6 +3,7 @@
 
 #include "core/settings/BaseSet.h"
 #include "platform/Clock.h"
+#include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/WritableByOthers.h"
 #include "terminals/link/TrafficLog.h"
