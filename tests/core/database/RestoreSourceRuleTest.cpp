@@ -357,7 +357,7 @@ TEST_F(RestoreSourceRuleTest, ABackupReplacedThroughAnEntryForAnotherUserIsRefus
     });
     ::close(dir);
     // The entry that lets the other user in is named.
-    EXPECT_TRUE(box().contains(QStringLiteral("u:") + userLabel(kNobody).section(QLatin1Char(' '), 0, 0)))
+    EXPECT_TRUE(box().contains(QStringLiteral("允许用户 ") + userLabel(kNobody).section(QLatin1Char(' '), 0, 0)))
         << box().toStdString();
 }
 
@@ -545,7 +545,7 @@ TEST_F(RestoreSourceRuleTest, TheCopyLineTakesTheBackupsOwnLogAndLeavesOutAnyOth
     const QString elsewhere = mine + QStringLiteral("/elsewhere-wal");
     ASSERT_TRUE(QFile::copy(logged + QStringLiteral("-wal"), elsewhere));
     const auto besideALog = [&](const char *name, const std::function<void(const QString &log)> &put) {
-        const QString file = copyOf(backup, mine, QString::fromLatin1(name), 0666);
+        QString file = copyOf(backup, mine, QString::fromLatin1(name), 0666);
         put(file + QStringLiteral("-wal"));
         return file;
     };
