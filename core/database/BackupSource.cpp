@@ -57,8 +57,16 @@ int writeAll(int fd, const QByteArray &block)
 
 } // namespace
 
+bool inStickyFolder(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QStringLiteral(".");
+    struct stat info {};
+    return ::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_ISVTX) != 0;
+}
+
 BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
-                                   QString *error, TrustFaults *untrusted,
+                                   QString *error, TrustFaults *untrusted, JudgedSource *judged,
                                    const std::function<bool(const struct stat &)> &accept)
 {
     const auto refuse = [&](const TrustFaults &faults) {
@@ -66,15 +74,32 @@ BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, q
         *error = faults.technical();
         return BackupSourceCheck::Untrusted;
     };
+    const auto note = [judged](const struct stat &info) {
+        if (judged)
+            *judged = {
+                true, qint64(info.st_size),
+                QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000),
+                info.st_uid};
+    };
     const FolderRuleResult folders = checkReadFileFolders(path);
+    BackupSourceCheck outcome = BackupSourceCheck::Taken;
+    // By the resolved path, which no other user can change once its folders passed. Where they
+    // failed the file is judged all the same, so that the refusal names every fault at once.
+    const int fd = openSource(folders.resolved, &outcome, error);
+    const bool sticky = inStickyFolder(folders.resolved);
     if (!folders.passes()) {
         TrustFaults faults;
         faults.folders = folders.faults;
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0) {
+            note(info);
+            if (const std::optional<FileFault> fault = untrustedFile(path, fd, info, sticky))
+                faults.files << *fault;
+        }
+        if (fd >= 0)
+            ::close(fd);
         return refuse(faults);
     }
-    BackupSourceCheck outcome = BackupSourceCheck::Taken;
-    // By the resolved path, which no other user can change now that its folders passed.
-    const int fd = openSource(folders.resolved, &outcome, error);
     if (fd < 0)
         return outcome;
     QFile source;
@@ -84,11 +109,12 @@ BackupSourceCheck CopyBackupSource(const QString &path, const QString &target, q
         ::close(fd);
         return BackupSourceCheck::Unreadable;
     }
+    note(info);
     if ((outcome = judge(info, maxSize)) != BackupSourceCheck::Taken) {
         ::close(fd);
         return outcome;
     }
-    if (const std::optional<FileFault> fault = untrustedFile(path, fd, info)) {
+    if (const std::optional<FileFault> fault = untrustedFile(path, fd, info, sticky)) {
         ::close(fd);
         TrustFaults faults;
         faults.files << *fault;

@@ -74,14 +74,36 @@ QString faultLine(const FolderFault &fault)
     return {};
 }
 
+// What is wrong, without a mend: for a caller whose own mend is the only one it gives (a restore
+// takes a copy of its backup, since a chmod leaves in place what another user put there meanwhile).
+QString unmendedLine(const FolderFault &fault)
+{
+    const QString what = subject(fault);
+    switch (fault.kind) {
+    case FolderFault::Kind::OthersMayWrite:
+        if (!fault.writer.isEmpty())
+            return FormatLangText(GetLangText("Resource", "FolderFaultListUnmended",
+                                              "%s（权限 %s，所有者 %s）的访问控制列表允许%s 写入。"),
+                                  {what, fault.mode, fault.owner, writerText(fault.writer)});
+        return FormatLangText(
+            GetLangText("Resource", "FolderFaultOpenUnmended", "其他用户可以写入%s（权限 %s，所有者 %s）。"),
+            {what, fault.mode, fault.owner});
+    case FolderFault::Kind::AnotherOwner:
+        return FormatLangText(
+            GetLangText("Resource", "FolderFaultForeignUnmended", "%s（权限 %s，所有者 %s）属于另一个用户。"),
+            {what, fault.mode, fault.owner});
+    case FolderFault::Kind::Unreadable: return faultLine(fault);
+    }
+    return {};
+}
+
 } // namespace
 
 QString folderFaultLines(const QList<FolderFault> &faults, FolderMends mends)
 {
-    (void)mends; // TODO(mends): lines without a mend
     QStringList lines;
     for (const FolderFault &fault : faults.first(std::min(faults.size(), kLinesShown)))
-        lines << faultLine(fault);
+        lines << (mends == FolderMends::Given ? faultLine(fault) : unmendedLine(fault));
     if (faults.size() > kLinesShown)
         lines << FormatLangText(GetLangText("Resource", "FolderFaultMore", "另有 %s 个。"),
                                 {QString::number(faults.size() - kLinesShown)});

@@ -21,6 +21,7 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/ShellLine.h"
 #include "core/logs/ErrLog.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 
 namespace core {
 
@@ -194,9 +196,34 @@ QString copyCause(BackupSourceCheck source, const QString &chosen, const QString
 
 // The refusal of a backup that another user could have put or changed: the folders and files at
 // fault, then the mend.
-RestoreRefusal untrustedRefusal(const QString &chosen, const TrustFaults &faults)
+RestoreRefusal untrustedRefusal(const RefusedBackup &backup, const TrustFaults &faults)
 {
-    return {untrustedBackupLines(faults, chosen), faults.technical(), RestoreFault::File};
+    return {untrustedBackupLines(faults, backup), faults.technical(), RestoreFault::File};
+}
+
+// The refusal of a backup whose -wal is not its own: the log and its owner, then the copy that
+// leaves it out.
+RestoreRefusal logNotOwnRefusal(const RefusedBackup &backup, const QString &error)
+{
+    const QString said = FormatLangText(GetLangText("Resource", "RestoreLogNotOwn",
+                                                    "备份旁的预写日志 %s（所有者 %s）不是备份所有者的普通文件"
+                                                    "（而是链接、管道、设备、文件夹、属于另一个用户，"
+                                                    "或在任何人都可添加名称的文件夹中另一文件的另一个名称），"
+                                                    "其内容可能不是备份所写，未恢复任何内容。"),
+                                        {shownPath(backup.path + QStringLiteral("-wal")), backup.logOwner});
+    return {said + QLatin1Char('\n') + backupCopyMend(backup), QStringLiteral("its -wal: ") + error,
+            RestoreFault::File};
+}
+
+// The chosen file is the live database, by whatever name: the same file on the same device.
+bool isLiveFile(const QString &chosen, const QString &current)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(chosen).constData(), &a) == 0
+        && ::stat(QFile::encodeName(current).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return sameFile(chosen, current);
 }
 
 // A copy into the live database that did not commit: the database is opened again and the
@@ -280,7 +307,7 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
     const QString chosen =
         env.chooseFile(GetLangText("Resource", "Opendialog1.Filter4", "SQLite 数据库备份 (*.db)|*.db"));
     const QString current = database.sqliteFilePath();
-    if (chosen.isEmpty() || sameFile(chosen, current)) {
+    if (chosen.isEmpty() || isLiveFile(chosen, current)) {
         done(RestoreOutcome::NotChosen);
         return;
     }
@@ -302,23 +329,20 @@ void restoreSqlite(JobRunner &runner, const DbConnectionInfo &database, const Re
             QString error;
             SqliteBackupLog log;
             TrustFaults untrusted;
-            step.source = CopySqliteBackup(chosen, copy, kMaxRestoreFileSize, context, &error, &untrusted, &log);
+            RefusedBackup backup{chosen, {}, {}, {}};
+            step.source =
+                CopySqliteBackup(chosen, copy, kMaxRestoreFileSize, context, &error, &untrusted, &backup.judged, &log);
+            backup.log = log.beside;
+            backup.logOwner = log.owner;
             const QString logName = QFileInfo(chosen).fileName() + QStringLiteral("-wal");
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
             } else if (step.source == BackupSourceCheck::Untrusted) {
                 step.check.error = error;
-                step.refusal = untrustedRefusal(chosen, untrusted);
+                step.refusal = untrustedRefusal(backup, untrusted);
             } else if (log.state == SqliteBackupLog::State::NotOwn) {
                 step.check.error = error;
-                step.refusal = RestoreRefusal{
-                    FormatLangText(
-                        GetLangText("Resource", "RestoreLogNotOwn",
-                                    "备份旁的预写日志 %s（所有者：%s）不是备份所有者的普通文件"
-                                    "（而是链接、管道、设备、文件夹、另一文件的另一个名称，或属于另一个用户），"
-                                    "其内容可能不是备份所写，未恢复任何内容。请查明其来历。"),
-                        {QDir::toNativeSeparators(chosen + QStringLiteral("-wal")), log.owner}),
-                    QStringLiteral("its -wal: ") + error, RestoreFault::File};
+                step.refusal = logNotOwnRefusal(backup, error);
             } else if (log.state == SqliteBackupLog::State::Damaged) {
                 step.check.error = error;
                 step.refusal = RestoreRefusal{
@@ -415,12 +439,15 @@ void restorePostgres(JobRunner &runner, const DbConnectionInfo &database, const 
             StepResult step;
             QString error;
             TrustFaults untrusted;
-            step.source = CopyBackupSource(chosen, file, kMaxRestoreFileSize, context, &error, &untrusted);
+            // An archive has no -wal: its refusal says nothing of one.
+            RefusedBackup archive{chosen, {}, BackupLogBeside::None, {}};
+            step.source =
+                CopyBackupSource(chosen, file, kMaxRestoreFileSize, context, &error, &untrusted, &archive.judged);
             if (step.source == BackupSourceCheck::Stopped) {
                 step.stopped = true;
             } else if (step.source == BackupSourceCheck::Untrusted) {
                 step.check.error = error;
-                step.refusal = untrustedRefusal(chosen, untrusted);
+                step.refusal = untrustedRefusal(archive, untrusted);
             } else if (step.source != BackupSourceCheck::Taken) {
                 step.check.error = error;
                 step.cause = copyCause(step.source, chosen, QDir::tempPath());

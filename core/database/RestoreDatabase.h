@@ -37,7 +37,7 @@ inline constexpr qint64 kMaxRestoreFileSize = qint64{4} * 1024 * 1024 * 1024;
 
 enum class RestoreOutcome {
     Restored,   // the backup is the database now; the program must end ([Resource] RestoreDBProcess2)
-    NotChosen,  // no file picked, or the database's own file: nothing happens
+    NotChosen,  // no file picked, or the database's own file (by any of its names): nothing happens
     NotLocal,   // a PostgreSQL server on another computer ([Message] Msg233)
     NotABackup, // refused: the box's first line names what is at fault (RestoreFault: [Resource]
                 // RestoreNotBackup for a file that is no backup of ours, RestoreCannotRestore for a
@@ -52,8 +52,9 @@ enum class RestoreOutcome {
 
 // Restores the database from a backup the operator picks. Only a regular file (not through a
 // link) of at most 4 GiB is taken, copied first into a private file, and only one that no other
-// user could have put or changed (CopyBackupSource; refused NotABackup, the box naming the file or
-// folder and the mend, before the database is let go). Nothing of the backup runs:
+// user could have put or changed (CopyBackupSource; refused NotABackup, the box naming every fault
+// of the file and its folders and the one mend, a copy into a folder of the user's own, before the
+// database is let go). Nothing of the backup runs:
 // SQLite: the copy is read as data (SqliteBackupRows); a file that is no backup of ours is refused
 // before the database is let go. The previous file is kept as "<database>.dat"; then, in one
 // transaction holding the write lock, the live database gets our own schema and the backup's rows

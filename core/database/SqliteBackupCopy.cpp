@@ -73,20 +73,28 @@ std::optional<SqliteTreeDamage> schemaDamage(const QString &file, JobContext &co
 
 } // namespace
 
+bool isBackupsLog(const struct stat &log, uid_t backupOwner, bool stickyFolder)
+{
+    return S_ISREG(log.st_mode) && (log.st_nlink == 1 || !stickyFolder) && log.st_uid == backupOwner;
+}
+
 BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, qint64 maxSize, JobContext &context,
-                                   QString *error, TrustFaults *untrusted, SqliteBackupLog *log)
+                                   QString *error, TrustFaults *untrusted, JudgedSource *judged, SqliteBackupLog *log)
 {
     SqliteBackupLog unasked;
     SqliteBackupLog &said = log ? *log : unasked;
     said = {};
-    struct stat file {};
-    BackupSourceCheck copied =
-        CopyBackupSource(path, target, maxSize, context, error, untrusted, [&file](const struct stat &opened) {
-            file = opened;
-            return true;
-        });
-    if (copied != BackupSourceCheck::Taken)
-        return copied;
+    JudgedSource unjudged;
+    JudgedSource &file = judged ? *judged : unjudged;
+    BackupSourceCheck copied = CopyBackupSource(path, target, maxSize, context, error, untrusted, &file);
+    const bool sticky = inStickyFolder(path);
+    // The backup's owner: as it was judged, else as its name shows it.
+    std::optional<uid_t> owner;
+    struct stat info {};
+    if (file.opened)
+        owner = file.owner;
+    else if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        owner = info.st_uid;
     const QString targetLog = target + QStringLiteral("-wal");
     const auto giveUp = [&](BackupSourceCheck why) {
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -94,31 +102,37 @@ BackupSourceCheck CopySqliteBackup(const QString &path, const QString &target, q
         return why;
     };
     const QString logPath = path + QStringLiteral("-wal");
-    struct stat info {};
-    if (::lstat(QFile::encodeName(logPath).constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return copied;
-        *error = QStringLiteral("%1: %2").arg(logPath, QString::fromLocal8Bit(std::strerror(errno)));
-        return giveUp(BackupSourceCheck::Unreadable);
-    }
-    // Looked at by its name first, so that a link is named with its own owner, then again on the
-    // opened file, which may have been put there since.
+    // Looked at by its name first, so that a link is named with its own owner (and the refusal's copy
+    // line knows it, whatever became of the backup), then again on the opened file, which may have
+    // been put there since.
     const auto ownLog = [&](const struct stat &seen) {
         said.owner = userLabel(seen.st_uid);
-        return S_ISREG(seen.st_mode) && seen.st_nlink == 1 && seen.st_uid == file.st_uid;
+        return owner && isBackupsLog(seen, *owner, sticky);
     };
+    const bool logThere = ::lstat(QFile::encodeName(logPath).constData(), &info) == 0;
+    const int lookedAt = errno;
+    if (logThere)
+        said.beside = ownLog(info) ? BackupLogBeside::Backups : BackupLogBeside::NotBackups;
+    if (copied != BackupSourceCheck::Taken)
+        return copied;
+    if (!logThere) {
+        if (lookedAt == ENOENT)
+            return copied;
+        *error = QStringLiteral("%1: %2").arg(logPath, QString::fromLocal8Bit(std::strerror(lookedAt)));
+        return giveUp(BackupSourceCheck::Unreadable);
+    }
     const auto notOwn = [&] {
         said.state = SqliteBackupLog::State::NotOwn;
-        *error = QStringLiteral("%1 (owner %2) is not a regular file of the backup's owner with no other name")
-                     .arg(logPath, said.owner);
+        said.beside = BackupLogBeside::NotBackups;
+        *error = QStringLiteral("%1 (owner %2) is not a regular file of the backup's owner").arg(logPath, said.owner);
         return giveUp(BackupSourceCheck::Refused);
     };
-    if (!ownLog(info))
+    if (said.beside != BackupLogBeside::Backups)
         return notOwn();
     // Then held to the backup's own rule: a log of the backup's owner that others may write is no
     // more the backup's than another user's.
-    copied =
-        CopyBackupSource(logPath, targetLog, maxSize - QFileInfo(target).size(), context, error, untrusted, ownLog);
+    copied = CopyBackupSource(logPath, targetLog, maxSize - QFileInfo(target).size(), context, error, untrusted,
+                              nullptr, ownLog);
     // Replaced since it was looked at.
     if (copied == BackupSourceCheck::Refused || copied == BackupSourceCheck::NotRegular)
         return notOwn();

@@ -800,9 +800,10 @@ QByteArray walWithPageEdited(const QByteArray &wal, quint32 page, const std::fun
 }
 
 // A backup copied from a database in use with its log beside it: a log that is not a regular file
-// of the backup's owner with that one name refuses the backup, naming the log and its owner, since
-// whoever put it there would choose what is restored; a log SQLite cannot read into the backup is
-// named as what is at fault. Nothing of the database changes.
+// of the backup's owner (or, in a sticky folder, has a second name) refuses the backup, naming the log
+// and its owner, since whoever put it there would choose what is restored, and the box gives the
+// line that copies the backup alone; a log SQLite cannot read into the backup is named as what is at
+// fault. Nothing of the database changes.
 TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotItsOwnOrIsDamagedRefusesIt)
 {
     // The file grows: the log holds page 1 with the new page count.
@@ -821,8 +822,10 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotItsOwnOrIsDamagedRefusesIt)
     const QString linked = beside("linked.db");
     database.folder().writeFile(QStringLiteral("real.db-wal"), log);
     ASSERT_TRUE(QFile::link(database.folder().file(QStringLiteral("real.db-wal")), linked + QStringLiteral("-wal")));
-    // The log itself, under a second name.
-    const QString twice = beside("twice.db");
+    // The log itself, under a second name, in a sticky folder of the user's own: anybody may add a
+    // name there.
+    const QString twice = beside("Sticky/twice.db");
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(twice).path()).constData(), 01777), 0);
     ASSERT_EQ(::link(QFile::encodeName(database.folder().file(QStringLiteral("real.db-wal"))).constData(),
                      QFile::encodeName(twice + QStringLiteral("-wal")).constData()),
               0);
@@ -842,17 +845,30 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotItsOwnOrIsDamagedRefusesIt)
 
     const QString me = userLabel(::geteuid());
     const auto notOwn = [&](const QString &backup, bool english) {
+        const QFileInfo seen(backup);
+        const QString size = QString::number(seen.size());
+        const QString changed = seen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return english
             ? QStringLiteral("This backup cannot be restored:\nThe write-ahead log %1-wal beside the backup "
-                             "(owner: %2) is not a regular file of the backup's owner (it is a link, a "
-                             "pipe, a device, a folder, a second name of another file, or another "
-                             "user's): what it holds may not have been written by the backup. Nothing "
-                             "was restored. Find out where it came from.")
-                  .arg(backup, me)
-            : QStringLiteral("此备份无法恢复：\n备份旁的预写日志 %1-wal（所有者：%2）不是备份所有者的普通文件"
-                             "（而是链接、管道、设备、文件夹、另一文件的另一个名称，或属于另一个用户），"
-                             "其内容可能不是备份所写，未恢复任何内容。请查明其来历。")
-                  .arg(backup, me);
+                             "(owner %2) is not a regular file of the backup's owner (it is a link, a pipe, a "
+                             "device, a folder, another user's, or a second name of another file in a folder "
+                             "where anybody may add names): what it holds may not have been written by the "
+                             "backup. Nothing was restored.\nThe program saw the chosen file at %3 bytes, last "
+                             "changed %4.\nCopy the backup into a folder of your own and restore from the copy. "
+                             "The copy holds what the file held when it was copied: copy it only if you know "
+                             "where it came from.\nInto your home folder: cp -- %1 ~/\nThe -wal beside it, "
+                             "%1-wal (owner %2), is left out because it is not the backup's: the restore lacks "
+                             "what only that log held.")
+                  .arg(backup, me, size, changed)
+            : QStringLiteral("此备份无法恢复：\n备份旁的预写日志 %1-wal（所有者 %2）不是备份所有者的普通文件"
+                             "（而是链接、管道、设备、文件夹、属于另一个用户，"
+                             "或在任何人都可添加名称的文件夹中另一文件的另一个名称），"
+                             "其内容可能不是备份所写，未恢复任何内容。\n程序所见的所选文件为 %3 字节，"
+                             "最后修改于 %4。\n请将备份复制到您自己的文件夹中，再从副本恢复。副本保存的是复制时"
+                             "文件中的内容：只有在您知道它的来历时才复制。\n复制到您的主文件夹：cp -- %1 ~/\n"
+                             "备份旁的 -wal %1-wal（所有者 %2）不是备份的，因此不复制：恢复的内容中缺少只有"
+                             "该日志中才有的内容。")
+                  .arg(backup, me, size, changed);
     };
     const struct {
         const char *name;
@@ -861,7 +877,7 @@ TEST_F(RestoreTest, ALogBesideTheBackupThatIsNotItsOwnOrIsDamagedRefusesIt)
         QString chinese;
     } cases[] = {
         {"a link", linked, notOwn(linked, true), notOwn(linked, false)},
-        {"a second name of another file", twice, notOwn(twice, true), notOwn(twice, false)},
+        {"a second name of another file in a sticky folder", twice, notOwn(twice, true), notOwn(twice, false)},
         {"a pipe", piped, notOwn(piped, true), notOwn(piped, false)},
         {"a damaged log", damaged,
          "This backup cannot be restored:\nThe write-ahead log damaged.db-wal beside the backup cannot be read into "
@@ -914,7 +930,7 @@ TEST_F(RestoreTest, ALogOfAnotherUserBesideTheBackupRefusesIt)
     const QByteArray liveBefore = contents(current());
 
     EXPECT_EQ(restore(backupFile), RestoreOutcome::NotABackup) << lastMessage().toStdString();
-    EXPECT_TRUE(lastMessage().contains(backupFile + QStringLiteral("-wal（所有者：") + userLabel(65534)))
+    EXPECT_TRUE(lastMessage().contains(backupFile + QStringLiteral("-wal（所有者 ") + userLabel(65534)))
         << lastMessage().toStdString();
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("65534"))) << lastMessage().toStdString();
     EXPECT_EQ(released, 0);

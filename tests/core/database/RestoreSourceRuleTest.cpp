@@ -1,7 +1,9 @@
 // Whoever could put or change the backup a restore is given chooses what the database becomes: a
 // restore takes only a file that no other user could have put or changed, in folders that pass the
-// folder rule. Anything else is refused before the database is let go, the box naming the file or
-// folder and the mend (a copy into a folder of the user's own), in the operator's language.
+// folder rule. Anything else is refused before the database is let go, the box naming every fault
+// of the file and its folders and one mend, a line that copies the backup into a folder of the
+// user's own (a chmod would leave in place what another user put there or still holds open), in
+// the operator's language.
 
 #include "core/database/BackupDatabase.h"
 #include "core/database/DbConnection.h"
@@ -24,12 +26,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +61,102 @@ mode_t modeOf(const QString &path)
     struct stat info {};
     return ::lstat(local(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
+
+// The copy line of a refusal's box, as an operator would take it from there.
+QString copyLine(const QString &box)
+{
+    static const QRegularExpression line(QStringLiteral("cp .*~/"));
+    return line.match(box).captured(0);
+}
+
+// `line` run as printed by sh, in `here`, with HOME set to `home`; its exit code (-1: it did not end).
+int runAsPrinted(const QString &line, const QString &home, const QString &here)
+{
+    QProcess sh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    sh.setProcessEnvironment(env);
+    sh.setWorkingDirectory(here);
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+    if (!sh.waitForFinished(30000) || sh.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return sh.exitCode();
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A second process that holds a file open for writing, as a user who could write it once would,
+// and writes `bytes` over it through that descriptor when told.
+class HeldWriter {
+public:
+    HeldWriter(const QString &file, const QByteArray &bytes)
+    {
+        int ready[2] = {-1, -1};
+        int go[2] = {-1, -1};
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(file);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            char said = fd >= 0 ? 'y' : 'n';
+            if (::write(ready[1], &said, 1) != 1 || fd < 0 || ::read(go[0], &said, 1) != 1)
+                ::_exit(1);
+            ::_exit(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size() ? 0 : 2);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        char said = 'n';
+        m_held = m_pid > 0 && ::read(ready[0], &said, 1) == 1 && said == 'y';
+        ::close(ready[0]);
+        m_go = go[1];
+    }
+    ~HeldWriter()
+    {
+        if (m_pid <= 0)
+            return;
+        ::close(m_go); // told nothing, it ends without writing
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    HeldWriter(const HeldWriter &) = delete;
+    HeldWriter &operator=(const HeldWriter &) = delete;
+
+    bool held() const { return m_held; }
+    // Writes through the descriptor held since the start; true when all of it was written.
+    bool writeNow()
+    {
+        if (m_pid <= 0)
+            return false;
+        const char go = 'w';
+        const bool told = ::write(m_go, &go, 1) == 1;
+        ::close(m_go);
+        int status = 0;
+        const bool ended = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return told && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_go = -1;
+    bool m_held = false;
+};
+
+// The process's umask 022 while it lives: a copy made by the printed line is then the user's alone,
+// whatever umask the test was started with.
+class UmaskFor022 {
+public:
+    UmaskFor022() : m_was(::umask(022)) {}
+    ~UmaskFor022() { ::umask(m_was); }
+    UmaskFor022(const UmaskFor022 &) = delete;
+    UmaskFor022 &operator=(const UmaskFor022 &) = delete;
+
+private:
+    mode_t m_was;
+};
 
 // A planted backup: the file the restore is given, and the file or folder the box must name.
 struct Planted {
@@ -196,7 +297,10 @@ protected:
             EXPECT_TRUE(contents(live()) == liveBefore) << "the database keeps its bytes";
             EXPECT_EQ(names(), QStringList{QStringLiteral("Person 1")});
             EXPECT_TRUE(box().contains(planted.named)) << box().toStdString();
-            EXPECT_TRUE(box().contains(QStringLiteral("cp ") + planted.chosen)) << box().toStdString();
+            EXPECT_TRUE(copyLine(box()).startsWith(QStringLiteral("cp -- ") + planted.chosen)) << box().toStdString();
+            // A chmod or setfacl would leave in place what another user put there, or holds open.
+            EXPECT_FALSE(box().contains(QStringLiteral("chmod"))) << box().toStdString();
+            EXPECT_FALSE(box().contains(QStringLiteral("setfacl"))) << box().toStdString();
             EXPECT_TRUE(contents(planted.chosen) == chosenBefore) << "the chosen file is as it was";
             EXPECT_EQ(modeOf(planted.chosen), chosenMode);
             EXPECT_EQ(modeOf(where), whereMode);
@@ -253,7 +357,7 @@ TEST_F(RestoreSourceRuleTest, ABackupReplacedThroughAnEntryForAnotherUserIsRefus
     });
     ::close(dir);
     // The entry that lets the other user in is named.
-    EXPECT_TRUE(box().contains(QStringLiteral("u:") + userLabel(kNobody).section(QLatin1Char(' '), 0, 0)))
+    EXPECT_TRUE(box().contains(QStringLiteral("允许用户 ") + userLabel(kNobody).section(QLatin1Char(' '), 0, 0)))
         << box().toStdString();
 }
 
@@ -290,11 +394,12 @@ TEST_F(RestoreSourceRuleTest, ABackupOthersMayWriteOrReachIsRefused)
              const QString file = copyOf(backup, mine, QStringLiteral("open.db"), 0666);
              return Planted{file, file};
          }},
-        {"a backup with a second name",
+        {"a backup with a second name in a sticky folder, where anybody may add one",
          [&] {
-             const QString file = copyOf(backup, mine, QStringLiteral("twice.db"));
-             EXPECT_EQ(::link(local(file).constData(), local(mine + QStringLiteral("/again.db")).constData()), 0);
-             return Planted{file, file};
+             const QString sticky = folder(QStringLiteral("Sticky"), 01777);
+             const QString file = copyOf(backup, sticky, QStringLiteral("twice.db"));
+             EXPECT_EQ(::link(local(file).constData(), local(sticky + QStringLiteral("/again.db")).constData()), 0);
+             return Planted{file, QStringLiteral("文件 %1 有两个名称").arg(file)};
          }},
         {"a good backup with a -wal of the user's own of mode 0666",
          [&] {
@@ -326,28 +431,192 @@ TEST_F(RestoreSourceRuleTest, AnEntryForAnotherUserOnTheUsersOwnFolderIsRefused)
 }
 
 // A sticky folder of the user's own (/tmp is root's) lets no one else replace or remove the user's
-// file, and the program's own backup is taken as it was written.
+// file, and the program's own backup is taken as it was written. A second name in the user's
+// private folders lets no one else write the file (a backup kept by a hard-link rotation, as
+// `cp -al` or `rsync --link-dest` keep them): the backup and its -wal are taken.
 TEST_F(RestoreSourceRuleTest, TheUsersOwnBackupsAreRestored)
 {
     const QString backup = backUp();
+    const auto secondName = [](const QString &file, const QString &other) {
+        EXPECT_EQ(::link(local(file).constData(), local(other).constData()), 0);
+        return file;
+    };
+    const QString rotated = copyOf(backup, folder(QStringLiteral("Rotated"), 0700), QStringLiteral("kept.db"));
+    const QString logged = copyOf(backup, folder(QStringLiteral("Logged"), 0700), QStringLiteral("logged.db"));
+    writeIntoItsLog(logged);
+    const QString kept = folder(QStringLiteral("Kept"), 0700);
     const struct {
         const char *what;
         QString chosen;
+        QString name;
     } rows[] = {
         {"the user's backup in a sticky folder of the user's own",
-         copyOf(backup, folder(QStringLiteral("Sticky"), 01777), QStringLiteral("mine.db"))},
-        {"the program's own backup", backup},
+         copyOf(backup, folder(QStringLiteral("Sticky"), 01777), QStringLiteral("mine.db")),
+         QStringLiteral("Person 1")},
+        {"the program's own backup", backup, QStringLiteral("Person 1")},
+        {"a backup with a second name in another private folder",
+         secondName(rotated, kept + QStringLiteral("/kept.db")), QStringLiteral("Person 1")},
+        {"a backup whose -wal has a second name in another private folder",
+         secondName(logged + QStringLiteral("-wal"), kept + QStringLiteral("/logged.db-wal")).chopped(4),
+         QStringLiteral("Logged")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_NO_FATAL_FAILURE(setName(QStringLiteral("Changed")));
         EXPECT_EQ(restore(row.chosen), RestoreOutcome::Restored) << box().toStdString();
-        EXPECT_EQ(names(), QStringList{QStringLiteral("Person 1")});
+        EXPECT_EQ(names(), QStringList{row.name});
     }
 }
 
-// The box says the file and why, then the mend, in the chosen language; err.log keeps the
-// technical words.
+// The live database under another name (a hard link in the user's own folder) is the live database:
+// it is not taken, as it is not by its own name.
+TEST_F(RestoreSourceRuleTest, TheLiveDatabaseUnderAnotherNameIsNotTaken)
+{
+    const QString other = folder(QStringLiteral("Mine"), 0700) + QStringLiteral("/live.db");
+    ASSERT_EQ(::link(local(live()).constData(), local(other).constData()), 0);
+    const QByteArray before = contents(live());
+    EXPECT_EQ(restore(other), RestoreOutcome::NotChosen) << box().toStdString();
+    EXPECT_EQ(released, 0) << "the database is never let go";
+    EXPECT_TRUE(contents(live()) == before) << "the database keeps its bytes";
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Person 1")});
+}
+
+// The box's one mend is a copy: a chmod of the backup would leave a writer that holds it open in
+// place, free to write its own database through its descriptor once the restore passes the rule.
+// The copy line, run as printed, takes what the file holds then, whatever is written after.
+TEST_F(RestoreSourceRuleTest, TheMendIsACopyThatAWriterHoldingTheBackupCannotChange)
+{
+    const UmaskFor022 umask;
+    const QString backup = backUp();
+    const QByteArray mallory = mallorys(backup);
+    const QString file = copyOf(backup, folder(QStringLiteral("Mine"), 0700), QStringLiteral("open.db"), 0666);
+    const QString home = folder(QStringLiteral("Home"), 0700);
+    HeldWriter writer(file, mallory);
+    ASSERT_TRUE(writer.held());
+
+    EXPECT_EQ(restore(file), RestoreOutcome::NotABackup) << box().toStdString();
+    EXPECT_FALSE(box().contains(QStringLiteral("chmod"))) << box().toStdString();
+    // The file as the program saw it.
+    const QFileInfo seen(file);
+    EXPECT_TRUE(box().contains(QStringLiteral("%1 字节，最后修改于 %2")
+                                   .arg(seen.size())
+                                   .arg(seen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))))
+        << box().toStdString();
+    EXPECT_EQ(runAsPrinted(copyLine(box()), home, folder(QStringLiteral("Here"), 0700)), 0) << box().toStdString();
+    ASSERT_TRUE(writer.writeNow());
+    ASSERT_TRUE(contents(file) == mallory) << "the writer wrote its own database through its descriptor";
+
+    ASSERT_NO_FATAL_FAILURE(setName(QStringLiteral("Changed")));
+    EXPECT_EQ(restore(home + QStringLiteral("/open.db")), RestoreOutcome::Restored) << box().toStdString();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Person 1")});
+}
+
+// The copy line, run as printed by sh, copies the file whatever its name holds, and runs nothing else.
+TEST_F(RestoreSourceRuleTest, TheCopyLineCopiesAnyNameAndRunsNothingElse)
+{
+    const QString backup = backUp();
+    const QString mine = folder(QStringLiteral("Mine"), 0700);
+    int n = 0;
+    for (const char *name : {"Dec 16.db", "x$(touch PWNED).db", "x`touch PWNED`.db", "it's.db"}) {
+        SCOPED_TRACE(name);
+        const QString file = copyOf(backup, mine, QString::fromUtf8(name), 0666);
+        const QStringList mineBefore = entriesOf(mine);
+        const QString home = folder(QStringLiteral("Home%1").arg(++n), 0700);
+        const QString here = folder(QStringLiteral("Here%1").arg(n), 0700);
+        EXPECT_EQ(restore(file), RestoreOutcome::NotABackup);
+        EXPECT_EQ(runAsPrinted(copyLine(box()), home, here), 0) << box().toStdString();
+        EXPECT_EQ(entriesOf(home), QStringList{QString::fromUtf8(name)});
+        EXPECT_TRUE(contents(home + QLatin1Char('/') + QString::fromUtf8(name)) == contents(file));
+        EXPECT_EQ(entriesOf(here), QStringList{}) << "nothing else ran";
+        EXPECT_EQ(entriesOf(mine), mineBefore);
+    }
+}
+
+// The -wal beside a refused backup: the backup owner's own is copied with it, others may write it
+// or not (as the backup is); a link, or another user's, is left out of the line, and the box says so.
+TEST_F(RestoreSourceRuleTest, TheCopyLineTakesTheBackupsOwnLogAndLeavesOutAnyOther)
+{
+    const UmaskFor022 umask;
+    const QString backup = backUp();
+    const QString mine = folder(QStringLiteral("Mine"), 0700);
+    const QString logged = copyOf(backup, mine, QStringLiteral("logged.db"), 0666);
+    writeIntoItsLog(logged);
+    ASSERT_EQ(::chmod(local(logged + QStringLiteral("-wal")).constData(), 0666), 0);
+    const QString elsewhere = mine + QStringLiteral("/elsewhere-wal");
+    ASSERT_TRUE(QFile::copy(logged + QStringLiteral("-wal"), elsewhere));
+    const auto besideALog = [&](const char *name, const std::function<void(const QString &log)> &put) {
+        QString file = copyOf(backup, mine, QString::fromLatin1(name), 0666);
+        put(file + QStringLiteral("-wal"));
+        return file;
+    };
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char *what;
+        QString chosen;
+        QString logOwner; // empty: the -wal is copied with the backup
+    } rows[] = {
+        {"a 0666 -wal of the backup's owner", logged, {}},
+        {"a link at the -wal's name",
+         besideALog("linked.db", [&](const QString &log) { EXPECT_TRUE(QFile::link(elsewhere, log)); }),
+         userLabel(::geteuid())},
+        {"another user's -wal",
+         root ? besideALog("foreign.db",
+                           [&](const QString &log) {
+                               EXPECT_TRUE(QFile::copy(elsewhere, log));
+                               EXPECT_EQ(::chown(local(log).constData(), kNobody, kNobody), 0);
+                           })
+              : QString(),
+         userLabel(kNobody)},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.chosen.isEmpty())
+            continue; // giving a file to another user takes root
+        const QString name = QFileInfo(row.chosen).fileName();
+        const QString log = row.chosen + QStringLiteral("-wal");
+        const QString home = folder(QStringLiteral("Home%1").arg(++n), 0700);
+        EXPECT_EQ(restore(row.chosen), RestoreOutcome::NotABackup);
+        const QString line = copyLine(box());
+        EXPECT_EQ(runAsPrinted(line, home, folder(QStringLiteral("Here%1").arg(n), 0700)), 0) << box().toStdString();
+        const QString leftOut = QStringLiteral("备份旁的 -wal %1（所有者 %2）不是备份的").arg(log, row.logOwner);
+        if (row.logOwner.isEmpty()) {
+            EXPECT_EQ(line, QStringLiteral("cp -- %1 %2 ~/").arg(row.chosen, log));
+            EXPECT_EQ(entriesOf(home), (QStringList{name, name + QStringLiteral("-wal")}));
+            EXPECT_TRUE(contents(home + QLatin1Char('/') + name + QStringLiteral("-wal")) == contents(log));
+            // What only the log held is restored from the copies.
+            ASSERT_NO_FATAL_FAILURE(setName(QStringLiteral("Changed")));
+            EXPECT_EQ(restore(home + QLatin1Char('/') + name), RestoreOutcome::Restored) << box().toStdString();
+            EXPECT_EQ(names(), QStringList{QStringLiteral("Logged")});
+        } else {
+            EXPECT_EQ(line, QStringLiteral("cp -- %1 ~/").arg(row.chosen));
+            EXPECT_TRUE(box().contains(leftOut)) << box().toStdString();
+            EXPECT_EQ(entriesOf(home), QStringList{name});
+        }
+    }
+}
+
+// Item by item would take a round a fault: a backup open to all in a folder open to all (a stick
+// mounted with umask=000) is refused in one box that names both.
+TEST_F(RestoreSourceRuleTest, OneBoxNamesTheFolderAndTheFileOpenToAll)
+{
+    setCurrentLanguage(QStringLiteral("English"));
+    const QString open = folder(QStringLiteral("Open"), 0777);
+    const QString file = copyOf(backUp(), open, QStringLiteral("mine.db"), 0777);
+    const QString me = userLabel(::geteuid());
+    EXPECT_EQ(restore(file), RestoreOutcome::NotABackup);
+    EXPECT_TRUE(box().contains(
+        QStringLiteral("\nOther users may write in the folder %1 (mode 0777, owner %2).\n").arg(open, me)))
+        << box().toStdString();
+    EXPECT_TRUE(box().contains(
+        QStringLiteral("\nThe file %1 (mode 0777, owner %2) may be written by other users.\n").arg(file, me)))
+        << box().toStdString();
+    EXPECT_TRUE(errLogged().contains(QStringLiteral("other users may write the file %1").arg(file)))
+        << errLogged().toStdString();
+}
+
+// The box says the file and why, what the program saw of it, then the mend, in the chosen language;
+// err.log keeps the technical words.
 TEST_F(RestoreSourceRuleTest, TheBoxNamesTheFileAndTheMendInEachLanguage)
 {
     const QString backup = backUp();
@@ -355,31 +624,37 @@ TEST_F(RestoreSourceRuleTest, TheBoxNamesTheFileAndTheMendInEachLanguage)
     const QString open = folder(QStringLiteral("Open"), 0777);
     const QString inOpen = copyOf(backup, open, QStringLiteral("mine.db"));
     const QString me = userLabel(::geteuid());
+    const QFileInfo seen(file);
+    const QString size = QString::number(seen.size());
+    const QString changed = seen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const struct {
         const char *language;
         QString fileBox;
         QString folderLead;
+        QString folderLine;
         QString folderMend;
     } rows[] = {
         {"English",
          QStringLiteral("This backup cannot be restored:\nOther users could have put or changed this file, so nothing "
-                        "was restored:\nThe file %1 (mode 0666, owner %2) may be written by other users.\nCopy the "
-                        "backup, and its -wal where there is one, into a folder of your own (cp %1 ~/): the copies "
-                        "are then yours; restore from the copy. For a file and folder of your own, chmod go-w also "
-                        "does.")
-             .arg(file, me),
+                        "was restored:\nThe file %1 (mode 0666, owner %2) may be written by other users.\nThe "
+                        "program saw the chosen file at %3 bytes, last changed %4.\nCopy the backup into a folder of "
+                        "your own and restore from the copy. The copy holds what the file held when it was copied: "
+                        "copy it only if you know where it came from.\nInto your home folder: cp -- %1 ~/")
+             .arg(file, me, size, changed),
          QStringLiteral("This backup cannot be restored:\nOther users could have put or changed this file, so nothing "
                         "was restored:\n"),
-         QStringLiteral("\nCopy the backup, and its -wal where there is one, into a folder of your own (cp %1 ~/)")
-             .arg(inOpen)},
+         QStringLiteral("Other users may write in the folder %1 (mode 0777, owner %2).\n").arg(open, me),
+         QStringLiteral("\nInto your home folder: cp -- %1 ~/").arg(inOpen)},
         {"",
          QStringLiteral(
              "此备份无法恢复：\n其他用户可能放入或更改了此文件，未恢复任何内容：\n文件 %1（权限 0666，所有者 "
-             "%2）可被其他用户写入。\n请将备份（及其旁边的 -wal，如有）复制到您自己的文件夹中（cp %1 "
-             "~/），副本即归您所有，然后从副本恢复。文件及其文件夹都属于您时，执行 chmod go-w 也可以。")
-             .arg(file, me),
+             "%2）可被其他用户写入。\n程序所见的所选文件为 %3 字节，最后修改于 %4。\n请将备份复制到您自己的"
+             "文件夹中，再从副本恢复。副本保存的是复制时文件中的内容：只有在您知道它的来历时才复制。\n复制到"
+             "您的主文件夹：cp -- %1 ~/")
+             .arg(file, me, size, changed),
          QStringLiteral("此备份无法恢复：\n其他用户可能放入或更改了此文件，未恢复任何内容：\n"),
-         QStringLiteral("\n请将备份（及其旁边的 -wal，如有）复制到您自己的文件夹中（cp %1 ~/）").arg(inOpen)},
+         QStringLiteral("其他用户可以写入文件夹 %1（权限 0777，所有者 %2）。\n").arg(open, me),
+         QStringLiteral("\n复制到您的主文件夹：cp -- %1 ~/").arg(inOpen)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.language);
@@ -390,11 +665,8 @@ TEST_F(RestoreSourceRuleTest, TheBoxNamesTheFileAndTheMendInEachLanguage)
             << errLogged().toStdString();
 
         EXPECT_EQ(restore(inOpen), RestoreOutcome::NotABackup);
-        EXPECT_TRUE(box().startsWith(row.folderLead)) << box().toStdString();
-        EXPECT_TRUE(box().section(row.folderLead, 1).contains(open + QStringLiteral("（"))
-                    || box().section(row.folderLead, 1).contains(open + QStringLiteral(" (")))
-            << box().toStdString();
-        EXPECT_TRUE(box().contains(row.folderMend)) << box().toStdString();
+        EXPECT_TRUE(box().startsWith(row.folderLead + row.folderLine)) << box().toStdString();
+        EXPECT_TRUE(box().endsWith(row.folderMend)) << box().toStdString();
         EXPECT_TRUE(errLogged().contains(QStringLiteral("other users may write in the folder %1").arg(open)))
             << errLogged().toStdString();
     }
@@ -465,7 +737,8 @@ TEST(RestoreSourceRulePgTest, AnArchiveOthersMayWriteIsRefusedBeforeTheDatabaseI
     ASSERT_EQ(::chmod(local(file).constData(), 0666), 0);
     EXPECT_EQ(testsupport::restoreWaiting(live.info(), env), RestoreOutcome::NotABackup) << box().toStdString();
     EXPECT_EQ(released, 0) << "the database is never let go";
-    EXPECT_TRUE(box().contains(file)) << box().toStdString();
+    EXPECT_TRUE(box().contains(QStringLiteral("cp -- %1 ~/").arg(file))) << box().toStdString();
+    EXPECT_FALSE(box().contains(QStringLiteral("-wal"))) << "an archive has no -wal: " << box().toStdString();
     EXPECT_EQ(ids(), QStringList{QStringLiteral("Before")});
     EXPECT_TRUE(contents(file) == archive);
 
