@@ -69,7 +69,8 @@ bool keepsTheDatabase(ConnectFailure failure);
 // the journal and its owner, for UnusableJournal the journal and what is wrong with it (one of the
 // JournalFault words of SqliteJournalCheck), for the folder causes the folder, its mode and its
 // owner (FolderRuleResult::said), for the script causes TrustFaults::encoded, for
-// CannotMakeDatabase newDatabaseFaultsSaid, for FileOfAnotherUser anotherUsersFilesSaid. Empty for None and Other.
+// CannotMakeDatabase newDatabaseFaultsSaid, for FileOfAnotherUser anotherUsersFilesSaid. Empty for
+// None and Other.
 QString connectFailureText(ConnectFailure failure, const QStringList &paths = {});
 
 } // namespace core

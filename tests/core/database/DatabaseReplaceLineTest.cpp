@@ -49,11 +49,13 @@ public:
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0)
             return;
         std::vector<QByteArray> names;
+        names.reserve(size_t(files.size()));
         for (const QString &f : files)
             names.push_back(local(f));
         m_pid = ::fork();
         if (m_pid == 0) {
             std::vector<int> held;
+            held.reserve(names.size());
             for (const QByteArray &name : names)
                 held.push_back(::open(name.constData(), O_RDWR | O_CLOEXEC));
             char c = 'r';
