@@ -1,9 +1,11 @@
 #include "core/database/ConnectFailure.h"
 
+#include "core/database/DatabaseFileMend.h"
 #include "core/database/FolderRuleText.h"
 #include "core/database/TrustedScript.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/ShellLine.h"
 
 #include <sqlite3.h>
 
@@ -77,7 +79,41 @@ QString newDatabaseCauseText(const QStringList &said)
         + scriptCauseText(TrustFaults::decoded(said.mid(1 + folderWords)));
 }
 
+// Each file of another user's with its owner; one the user may not read, with whom to ask for a
+// copy; then the one mend for them all.
+QString anotherUsersFilesText(const QStringList &said)
+{
+    QStringList lines{
+        GetLangText("Resource", "DbFileCauseOtherOwner",
+                    "原因：数据库文件或其旁边的文件属于另一个用户，该用户随时可以改写它们，因此未打开数据库：")};
+    for (qsizetype i = 1; i + 3 <= said.size(); i += 3) {
+        const QString line = said[i + 2] == QLatin1String("1")
+            ? GetLangText("Resource", "DbFileOtherOwner", "%s（所有者 %s）")
+            : GetLangText("Resource", "DbFileOtherOwnerUnreadable",
+                          "%s（所有者 %s）：您无权读取它，请向其所有者或 root 索取一份副本，并用副本替换它。");
+        lines << FormatLangText(line, {shownPath(said[i]), said[i + 1]});
+    }
+    const QString database = said.value(0);
+    const std::optional<QString> line = databaseReplaceLine(database);
+    lines << (line ? FormatLangText(
+                  GetLangText("Resource", "DbFileOtherOwnerMend",
+                              "该用户写入的内容会留在其副本中：只有在您知道这些文件的来历时才复制它们，"
+                              "否则请恢复一个您信任的备份。要使这些文件归您所有并关掉仍持有旧文件的进程，"
+                              "请在本程序关闭时，以运行本程序的用户运行 %s"),
+                  {*line})
+                   : renameFirstText(database));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
+
+QStringList anotherUsersFilesSaid(const QString &database, const QList<SqliteFileOfAnotherUser> &files)
+{
+    QStringList said{database};
+    for (const SqliteFileOfAnotherUser &f : files)
+        said << f.path << f.owner << (f.readable ? QStringLiteral("1") : QStringLiteral("0"));
+    return said;
+}
 
 ConnectFailure creationScriptFailure(const TrustFaults &faults)
 {
@@ -142,6 +178,7 @@ bool keepsTheDatabase(ConnectFailure failure)
     case ConnectFailure::UnusableJournal:
     case ConnectFailure::FolderOpenToOthers:
     case ConnectFailure::FolderOfAnotherUser:
+    case ConnectFailure::FileOfAnotherUser:
     // The server may hold the data: it is only out of reach now.
     case ConnectFailure::ServerUnreachable: return true;
     default: return false;
@@ -200,6 +237,7 @@ QString connectFailureText(ConnectFailure failure, const QStringList &paths)
     case ConnectFailure::ScriptsOpenToOthers:
     case ConnectFailure::ScriptUnreadable: return scriptCauseText(TrustFaults::decoded(paths));
     case ConnectFailure::CannotMakeDatabase: return newDatabaseCauseText(paths);
+    case ConnectFailure::FileOfAnotherUser: return anotherUsersFilesText(paths);
     }
     return {};
 }

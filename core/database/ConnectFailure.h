@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/SqliteJournalCheck.h"
 #include "core/database/TrustedScript.h"
 
 #include <QSqlError>
@@ -35,6 +36,8 @@ enum class ConnectFailure {
     ScriptUnreadable,      // the creation script is missing or cannot be read: no database is made
     CannotMakeDatabase,    // a new SQLite database's folders fail the folder rule, and sql/ or its
                            // creation script fails too (newDatabaseFaultsSaid): nothing is made
+    FileOfAnotherUser,     // the SQLite file, its -wal or its -shm belongs to another user: nothing is
+                           // opened (anotherUsersFilesSaid)
 };
 
 // The cause behind a failed SQLite open or statement, from its (extended) result code.
@@ -52,6 +55,10 @@ ConnectFailure creationScriptFailure(const TrustFaults &faults);
 // then the faults of sql/ and its creation script.
 QStringList newDatabaseFaultsSaid(const QList<FolderFault> &databaseFolders, const TrustFaults &scripts);
 
+// The cause paths of FileOfAnotherUser: the database file, then each file of another user's by its
+// path, its owner and whether this user may read it ("1" or "0").
+QStringList anotherUsersFilesSaid(const QString &database, const QList<SqliteFileOfAnotherUser> &files);
+
 // Whether the operator would be misled by "configure the database again": the database is there,
 // or on a server out of reach, and may hold data (a new, empty one in its place would hide it).
 bool keepsTheDatabase(ConnectFailure failure);
@@ -62,7 +69,8 @@ bool keepsTheDatabase(ConnectFailure failure);
 // the journal and its owner, for UnusableJournal the journal and what is wrong with it (one of the
 // JournalFault words of SqliteJournalCheck), for the folder causes the folder, its mode and its
 // owner (FolderRuleResult::said), for the script causes TrustFaults::encoded, for
-// CannotMakeDatabase newDatabaseFaultsSaid. Empty for None and Other.
+// CannotMakeDatabase newDatabaseFaultsSaid, for FileOfAnotherUser anotherUsersFilesSaid. Empty for
+// None and Other.
 QString connectFailureText(ConnectFailure failure, const QStringList &paths = {});
 
 } // namespace core

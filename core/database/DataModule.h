@@ -40,8 +40,8 @@ public:
     ConnectFailure lastFailure() const { return m_lastFailure; }
     // The files that cause names when not the database itself (DbOpenResult::files).
     const QStringList &lastFailureFiles() const { return m_lastFailureFiles; }
-    // The last connect found its SQLite file open to other users before making it owner-only.
-    const QList<FileFault> &wasOpenToOthers() const { return m_wasOpenToOthers; }
+    // The last connect found its SQLite file open to other users (and made it owner-only, or could not).
+    const QList<DatabaseFileOpenToOthers> &wasOpenToOthers() const { return m_wasOpenToOthers; }
     // The last successful connect made a new SQLite database from the creation script.
     bool databaseCreated() const { return m_created; }
     QSqlDatabase ADOConnection1() const;
@@ -90,7 +90,7 @@ private:
     QString m_lastError;
     ConnectFailure m_lastFailure = ConnectFailure::None;
     QStringList m_lastFailureFiles;
-    QList<FileFault> m_wasOpenToOthers;
+    QList<DatabaseFileOpenToOthers> m_wasOpenToOthers;
     std::function<void(QSqlDatabase &)> m_createdHook;
     LangTextFunction m_langText;
 };

@@ -3,8 +3,19 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/ShellLine.h"
+#include "core/logs/ErrLog.h"
 
 namespace core {
+
+namespace {
+
+// Two sentences as one text: a blank between them, but none after a Chinese full stop.
+QString joined(const QString &first, const QString &second)
+{
+    return first.endsWith(QChar(0x3002)) ? first + second : first + QLatin1Char(' ') + second;
+}
+
+} // namespace
 
 std::optional<QString> databaseReplaceLine(const QString &database)
 {
@@ -15,26 +26,46 @@ std::optional<QString> databaseReplaceLine(const QString &database)
                       database + QStringLiteral("-wal.new"), database + QStringLiteral("-shm")});
 }
 
-QString databaseFileText(const FileFault &f)
+QString databaseFileText(const DatabaseFileOpenToOthers &found)
 {
+    const FileFault &f = found.fault;
     const QString line = f.writer.isEmpty()
         ? FormatLangText(
             GetLangText("Resource", "DbFileOpen", "数据库文件 %s（权限 %s，所有者 %s）曾可被其他用户写入。"),
-            {f.path, f.mode, f.owner})
+            {shownPath(f.path), f.mode, f.owner})
         : FormatLangText(
             GetLangText("Resource", "DbFileListWriter", "数据库文件 %s 的访问控制列表项 %s 曾允许其他用户写入。"),
-            {f.path, f.writer});
-    // Plain cp makes a new file with no access list of the old one; the rename leaves a process
-    // that holds the old file with a file nobody else opens.
-    const QString file = shellWord(f.path);
-    const QString copy = shellWord(f.path + QStringLiteral(".new"));
-    const QString mend = QStringLiteral("cp %1 %2 && mv %2 %1").arg(file, copy);
-    return line + QLatin1Char(' ')
-        + FormatLangText(GetLangText("Resource", "DbFileNarrowed",
-                                     "程序已将其改为仅所有者可读写，但其他用户写入的内容仍在其中，"
-                                     "此前打开它的进程仍可读写它。请在本程序关闭时，以运行本程序的用户运行 %s"
-                                     "（用 cp，不要用 cp -p），以关掉仍持有旧文件的进程；或恢复一个您信任的备份。"),
-                         {mend});
+            {shownPath(f.path), f.writer});
+    const std::optional<QString> mend = databaseReplaceLine(f.path);
+    if (!mend)
+        return joined(line, renameFirstText(f.path));
+    const QString said = found.narrowed
+        ? GetLangText("Resource", "DbFileNarrowed",
+                      "程序已将其改为仅所有者可读写，但其他用户写入的内容仍在其中，此前打开它的进程仍可读写它。"
+                      "请在本程序关闭时，以运行本程序的用户运行 %s（用 cp，不要用 cp -p），"
+                      "以关掉仍持有旧文件、其 -wal 或 -shm 的进程；或恢复一个您信任的备份。")
+        : GetLangText("Resource", "DbFileNotNarrowed",
+                      "程序无法将其改为仅所有者可读写（它不属于您），其他用户仍可写入它，其写入的内容仍在其中。"
+                      "请在本程序关闭时，以运行本程序的用户运行 %s（用 cp，不要用 cp -p），"
+                      "它换上只有您可写入的新副本，并关掉仍持有旧文件、其 -wal 或 -shm 的进程；"
+                      "或恢复一个您信任的备份。");
+    return joined(line, FormatLangText(said, {*mend}));
+}
+
+QString databaseFilesOpenNotice(const QList<DatabaseFileOpenToOthers> &found)
+{
+    QStringList lines;
+    for (const DatabaseFileOpenToOthers &f : found) {
+        const std::optional<QString> mend = databaseReplaceLine(f.fault.path);
+        WriteErrLog(QStringLiteral("Database"),
+                    TrustFaults{{}, {f.fault}}.technical()
+                        + (f.narrowed ? QStringLiteral(" before the open made it owner-only")
+                                      : QStringLiteral("; the open could not make it owner-only"))
+                        + (mend ? QStringLiteral("; with the program closed, run as the user who runs it: ") + *mend
+                                : QStringLiteral("; its name holds a control character: rename it first")));
+        lines << databaseFileText(f);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace core

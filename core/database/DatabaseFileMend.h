@@ -2,6 +2,7 @@
 
 #include "core/database/TrustedScript.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -15,8 +16,20 @@ namespace core {
 // character (renameFirstText).
 std::optional<QString> databaseReplaceLine(const QString &database);
 
-// The database file others could write before the open narrowed it: what was written and what is
-// held open stay, so it is copied anew or restored.
-QString databaseFileText(const FileFault &fault);
+// The database file as an open found it, open to other users, and whether the open then made it
+// owner-only: it cannot where the file is not the user's (root's, opened by another user).
+struct DatabaseFileOpenToOthers {
+    FileFault fault;
+    bool narrowed = false;
+};
+
+// The database file others could write before the open: what was written and what is held open
+// stay, so it is copied anew (databaseReplaceLine) or restored.
+QString databaseFileText(const DatabaseFileOpenToOthers &found);
+
+// What the start, the database page and the setup wizard say of the files an open found open to
+// others: databaseFileText of each, a line each; each is written to err.log too, with its mend.
+// Empty for none.
+QString databaseFilesOpenNotice(const QList<DatabaseFileOpenToOthers> &found);
 
 } // namespace core

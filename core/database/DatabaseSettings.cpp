@@ -6,6 +6,7 @@
 #include "core/dialogs/OperatorUi.h"
 #include "core/language/LanguageGlobals.h"
 #include "core/language/LanguageTexts.h"
+#include "core/logs/ErrLog.h"
 #include "core/logs/OpLog.h"
 #include "core/settings/CoreSettings.h"
 #include "core/settings/SettingsNotSaved.h"
@@ -105,10 +106,15 @@ DbApplyOutcome ApplyDatabaseSettings(platform::IniFile &attIni, const DbPageFiel
     // The new database must open before it replaces the stored one: a string that does not work
     // would otherwise leave the next start without a database. Why it did not open is said as the
     // start-up says it, so the operator can mend it.
-    if (const DbOpenResult opened = tryOpen(info); !opened.ok) {
+    const DbOpenResult opened = tryOpen(info);
+    if (!opened.ok) {
+        WriteErrLog(QStringLiteral("Database"), opened.error);
         ShowInfoBox(MsgCaption1, cannotConnectText(info, opened), 2);
         return DbApplyOutcome::NotOpened;
     }
+    // The open has narrowed a file others could write: said now, since no later start can tell.
+    if (const QString notice = databaseFilesOpenNotice(opened.wasOpenToOthers); !notice.isEmpty())
+        ShowInfoBox(MsgCaption1, notice, 1);
     if (!CoreSettings::DBConnection.write(attIni, storedFromConnectionString(wanted))) {
         ShowInfoBox(MsgCaption1, SettingsNotSavedText(attIni.path()), 2);
         return DbApplyOutcome::NotSaved;

@@ -48,8 +48,9 @@ ServerDbPrompts OperatorServerDbPrompts();
 // database is connected, the new database is opened first (a new SQLite file is made from the
 // creation script; a server database is checked or created), and only when it opens is the
 // string stored scrambled as [System] DBConnection and in MainState.DBConnStr, the change
-// written to the operation log and [Resource] LinkDB said. An unchanged string with a working
-// connection does nothing.
+// written to the operation log and [Resource] LinkDB said. A refusal is written to err.log too; a
+// SQLite file the open found open to others is said first, in a box of its own and in err.log
+// (databaseFilesOpenNotice). An unchanged string with a working connection does nothing.
 DbApplyOutcome ApplyDatabaseSettings(platform::IniFile &attIni, const DbPageFields &fields, const DbApplyEnvironment &env);
 
 } // namespace core

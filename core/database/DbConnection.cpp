@@ -32,22 +32,26 @@ constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // Only regular files are made owner-only: chmod on anything else (a device node, a link's target
 // that is not a file) would change what is not ours. Group and other lose their rights; the
 // owner's are kept as the operator set them (a file made read-only stays read-only). Narrowing
-// hides that another user could write the database: who could is read first and returned.
-QList<FileFault> makeOwnerOnly(const QString &dbFile)
+// hides that another user could write the database: who could is read first and returned, with
+// whether the chmod took (it does not on root's file opened by another user).
+QList<DatabaseFileOpenToOthers> makeOwnerOnly(const QString &dbFile)
 {
-    QList<FileFault> wasOpen;
-    if (const std::optional<FileFault> fault = fileFaultAt(dbFile);
-        fault && fault->kind == FileFault::Kind::OthersMayWrite)
-        wasOpen << *fault;
+    std::optional<FileFault> wasOpen = fileFaultAt(dbFile);
+    if (wasOpen && wasOpen->kind != FileFault::Kind::OthersMayWrite)
+        wasOpen.reset();
+    bool narrowed = true;
     constexpr auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         const QFileInfo f(dbFile + suffix);
-        if (f.isFile() && (f.permissions() & others))
-            QFile::setPermissions(f.filePath(), f.permissions() & owner);
+        if (f.isFile() && (f.permissions() & others) && !QFile::setPermissions(f.filePath(), f.permissions() & owner)
+            && suffix.isEmpty())
+            narrowed = false;
     }
-    return wasOpen;
+    if (!wasOpen)
+        return {};
+    return {DatabaseFileOpenToOthers{*wasOpen, narrowed}};
 }
 
 // Creates an empty owner-only file, so that SQLite gives its -wal and -shm files the same mode.
@@ -208,6 +212,27 @@ DbOpenResult journalRefused(const SqliteJournalCheck &journal)
     return result;
 }
 
+// The refusal of files of another user's, every one named with its owner, in err.log's words with
+// the mend the box gives.
+DbOpenResult anotherUsersFilesRefused(const QString &path, const QList<SqliteFileOfAnotherUser> &theirs)
+{
+    DbOpenResult result;
+    result.sqliteFile = path;
+    result.failure = ConnectFailure::FileOfAnotherUser;
+    result.files = anotherUsersFilesSaid(path, theirs);
+    QStringList said;
+    for (const SqliteFileOfAnotherUser &f : theirs)
+        said << QStringLiteral("%1 belongs to another user, %2%3")
+                    .arg(f.path, f.owner,
+                         f.readable ? QString()
+                                    : QStringLiteral(" (this user may not read it: ask its owner or root for a copy)"));
+    const std::optional<QString> mend = databaseReplaceLine(path);
+    result.error = said.join(QStringLiteral("; ")) + QStringLiteral("; nothing was opened")
+        + (mend ? QStringLiteral("; with the program closed, run as the user who runs it: ") + *mend
+                : QStringLiteral("; its name holds a control character: rename it first"));
+    return result;
+}
+
 DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionName, MissingSqliteFile missing)
 {
     DbOpenResult result;
@@ -231,9 +256,12 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     // there, nothing is opened and nothing in the folder changes.
     if (fresh ? !newDatabaseMayBeMade(rule, result) : !foldersPass(rule, result))
         return result;
+    // Whoever owns the file or a file beside it may change it whenever they like: nothing opens it.
     // Opening rolls back a hot journal: one that this program cannot have left is refused before
     // SQLite opens anything, and stays as it is with the database and whatever it names.
     if (!fresh) {
+        if (const QList<SqliteFileOfAnotherUser> theirs = sqliteFilesOfAnotherUser(path); !theirs.isEmpty())
+            return anotherUsersFilesRefused(path, theirs);
         if (const SqliteJournalCheck journal = checkSqliteJournal(path); !journal.acceptable) {
             DbOpenResult refused = journalRefused(journal);
             refused.sqliteFile = path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/ConnectFailure.h"
+#include "core/database/DatabaseFileMend.h"
 #include "core/database/TrustedScript.h"
 #include "core/settings/ConnectionString.h"
 
@@ -17,7 +18,8 @@ struct DbOpenResult {
     ConnectFailure failure = ConnectFailure::None; // the reason as the operator is told it
     QStringList files;  // the files at fault when not the database itself (ReadOnly: its -wal, -shm)
     QString sqliteFile; // SQLite: the database file with every link resolved, the path every open is given
-    QList<FileFault> wasOpenToOthers; // SQLite: the file as other users could write it before the open narrowed it
+    // SQLite: the file as other users could write it when the open found it, and whether it was narrowed
+    QList<DatabaseFileOpenToOthers> wasOpenToOthers;
 };
 
 // The shipped creation script for a dialect: "sql/createdb_sqlite.sql" or "sql/createdb.sql".
@@ -36,8 +38,10 @@ enum class MissingSqliteFile { Create, Refuse };
 // Opens a connection under connectionName (replacing one of that name).
 // SQLite: the file's path is resolved once (sqliteFile), and the folder that holds it and every one
 // above it must pass FolderRule (checkFileFolders), else nothing is opened or made
-// (FolderOpenToOthers, FolderOfAnotherUser); a rollback journal beside it that this program cannot
-// have left is refused (ForeignJournal, UnusableJournal). When the file is missing and missing is
+// (FolderOpenToOthers, FolderOfAnotherUser); an existing file, -wal or -shm of another user's
+// (neither the user's nor root's) is refused before anything opens it (FileOfAnotherUser, each
+// named with its owner); a rollback journal beside it that this program cannot have left is
+// refused (ForeignJournal, UnusableJournal). When the file is missing and missing is
 // Create, the folder and the file (owner-only) are created and filled from the creation script;
 // its folders, sql/ and the script are judged together first, and every one that fails is named in
 // one refusal (the folder causes, creationScriptFailure, or CannotMakeDatabase for both); with
@@ -47,7 +51,7 @@ enum class MissingSqliteFile { Create, Refuse };
 // `files`), and a refused file's folder is left as it was found (SqliteSideFiles); then every
 // connection uses WAL,
 // synchronous=NORMAL and a 5 s busy timeout, and the database with its -wal/-shm files is made
-// owner-only.
+// owner-only where it can be (wasOpenToOthers says whether the file was open, and was narrowed).
 // PostgreSQL: QPSQL with the host, port, user and password of the settings.
 // Either way the database must hold this program's tables; one that does not is refused.
 // On failure the connection is removed again.

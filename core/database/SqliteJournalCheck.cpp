@@ -85,4 +85,19 @@ SqliteJournalCheck checkSqliteJournal(const QString &database)
     return check;
 }
 
+QList<SqliteFileOfAnotherUser> sqliteFilesOfAnotherUser(const QString &database)
+{
+    QList<SqliteFileOfAnotherUser> found;
+    for (const QString &path : {database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm")}) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat info {};
+        if (::stat(name.constData(), &info) != 0 || ownedByUserOrRoot(info))
+            continue;
+        // AT_EACCESS: as the kernel checks this thread's own access, its file-system user included.
+        found << SqliteFileOfAnotherUser{path, userLabel(info.st_uid),
+                                         ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) == 0};
+    }
+    return found;
+}
+
 } // namespace core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace core {
@@ -36,5 +37,18 @@ QString journalFaultWord(SqliteJournalCheck::Fault fault);
 // waiting on a FIFO; nothing is changed. The journal sits beside the file the database path leads
 // to, as SQLite resolves it.
 SqliteJournalCheck checkSqliteJournal(const QString &database);
+
+// A file SQLite reads as the database, or as part of it, that belongs to neither this thread's
+// file-access user nor root. Its owner may change it whenever they like, through the descriptor
+// they hold or by writing it anew, so it is refused as a folder of another user's is.
+struct SqliteFileOfAnotherUser {
+    QString path;
+    QString owner;         // userLabel
+    bool readable = false; // this user may read it, so may copy it
+};
+
+// The database file, then the -wal and the -shm beside it, each that is there and belongs to another
+// user, as SQLite would open them (a link followed). Only looked at: nothing is opened.
+QList<SqliteFileOfAnotherUser> sqliteFilesOfAnotherUser(const QString &database);
 
 } // namespace core

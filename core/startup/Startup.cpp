@@ -274,13 +274,7 @@ QString programFilesOpen()
 
 QString databaseFilesOpen()
 {
-    QStringList lines;
-    for (const FileFault &f : DM->wasOpenToOthers()) {
-        WriteErrLog(QStringLiteral("Database"),
-                    TrustFaults{{}, {f}}.technical() + QStringLiteral(" before the open made it owner-only"));
-        lines << databaseFileText(f);
-    }
-    return lines.join(QLatin1Char('\n'));
+    return databaseFilesOpenNotice(DM->wasOpenToOthers());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/database/DbConnection.h"
 #include "core/database/Dialect.h"
 #include "core/database/ServerDatabase.h"
+#include "core/logs/ErrLog.h"
 #include "core/settings/CoreSettings.h"
 #include "core/settings/SettingsNotSaved.h"
 #include "platform/IniFile.h"
@@ -35,7 +36,10 @@ WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info)
     WizardDbChoice choice;
     CloseWizardDatabase();
     const core::DbOpenResult opened = core::openDatabase(info, kConnection);
+    // The open has narrowed it: said now, since no later start can tell.
+    choice.notice = core::databaseFilesOpenNotice(opened.wasOpenToOthers);
     if (!opened.ok) {
+        core::WriteErrLog(QStringLiteral("Database"), opened.error);
         choice.error = core::cannotConnectText(info, opened, core::CannotConnectLead::ChooseAgain);
         return choice;
     }

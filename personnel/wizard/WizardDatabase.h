@@ -22,10 +22,12 @@ struct WizardDbChoice {
     bool hasData = false; // BasePara holds a row: the database is in use
     QString company;      // that row's company
     QString error;        // why it did not open, the box's whole text (cannotConnectText; never the password)
+    QString notice;       // a SQLite file the open found open to others (databaseFilesOpenNotice), else empty
 };
 
 // Opens the database on the wizard's connection (a missing SQLite file is made from the creation
-// script; a database that is not ours is refused) and reads whether it already holds data.
+// script; a database that is not ours is refused) and reads whether it already holds data. A
+// refusal, and a file found open to others, are written to err.log too.
 WizardDbChoice ChooseWizardDatabase(const core::DbConnectionInfo &info);
 
 enum class ServerDbCreation { Created, AlreadyListed, BadName, Failed };

@@ -195,6 +195,8 @@ void TFrmDataSet::TestSqliteFile()
     // A file in the program folder is kept relative to it: the folder can move or be copied.
     info.database = core::programFolderRelative(edtDB_1->text().trimmed());
     const WizardDbChoice choice = ChooseWizardDatabase(info);
+    if (!choice.notice.isEmpty())
+        core::ShowInfoBox(core::infoCaption(), choice.notice, 1);
     if (!choice.opened) {
         refuseChoice(choice);
         return;
