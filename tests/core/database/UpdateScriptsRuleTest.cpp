@@ -295,7 +295,7 @@ TEST(UpdateScriptsRuleTest, AScriptOthersCouldWriteIsRemovedByThePrintedLine)
     const QTemporaryDir home;
     EXPECT_EQ(testsupport::runPrinted(*line, home.path()), 0) << line->toStdString();
     EXPECT_FALSE(QFileInfo::exists(script));
-    ASSERT_TRUE(writer.write("create table EvilMark (a int);"));
+    ASSERT_TRUE(writer.write("create table EvilMark (a int); -- through the old descriptor\n"));
 
     refused = {};
     EXPECT_EQ(scene.run(&refused).size(), 1u);

@@ -2,7 +2,9 @@
 // not run and the start names the folder once, then goes on to the log-on; a program folder or an
 // executable others may write is said once too (the program runs on), as are the settings file,
 // the language file, the updater and the database file when another user could write them. A
-// private program folder gets no word at all.
+// private program folder gets no word at all. A file another process could hold open is replaced by
+// its printed line, not narrowed: the updater removed, the language file put back by copy and
+// rename; the language file's notice is in the program's built-in words.
 
 #include "core/database/DataModule.h"
 #include "core/database/FolderRule.h"
@@ -354,6 +356,11 @@ TEST_F(ScriptsAndProgramFilesStartTest, AnUpdaterHeldOpenIsRemovedByThePrintedLi
     const QString box = ui.infos()[0].message;
     const std::optional<QString> line = testsupport::printedLine(box, QStringLiteral("rm -- "));
     ASSERT_TRUE(line) << box.toStdString();
+    QFile errLog(path(QStringLiteral("err.log")));
+    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
+    const QStringList logged = linesNaming(QString::fromUtf8(errLog.readAll()), updater);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(*line)) << "err.log carries the box's mend: " << logged[0].toStdString();
     EXPECT_EQ(testsupport::runPrinted(*line, elsewhere.path()), 0) << line->toStdString();
     ASSERT_TRUE(writer.write("#!/bin/sh\ntouch \"$HOME/PWNED\"\n"));
 
@@ -409,6 +416,29 @@ TEST_F(ScriptsAndProgramFilesStartTest, ALanguageFileHeldOpenIsSaidInBuiltInWord
     EXPECT_EQ(GetLangText(QStringLiteral("Resource"), QStringLiteral("ProgramFilesOpen"), QString()),
               QStringLiteral("Other users may change the program's folders or files below, and so change what "
                              "this program runs:"));
+}
+
+// Where only its group could write the language file besides its owner, the line says so: a group
+// whose members changed nothing needs no copy.
+TEST_F(ScriptsAndProgramFilesStartTest, ALanguageFileOnlyItsGroupCouldWriteSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another group";
+    const QString language = path(QStringLiteral("Languages/English.lng"));
+    // "nogroup" has a member besides the file's owner: nobody, whose primary group it is.
+    ASSERT_EQ(::chown(QFile::encodeName(language).constData(), ::geteuid(), testsupport::kNobody), 0);
+    ASSERT_TRUE(setMode(language, 0664));
+    const testsupport::ScriptedOperatorUi ui;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
+    const QStringList lines = linesNaming(ui.infos()[0].message, language);
+    ASSERT_EQ(lines.size(), 1) << ui.infos()[0].message.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("cp -- NEW %1.new && mv -- %1.new %1.").arg(language)))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Besides its owner, only members of the group nogroup could write "
+                                                 "it: if none of them changed it, chmod -R go-w -- %1 is enough.")
+                                      .arg(path(QString()))))
+        << lines[0].toStdString();
 }
 
 // A settings file open by its mode and by an access-list entry is said by both; Chinese sentences
