@@ -65,7 +65,8 @@ std::optional<QByteArray> readTrustedScript(const QString &path, TrustFaults *fa
 // a creation script (sql/) is put back by copy and rename from the package or the source.
 enum class ScriptKind { Update, Creation };
 
-// The operator's lines for the faults, each with its mend (folderFaultLines for the folders).
+// The operator's lines for the faults, each with its mend (folderFaultLines for the folders). Of
+// sql/ unless told: the new database's and the restore's callers read only that.
 QString trustFaultLines(const TrustFaults &faults, ScriptKind kind = ScriptKind::Creation);
 
 // err.log's lines for the faults (technical()), each file with the mend its line gives.
