@@ -2,6 +2,8 @@
 
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/Sentences.h"
+#include "core/language/ShellLine.h"
 
 namespace core {
 
@@ -10,11 +12,12 @@ namespace {
 // Past this many, the rest are counted: a long list would hide the lead sentence and the mends.
 constexpr qsizetype kLinesShown = 5;
 
-// "the folder /x" or "the link /x": a link is called what it is.
+// "the folder /x" or "the link /x": a link is called what it is; a control character is shown as '?'.
 QString subject(const FolderFault &fault)
 {
-    return fault.isLink ? FormatLangText(GetLangText("Resource", "FolderFaultLink", "链接 %s"), {fault.path})
-                        : FormatLangText(GetLangText("Resource", "FolderFaultFolder", "文件夹 %s"), {fault.path});
+    const QString path = shownPath(fault.path);
+    return fault.isLink ? FormatLangText(GetLangText("Resource", "FolderFaultLink", "链接 %s"), {path})
+                        : FormatLangText(GetLangText("Resource", "FolderFaultFolder", "文件夹 %s"), {path});
 }
 
 // The owner's user name out of userLabel's "name (uid)"; the number where the system has no name.
@@ -33,30 +36,49 @@ QString writerText(const QString &writer)
         : FormatLangText(GetLangText("Resource", "FolderFaultUser", "用户 %s"), {name});
 }
 
-// The mend is the user's own to run on a folder of theirs; another owner's (root's too) is asked.
-QString openLine(const FolderFault &fault)
+// A name with a control character has no line to run: what is wrong, and to rename it first.
+QString renameFirstLine(const FolderFault &fault)
 {
     const QString what = subject(fault);
-    if (!fault.writer.isEmpty()) {
+    const QString wrong = fault.writer.isEmpty()
+        ? FormatLangText(
+            GetLangText("Resource", "FolderFaultOpenUnmended", "其他用户可以写入%s（权限 %s，所有者 %s）。"),
+            {what, fault.mode, fault.owner})
+        : FormatLangText(
+            GetLangText("Resource", "FolderFaultListUnmended", "%s（权限 %s，所有者 %s）的访问控制列表允许%s 写入。"),
+            {what, fault.mode, fault.owner, writerText(fault.writer)});
+    return joinSentences({wrong, renameFirstText(fault.path)});
+}
+
+// The mend is the user's own to run on a folder of theirs; another owner's (root's too) is asked.
+// Each path is one word of the shell, after "--".
+QString openLine(const FolderFault &fault)
+{
+    const std::optional<QString> chmod = shellLine(QStringLiteral("chmod go-w -- %1"), {fault.path});
+    if (!chmod)
+        return renameFirstLine(fault);
+    const QString what = subject(fault);
+    const std::optional<QString> setfacl = fault.writer.isEmpty()
+        ? std::nullopt
+        : shellLine(QStringLiteral("setfacl -x %1 -- %2"), {fault.writer, fault.path});
+    if (setfacl) {
         const QString who = writerText(fault.writer);
         return fault.ownersOwn
             ? FormatLangText(GetLangText("Resource", "FolderFaultListOwn",
-                                         "%s（权限 %s，所有者：%s）的访问控制列表允许%s 写入：请执行 chmod go-w %s"
-                                         "（它会降低列表的掩码）或 setfacl -x %s %s。"),
-                             {what, fault.mode, fault.owner, who, fault.path, fault.writer, fault.path})
-            : FormatLangText(
-                GetLangText("Resource", "FolderFaultListOther",
-                            "%s（权限 %s，所有者：%s）的访问控制列表允许%s 写入：请让 %s 执行 chmod go-w %s"
-                            "（它会降低列表的掩码）或 setfacl -x %s %s。"),
-                {what, fault.mode, fault.owner, who, ownerName(fault.owner), fault.path, fault.writer, fault.path});
+                                         "%s（权限 %s，所有者 %s）的访问控制列表允许%s 写入：请运行 %s"
+                                         "（它会降低列表的掩码），或运行 %s。"),
+                             {what, fault.mode, fault.owner, who, *chmod, *setfacl})
+            : FormatLangText(GetLangText("Resource", "FolderFaultListOther",
+                                         "%s（权限 %s，所有者 %s）的访问控制列表允许%s 写入：请让 %s 运行 %s"
+                                         "（它会降低列表的掩码），或运行 %s。"),
+                             {what, fault.mode, fault.owner, who, ownerName(fault.owner), *chmod, *setfacl});
     }
-    return fault.ownersOwn
-        ? FormatLangText(GetLangText("Resource", "FolderFaultOpenOwn",
-                                     "其他用户可以写入%s（权限 %s，所有者：%s）：请执行 chmod go-w %s。"),
-                         {what, fault.mode, fault.owner, fault.path})
-        : FormatLangText(GetLangText("Resource", "FolderFaultOpenOther",
-                                     "其他用户可以写入%s（权限 %s，所有者：%s）：请让 %s 执行 chmod go-w %s。"),
-                         {what, fault.mode, fault.owner, ownerName(fault.owner), fault.path});
+    return fault.ownersOwn ? FormatLangText(
+               GetLangText("Resource", "FolderFaultOpenOwn", "其他用户可以写入%s（权限 %s，所有者 %s）：请运行 %s。"),
+               {what, fault.mode, fault.owner, *chmod})
+                           : FormatLangText(GetLangText("Resource", "FolderFaultOpenOther",
+                                                        "其他用户可以写入%s（权限 %s，所有者 %s）：请让 %s 运行 %s。"),
+                                            {what, fault.mode, fault.owner, ownerName(fault.owner), *chmod});
 }
 
 QString faultLine(const FolderFault &fault)
@@ -64,9 +86,8 @@ QString faultLine(const FolderFault &fault)
     switch (fault.kind) {
     case FolderFault::Kind::OthersMayWrite: return openLine(fault);
     case FolderFault::Kind::AnotherOwner:
-        return FormatLangText(
-            GetLangText("Resource", "FolderFaultForeign", "%s（权限 %s，所有者：%s）属于另一个用户。"),
-            {subject(fault), fault.mode, fault.owner});
+        return FormatLangText(GetLangText("Resource", "FolderFaultForeign", "%s（权限 %s，所有者 %s）属于另一个用户。"),
+                              {subject(fault), fault.mode, fault.owner});
     case FolderFault::Kind::Unreadable:
         return FormatLangText(GetLangText("Resource", "FolderFaultUnreadable", "无法查看%s：%s"),
                               {subject(fault), fault.error});

@@ -3,6 +3,8 @@
 #include "core/database/FolderRuleText.h"
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
+#include "core/language/Sentences.h"
+#include "core/language/ShellLine.h"
 
 #include <QFile>
 #include <cerrno>
@@ -60,36 +62,61 @@ std::optional<FileFault> untrustedFile(const QString &path, int fd, const struct
 
 namespace {
 
-QString fileLine(const FileFault &f)
+// The command that replaces a script others could write, by its kind; nullopt for a name with a
+// control character.
+std::optional<QString> replaceLine(const FileFault &f, ScriptKind kind)
 {
+    if (kind == ScriptKind::Update)
+        return shellLine(QStringLiteral("rm -- %1"), {f.path});
+    // Plain cp makes a new file of the user's, without the old one's access list.
+    return shellLine(QStringLiteral("cp -- NEW %1 && mv -- %1 %2"), {f.path + QStringLiteral(".new"), f.path});
+}
+
+QString replaceSentence(const FileFault &f, ScriptKind kind)
+{
+    const std::optional<QString> line = replaceLine(f, kind);
+    if (!line)
+        return renameFirstText(f.path);
+    return kind == ScriptKind::Update
+        ? FormatLangText(
+            GetLangText("Resource", "ScriptFileRemove",
+                        "能写入它的人决定了它运行什么，打开着它的进程在 chmod 之后仍可写入：请删除它：%s。"),
+            {*line})
+        : FormatLangText(GetLangText("Resource", "ScriptFilePutBack",
+                                     "打开着它的进程在 chmod 之后仍可写入：请用复制再改名的方式放回安装包或源代码 "
+                                     "dist/sql/ 中的同一文件（下面的 NEW）：%s。"),
+                         {*line});
+}
+
+QString fileLine(const FileFault &f, ScriptKind kind)
+{
+    const QString path = shownPath(f.path);
     switch (f.kind) {
     case FileFault::Kind::OthersMayWrite:
-        if (!f.writer.isEmpty())
-            return FormatLangText(GetLangText("Resource", "ScriptFileListWriter",
-                                              "文件 %s 的访问控制列表项 %s 允许其他用户写入。"
-                                              "请运行 chmod go-w %s，或删除该文件。"),
-                                  {f.path, f.writer, f.path});
-        return FormatLangText(GetLangText("Resource", "ScriptFileOpen",
-                                          "文件 %s（权限 %s，所有者 %s）可被其他用户写入。"
-                                          "请运行 chmod go-w %s，或删除该文件。"),
-                              {f.path, f.mode, f.owner, f.path});
+        return joinSentences({f.writer.isEmpty()
+                                  ? FormatLangText(GetLangText("Resource", "ScriptFileOpen",
+                                                               "文件 %s（权限 %s，所有者 %s）可被其他用户写入。"),
+                                                   {path, f.mode, f.owner})
+                                  : FormatLangText(GetLangText("Resource", "ScriptFileListWriter",
+                                                               "文件 %s 的访问控制列表项 %s 允许其他用户写入。"),
+                                                   {path, f.writer}),
+                              replaceSentence(f, kind)});
     case FileFault::Kind::AnotherOwner:
         return FormatLangText(GetLangText("Resource", "ScriptFileOtherOwner",
                                           "文件 %s（权限 %s）属于另一个用户 %s。请删除该文件，或换成您自己的文件。"),
-                              {f.path, f.mode, f.owner});
+                              {path, f.mode, f.owner});
     case FileFault::Kind::Link:
         return FormatLangText(
-            GetLangText("Resource", "ScriptFileLink", "文件 %s 是一个链接。请删除该链接，放入脚本文件本身。"),
-            {f.path});
+            GetLangText("Resource", "ScriptFileLink", "文件 %s 是一个链接。请删除该链接，放入脚本文件本身。"), {path});
     case FileFault::Kind::SecondName:
         return FormatLangText(GetLangText("Resource", "ScriptFileTwoNames",
                                           "文件 %s 有两个名称（硬链接）。请删除该文件，或换成只有一个名称的副本。"),
-                              {f.path});
+                              {path});
     case FileFault::Kind::NotAFile:
-        return FormatLangText(GetLangText("Resource", "ScriptFileNotAFile", "%s 不是普通文件。请删除它。"), {f.path});
+        return FormatLangText(GetLangText("Resource", "ScriptFileNotAFile", "%s 不是普通文件。请删除它。"), {path});
     case FileFault::Kind::Unreadable:
         return FormatLangText(GetLangText("Resource", "ScriptFileUnreadable", "无法检查文件 %s：%s。"),
-                              {f.path, f.error});
+                              {path, f.error});
     }
     return {};
 }
@@ -243,13 +270,35 @@ std::optional<QByteArray> readTrustedScript(const QString &path, TrustFaults *fa
     return text;
 }
 
-QString trustFaultLines(const TrustFaults &faults)
+QString trustFaultLines(const TrustFaults &faults, ScriptKind kind)
 {
     QStringList lines;
     if (!faults.folders.isEmpty())
         lines << folderFaultLines(faults.folders);
     for (const FileFault &f : faults.files)
-        lines << fileLine(f);
+        lines << fileLine(f, kind);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString technicalWithMends(const TrustFaults &faults, ScriptKind kind)
+{
+    QStringList lines;
+    for (const FolderFault &f : faults.folders)
+        lines << folderTechnical(f);
+    for (const FileFault &f : faults.files) {
+        QString line = fileTechnical(f);
+        if (f.kind == FileFault::Kind::OthersMayWrite) {
+            const std::optional<QString> mend = replaceLine(f, kind);
+            if (!mend)
+                line += QStringLiteral("; mend: rename it first (its name holds a control character)");
+            else if (kind == ScriptKind::Update)
+                line += QStringLiteral("; mend: ") + *mend;
+            else
+                line += QStringLiteral("; mend: ") + *mend
+                    + QStringLiteral(" (NEW: the same file of the package or of the source's dist/sql/)");
+        }
+        lines << line;
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

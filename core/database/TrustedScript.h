@@ -60,7 +60,16 @@ std::optional<QByteArray> readTrustedFile(const QString &path, FileFault *fault)
 // Reads a script when its folder passes the rule and the file is trusted; else nullopt and `faults`.
 std::optional<QByteArray> readTrustedScript(const QString &path, TrustFaults *faults);
 
-// The operator's lines for the faults, each with its mend (folderFaultLines for the folders).
-QString trustFaultLines(const TrustFaults &faults);
+// Which scripts the faults are of, for the mend of a file others could write: a process that held
+// it open writes on after a chmod, so the file itself goes. An update script (UpSql/) is removed;
+// a creation script (sql/) is put back by copy and rename from the package or the source.
+enum class ScriptKind { Update, Creation };
+
+// The operator's lines for the faults, each with its mend (folderFaultLines for the folders). Of
+// sql/ unless told: the new database's and the restore's callers read only that.
+QString trustFaultLines(const TrustFaults &faults, ScriptKind kind = ScriptKind::Creation);
+
+// err.log's lines for the faults (technical()), each file with the mend its line gives.
+QString technicalWithMends(const TrustFaults &faults, ScriptKind kind);
 
 } // namespace core

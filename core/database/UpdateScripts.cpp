@@ -30,7 +30,7 @@ QString updateScriptsRefusedText(const TrustFaults &refused)
 {
     return GetLangText("Resource", "UpSqlRefused",
                        "UpSql 中的升级脚本一个也没有运行，也没有被移走或改名：以下文件夹或文件可被其他用户修改。")
-        + QLatin1Char('\n') + trustFaultLines(refused);
+        + QLatin1Char('\n') + trustFaultLines(refused, ScriptKind::Update);
 }
 
 std::vector<ScriptOutcome> RunUpdateScripts(QSqlDatabase &db, const QString &folder,

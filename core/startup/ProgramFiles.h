@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace core {
 
@@ -28,13 +29,25 @@ public:
 // The program folder's faults by the folder rule, then the executable's (followed to its file).
 TrustFaults programFileFaults(const QString &programFolder, const QString &executable);
 
-// The faults of files the program reads or starts from its folder (the language file in use, the
-// updater); a missing one has none.
-QList<FileFault> shippedFileFaults(const QStringList &files);
+// The files the program reads or starts from its folder, as the start found them. Others could
+// have held either open for writing, so each is replaced, never narrowed alone.
+struct ShippedFaults {
+    std::optional<FileFault> language; // the language file in use
+    QString languageGroup;             // its group, where no one else but its members may write it
+    std::optional<FileFault> updater;  // Update.exe
+    bool empty() const { return !language && !updater; }
+};
 
-// The operator's words for them, with the mends: chmod -R go-w, or a program folder of one's own.
-// A shipped file others could change is to be put back as shipped: what was done to it is unknown.
-QString programFilesText(const QString &programFolder, const TrustFaults &faults, const QList<FileFault> &shipped = {});
+// The faults of the language file in use and of the updater; a missing one has none.
+ShippedFaults shippedFileFaults(const QString &languageFile, const QString &updater);
+
+// The operator's words for them, with the mends: chmod -R go-w on the program folder, or a program
+// folder of one's own; the updater removed (this build ships none); the language file put back by
+// copy and rename, in the program's built-in words (the file's own could say anything).
+QString programFilesText(const QString &programFolder, const TrustFaults &faults, const ShippedFaults &shipped = {});
+
+// err.log's lines for them (English), each with the box's mend.
+QString programFilesTechnical(const QString &programFolder, const TrustFaults &faults, const ShippedFaults &shipped);
 
 // The settings file as the start first read it: now owner-only, its settings to be checked.
 QString settingsFileText(const FileFault &fault);

@@ -262,13 +262,11 @@ namespace {
 QString programFilesOpen()
 {
     const TrustFaults faults = programFileFaults(platform::AppPath(), runningExecutable());
-    const QList<FileFault> shipped =
-        shippedFileFaults({languageFilePath(currentLanguage()), platform::appFile(QLatin1String(UpdaterFileName))});
-    if (faults.empty() && shipped.isEmpty())
+    const ShippedFaults shipped =
+        shippedFileFaults(languageFilePath(currentLanguage()), platform::appFile(QLatin1String(UpdaterFileName)));
+    if (faults.empty() && shipped.empty())
         return {};
-    TrustFaults logged = faults;
-    logged.files << shipped;
-    WriteErrLog(QStringLiteral("Program"), logged.technical());
+    WriteErrLog(QStringLiteral("Program"), programFilesTechnical(platform::AppPath(), faults, shipped));
     return programFilesText(platform::AppPath(), faults, shipped);
 }
 
@@ -298,7 +296,8 @@ void TStartup::upgradeAndLoad()
         },
         &refused);
     if (!refused.empty()) {
-        WriteErrLog(QStringLiteral("UpSql"), QStringLiteral("no script run: ") + refused.technical());
+        WriteErrLog(QStringLiteral("UpSql"),
+                    QStringLiteral("no script run: ") + technicalWithMends(refused, ScriptKind::Update));
         said << updateScriptsRefusedText(refused);
     }
     said.removeAll(QString());

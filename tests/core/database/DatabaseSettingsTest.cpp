@@ -161,9 +161,9 @@ TEST_F(DatabaseSettingsTest, AFolderOthersMayWriteIsSaidWithItsModeOwnerAndMend)
         QString cause;
     } cases[] = {
         {"English", QStringLiteral("The database cannot be made here: mend the cause below.\n"),
-         QStringLiteral("Other users may write in the folder %1 (mode 0777, owner: %2)")},
+         QStringLiteral("Other users may write in the folder %1 (mode 0777, owner %2)")},
         {"Chinese", QStringLiteral("无法在此处建立数据库：请排除下列原因。\n"),
-         QStringLiteral("其他用户可以写入文件夹 %1（权限 0777，所有者：%2）")},
+         QStringLiteral("其他用户可以写入文件夹 %1（权限 0777，所有者 %2）")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
@@ -176,7 +176,7 @@ TEST_F(DatabaseSettingsTest, AFolderOthersMayWriteIsSaidWithItsModeOwnerAndMend)
         EXPECT_TRUE(box.startsWith(c.heading)) << box.toStdString();
         EXPECT_TRUE(box.contains(open + QStringLiteral("/New.db"))) << "which database: " << box.toStdString();
         EXPECT_TRUE(box.contains(c.cause.arg(open, userLabel(::geteuid())))) << box.toStdString();
-        EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w ") + open)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w -- ") + open)) << box.toStdString();
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(MainState.DBConnStr, before);
         EXPECT_EQ(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -73,54 +73,53 @@ TEST_F(FolderFaultText, EveryFolderIsALineWithItsMendInTheOrderGiven)
          "English",
          {openFolder(QStringLiteral("/home/clerk"), me, true),
           openFolder(QStringLiteral("/home/clerk/shared"), root, false)},
-         {QStringLiteral("Other users may write in the folder /home/clerk (mode 0777, owner: clerk (1000)): run chmod "
-                         "go-w /home/clerk."),
-          QStringLiteral(
-              "Other users may write in the folder /home/clerk/shared (mode 0777, owner: root (0)): ask root "
-              "to run chmod go-w /home/clerk/shared.")}},
+         {QStringLiteral("Other users may write in the folder /home/clerk (mode 0777, owner clerk (1000)): run chmod "
+                         "go-w -- /home/clerk."),
+          QStringLiteral("Other users may write in the folder /home/clerk/shared (mode 0777, owner root (0)): ask root "
+                         "to run chmod go-w -- /home/clerk/shared.")}},
         {"an access-list user on another's folder, a group on the user's own",
          "English",
          {openFolder(QStringLiteral("/srv"), QStringLiteral("bob (1001)"), false, QStringLiteral("u:alice")),
           openFolder(QStringLiteral("/srv/att"), me, true, QStringLiteral("g:staff"))},
          {QStringLiteral(
-              "The access list of the folder /srv (mode 0777, owner: bob (1001)) lets the user alice write "
-              "in it: ask bob to run chmod go-w /srv (it lowers the list's mask) or setfacl -x u:alice /srv."),
-          QStringLiteral("The access list of the folder /srv/att (mode 0777, owner: clerk (1000)) lets the group staff "
-                         "write in it: run chmod go-w /srv/att (it lowers the list's mask) or setfacl -x g:staff "
-                         "/srv/att.")}},
+              "The access list of the folder /srv (mode 0777, owner bob (1001)) lets the user alice write "
+              "in it: ask bob to run chmod go-w -- /srv (it lowers the list's mask), or setfacl -x u:alice -- /srv."),
+          QStringLiteral("The access list of the folder /srv/att (mode 0777, owner clerk (1000)) lets the group staff "
+                         "write in it: run chmod go-w -- /srv/att (it lowers the list's mask), or setfacl -x g:staff "
+                         "-- /srv/att.")}},
         {"a link of another user's, and a folder that cannot be looked at",
          "English",
          {link, unreadable},
-         {QStringLiteral("Another user owns the link /srv/att/DB (mode 0777, owner: bob (1001))."),
+         {QStringLiteral("Another user owns the link /srv/att/DB (mode 0777, owner bob (1001))."),
           QStringLiteral("Cannot look at the folder /srv/locked: Permission denied")}},
         {"an owner the system has no name for is asked by number",
          "English",
          {openFolder(QStringLiteral("/x"), QStringLiteral("4321"), false)},
-         {QStringLiteral("Other users may write in the folder /x (mode 0777, owner: 4321): ask 4321 to run chmod go-w "
-                         "/x.")}},
+         {QStringLiteral("Other users may write in the folder /x (mode 0777, owner 4321): ask 4321 to run chmod go-w "
+                         "-- /x.")}},
         {"six: the first five and how many more",
          "English",
          six,
          {QStringLiteral(
-              "Other users may write in the folder /d1 (mode 0777, owner: clerk (1000)): run chmod go-w /d1."),
+              "Other users may write in the folder /d1 (mode 0777, owner clerk (1000)): run chmod go-w -- /d1."),
           QStringLiteral(
-              "Other users may write in the folder /d2 (mode 0777, owner: clerk (1000)): run chmod go-w /d2."),
+              "Other users may write in the folder /d2 (mode 0777, owner clerk (1000)): run chmod go-w -- /d2."),
           QStringLiteral(
-              "Other users may write in the folder /d3 (mode 0777, owner: clerk (1000)): run chmod go-w /d3."),
+              "Other users may write in the folder /d3 (mode 0777, owner clerk (1000)): run chmod go-w -- /d3."),
           QStringLiteral(
-              "Other users may write in the folder /d4 (mode 0777, owner: clerk (1000)): run chmod go-w /d4."),
+              "Other users may write in the folder /d4 (mode 0777, owner clerk (1000)): run chmod go-w -- /d4."),
           QStringLiteral(
-              "Other users may write in the folder /d5 (mode 0777, owner: clerk (1000)): run chmod go-w /d5."),
+              "Other users may write in the folder /d5 (mode 0777, owner clerk (1000)): run chmod go-w -- /d5."),
           QStringLiteral("... and 1 more.")}},
         {"in Chinese: root's asked of root, an access-list user, a link",
          "Chinese",
          {openFolder(QStringLiteral("/srv"), root, false),
           openFolder(QStringLiteral("/srv/att"), me, true, QStringLiteral("u:alice")), link},
          {QStringLiteral(
-              "其他用户可以写入文件夹 /srv（权限 0777，所有者：root (0)）：请让 root 执行 chmod go-w /srv。"),
-          QStringLiteral("文件夹 /srv/att（权限 0777，所有者：clerk (1000)）的访问控制列表允许用户 alice 写入：请执行 "
-                         "chmod go-w /srv/att（它会降低列表的掩码）或 setfacl -x u:alice /srv/att。"),
-          QStringLiteral("链接 /srv/att/DB（权限 0777，所有者：bob (1001)）属于另一个用户。")}},
+              "其他用户可以写入文件夹 /srv（权限 0777，所有者 root (0)）：请让 root 运行 chmod go-w -- /srv。"),
+          QStringLiteral("文件夹 /srv/att（权限 0777，所有者 clerk (1000)）的访问控制列表允许用户 alice 写入：请运行 "
+                         "chmod go-w -- /srv/att（它会降低列表的掩码），或运行 setfacl -x u:alice -- /srv/att。"),
+          QStringLiteral("链接 /srv/att/DB（权限 0777，所有者 bob (1001)）属于另一个用户。")}},
         {"in Chinese: six", "Chinese", six, {}},
     };
     for (const LinesCase &c : cases) {
@@ -197,7 +196,7 @@ TEST_F(FolderFaultTextOnDisk, RootsOpenFolderIsAskedOfRootByAnotherUserAndRunByR
     ASSERT_EQ(::chown(QFile::encodeName(db).constData(), testsupport::kNobody, testsupport::kNobody), 0);
     FolderRuleResult asNobody;
     testsupport::asAnotherUser([&] { asNobody = checkFileFolders(file); }).join();
-    const QString mend = QStringLiteral("chmod go-w ") + open;
+    const QString mend = QStringLiteral("chmod go-w -- ") + open;
     const QString nobodysText = folderFaultLines(asNobody.faults);
     EXPECT_TRUE(nobodysText.contains(QStringLiteral("ask root to run ") + mend)) << nobodysText.toStdString();
 

@@ -69,7 +69,7 @@ protected:
         })) << r.files.join(QLatin1Char('|')).toStdString();
         const QString cause = connectFailureText(r.failure, r.files);
         EXPECT_TRUE(cause.contains(folder) && cause.contains(mode)
-                    && cause.contains(QStringLiteral("chmod go-w ") + folder))
+                    && cause.contains(QStringLiteral("chmod go-w -- ") + folder))
             << cause.toStdString();
     }
 

@@ -69,7 +69,7 @@ TEST_P(MissingCreationScriptTest, TheScriptIsNamedWithTheSystemsWordsAndNothingI
         // The database's folder first, with its mend.
         EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Cause: other users could put a file beside the database")))
             << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("chmod go-w ") + databaseFolder + QLatin1Char('.')))
+        EXPECT_TRUE(said.contains(QStringLiteral("chmod go-w -- ") + databaseFolder + QLatin1Char('.')))
             << said.toStdString();
     } else {
         EXPECT_EQ(lines.size(), 1) << said.toStdString();

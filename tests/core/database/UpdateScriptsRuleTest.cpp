@@ -10,14 +10,18 @@
 #include "core/database/FolderRule.h"
 #include "core/database/RestoreCopy.h"
 #include "core/database/UpdateScripts.h"
+#include "core/language/ShellLine.h"
 #include "support/AccessListEdit.h"
 #include "support/AnotherUser.h"
+#include "support/HeldOpen.h"
+#include "support/PrintedLine.h"
 #include "support/SchemaDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <functional>
 #include <grp.h>
@@ -272,6 +276,34 @@ TEST(UpdateScriptsRuleTest, ScriptsRunOnceNoOneElseMayWriteThem)
         EXPECT_FALSE(QFileInfo::exists(script)) << script.toStdString();
 }
 
+// A script others could write, held open for writing by a second process: a chmod would leave that
+// process writing what the next start runs, so the refusal's line removes the script.
+TEST(UpdateScriptsRuleTest, AScriptOthersCouldWriteIsRemovedByThePrintedLine)
+{
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.prepare());
+    const QString script = scene.path("UpSql/sqlite/02_dialect.sql");
+    ASSERT_TRUE(setMode(script, 0666));
+    testsupport::HeldOpen writer(script);
+    ASSERT_TRUE(writer.held());
+    TrustFaults refused;
+    EXPECT_TRUE(scene.run(&refused).empty());
+    const QString said = updateScriptsRefusedText(refused);
+    EXPECT_FALSE(said.contains(QLatin1String("chmod go-w"))) << "no chmod alone: " << said.toStdString();
+    const std::optional<QString> line = testsupport::printedLine(said, QStringLiteral("rm -- "));
+    ASSERT_TRUE(line) << said.toStdString();
+    const QTemporaryDir home;
+    EXPECT_EQ(testsupport::runPrinted(*line, home.path()), 0) << line->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(script));
+    ASSERT_TRUE(writer.write("create table EvilMark (a int); -- through the old descriptor\n"));
+
+    refused = {};
+    EXPECT_EQ(scene.run(&refused).size(), 1u);
+    EXPECT_TRUE(refused.empty()) << refused.technical().toStdString();
+    EXPECT_TRUE(scene.ran("CommonMark"));
+    EXPECT_FALSE(scene.ran("EvilMark"));
+}
+
 TEST(UpdateScriptsRuleTest, GroupWriteOfTheOwnersPrivateGroupPasses)
 {
     const std::optional<gid_t> group = privateGroupOfUser();
@@ -295,16 +327,19 @@ TEST(UpdateScriptsRuleTest, GroupWriteOfTheOwnersPrivateGroupPasses)
     EXPECT_TRUE(scene.ran("DialectMark"));
 }
 
-// A new database is made from sql/: from a folder or script others may change, none is made.
+// A new database is made from sql/: from a folder or script others may change, none is made. The
+// folder's line narrows it; the script's puts back the shipped file (NEW) by copy and rename.
 TEST(UpdateScriptsRuleTest, NoDatabaseIsMadeFromCreationScriptsOpenToOthers)
 {
     struct Case {
         const char *what;
         const char *opened; // made writable by everybody
         mode_t mode;
+        const char *mend; // where the printed line begins
     };
-    for (const Case &c : {Case{"sql/ open to everybody", "sql", 0777},
-                          Case{"the creation script open to everybody", "sql/createdb_sqlite.sql", 0666}}) {
+    for (const Case &c :
+         {Case{"sql/ open to everybody", "sql", 0777, "chmod go-w -- "},
+          Case{"the creation script open to everybody", "sql/createdb_sqlite.sql", 0666, "cp -- NEW "}}) {
         SCOPED_TRACE(c.what);
         const testsupport::TempProgramFolder folder;
         const QString opened = QDir::cleanPath(folder.file(QString::fromLatin1(c.opened)));
@@ -321,8 +356,15 @@ TEST(UpdateScriptsRuleTest, NoDatabaseIsMadeFromCreationScriptsOpenToOthers)
         if (opening.ok)
             closeDatabase(connection);
 
-        // Mended, it is made.
-        ASSERT_TRUE(setMode(opened, c.mode & ~mode_t(022)));
+        // Mended as printed, it is made.
+        std::optional<QString> line = testsupport::printedLine(said, QString::fromLatin1(c.mend));
+        ASSERT_TRUE(line) << said.toStdString();
+        line->replace(QStringLiteral("cp -- NEW "),
+                      QStringLiteral("cp -- ")
+                          + shellWord(QStringLiteral(PALVENORA_DIST_DIR "/sql/createdb_sqlite.sql"))
+                          + QLatin1Char(' '));
+        const QTemporaryDir home;
+        EXPECT_EQ(testsupport::runPrinted(*line, home.path()), 0) << line->toStdString();
         const DbOpenResult again = openDatabase(info, connection, MissingSqliteFile::Create);
         EXPECT_TRUE(again.ok) << again.error.toStdString();
         EXPECT_TRUE(QFileInfo(info.database).isFile());

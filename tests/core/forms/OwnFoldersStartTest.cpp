@@ -157,9 +157,9 @@ TEST_F(OwnFoldersStartTest, ADatabaseFolderSharedWithAGroupIsRefusedAtTheStart)
     ASSERT_EQ(ui.infos().size(), boxes + 1);
     const QString box = ui.infos().back().message;
     EXPECT_TRUE(box.contains(
-        QStringLiteral("Other users may write in the folder %1 (mode 0775, owner: root (0))").arg(QDir::cleanPath(db))))
+        QStringLiteral("Other users may write in the folder %1 (mode 0775, owner root (0))").arg(QDir::cleanPath(db))))
         << box.toStdString();
-    EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w ") + QDir::cleanPath(db))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w -- ") + QDir::cleanPath(db))) << box.toStdString();
     EXPECT_EQ(QDir(db).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 
     ASSERT_EQ(::chmod(QFile::encodeName(db).constData(), 0755), 0);

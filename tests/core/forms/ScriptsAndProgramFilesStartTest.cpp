@@ -2,10 +2,15 @@
 // not run and the start names the folder once, then goes on to the log-on; a program folder or an
 // executable others may write is said once too (the program runs on), as are the settings file,
 // the language file, the updater and the database file when another user could write them. A
-// private program folder gets no word at all.
+// private program folder gets no word at all. A file another process could hold open is replaced by
+// its printed line, not narrowed: the updater removed, the language file put back by copy and
+// rename; the language file's notice is in the program's built-in words.
 
 #include "core/database/DataModule.h"
+#include "core/database/FolderRule.h"
 #include "core/forms/FrmMain.h"
+#include "core/language/LanguageTexts.h"
+#include "core/language/ShellLine.h"
 #include "core/logs/OpLog.h"
 #include "core/operators/LoginUser.h"
 #include "core/settings/AttIni.h"
@@ -13,10 +18,13 @@
 #include "core/startup/AppState.h"
 #include "core/startup/ProgramFiles.h"
 #include "core/startup/StartupHooks.h"
+#include "core/update/UpdateOffer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "support/AccessListEdit.h"
 #include "support/AnotherUser.h"
+#include "support/HeldOpen.h"
+#include "support/PrintedLine.h"
 #include "support/QueryRows.h"
 #include "support/ScriptedOperatorUi.h"
 #include "support/TempProgramFolder.h"
@@ -25,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <functional>
@@ -153,7 +162,7 @@ void expectSaidOnce(ScriptsAndProgramFilesStartTest &t, const OpenProgramFile &c
     ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
     const QString said = ui.infos()[0].message;
     EXPECT_EQ(boxesNaming(ui, c.named(t)), 1) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("chmod -R go-w ") + t.path(QString()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("chmod -R go-w -- ") + t.path(QString()))) << said.toStdString();
     EXPECT_EQ(ui.infos()[0].icon, 1) << "the program runs on: a notice";
 }
 
@@ -219,8 +228,8 @@ struct OpenFile {
 
 const OpenFile kOpenFiles[] = {
     {"the settings file", "Att.ini", "", "check DBConnection and [System] InitialPassword", true},
-    {"the language file in use", "Languages/English.lng", "", "put the shipped file back", false},
-    {"the updater swapped in at the start", "Update.exe", "Update.exe.tmp", "put the shipped file back", false},
+    {"the language file in use", "Languages/English.lng", "", "by copy and rename: cp -- NEW ", false},
+    {"the updater swapped in at the start", "Update.exe", "Update.exe.tmp", "remove it: rm -- ", false},
     {"the database file", "DB/Palvenora.db", "", "(plain cp, not cp -p)", true},
 };
 
@@ -329,6 +338,137 @@ TEST_F(ScriptsAndProgramFilesStartTest, ASettingsFileOthersCouldWriteIsLoggedWhe
     const QStringList logged = linesNaming(QString::fromUtf8(errLog.readAll()), attIni);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains(QStringLiteral("mode 0666"))) << logged[0].toStdString();
+}
+
+// Update.exe others could write, held open for writing by a second process: this build ships no
+// updater, so the line removes it, and what the second process writes later is in no file the
+// program starts.
+TEST_F(ScriptsAndProgramFilesStartTest, AnUpdaterHeldOpenIsRemovedByThePrintedLine)
+{
+    const QString updater = path(QStringLiteral("Update.exe"));
+    folder.writeFile(QStringLiteral("Update.exe"), "#!/bin/sh\nexit 0\n");
+    ASSERT_TRUE(setMode(updater, 0777));
+    testsupport::HeldOpen writer(updater);
+    ASSERT_TRUE(writer.held());
+    const testsupport::ScriptedOperatorUi ui;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
+    const QString box = ui.infos()[0].message;
+    const std::optional<QString> line = testsupport::printedLine(box, QStringLiteral("rm -- "));
+    ASSERT_TRUE(line) << box.toStdString();
+    QFile errLog(path(QStringLiteral("err.log")));
+    ASSERT_TRUE(errLog.open(QIODevice::ReadOnly));
+    const QStringList logged = linesNaming(QString::fromUtf8(errLog.readAll()), updater);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(*line)) << "err.log carries the box's mend: " << logged[0].toStdString();
+    EXPECT_EQ(testsupport::runPrinted(*line, elsewhere.path()), 0) << line->toStdString();
+    ASSERT_TRUE(writer.write("#!/bin/sh\ntouch \"$HOME/PWNED\"\n"));
+
+    const testsupport::ScriptedOperatorUi help;
+    bool started = false;
+    EXPECT_FALSE(S_UpdateProgClick([&](const QString &, const QString &) { return started = true; }));
+    EXPECT_FALSE(started);
+    ASSERT_EQ(help.infos().size(), 1u);
+    EXPECT_TRUE(help.infos()[0].message.startsWith(QStringLiteral("This installation has no updater program")))
+        << help.infos()[0].message.toStdString();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// The language file in use, open to others and held open for writing, its words changed: the
+// notice about it is in the program's own words, and its printed line, with NEW the shipped file,
+// leaves the second process writing into a file the program no longer reads.
+TEST_F(ScriptsAndProgramFilesStartTest, ALanguageFileHeldOpenIsSaidInBuiltInWordsAndReplacedByThePrintedLine)
+{
+    const QString language = path(QStringLiteral("Languages/English.lng"));
+    const QString shipped = QStringLiteral(PALVENORA_DIST_DIR "/Languages/English.lng");
+    QString own = QString::fromUtf8(bytesOf(language));
+    own.replace(QRegularExpression(QStringLiteral("^([A-Za-z][^=\\n]*)=.*$"), QRegularExpression::MultilineOption),
+                QStringLiteral("\\1=All is well."));
+    folder.writeFile(QStringLiteral("Languages/English.lng"), own.toUtf8());
+    ASSERT_TRUE(setMode(language, 0666));
+    testsupport::HeldOpen writer(language);
+    ASSERT_TRUE(writer.held());
+    const testsupport::ScriptedOperatorUi ui;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
+    const QStringList lines = linesNaming(ui.infos()[0].message, language);
+    ASSERT_EQ(lines.size(), 1) << ui.infos()[0].message.toStdString();
+    EXPECT_EQ(lines[0],
+              QStringLiteral("The language file in use, %1 (mode 0666, owner %2), may be written by other "
+                             "users, and the program's words are read from it. A process that holds it "
+                             "open could still write it after a chmod: put back the same file of the "
+                             "package or of the source's dist/Languages/ (NEW below) by copy and rename: "
+                             "cp -- NEW %1.new && mv -- %1.new %1.")
+                  .arg(language, userLabel(::geteuid())));
+
+    std::optional<QString> line = testsupport::printedLine(lines[0], QStringLiteral("cp -- NEW "));
+    ASSERT_TRUE(line);
+    line->replace(QStringLiteral("cp -- NEW "), QStringLiteral("cp -- ") + shellWord(shipped) + QLatin1Char(' '));
+    EXPECT_EQ(testsupport::runPrinted(*line, elsewhere.path()), 0) << line->toStdString();
+    ASSERT_TRUE(writer.write("[Resource]\nProgramFilesOpen=Pwned\n"));
+    EXPECT_EQ(bytesOf(language), bytesOf(shipped));
+    ReloadLanguageTexts();
+    EXPECT_EQ(GetLangText(QStringLiteral("Resource"), QStringLiteral("ProgramFilesOpen"), QString()),
+              QStringLiteral("Other users may change the program's folders or files below, and so change what "
+                             "this program runs:"));
+}
+
+// Where only its group could write the language file besides its owner, the line says so: a group
+// whose members changed nothing needs no copy.
+TEST_F(ScriptsAndProgramFilesStartTest, ALanguageFileOnlyItsGroupCouldWriteSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another group";
+    const QString language = path(QStringLiteral("Languages/English.lng"));
+    // "nogroup" has a member besides the file's owner: nobody, whose primary group it is.
+    ASSERT_EQ(::chown(QFile::encodeName(language).constData(), ::geteuid(), testsupport::kNobody), 0);
+    ASSERT_TRUE(setMode(language, 0664));
+    const testsupport::ScriptedOperatorUi ui;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
+    const QStringList lines = linesNaming(ui.infos()[0].message, language);
+    ASSERT_EQ(lines.size(), 1) << ui.infos()[0].message.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("cp -- NEW %1.new && mv -- %1.new %1.").arg(language)))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Besides its owner, only members of the group nogroup could write "
+                                                 "it: if none of them changed it, chmod -R go-w -- %1 is enough.")
+                                      .arg(path(QString()))))
+        << lines[0].toStdString();
+}
+
+// A settings file open by its mode and by an access-list entry is said by both; Chinese sentences
+// follow one another without a blank.
+TEST_F(ScriptsAndProgramFilesStartTest, ASettingsFileOpenByItsModeAndAnEntryIsSaidByBoth)
+{
+    const QString attIni = path(QStringLiteral("Att.ini"));
+    const passwd *nobody = ::getpwuid(testsupport::kNobody);
+    ASSERT_NE(nobody, nullptr);
+    for (const char *language : {"English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        openAttIni()->writeString(QStringLiteral("System"), QStringLiteral("Language"), QLatin1String(language));
+        const testsupport::AclWrite wrote = testsupport::setAccessList(attIni, "u::rw-,g::rw-,o::rw-,u:65534:rw-");
+        if (wrote == testsupport::AclWrite::NotSupported)
+            GTEST_SKIP() << "this file system keeps no access lists";
+        ASSERT_EQ(wrote, testsupport::AclWrite::Done);
+        // A second sentence joined after the first in the program files' lines too.
+        folder.writeFile(QStringLiteral("Update.exe"), "#!/bin/sh\n");
+        ASSERT_TRUE(setMode(path(QStringLiteral("Update.exe")), 0777));
+        const testsupport::ScriptedOperatorUi ui;
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(ui.infos().size(), 1u) << ui.infoMessages().join("\n").toStdString();
+        const QString said = ui.infos()[0].message;
+        const QStringList lines = linesNaming(said, attIni);
+        ASSERT_EQ(lines.size(), 1) << said.toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral(" 0666"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("u:") + QString::fromLocal8Bit(nobody->pw_name)))
+            << lines[0].toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("。 "))) << said.toStdString();
+    }
 }
 
 } // namespace

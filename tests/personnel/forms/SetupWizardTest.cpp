@@ -448,7 +448,7 @@ TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpen
     EXPECT_EQ(ui.infos().back().caption, QString::fromUtf8(said.caption));
     EXPECT_TRUE(box.contains(QString::fromUtf8(said.cause).arg(open, core::userLabel(::geteuid()))))
         << box.toStdString();
-    EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w ") + open)) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("chmod go-w -- ") + open)) << box.toStdString();
     EXPECT_TRUE(box.contains(file)) << "which database: " << box.toStdString();
     EXPECT_FALSE(box.contains(refused.error)) << box.toStdString();
     EXPECT_EQ(child<QLineEdit>(*wizard, "edtDB_1")->text(), file);
@@ -466,7 +466,7 @@ TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpen
     ASSERT_EQ(wizard->currentStep(), 2);
     EXPECT_EQ(child<QLineEdit>(*wizard, "edtDB_1")->text(), file);
     ASSERT_EQ(ui.infos().size(), again + 1);
-    EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("chmod go-w ") + open));
+    EXPECT_TRUE(ui.infos().back().message.contains(QStringLiteral("chmod go-w -- ") + open));
 
     ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
     const auto mended = ui.infos().size();
@@ -500,11 +500,11 @@ TEST_P(WizardOpenFolderTest, TheCauseIsSaidInTheChosenLanguageAndTheSameFileOpen
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, WizardOpenFolderTest,
-    ::testing::Values(OpenFolderTexts{"English", "Other users may write in the folder %1 (mode 0777, owner: %2)",
+    ::testing::Values(OpenFolderTexts{"English", "Other users may write in the folder %1 (mode 0777, owner %2)",
                                       "The database cannot be made here: mend the cause below.",
                                       "The database does not match; choose again",
                                       "Database: ", "Cause: ", "Information"},
-                      OpenFolderTexts{"Chinese", "其他用户可以写入文件夹 %1（权限 0777，所有者：%2）",
+                      OpenFolderTexts{"Chinese", "其他用户可以写入文件夹 %1（权限 0777，所有者 %2）",
                                       "无法在此处建立数据库：请排除下列原因。", "数据库不匹配，重新选择", "数据库：",
                                       "原因：", "系统提示"}),
     [](const ::testing::TestParamInfo<OpenFolderTexts> &info) { return std::string(info.param.language); });
@@ -822,9 +822,9 @@ TEST_F(WizardPagesInEnglishTest, OneBoxNamesAllThatBlocksANewDatabaseAndNextMake
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
     }
     const auto namesAllInOrder = [&](const QString &box) {
-        const qsizetype database = box.indexOf(QStringLiteral("chmod go-w ") + databaseFolder + QLatin1Char('.'));
-        const qsizetype scripts = box.indexOf(QStringLiteral("chmod go-w ") + sql + QLatin1Char('.'));
-        const qsizetype creation = box.indexOf(QStringLiteral("chmod go-w ") + script + QLatin1Char(','));
+        const qsizetype database = box.indexOf(QStringLiteral("chmod go-w -- ") + databaseFolder + QLatin1Char('.'));
+        const qsizetype scripts = box.indexOf(QStringLiteral("chmod go-w -- ") + sql + QLatin1Char('.'));
+        const qsizetype creation = box.indexOf(QStringLiteral("mv -- %1.new %1.").arg(script));
         EXPECT_NE(database, -1) << box.toStdString();
         EXPECT_LT(database, scripts) << box.toStdString();
         EXPECT_LT(scripts, creation) << box.toStdString();
