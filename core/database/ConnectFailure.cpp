@@ -218,7 +218,7 @@ QString connectFailureText(ConnectFailure failure, const QStringList &paths)
         return GetLangText("Resource", "LinkDBCauseNotOurs", "原因：该数据库中没有本程序的数据表。");
     case ConnectFailure::ForeignJournal:
         return FormatLangText(GetLangText("Resource", "LinkDBCauseForeignJournal",
-                                          "原因：数据库文件旁的日志文件 %s（所有者：%s）不是本程序生成的，未被使用。"
+                                          "原因：数据库文件旁的日志文件 %s（所有者 %s）不是本程序生成的，未被使用。"
                                           "请查明其来历并将其移走，或由其所有者启动本程序。"),
                               {paths.value(0), paths.value(1)});
     case ConnectFailure::UnusableJournal:

@@ -36,18 +36,12 @@ QString writerText(const QString &writer)
         : FormatLangText(GetLangText("Resource", "FolderFaultUser", "用户 %s"), {name});
 }
 
+QString unmendedLine(const FolderFault &fault);
+
 // A name with a control character has no line to run: what is wrong, and to rename it first.
 QString renameFirstLine(const FolderFault &fault)
 {
-    const QString what = subject(fault);
-    const QString wrong = fault.writer.isEmpty()
-        ? FormatLangText(
-            GetLangText("Resource", "FolderFaultOpenUnmended", "其他用户可以写入%s（权限 %s，所有者 %s）。"),
-            {what, fault.mode, fault.owner})
-        : FormatLangText(
-            GetLangText("Resource", "FolderFaultListUnmended", "%s（权限 %s，所有者 %s）的访问控制列表允许%s 写入。"),
-            {what, fault.mode, fault.owner, writerText(fault.writer)});
-    return joinSentences({wrong, renameFirstText(fault.path)});
+    return joinSentences({unmendedLine(fault), renameFirstText(fault.path)});
 }
 
 // The mend is the user's own to run on a folder of theirs; another owner's (root's too) is asked.
@@ -109,10 +103,7 @@ QString unmendedLine(const FolderFault &fault)
         return FormatLangText(
             GetLangText("Resource", "FolderFaultOpenUnmended", "其他用户可以写入%s（权限 %s，所有者 %s）。"),
             {what, fault.mode, fault.owner});
-    case FolderFault::Kind::AnotherOwner:
-        return FormatLangText(
-            GetLangText("Resource", "FolderFaultForeignUnmended", "%s（权限 %s，所有者 %s）属于另一个用户。"),
-            {what, fault.mode, fault.owner});
+    case FolderFault::Kind::AnotherOwner: // its line gives no mend
     case FolderFault::Kind::Unreadable: return faultLine(fault);
     }
     return {};
