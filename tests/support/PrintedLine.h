@@ -45,14 +45,15 @@ inline std::optional<QString> printedLine(const QString &text, const QString &st
     return text.mid(begin, end - begin).trimmed();
 }
 
-// Runs `line` with sh -c in `folder`, HOME set to `folder`: its exit code, -1 where it did not end.
-inline int runPrinted(const QString &line, const QString &folder)
+// Runs `line` with sh -c in `here` (default: `home`), HOME set to `home`: its exit code, -1 where it
+// did not end.
+inline int runPrinted(const QString &line, const QString &home, const QString &here = {})
 {
     QProcess sh;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), folder);
+    environment.insert(QStringLiteral("HOME"), home);
     sh.setProcessEnvironment(environment);
-    sh.setWorkingDirectory(folder);
+    sh.setWorkingDirectory(here.isEmpty() ? home : here);
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
     if (!sh.waitForFinished(30000) || sh.exitStatus() != QProcess::NormalExit)
         return -1;

@@ -13,6 +13,7 @@
 #include "core/settings/AttIni.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "support/PrintedLine.h"
 #include "support/AccessListEdit.h"
 #include "support/AnotherUser.h"
 #include "support/BackupRestoreRuns.h"
@@ -67,20 +68,6 @@ QString copyLine(const QString &box)
 {
     static const QRegularExpression line(QStringLiteral("cp .*~/"));
     return line.match(box).captured(0);
-}
-
-// `line` run as printed by sh, in `here`, with HOME set to `home`; its exit code (-1: it did not end).
-int runAsPrinted(const QString &line, const QString &home, const QString &here)
-{
-    QProcess sh;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    sh.setProcessEnvironment(env);
-    sh.setWorkingDirectory(here);
-    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
-    if (!sh.waitForFinished(30000) || sh.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return sh.exitCode();
 }
 
 QStringList entriesOf(const QString &folder)
@@ -502,7 +489,7 @@ TEST_F(RestoreSourceRuleTest, TheMendIsACopyThatAWriterHoldingTheBackupCannotCha
                                    .arg(seen.size())
                                    .arg(seen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))))
         << box().toStdString();
-    EXPECT_EQ(runAsPrinted(copyLine(box()), home, folder(QStringLiteral("Here"), 0700)), 0) << box().toStdString();
+    EXPECT_EQ(testsupport::runPrinted(copyLine(box()), home, folder(QStringLiteral("Here"), 0700)), 0) << box().toStdString();
     ASSERT_TRUE(writer.writeNow());
     ASSERT_TRUE(contents(file) == mallory) << "the writer wrote its own database through its descriptor";
 
@@ -524,7 +511,7 @@ TEST_F(RestoreSourceRuleTest, TheCopyLineCopiesAnyNameAndRunsNothingElse)
         const QString home = folder(QStringLiteral("Home%1").arg(++n), 0700);
         const QString here = folder(QStringLiteral("Here%1").arg(n), 0700);
         EXPECT_EQ(restore(file), RestoreOutcome::NotABackup);
-        EXPECT_EQ(runAsPrinted(copyLine(box()), home, here), 0) << box().toStdString();
+        EXPECT_EQ(testsupport::runPrinted(copyLine(box()), home, here), 0) << box().toStdString();
         EXPECT_EQ(entriesOf(home), QStringList{QString::fromUtf8(name)});
         EXPECT_TRUE(contents(home + QLatin1Char('/') + QString::fromUtf8(name)) == contents(file));
         EXPECT_EQ(entriesOf(here), QStringList{}) << "nothing else ran";
@@ -578,7 +565,7 @@ TEST_F(RestoreSourceRuleTest, TheCopyLineTakesTheBackupsOwnLogAndLeavesOutAnyOth
         const QString home = folder(QStringLiteral("Home%1").arg(++n), 0700);
         EXPECT_EQ(restore(row.chosen), RestoreOutcome::NotABackup);
         const QString line = copyLine(box());
-        EXPECT_EQ(runAsPrinted(line, home, folder(QStringLiteral("Here%1").arg(n), 0700)), 0) << box().toStdString();
+        EXPECT_EQ(testsupport::runPrinted(line, home, folder(QStringLiteral("Here%1").arg(n), 0700)), 0) << box().toStdString();
         const QString leftOut = QStringLiteral("备份旁的 -wal %1（所有者 %2）不是备份的").arg(log, row.logOwner);
         if (row.logOwner.isEmpty()) {
             EXPECT_EQ(line, QStringLiteral("cp -- %1 %2 ~/").arg(row.chosen, log));

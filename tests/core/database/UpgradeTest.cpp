@@ -426,9 +426,10 @@ TEST(ServerDatabase, CreationScriptsOthersMayChangeMakeNoDatabaseAndAreNamed)
         const char *opened;
         mode_t mode;
         mode_t mended;
+        const char *mend; // a folder is narrowed; a script others could hold open is put back anew
     };
-    for (const Case &c : {Case{"sql/ open to everybody", "sql", 0777, 0755},
-                          Case{"the script open to everybody", "sql/createdb.sql", 0666, 0644}}) {
+    for (const Case &c : {Case{"sql/ open to everybody", "sql", 0777, 0755, "chmod go-w -- "},
+                          Case{"the script open to everybody", "sql/createdb.sql", 0666, 0644, "cp -- NEW "}}) {
         SCOPED_TRACE(c.what);
         const QString opened = folder.file(QLatin1String(c.opened));
         ASSERT_EQ(::chmod(QFile::encodeName(opened).constData(), c.mode), 0);
@@ -441,7 +442,7 @@ TEST(ServerDatabase, CreationScriptsOthersMayChangeMakeNoDatabaseAndAreNamed)
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(databasesOnServer().contains(wanted.database));
         EXPECT_TRUE(r.said.contains(opened)) << r.said.toStdString();
-        EXPECT_TRUE(r.said.contains(QLatin1String("chmod go-w"))) << r.said.toStdString();
+        EXPECT_TRUE(r.said.contains(QLatin1String(c.mend))) << r.said.toStdString();
 
         ASSERT_EQ(::chmod(QFile::encodeName(opened).constData(), c.mended), 0);
         const ServerDbResult mended = OpenServerDatabase(wanted, yes.prompts());
