@@ -13,12 +13,12 @@
 #include "core/settings/AttIni.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "support/PrintedLine.h"
 #include "support/AccessListEdit.h"
 #include "support/AnotherUser.h"
 #include "support/BackupRestoreRuns.h"
 #include "support/PgArchiveCraft.h"
 #include "support/PgTestDatabase.h"
+#include "support/PrintedLine.h"
 #include "support/QtPrinters.h"
 #include "support/QueryRows.h"
 #include "support/SchemaDatabase.h"
@@ -489,7 +489,8 @@ TEST_F(RestoreSourceRuleTest, TheMendIsACopyThatAWriterHoldingTheBackupCannotCha
                                    .arg(seen.size())
                                    .arg(seen.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))))
         << box().toStdString();
-    EXPECT_EQ(testsupport::runPrinted(copyLine(box()), home, folder(QStringLiteral("Here"), 0700)), 0) << box().toStdString();
+    EXPECT_EQ(testsupport::runPrinted(copyLine(box()), home, folder(QStringLiteral("Here"), 0700)), 0)
+        << box().toStdString();
     ASSERT_TRUE(writer.writeNow());
     ASSERT_TRUE(contents(file) == mallory) << "the writer wrote its own database through its descriptor";
 
@@ -565,7 +566,8 @@ TEST_F(RestoreSourceRuleTest, TheCopyLineTakesTheBackupsOwnLogAndLeavesOutAnyOth
         const QString home = folder(QStringLiteral("Home%1").arg(++n), 0700);
         EXPECT_EQ(restore(row.chosen), RestoreOutcome::NotABackup);
         const QString line = copyLine(box());
-        EXPECT_EQ(testsupport::runPrinted(line, home, folder(QStringLiteral("Here%1").arg(n), 0700)), 0) << box().toStdString();
+        EXPECT_EQ(testsupport::runPrinted(line, home, folder(QStringLiteral("Here%1").arg(n), 0700)), 0)
+            << box().toStdString();
         const QString leftOut = QStringLiteral("备份旁的 -wal %1（所有者 %2）不是备份的").arg(log, row.logOwner);
         if (row.logOwner.isEmpty()) {
             EXPECT_EQ(line, QStringLiteral("cp -- %1 %2 ~/").arg(row.chosen, log));
