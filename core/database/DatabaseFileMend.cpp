@@ -3,6 +3,10 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/ShellLine.h"
+
+#include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
 #include "core/logs/ErrLog.h"
 
 namespace core {
@@ -19,6 +23,11 @@ QString joined(const QString &first, const QString &second)
 
 std::optional<QString> databaseReplaceLine(const QString &database)
 {
+    // Beside no database, a -wal and -shm are leftovers that a new file would take in: removed.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(database).constData(), &info) != 0 && errno == ENOENT)
+        return shellLine(QStringLiteral("rm -f -- %1 %2"),
+                         {database + QStringLiteral("-wal"), database + QStringLiteral("-shm")});
     // Plain cp makes a new file of the user's, without the old one's access list.
     return shellLine(QStringLiteral("cp -- %1 %2 && mv -- %2 %1 && if [ -e %3 ]; then cp -- %3 %4 && mv -- %4 %3; fi"
                                     " && rm -f -- %5"),

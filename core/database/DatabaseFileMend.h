@@ -12,8 +12,9 @@ namespace core {
 // and removes its -shm (SQLite makes it anew). Run with the program closed, by the user who runs the
 // program, it leaves no process that held any of the old files (another user's, or one that opened
 // them while others could write them) able to change what the program reads: a copy over the file,
-// or chmod alone, would leave such a process writing. nullopt where the path holds a control
-// character (renameFirstText).
+// or chmod alone, would leave such a process writing. Where the database file does not exist, the
+// line removes the -wal and -shm instead, which a new file would take in. nullopt where the path
+// holds a control character (renameFirstText).
 std::optional<QString> databaseReplaceLine(const QString &database);
 
 // The database file as an open found it, open to other users, and whether the open then made it

@@ -256,12 +256,13 @@ DbOpenResult openSqlite(const DbConnectionInfo &info, const QString &connectionN
     // there, nothing is opened and nothing in the folder changes.
     if (fresh ? !newDatabaseMayBeMade(rule, result) : !foldersPass(rule, result))
         return result;
-    // Whoever owns the file or a file beside it may change it whenever they like: nothing opens it.
+    // Whoever owns the file or a file beside it may change it whenever they like: nothing opens it,
+    // nor makes a new file beside another user's -wal, which SQLite would read into it.
+    if (const QList<SqliteFileOfAnotherUser> theirs = sqliteFilesOfAnotherUser(path); !theirs.isEmpty())
+        return anotherUsersFilesRefused(path, theirs);
     // Opening rolls back a hot journal: one that this program cannot have left is refused before
     // SQLite opens anything, and stays as it is with the database and whatever it names.
     if (!fresh) {
-        if (const QList<SqliteFileOfAnotherUser> theirs = sqliteFilesOfAnotherUser(path); !theirs.isEmpty())
-            return anotherUsersFilesRefused(path, theirs);
         if (const SqliteJournalCheck journal = checkSqliteJournal(path); !journal.acceptable) {
             DbOpenResult refused = journalRefused(journal);
             refused.sqliteFile = path;

@@ -12,6 +12,7 @@
 #include "core/language/LanguageTexts.h"
 #include "support/AnotherUser.h"
 #include "support/FileBytes.h"
+#include "support/PrintedLine.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDirIterator>
@@ -160,3 +161,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A new database is not made beside another user's -wal, which SQLite would read into it.
+TEST(DatabaseFileOwnersNew, NoNewFileIsMadeBesideAnotherUsersWal)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hand files to other users";
+    testsupport::TempProgramFolder folder;
+    const QString database = folder.file(QStringLiteral("DB/Palvenora.db"));
+    const QString wal = database + QStringLiteral("-wal");
+    ::mkdir(local(QFileInfo(database).path()).constData(), 0700);
+    const QByteArray planted("a log of nobody's own");
+    {
+        QFile made(wal);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        ASSERT_EQ(made.write(planted), planted.size());
+    }
+    ASSERT_EQ(::chown(local(wal).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(local(wal).constData(), 0644), 0);
+
+    DbConnectionInfo info;
+    info.database = database;
+    const DbOpenResult r = openDatabase(info, QStringLiteral("fresh"), MissingSqliteFile::Create);
+    closeDatabase(QStringLiteral("fresh"));
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, ConnectFailure::FileOfAnotherUser) << r.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(database));
+    EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-shm")));
+    EXPECT_EQ(fileBytes(wal), planted);
+    struct stat seen {};
+    ASSERT_EQ(::stat(local(wal).constData(), &seen), 0);
+    EXPECT_EQ(seen.st_uid, kNobody);
+    EXPECT_EQ(seen.st_mode & 07777, 0644u);
+    const QString language = currentLanguage();
+    setCurrentLanguage(QStringLiteral("English"));
+    const QString said = connectFailureText(r.failure, r.files);
+    setCurrentLanguage(language);
+    EXPECT_TRUE(said.contains(wal + QStringLiteral(" (owner ") + userLabel(kNobody) + QLatin1Char(')')))
+        << said.toStdString();
+    // With no database to copy, the printed line removes what lies beside it.
+    const QString line = QStringLiteral("rm -f -- %1 %2").arg(wal, database + QStringLiteral("-shm"));
+    ASSERT_TRUE(said.endsWith(line)) << said.toStdString();
+    EXPECT_EQ(testsupport::runPrinted(line, folder.path()), 0);
+    EXPECT_FALSE(QFileInfo::exists(wal));
+    const DbOpenResult mended = openDatabase(info, QStringLiteral("fresh"), MissingSqliteFile::Create);
+    closeDatabase(QStringLiteral("fresh"));
+    EXPECT_TRUE(mended.ok) << mended.error.toStdString();
+}
