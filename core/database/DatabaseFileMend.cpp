@@ -3,11 +3,11 @@
 #include "core/language/LangFormat.h"
 #include "core/language/LanguageTexts.h"
 #include "core/language/ShellLine.h"
+#include "core/logs/ErrLog.h"
 
 #include <QFile>
 #include <cerrno>
 #include <sys/stat.h>
-#include "core/logs/ErrLog.h"
 
 namespace core {
 
