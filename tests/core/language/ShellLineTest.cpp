@@ -115,8 +115,9 @@ TEST_F(ShellLineTest, TheFolderAndProgramFolderMendsRunAsPrintedInBothLanguages)
                 EXPECT_EQ(runPrinted(*line, runsIn.path()), 0) << line->toStdString();
                 EXPECT_EQ(modeOf(folder), mode_t(0755)) << line->toStdString();
                 EXPECT_TRUE(folderTrustFaults(folder).empty()) << line->toStdString();
-                if (QLatin1String(printer.start).contains(QLatin1String("-R")))
+                if (QLatin1String(printer.start).contains(QLatin1String("-R"))) {
                     EXPECT_EQ(modeOf(inside), mode_t(0644)) << line->toStdString();
+                }
                 EXPECT_EQ(madeBesides(runsIn.path(), {}), QStringList()) << line->toStdString();
                 EXPECT_EQ(madeBesides(top.path(), {QString::fromUtf8(name)}), QStringList()) << line->toStdString();
                 ASSERT_TRUE(QDir(folder).removeRecursively());
