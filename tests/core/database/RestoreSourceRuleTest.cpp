@@ -16,6 +16,7 @@
 #include "support/AccessListEdit.h"
 #include "support/AnotherUser.h"
 #include "support/BackupRestoreRuns.h"
+#include "support/HeldOpen.h"
 #include "support/PgArchiveCraft.h"
 #include "support/PgTestDatabase.h"
 #include "support/PrintedLine.h"
@@ -35,7 +36,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -74,63 +74,6 @@ QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
-
-// A second process that holds a file open for writing, as a user who could write it once would,
-// and writes `bytes` over it through that descriptor when told.
-class HeldWriter {
-public:
-    HeldWriter(const QString &file, const QByteArray &bytes)
-    {
-        int ready[2] = {-1, -1};
-        int go[2] = {-1, -1};
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0)
-            return;
-        const QByteArray name = QFile::encodeName(file);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-            char said = fd >= 0 ? 'y' : 'n';
-            if (::write(ready[1], &said, 1) != 1 || fd < 0 || ::read(go[0], &said, 1) != 1)
-                ::_exit(1);
-            ::_exit(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size() ? 0 : 2);
-        }
-        ::close(ready[1]);
-        ::close(go[0]);
-        char said = 'n';
-        m_held = m_pid > 0 && ::read(ready[0], &said, 1) == 1 && said == 'y';
-        ::close(ready[0]);
-        m_go = go[1];
-    }
-    ~HeldWriter()
-    {
-        if (m_pid <= 0)
-            return;
-        ::close(m_go); // told nothing, it ends without writing
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    HeldWriter(const HeldWriter &) = delete;
-    HeldWriter &operator=(const HeldWriter &) = delete;
-
-    bool held() const { return m_held; }
-    // Writes through the descriptor held since the start; true when all of it was written.
-    bool writeNow()
-    {
-        if (m_pid <= 0)
-            return false;
-        const char go = 'w';
-        const bool told = ::write(m_go, &go, 1) == 1;
-        ::close(m_go);
-        int status = 0;
-        const bool ended = ::waitpid(m_pid, &status, 0) == m_pid;
-        m_pid = -1;
-        return told && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_go = -1;
-    bool m_held = false;
-};
 
 // The process's umask 022 while it lives: a copy made by the printed line is then the user's alone,
 // whatever umask the test was started with.
@@ -478,7 +421,7 @@ TEST_F(RestoreSourceRuleTest, TheMendIsACopyThatAWriterHoldingTheBackupCannotCha
     const QByteArray mallory = mallorys(backup);
     const QString file = copyOf(backup, folder(QStringLiteral("Mine"), 0700), QStringLiteral("open.db"), 0666);
     const QString home = folder(QStringLiteral("Home"), 0700);
-    HeldWriter writer(file, mallory);
+    testsupport::HeldOpen writer(file);
     ASSERT_TRUE(writer.held());
 
     EXPECT_EQ(restore(file), RestoreOutcome::NotABackup) << box().toStdString();
@@ -491,7 +434,7 @@ TEST_F(RestoreSourceRuleTest, TheMendIsACopyThatAWriterHoldingTheBackupCannotCha
         << box().toStdString();
     EXPECT_EQ(testsupport::runPrinted(copyLine(box()), home, folder(QStringLiteral("Here"), 0700)), 0)
         << box().toStdString();
-    ASSERT_TRUE(writer.writeNow());
+    ASSERT_TRUE(writer.write(mallory));
     ASSERT_TRUE(contents(file) == mallory) << "the writer wrote its own database through its descriptor";
 
     ASSERT_NO_FATAL_FAILURE(setName(QStringLiteral("Changed")));
